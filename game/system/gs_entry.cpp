@@ -1,0 +1,5 @@
+// The process entry point.
+int main()
+{
+    return 0;
+}

@@ -1,0 +1,2 @@
+// D3DX matrix and vector functions.
+#pragma once

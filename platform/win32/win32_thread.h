@@ -1,0 +1,2 @@
+// Threads, events, critical sections, the performance counter and Sleep.
+#pragma once

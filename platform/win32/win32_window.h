@@ -1,0 +1,2 @@
+// Windows, messages and the rest of the user-interface calls.
+#pragma once
