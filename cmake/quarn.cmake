@@ -66,8 +66,11 @@ function(quarn_add_test target)
   add_executable(${target} ${ARGN})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  # Test discovery keeps only the first entry of a list-valued ENVIRONMENT,
+  # so the source folder reaches the tests as a compile definition instead.
+  target_compile_definitions(${target} PRIVATE QUARN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QUARN_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR};QUARN_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "QUARN_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
 function(quarn_benchmarks dir)

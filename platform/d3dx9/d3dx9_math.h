@@ -23,9 +23,15 @@ struct D3DXQUATERNION {
     float x, y, z, w;
 };
 
+// One shader constant register.
+struct D3DXVECTOR4 {
+    float x, y, z, w;
+};
+
 static_assert(sizeof(D3DXMATRIX) == 64, "D3DXMATRIX is 16 floats");
 static_assert(sizeof(D3DXVECTOR3) == 12, "D3DXVECTOR3 is 3 floats");
 static_assert(sizeof(D3DXQUATERNION) == 16, "D3DXQUATERNION is 4 floats");
+static_assert(sizeof(D3DXVECTOR4) == 16, "D3DXVECTOR4 is 4 floats");
 
 // Every output may be the same record as an input.
 D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q);

@@ -29,6 +29,7 @@ typedef char CHAR;
 typedef char* LPSTR;
 typedef const char* LPCSTR;
 typedef DWORD* LPDWORD;
+typedef LONG HRESULT;
 
 #ifndef TRUE
 #define TRUE 1
@@ -95,3 +96,5 @@ typedef struct tagRECT {
 
 #include "platform/win32/win32_window.h"
 #include "platform/win32/win32_thread.h"
+#include "platform/win32/win32_display.h"
+#include "platform/win32/win32_window_pos.h"

@@ -1,0 +1,28 @@
+#include "game/demo/dm_logo.h"
+
+#include "game/system/gs_seq.h"
+
+// Each stands in for its screen until the screen exists: leaves by exit 0.
+void dmLVeltStart(void*)
+{
+    gsSeqSelectExit(0);
+    gsSeqRequestNext();
+}
+
+void dmRatingLogoStart(void*)
+{
+    gsSeqSelectExit(0);
+    gsSeqRequestNext();
+}
+
+void dmControlsStart(void*)
+{
+    gsSeqSelectExit(0);
+    gsSeqRequestNext();
+}
+
+void dmNoticeStart(void*)
+{
+    gsSeqSelectExit(0);
+    gsSeqRequestNext();
+}

@@ -1,0 +1,4 @@
+// Stage select (scene 5).
+#pragma once
+
+void dmStageSelectStart(void* param);

@@ -1,0 +1,4 @@
+// Steam start-up and the game's Steam layer.
+#pragma once
+
+void gsSteamInit();

@@ -1,0 +1,4 @@
+// Scripted cut-scene stage (scene 17).
+#pragma once
+
+void gmCutsceneStart(void* param);

@@ -1,0 +1,10 @@
+#include "game/system/gm_special.h"
+
+#include "game/system/gs_seq.h"
+
+// Stands in for the special-stage entry until it exists: leaves by exit 0.
+void gmSpecialStageStart()
+{
+    gsSeqSelectExit(0);
+    gsSeqRequestNext();
+}

@@ -1,0 +1,4 @@
+// Special-stage entry (scene 11) and control.
+#pragma once
+
+void gmSpecialStageStart();

@@ -1,0 +1,401 @@
+// KYB archives: relocation in place, member preparation through the kind
+// registry, and look-ups by index, name and extension.
+#include "library/morwell/source/library/ky_arc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "library/morwell/source/library/ky_effect.h"
+#include "library/morwell/source/library/ky_txb.h"
+
+namespace {
+
+KY_ARC_TYPE gArcTypes[KY_ARC_TYPE_MAX] = {
+    {kyArcSetup, "KYB"},
+    {kyEffectDataRelocate, "KYE"},
+    {kyTxbRelocate, "TXB"},
+};
+int gArcTypeCount = 3;
+
+// Nested archives deeper than this are left unprepared (a guard against
+// corrupt data that nests headers inside one another).
+constexpr int kMaxNesting = 32;
+thread_local int gNesting = 0;
+
+KY_ARC_HEADER* header(void* archive) { return static_cast<KY_ARC_HEADER*>(archive); }
+
+bool isRelocated(const void* archive) {
+    return archive != nullptr && static_cast<const char*>(archive)[0] == '!';
+}
+
+// Length of a stored name within its 32 bytes.
+size_t nameLength(const KY_ARC_NAME& name) {
+    const void* end = std::memchr(name.text, 0, sizeof name.text);
+    return end ? static_cast<size_t>(static_cast<const char*>(end) - name.text) : sizeof name.text;
+}
+
+bool textEquals(const char* text, size_t length, const char* wanted) {
+    return std::strlen(wanted) == length && std::memcmp(text, wanted, length) == 0;
+}
+
+const KY_ARC_TYPE* findType(const char* tag) {
+    for (int i = 0; i < gArcTypeCount; ++i) {
+        if (std::memcmp(gArcTypes[i].tag, tag, 3) == 0) {
+            return &gArcTypes[i];
+        }
+    }
+    return nullptr;
+}
+
+void relocateTrusted(KY_ARC_HEADER* arc) {
+    arc->magic[0] = '!';
+    arc->entries.relocate(arc);
+    arc->names.relocate(arc);
+    if (KY_ARC_ENTRY* entries = arc->entries.get()) {
+        for (uint32_t i = 0; i < arc->count; ++i) {
+            entries[i].data.relocate(arc);
+        }
+    }
+    if (KY_ARC_NAME* names = arc->names.get()) {
+        for (uint32_t i = 0; i < arc->count; ++i) {
+            for (char& c : names[i].text) {
+                if (c >= 'a' && c <= 'z') {
+                    c = static_cast<char>(c - 'a' + 'A');
+                }
+            }
+        }
+    }
+}
+
+struct Span {
+    uint64_t begin;
+    uint64_t end;
+};
+
+bool overlaps(const Span& a, const Span& b) { return a.begin < b.end && b.begin < a.end; }
+
+// A reference field as an offset from the archive start: stored, it is
+// one; relocated, it counts from the field. 0 stays "none"; a reference
+// before the start becomes an offset no block holds.
+template <class T>
+uint64_t offsetOf(const Rel32<T>& field, const void* arc, bool relocated) {
+    if (field.raw() == 0 || !relocated) {
+        return field.raw();
+    }
+    const int64_t at = static_cast<int64_t>(reinterpret_cast<uintptr_t>(&field) - reinterpret_cast<uintptr_t>(arc)) +
+                       static_cast<int32_t>(field.raw());
+    return at > 0 ? static_cast<uint64_t>(at) : UINT64_MAX / 4;
+}
+
+// Checks an archive against its block: a stored one before anything is
+// written, a relocated one before it is trusted. Returns null when it is
+// sound, else the reason.
+const char* checkBlock(const KY_ARC_HEADER* arc, size_t size, bool relocated) {
+    if (size < sizeof(KY_ARC_HEADER)) {
+        return "block smaller than the header";
+    }
+    if (reinterpret_cast<uintptr_t>(arc) % alignof(KY_ARC_HEADER) != 0) {
+        return "archive not aligned";
+    }
+    const uint64_t count = arc->count;
+    const Span head{0, sizeof(KY_ARC_HEADER)};
+    const uint64_t entriesAt = offsetOf(arc->entries, arc, relocated);
+    const uint64_t namesAt = offsetOf(arc->names, arc, relocated);
+    const Span entries{entriesAt, entriesAt + count * sizeof(KY_ARC_ENTRY)};
+    const Span names{namesAt, namesAt + count * sizeof(KY_ARC_NAME)};
+    const bool hasEntries = entries.begin != 0;
+    const bool hasNames = names.begin != 0;
+    if (hasEntries) {
+        if (entries.end > size) {
+            return "entry table outside the block";
+        }
+        if (entries.begin % alignof(KY_ARC_ENTRY) != 0) {
+            return "entry table not aligned";
+        }
+        if (count != 0 && overlaps(entries, head)) {
+            return "entry table overlaps the header";
+        }
+    }
+    if (hasNames) {
+        if (names.end > size) {
+            return "name table outside the block";
+        }
+        if (count != 0 && (overlaps(names, head) || (hasEntries && overlaps(names, entries)))) {
+            return "name table overlaps the header or the entries";
+        }
+    }
+    if (!hasEntries) {
+        return nullptr;
+    }
+    // Members must lie in the block, clear of the header and the tables, and
+    // clear of one another (entries sharing one start are one member), so that
+    // preparing one member never rewrites another or a relocated field.
+    const KY_ARC_ENTRY* table = reinterpret_cast<const KY_ARC_ENTRY*>(reinterpret_cast<const char*>(arc) + entries.begin);
+    std::vector<Span> members;
+    members.reserve(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint64_t offset = offsetOf(table[i].data, arc, relocated);
+        if (offset == 0) {
+            continue;
+        }
+        const Span span{offset, offset + table[i].size};
+        if (span.end > size) {
+            return "member outside the block";
+        }
+        const Span touched{offset, std::max(span.end, offset + 1)};
+        if (overlaps(touched, head) || overlaps(touched, entries) || (hasNames && overlaps(touched, names))) {
+            return "member overlaps the header or a table";
+        }
+        // Only members that can hold a tag are ever written (prepared).
+        if (table[i].size >= 4) {
+            members.push_back(span);
+        }
+    }
+    std::sort(members.begin(), members.end(), [](const Span& a, const Span& b) {
+        return a.begin < b.begin || (a.begin == b.begin && a.end > b.end);
+    });
+    uint64_t reach = 0;
+    uint64_t lastBegin = UINT64_MAX;
+    for (const Span& m : members) {
+        if (m.begin != lastBegin && m.begin < reach) {
+            return "members overlap";
+        }
+        if (m.begin != lastBegin) {
+            lastBegin = m.begin;
+            reach = m.end;
+        }
+    }
+    return nullptr;
+}
+
+int resolve(void* data, size_t size, bool bounded) {
+    if (data == nullptr) {
+        return 0;
+    }
+    char* bytes = static_cast<char*>(data);
+    if (bytes[0] == '!' || gArcTypeCount == 0) {
+        return 0;
+    }
+    const KY_ARC_TYPE* type = findType(bytes + 1);
+    if (type == nullptr) {
+        return 0;
+    }
+    if (bounded && type->handler == kyArcSetup) {
+        // A refused nested archive stays as stored, so look-ups on it find nothing.
+        if (kyArcSetupInBlock(data, size) < 0) {
+            return 0;
+        }
+    } else {
+        type->handler(data);
+    }
+    bytes[0] = '!';
+    return 1;
+}
+
+}  // namespace
+
+int kyArcRelocate(void* archive) {
+    if (archive == nullptr || isRelocated(archive)) {
+        return 0;
+    }
+    relocateTrusted(header(archive));
+    return 1;
+}
+
+int kyArcRelocateInBlock(void* archive, size_t size) {
+    if (archive == nullptr || size == 0) {
+        return -1;
+    }
+    const bool relocated = isRelocated(archive);
+    const char* reason = checkBlock(header(archive), size, relocated);
+    if (reason != nullptr) {
+        std::fprintf(stderr, "kyArc: archive refused (%s)\n", reason);
+        if (relocated) {
+            // Marked relocated but not sound: look-ups must not trust it.
+            static_cast<char*>(archive)[0] = '#';
+        }
+        return -1;
+    }
+    if (relocated) {
+        return 0;
+    }
+    relocateTrusted(header(archive));
+    return 1;
+}
+
+int kyArcSetup(void* archive) {
+    if (kyArcRelocate(archive) == 0) {
+        return 0;
+    }
+    KY_ARC_HEADER* arc = header(archive);
+    if (KY_ARC_ENTRY* entries = arc->entries.get()) {
+        for (uint32_t i = 0; i < arc->count; ++i) {
+            resolve(entries[i].data.get(), entries[i].size, false);
+        }
+    }
+    return 1;
+}
+
+int kyArcSetupInBlock(void* archive, size_t size) {
+    if (gNesting >= kMaxNesting) {
+        std::fprintf(stderr, "kyArc: archive refused (nested too deep)\n");
+        if (archive != nullptr && size != 0 && isRelocated(archive)) {
+            static_cast<char*>(archive)[0] = '#';
+        }
+        return -1;
+    }
+    const int relocated = kyArcRelocateInBlock(archive, size);
+    if (relocated < 0) {
+        return relocated;
+    }
+    ++gNesting;
+    KY_ARC_HEADER* arc = header(archive);
+    if (KY_ARC_ENTRY* entries = arc->entries.get()) {
+        for (uint32_t i = 0; i < arc->count; ++i) {
+            // A member too small to hold a tag cannot be a preparable kind.
+            char* data = static_cast<char*>(entries[i].data.get());
+            if (data == nullptr || entries[i].size < 4) {
+                continue;
+            }
+            if (data[0] == '!' && std::memcmp(data + 1, "KYB", 3) == 0) {
+                // A nested archive that reads as relocated is checked, not trusted.
+                kyArcSetupInBlock(data, entries[i].size);
+            } else if (relocated == 1) {
+                resolve(data, entries[i].size, true);
+            }
+        }
+    }
+    --gNesting;
+    return relocated;
+}
+
+int kyArcResolveMember(void* data) { return resolve(data, 0, false); }
+
+int kyArcRegisterType(const char* tag, KY_ARC_HANDLER handler) {
+    if (gArcTypeCount >= KY_ARC_TYPE_MAX) {
+        return -1;
+    }
+    if (findType(tag) != nullptr) {
+        return 0;
+    }
+    KY_ARC_TYPE& row = gArcTypes[gArcTypeCount++];
+    row.handler = handler;
+    std::memcpy(row.tag, tag, 3);
+    row.tag[3] = 0;
+    return 1;
+}
+
+void* kyArcGetByIndex(void* archive, int index, KY_ARC_ENTRY** entry) {
+    if (entry != nullptr) {
+        *entry = nullptr;
+    }
+    if (!isRelocated(archive) || index < 0) {
+        return nullptr;
+    }
+    KY_ARC_HEADER* arc = header(archive);
+    KY_ARC_ENTRY* entries = arc->entries.get();
+    if (entries == nullptr || static_cast<uint32_t>(index) >= arc->count) {
+        return nullptr;
+    }
+    if (entry != nullptr) {
+        *entry = &entries[index];
+    }
+    return entries[index].data.get();
+}
+
+void* kyArcGetByName(void* archive, const char* name, KY_ARC_ENTRY** entry) {
+    if (entry != nullptr) {
+        *entry = nullptr;
+    }
+    if (!isRelocated(archive) || name == nullptr) {
+        return nullptr;
+    }
+    KY_ARC_HEADER* arc = header(archive);
+    KY_ARC_ENTRY* entries = arc->entries.get();
+    const KY_ARC_NAME* names = arc->names.get();
+    if (entries == nullptr || names == nullptr) {
+        return nullptr;
+    }
+    for (uint32_t i = 0; i < arc->count; ++i) {
+        const char* text = names[i].text;
+        size_t length = nameLength(names[i]);
+        // The part after the last backslash.
+        for (size_t k = length; k > 0; --k) {
+            if (text[k - 1] == '\\') {
+                text += k;
+                length -= k;
+                break;
+            }
+        }
+        if (textEquals(text, length, name)) {
+            if (entry != nullptr) {
+                *entry = &entries[i];
+            }
+            return entries[i].data.get();
+        }
+    }
+    return nullptr;
+}
+
+void* kyArcFindByExtension(void* archive, const char* extension, const void* previous, KY_ARC_ENTRY** entry) {
+    if (entry != nullptr) {
+        *entry = nullptr;
+    }
+    if (!isRelocated(archive) || extension == nullptr) {
+        return nullptr;
+    }
+    KY_ARC_HEADER* arc = header(archive);
+    KY_ARC_ENTRY* entries = arc->entries.get();
+    const KY_ARC_NAME* names = arc->names.get();
+    if (entries == nullptr || names == nullptr) {
+        return nullptr;
+    }
+    uint32_t first = 0;
+    if (previous != nullptr) {
+        while (first < arc->count && entries[first].data.get() != previous) {
+            ++first;
+        }
+        if (first == arc->count) {
+            return nullptr;
+        }
+        ++first;
+    }
+    for (uint32_t i = first; i < arc->count; ++i) {
+        const char* text = names[i].text;
+        const size_t length = nameLength(names[i]);
+        // What follows the last '.'; empty after a backslash; the whole name
+        // when it has neither.
+        const char* ext = text;
+        size_t extLength = length;
+        for (size_t k = length; k > 0; --k) {
+            if (text[k - 1] == '.') {
+                ext = text + k;
+                extLength = length - k;
+                break;
+            }
+            if (text[k - 1] == '\\') {
+                ext = text + k;
+                extLength = 0;
+                break;
+            }
+        }
+        if (textEquals(ext, extLength, extension)) {
+            if (entry != nullptr) {
+                *entry = &entries[i];
+            }
+            return entries[i].data.get();
+        }
+    }
+    return nullptr;
+}
+
+int kyAsgRelocate(void* data) {
+    char* bytes = static_cast<char*>(data);
+    if (bytes == nullptr || std::memcmp(bytes + 1, "ASG", 3) != 0 || bytes[0] == '!') {
+        return 0;
+    }
+    bytes[0] = '!';
+    return 1;
+}

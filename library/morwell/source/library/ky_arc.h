@@ -1,0 +1,82 @@
+// KYB archives and the member-kind registry.
+//
+// An archive is used in place: relocation turns its stored offsets into
+// references once (byte 0 '#' becomes '!'), and each member that starts with
+// '#' and a registered three-letter tag is prepared by that kind's handler.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/crt/rel32.h"
+
+struct KY_ARC_NAME {
+    char text[32];  // zero-padded; may hold a directory part before a '\\'
+};
+
+struct KY_ARC_ENTRY {
+    Rel32<void> data;  // member data (stored: offset from the archive start; 0 = none)
+    uint32_t size;     // member size in bytes
+    int32_t word;      // not read by the archive code
+    uint16_t half0;    // not read by the archive code
+    uint16_t half1;    // not read by the archive code
+};
+static_assert(sizeof(KY_ARC_ENTRY) == 16);
+static_assert(offsetof(KY_ARC_ENTRY, size) == 4);
+static_assert(offsetof(KY_ARC_ENTRY, word) == 8);
+static_assert(offsetof(KY_ARC_ENTRY, half0) == 12);
+
+struct KY_ARC_HEADER {
+    char magic[4];            // "#KYB"; byte 0 becomes '!' once relocated
+    uint32_t headerSize;      // 32
+    uint32_t unread[2];       // not read by the archive code
+    uint32_t count;           // member count
+    Rel32<KY_ARC_ENTRY> entries;
+    uint32_t dataOffset;      // not read
+    Rel32<KY_ARC_NAME> names;
+};
+static_assert(sizeof(KY_ARC_NAME) == 32);
+static_assert(sizeof(KY_ARC_HEADER) == 32);
+static_assert(offsetof(KY_ARC_HEADER, count) == 16);
+static_assert(offsetof(KY_ARC_HEADER, entries) == 20);
+static_assert(offsetof(KY_ARC_HEADER, dataOffset) == 24);
+static_assert(offsetof(KY_ARC_HEADER, names) == 28);
+
+// A member-kind handler: prepares the member whose data it is given.
+typedef int (*KY_ARC_HANDLER)(void* data);
+
+struct KY_ARC_TYPE {
+    KY_ARC_HANDLER handler;
+    char tag[4];  // three characters and a terminator
+};
+
+constexpr int KY_ARC_TYPE_MAX = 16;
+
+// 1 when relocated, 0 when it already was. Trusts the archive: for archives
+// built in memory.
+int kyArcRelocate(void* archive);
+// The same for an archive read from a file, bounded by its block size: an
+// entry or table outside the block, or tables and members overlapping one
+// another, refuse the archive (-1, one message, the archive left as stored).
+int kyArcRelocateInBlock(void* archive, size_t size);
+
+// Relocates and prepares every member; 0 when already relocated, else 1.
+int kyArcSetup(void* archive);
+// Bounded form: -1 when refused; a nested archive is bounded by its entry's
+// size and is left unprepared when it is refused.
+int kyArcSetupInBlock(void* archive, size_t size);
+
+// 1 when a registered handler prepared the member, else 0.
+int kyArcResolveMember(void* data);
+
+// -1 when the registry is full, 0 when the tag is already there, 1 when added.
+int kyArcRegisterType(const char* tag, KY_ARC_HANDLER handler);
+
+// Look-ups: null (and null stored in *entry) when nothing matches, the index
+// is out of range or the archive is not relocated.
+void* kyArcGetByIndex(void* archive, int index, KY_ARC_ENTRY** entry);
+void* kyArcGetByName(void* archive, const char* name, KY_ARC_ENTRY** entry);
+void* kyArcFindByExtension(void* archive, const char* extension, const void* previous, KY_ARC_ENTRY** entry);
+
+// The "ASG" handler: marks the member prepared; nothing else to do.
+int kyAsgRelocate(void* data);

@@ -1,0 +1,5 @@
+// KYE effect data.
+#pragma once
+
+// The "KYE" member handler: resolves effect data in place.
+int kyEffectDataRelocate(void* data);

@@ -1,0 +1,19 @@
+// Kit error reporting.
+#include <atomic>
+#include <cstdio>
+
+#include "platform/cri/cri.h"
+
+namespace {
+std::atomic<CriErrCallback> gErrCallback{nullptr};
+}
+
+void criErr_SetCallback(CriErrCallback callback) { gErrCallback.store(callback); }
+
+void criErr_Notify(const CriChar8* message, CriUint32 value1, CriUint32 value2) {
+    if (CriErrCallback callback = gErrCallback.load()) {
+        callback(message, value1, value2);
+    } else {
+        std::fprintf(stderr, "%s (%u, %u)\n", message, value1, value2);
+    }
+}

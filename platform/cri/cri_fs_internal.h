@@ -1,0 +1,53 @@
+// Inside the kit's file system: bind records and where a file lies on the
+// host. Shared by the binder, the loaders and the CPK binding.
+#pragma once
+
+#include <string>
+
+#include "platform/cri/cri.h"
+
+// A file's place on the host: a host path and a byte range in it.
+struct CriFsFileLocation {
+    std::string hostPath;
+    CriSint64 offset = 0;
+    CriSint64 size = 0;
+};
+
+enum CriFsBindKind {
+    CRIFS_BIND_DIRECTORY = 0,
+    CRIFS_BIND_CPK = 1,
+};
+
+struct CriFsBindObj {
+    CriFsBindId id = 0;
+    CriFsBinderObj* binder = nullptr;
+    CriFsBindKind kind = CRIFS_BIND_DIRECTORY;
+    CriFsBinderStatus status = CRIFSBINDER_STATUS_NONE;
+    std::string hostPath;  // the bound directory, or the archive's host file
+    CriSint64 baseOffset = 0;  // where an archive starts inside its host file
+    void* work = nullptr;
+    CriSint32 workSize = 0;
+    void* archive = nullptr;  // the CPK reader's state, owned by the CPK binding
+};
+
+// Bind records (all on the caller's thread; the kit is driven from one thread).
+CriFsBindObj* criFsBind_New(CriFsBinderHn binder, CriFsBindKind kind);
+CriFsBindObj* criFsBind_Find(CriFsBindId id);
+
+// Where path lies through binder (null: the data root).
+bool criFsBinder_Locate(CriFsBinderHn binder, const CriChar8* path, CriFsFileLocation* location);
+bool criFsBinder_LocateById(CriFsBinderHn binder, CriSint32 id, CriFsFileLocation* location);
+
+// The CPK binding's side of a bind (fs_cpk_bind.cpp).
+void criFsCpk_Step(CriFsBindObj* bind);
+bool criFsCpk_Locate(CriFsBindObj* bind, const CriChar8* path, CriFsFileLocation* location);
+bool criFsCpk_LocateById(CriFsBindObj* bind, CriSint32 id, CriFsFileLocation* location);
+void criFsCpk_Release(CriFsBindObj* bind);
+
+// Path resolution relative to a host directory (empty: the data root).
+bool criFsPath_Resolve(const std::string& root, const CriChar8* path, std::string* hostPath);
+
+// The worker thread of the loaders.
+void criFsLoader_StartWorker();
+void criFsLoader_StopWorker();
+void criFsBinder_ReleaseAll();

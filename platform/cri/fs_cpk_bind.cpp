@@ -1,0 +1,198 @@
+// CPK binding: a bind of an archive runs the CPK analyzer over the bind's
+// work block, reading chunks through a kit loader; the server step advances
+// the mount, and look-ups through the binder find files inside the archive.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "library/cri_formats/cri_cpk.h"
+#include "library/cri_formats/cri_cpk_tables.h"
+#include "platform/cri/cri_fs_internal.h"
+
+namespace {
+
+// What a CPK bind keeps beside its record.
+struct CpkBindState {
+    CriCpkAnalyzer analyzer;
+    CriFsBinderHn source = nullptr;  // where the archive file is found
+    std::string path;
+    CriSint64 baseOffset = 0;  // the archive's start inside its host file
+};
+
+// Chunk reader over a kit loader: offsets handed in are host-file offsets.
+struct LoaderReader {
+    CriFsLoaderHn loader = nullptr;
+    CpkBindState* state = nullptr;
+};
+
+int32_t readerLoad(void* obj, int64_t offset, uint32_t size, void* buffer) {
+    auto* r = static_cast<LoaderReader*>(obj);
+    return criFsLoader_Load(r->loader, r->state->source, r->state->path.c_str(), offset - r->state->baseOffset, size,
+                            buffer, size) == CRIERR_OK
+               ? 1
+               : 0;
+}
+
+int32_t readerStatus(void* obj) {
+    CriFsLoaderStatus status = CRIFSLOADER_STATUS_ERROR;
+    criFsLoader_GetStatus(static_cast<LoaderReader*>(obj)->loader, &status);
+    return status;
+}
+
+int64_t readerLoadedSize(void* obj) {
+    CriSint64 size = 0;
+    criFsLoader_GetLoadedSize(static_cast<LoaderReader*>(obj)->loader, &size);
+    return size;
+}
+
+void readerDestroy(void* obj) {
+    auto* r = static_cast<LoaderReader*>(obj);
+    criFsLoader_Stop(r->loader);
+    criFsLoader_Destroy(r->loader);
+    delete r;
+}
+
+int32_t createReader(void* user, CriCpkReader* out) {
+    auto* r = new LoaderReader;
+    r->state = static_cast<CpkBindState*>(user);
+    if (criFsLoader_Create(&r->loader) != CRIERR_OK) {
+        delete r;
+        return 0;
+    }
+    *out = CriCpkReader{r, readerLoad, readerStatus, readerLoadedSize, readerDestroy};
+    return 1;
+}
+
+void* mallocAllocate(void*, uint32_t size, const char*, uint32_t, int32_t) { return std::malloc(size); }
+void mallocFree(void*, void* block) { std::free(block); }
+
+// Reads the archive's header chunk straight from its host file.
+bool readHeader(const CriFsFileLocation& location, CriCpkHeader* header) {
+    std::vector<uint8_t> bytes(kCriCpkHeaderBufferSize);
+    const int fd = ::open(location.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(location.offset));
+    ::close(fd);
+    if (got <= 0) return false;
+    const CriUtfAllocator allocator{mallocAllocate, mallocFree, nullptr};
+    return criCpkAnalyzer_ReadHeader(&allocator, bytes.data(), static_cast<uint32_t>(got), header) == 1;
+}
+
+void fillLocation(const CriFsBindObj* bind, const CriCpkFileInfo& info, CriFsFileLocation* location) {
+    location->hostPath = bind->hostPath;
+    location->offset = info.offset;
+    location->size = info.fileSize;
+}
+
+}  // namespace
+
+CriError CriFsBinder_GetWorkSizeBindCpk(CriFsBinderHn source, const CriChar8* path, CriSint32* workSize) {
+    if (path == nullptr || workSize == nullptr) {
+        return CRIERR_INVALID_PARAMETER;
+    }
+    CriCpkHeader header{};
+    *workSize = static_cast<CriSint32>(criCpkAnalyzer_CalcWorkSize(&header));  // enough to read a header
+    CriFsFileLocation location;
+    if (!criFsBinder_Locate(source, path, &location) || !readHeader(location, &header)) {
+        return CRIERR_NG;
+    }
+    *workSize = static_cast<CriSint32>(criCpkAnalyzer_CalcWorkSize(&header));
+    return CRIERR_OK;
+}
+
+CriError criFsBinder_BindCpk(CriFsBinderHn binder, CriFsBinderHn source, const CriChar8* path, void* work,
+                             CriSint32 workSize, CriFsBindId* id) {
+    if (id != nullptr) {
+        *id = 0;
+    }
+    if (binder == nullptr || path == nullptr || id == nullptr || workSize < 0) {
+        return CRIERR_INVALID_PARAMETER;
+    }
+    CriFsFileLocation location;
+    if (!criFsBinder_Locate(source, path, &location)) {
+        // Callers retry a failed bind; say so once per path. No bind is made.
+        static std::set<std::string> reported;
+        if (reported.insert(path).second) {
+            const std::string message = std::string("Binder: no archive \"") + path + "\".";
+            criErr_Notify(message.c_str(), 0, 0);
+        }
+        return CRIERR_NG;
+    }
+    CriFsBindObj* bind = criFsBind_New(binder, CRIFS_BIND_CPK);
+    bind->work = work;
+    bind->workSize = workSize;
+    *id = bind->id;
+    auto* state = new CpkBindState;
+    state->source = source;
+    state->path = path;
+    state->baseOffset = location.offset;
+    bind->hostPath = location.hostPath;
+    bind->baseOffset = location.offset;
+    bind->archive = state;
+    criCpkAnalyzer_Initialize(&state->analyzer, work, static_cast<uint32_t>(workSize));
+    const CriCpkLocation where{createReader, state, location.offset, location.size};
+    bind->status = criCpkAnalyzer_Mount(&state->analyzer, &where) ? CRIFSBINDER_STATUS_ANALYZE
+                                                                 : CRIFSBINDER_STATUS_ERROR;
+    criFsCpk_Step(bind);
+    return CRIERR_OK;
+}
+
+void criFsCpk_Step(CriFsBindObj* bind) {
+    auto* state = static_cast<CpkBindState*>(bind->archive);
+    if (state == nullptr) {
+        bind->status = CRIFSBINDER_STATUS_ERROR;
+        return;
+    }
+    if (bind->status != CRIFSBINDER_STATUS_ANALYZE) {
+        return;
+    }
+    // Run the steps that do not wait for a read in one server call.
+    CriCpkAnalyzer* an = &state->analyzer;
+    for (int i = 0; i < 32; ++i) {
+        const int32_t before = an->state;
+        criCpkAnalyzer_Step(an);
+        if (an->state == before || an->state == CRI_CPK_STATE_MOUNTED || an->state == CRI_CPK_STATE_FAILED) {
+            break;
+        }
+    }
+    if (an->state == CRI_CPK_STATE_MOUNTED) {
+        bind->status = CRIFSBINDER_STATUS_COMPLETE;
+    } else if (an->state == CRI_CPK_STATE_FAILED || an->state == CRI_CPK_STATE_IDLE) {
+        bind->status = CRIFSBINDER_STATUS_ERROR;
+    }
+}
+
+bool criFsCpk_Locate(CriFsBindObj* bind, const CriChar8* path, CriFsFileLocation* location) {
+    auto* state = static_cast<CpkBindState*>(bind->archive);
+    CriCpkFileInfo info;
+    if (state == nullptr || !criCpkAnalyzer_GetFileByPath(&state->analyzer, path, &info)) {
+        return false;
+    }
+    fillLocation(bind, info, location);
+    return true;
+}
+
+bool criFsCpk_LocateById(CriFsBindObj* bind, CriSint32 id, CriFsFileLocation* location) {
+    auto* state = static_cast<CpkBindState*>(bind->archive);
+    CriCpkFileInfo info;
+    if (state == nullptr || id < 0 ||
+        !criCpkAnalyzer_GetFileById(&state->analyzer, static_cast<uint32_t>(id), &info)) {
+        return false;
+    }
+    fillLocation(bind, info, location);
+    return true;
+}
+
+void criFsCpk_Release(CriFsBindObj* bind) {
+    auto* state = static_cast<CpkBindState*>(bind->archive);
+    if (state == nullptr) {
+        return;
+    }
+    criCpkAnalyzer_Finalize(&state->analyzer);
+    delete state;
+    bind->archive = nullptr;
+}

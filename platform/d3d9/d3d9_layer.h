@@ -1,0 +1,62 @@
+// Settings and services of the Direct3D 9 layer itself, beyond the Direct3D
+// interface: the backend choice, failure switches for tests, the GL context
+// hand-over between threads, and the null backend's call record.
+#pragma once
+
+#include "platform/d3d9/d3d9.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum D3D9BackendKind : int {
+    D3D9_BACKEND_GL = 0,    // draws through OpenGL 4.5 core on the SDL window
+    D3D9_BACKEND_NULL = 1,  // records every call and draws nothing
+};
+
+// Backend used by the devices created from now on (default: gl).
+void d3d9SetBackend(D3D9BackendKind kind);
+D3D9BackendKind d3d9GetBackend();
+
+// Test switches: Direct3DCreate9Ex fails; a CreateDevice/CreateDeviceEx try with
+// this device type and these behaviour flags fails (0 clears all of them).
+void d3d9SetFailCreate9Ex(bool fail);
+void d3d9SetFailDeviceTry(D3DDEVTYPE type, DWORD behaviour, bool fail);
+void d3d9ClearFailSwitches();
+
+// Test switch: the shader versions GetDeviceCaps reports (0, 0 restores
+// the layer's fixed 3.0 / 3.0).
+void d3d9SetReportedShaderVersions(DWORD vertexVersion, DWORD pixelVersion);
+
+// The window resolver: HWND to SDL_Window*. By default the window layer's
+// accessor; tests without the window layer install their own.
+struct SDL_Window;
+typedef SDL_Window* (*D3D9WindowResolver)(HWND window);
+void d3d9SetWindowResolver(D3D9WindowResolver resolver);
+
+// Context hand-over: a GL context is current on one thread at a time.
+// Release on the owning thread, then acquire on the next; every device call
+// asserts that its thread holds the context.
+void d3d9ReleaseContext(IDirect3DDevice9* device);
+void d3d9AcquireContext(IDirect3DDevice9* device);
+bool d3d9HoldsContext(IDirect3DDevice9* device);
+
+// One recorded device call of the null backend: method name and its
+// integer arguments in order (pointers recorded as object ids, 0 for null).
+struct D3D9Call {
+    std::string method;
+    std::vector<uint64_t> args;
+};
+// Calls recorded by a null-backend device (empty for a gl device).
+const std::vector<D3D9Call>& d3d9NullCalls(IDirect3DDevice9* device);
+void d3d9NullClearCalls(IDirect3DDevice9* device);
+
+// Converts one level of any texture format the layer accepts (DXT blocks
+// included) to 8-bit B, G, R, A texels, width x height x 4 bytes.
+void d3d9ConvertToBGRA8(D3DFORMAT format, const uint8_t* texels, UINT width, UINT height, uint8_t* out);
+
+// Number of live layer objects (textures, surfaces, buffers, declarations,
+// shaders); lets tests check that nothing leaks a reference.
+int d3d9LiveObjectCount();
+// Current reference count of an object (without changing it).
+DWORD d3d9RefCount(IUnknown* object);

@@ -1,0 +1,59 @@
+// The null backend: the device keeps and records everything; nothing is
+// drawn. It follows the same context hand-over rule as the gl backend, so
+// the hand-over can be tested without GL.
+#include "platform/d3d9/d3d9_internal.h"
+
+#include <thread>
+
+namespace d3d9 {
+
+namespace {
+
+class NullBackend final : public Backend {
+public:
+    bool records() const override { return true; }
+    HRESULT open(Device&, HWND) override {
+        owner_ = std::this_thread::get_id();
+        return D3D_OK;
+    }
+    void close(Device&) override {}
+    HRESULT resize(Device&) override { return D3D_OK; }
+    void present(Device&) override {}
+    bool holdsContext(const Device&) const override { return owner_.load() == std::this_thread::get_id(); }
+    void releaseContext(Device& device) override {
+        device.record("ReleaseContext", {});
+        owner_ = std::thread::id();
+    }
+    void acquireContext(Device& device) override {
+        device.record("AcquireContext", {});
+        owner_ = std::this_thread::get_id();
+    }
+    void textureCreated(Texture&) override {}
+    void textureDestroyed(Texture&) override {}
+    void textureUpload(Texture&, UINT) override {}
+    void textureReadBack(Texture&, UINT) override {}
+    void surfaceCreated(Surface&) override {}
+    void surfaceDestroyed(Surface&) override {}
+    void surfaceReadBack(Surface&) override {}
+    void surfaceUpload(Surface&) override {}
+    void bufferCreated(BufferData&) override {}
+    void bufferDestroyed(BufferData&) override {}
+    void bufferUpload(BufferData&, UINT, UINT, bool) override {}
+    void declarationCreated(Declaration&) override {}
+    void declarationDestroyed(Declaration&) override {}
+    bool shaderCreated(VertexShader&) override { return true; }
+    bool shaderCreated(PixelShader&) override { return true; }
+    void shaderDestroyed(VertexShader&) override {}
+    void shaderDestroyed(PixelShader&) override {}
+    void clear(Device&, DWORD, const D3DRECT*, DWORD, D3DCOLOR, float, DWORD) override {}
+    void draw(Device&, const DrawCall&) override {}
+
+private:
+    std::atomic<std::thread::id> owner_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeNullBackend() { return std::make_unique<NullBackend>(); }
+
+}  // namespace d3d9

@@ -1,0 +1,286 @@
+// KYB archives: relocation, member preparation, look-ups and the bounded form.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "library/morwell/source/library/ky_arc.h"
+#include "tools/datakit/datakit.h"
+
+namespace {
+
+// Archive bytes in a 64-byte aligned block, as loaded files are.
+struct Block {
+    explicit Block(const DkBytes& bytes) : size(bytes.size()), storage((bytes.size() + 63) / 64 + 1) {
+        std::memcpy(data(), bytes.data(), bytes.size());
+    }
+    char* data() { return reinterpret_cast<char*>(storage.data()); }
+    size_t size;
+    struct alignas(64) Granule {
+        char bytes[64];
+    };
+    std::vector<Granule> storage;
+};
+
+DkBytes member(const std::string& text) { return dkBytesOf(text); }
+
+DkBytes sampleArchive() {
+    DkBytes inner = dkWriteKyb({{"in.dds", member("DDS inner")}, {"x.asg", member("#ASGdata")}});
+    return dkWriteKyb({
+        {"tex\\ring.dds", member("DDS ring")},
+        {"nested.kyb", inner},
+        {"Map.DDS", member("DDS map")},
+        {"a\\b.c\\noext", member("plain")},
+        {"water.dds", member("DDS water")},
+    });
+}
+
+TEST(ArcTest, RelocatesOnceAndResolvesAddresses) {
+    const DkBytes bytes = sampleArchive();
+    Block block(bytes);
+    EXPECT_EQ(1, kyArcRelocate(block.data()));
+    EXPECT_EQ('!', block.data()[0]);
+    KY_ARC_ENTRY* entry = nullptr;
+    void* first = kyArcGetByIndex(block.data(), 0, &entry);
+    ASSERT_NE(nullptr, entry);
+    const uint32_t storedOffset = bytes[32] | bytes[33] << 8 | bytes[34] << 16 | bytes[35] << 24;
+    EXPECT_EQ(block.data() + storedOffset, first);
+    EXPECT_EQ(0, kyArcRelocate(block.data()));
+    EXPECT_EQ(first, kyArcGetByIndex(block.data(), 0, nullptr));
+}
+
+TEST(ArcTest, SetupPreparesNestedArchivesAndLeavesOtherKinds) {
+    for (bool bounded : {false, true}) {
+        SCOPED_TRACE(bounded ? "bounded" : "trusted");
+        Block block(sampleArchive());
+        EXPECT_EQ(1, bounded ? kyArcSetupInBlock(block.data(), block.size) : kyArcSetup(block.data()));
+        char* nested = static_cast<char*>(kyArcGetByName(block.data(), "NESTED.KYB", nullptr));
+        ASSERT_NE(nullptr, nested);
+        EXPECT_EQ('!', nested[0]);
+        EXPECT_STREQ("DDS inner", static_cast<char*>(kyArcGetByName(nested, "IN.DDS", nullptr)));
+        // "ASG" is not registered here, so the nested member keeps its mark.
+        EXPECT_EQ('#', static_cast<char*>(kyArcGetByIndex(nested, 1, nullptr))[0]);
+        EXPECT_EQ('D', static_cast<char*>(kyArcGetByIndex(block.data(), 0, nullptr))[0]);
+        EXPECT_EQ(0, bounded ? kyArcSetupInBlock(block.data(), block.size) : kyArcSetup(block.data()));
+    }
+}
+
+TEST(ArcTest, NameLookUpIgnoresTheDirectoryAndIsCaseSensitive) {
+    Block block(sampleArchive());
+    kyArcRelocate(block.data());
+    struct Case {
+        const char* name;
+        const char* found;
+    };
+    const Case cases[] = {
+        {"RING.DDS", "DDS ring"}, {"ring.dds", nullptr},    {"TEX\\RING.DDS", nullptr},
+        {"MAP.DDS", "DDS map"},   {"NOEXT", "plain"},       {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KY_ARC_ENTRY* entry = reinterpret_cast<KY_ARC_ENTRY*>(1);
+        const char* data = static_cast<const char*>(kyArcGetByName(block.data(), c.name, &entry));
+        if (c.found == nullptr) {
+            EXPECT_EQ(nullptr, data);
+            EXPECT_EQ(nullptr, entry);
+        } else {
+            ASSERT_NE(nullptr, data);
+            EXPECT_STREQ(c.found, data);
+            EXPECT_EQ(strlen(c.found), entry->size);
+        }
+    }
+}
+
+TEST(ArcTest, NamesAreComparedWithinTheir32Bytes) {
+    const std::string full(32, 'N');
+    DkBytes bytes = dkWriteKyb({{"x", member("one")}, {"y", member("two")}});
+    dkPutText(bytes, 32 + 16 * 2, full);  // name 0 fills all 32 bytes, no terminator
+    Block block(bytes);
+    kyArcRelocate(block.data());
+    EXPECT_STREQ("one", static_cast<char*>(kyArcGetByName(block.data(), full.c_str(), nullptr)));
+    EXPECT_EQ(nullptr, kyArcGetByName(block.data(), (full + "Y").c_str(), nullptr));
+}
+
+TEST(ArcTest, ExtensionWalkVisitsEveryMatchInOrder) {
+    Block block(sampleArchive());
+    kyArcRelocate(block.data());
+    std::vector<std::string> seen;
+    for (void* p = kyArcFindByExtension(block.data(), "dds", nullptr, nullptr); p != nullptr;
+         p = kyArcFindByExtension(block.data(), "dds", p, nullptr)) {
+        seen.push_back(static_cast<char*>(p));
+    }
+    EXPECT_TRUE(seen.empty());  // names are upper case after relocation
+    for (void* p = kyArcFindByExtension(block.data(), "DDS", nullptr, nullptr); p != nullptr;
+         p = kyArcFindByExtension(block.data(), "DDS", p, nullptr)) {
+        seen.push_back(static_cast<char*>(p));
+    }
+    EXPECT_EQ((std::vector<std::string>{"DDS ring", "DDS map", "DDS water"}), seen);
+    // A name without a '.' is its own extension; after a backslash it is empty.
+    EXPECT_STREQ("plain", static_cast<char*>(kyArcFindByExtension(block.data(), "", nullptr, nullptr)));
+    const char unknown[] = "elsewhere";
+    KY_ARC_ENTRY* entry = reinterpret_cast<KY_ARC_ENTRY*>(1);
+    EXPECT_EQ(nullptr, kyArcFindByExtension(block.data(), "DDS", unknown, &entry));
+    EXPECT_EQ(nullptr, entry);
+}
+
+TEST(ArcTest, LookUpsRefuseBadIndicesAndUnrelocatedArchives) {
+    Block block(sampleArchive());
+    KY_ARC_ENTRY* entry = reinterpret_cast<KY_ARC_ENTRY*>(1);
+    EXPECT_EQ(nullptr, kyArcGetByIndex(block.data(), 0, &entry));
+    EXPECT_EQ(nullptr, entry);
+    EXPECT_EQ(nullptr, kyArcGetByName(block.data(), "MAP.DDS", nullptr));
+    EXPECT_EQ(nullptr, kyArcFindByExtension(block.data(), "DDS", nullptr, nullptr));
+    kyArcRelocate(block.data());
+    for (int index : {5, 6, -1, 1 << 30}) {
+        entry = reinterpret_cast<KY_ARC_ENTRY*>(1);
+        EXPECT_EQ(nullptr, kyArcGetByIndex(block.data(), index, &entry)) << index;
+        EXPECT_EQ(nullptr, entry);
+    }
+    EXPECT_NE(nullptr, kyArcGetByIndex(block.data(), 4, nullptr));
+}
+
+TEST(ArcTest, BoundedRelocationRefusesCorruptLayouts) {
+    struct Case {
+        const char* what;
+        void (*corrupt)(DkBytes&);
+    };
+    // Three members of 64-byte aligned data: entries at 32, names at 80,
+    // data from 192.
+    const Case cases[] = {
+        {"entry table past the end", [](DkBytes& b) { dkPut32(b, 20, static_cast<uint32_t>(b.size())); }},
+        {"name table past the end", [](DkBytes& b) { dkPut32(b, 28, static_cast<uint32_t>(b.size()) - 8); }},
+        {"huge count", [](DkBytes& b) { dkPut32(b, 16, 0x10000000); }},
+        {"member past the end", [](DkBytes& b) { dkPut32(b, 32 + 16, static_cast<uint32_t>(b.size())); }},
+        {"member size past the end", [](DkBytes& b) { dkPut32(b, 32 + 4, 0xFFFFFFF0u); }},
+        {"member on the header", [](DkBytes& b) { dkPut32(b, 32, 4); }},
+        {"member on the entries", [](DkBytes& b) { dkPut32(b, 32, 40); }},
+        {"members overlap", [](DkBytes& b) { dkPut32(b, 32 + 16 + 4, 200); }},
+        {"entry table on the header", [](DkBytes& b) { dkPut32(b, 20, 8); }},
+        {"entry table misaligned", [](DkBytes& b) { dkPut32(b, 20, 34); }},
+        {"block shorter than the header", [](DkBytes& b) { b.resize(20); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DkBytes bytes = dkWriteKyb({{"a.bin", member("#KYBfake")}, {"b.bin", member("BBBB")}, {"c.bin", member("C")}});
+        c.corrupt(bytes);
+        Block block(bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(-1, kyArcSetupInBlock(block.data(), block.size));
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_NE(std::string::npos, message.find("archive refused")) << message;
+        EXPECT_EQ(0, std::memcmp(block.data(), bytes.data(), bytes.size()));  // nothing written
+        EXPECT_EQ(nullptr, kyArcGetByIndex(block.data(), 0, nullptr));
+    }
+}
+
+TEST(ArcTest, RefusedNestedArchiveStaysUnpreparedInsideAGoodOne) {
+    DkBytes inner = dkWriteKyb({{"in.bin", member("inner data")}});
+    dkPut32(inner, 32 + 4, static_cast<uint32_t>(inner.size()));  // member runs past its archive
+    Block block(dkWriteKyb({{"in.kyb", inner}, {"after.bin", member("after")}}));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, kyArcSetupInBlock(block.data(), block.size));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("archive refused"));
+    char* nested = static_cast<char*>(kyArcGetByName(block.data(), "IN.KYB", nullptr));
+    ASSERT_NE(nullptr, nested);
+    EXPECT_EQ('#', nested[0]);
+    EXPECT_EQ(nullptr, kyArcGetByIndex(nested, 0, nullptr));
+    EXPECT_STREQ("after", static_cast<char*>(kyArcGetByName(block.data(), "AFTER.BIN", nullptr)));
+}
+
+TEST(Rel32Test, SelfRelativeReferences) {
+    struct Layout {
+        Rel32<int> near;
+        int pad[3];
+        int target;
+    } layout{};
+    EXPECT_EQ(nullptr, layout.near.get());
+    EXPECT_TRUE(layout.near.set(&layout.target));
+    EXPECT_EQ(&layout.target, layout.near.get());
+    EXPECT_EQ(16u, layout.near.raw());
+    *layout.near = 5;
+    EXPECT_EQ(5, layout.target);
+    // The stored form counts from the block start.
+    layout.near.setRaw(16);
+    EXPECT_TRUE(layout.near.relocate(&layout));
+    EXPECT_EQ(&layout.target, layout.near.get());
+    // Out of 32-bit reach, or at the field itself, is refused and changes nothing.
+    const int* far = reinterpret_cast<const int*>(reinterpret_cast<uintptr_t>(&layout) + (uintptr_t{1} << 33));
+    EXPECT_FALSE(layout.near.set(far));
+    EXPECT_FALSE(layout.near.set(reinterpret_cast<const int*>(&layout.near)));
+    EXPECT_EQ(&layout.target, layout.near.get());
+    EXPECT_TRUE(layout.near.set(nullptr));
+    EXPECT_FALSE(layout.near);
+}
+
+// A one-member archive written out by hand from the format table.
+const uint8_t kGoldenArchive[] = {
+    '#', 'K', 'Y', 'B', 32, 0, 0, 0,                // magic, header size
+    0, 0, 0, 0, 0, 0, 0, 0,                          // two unread words
+    1, 0, 0, 0, 32, 0, 0, 0,                         // count 1, entries at 32
+    128, 0, 0, 0, 48, 0, 0, 0,                       // data area at 128, names at 48
+    128, 0, 0, 0, 4, 0, 0, 0,                        // entry: data at 128, size 4
+    0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,              // word -1, two half-words 0
+    'd', 'i', 'r', '\\', 'a', '.', 'b', 'i', 'n', 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // name, 32 bytes
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // padding to 128
+    '#', 'Q', 'Q', 'Q',                              // member data
+};
+
+TEST(ArcTest, GoldenArchiveMatchesTheWriterAndReads) {
+    const DkBytes golden(std::begin(kGoldenArchive), std::end(kGoldenArchive));
+    EXPECT_EQ(golden, dkWriteKyb({{"dir\\a.bin", member("#QQQ")}}));
+    Block block(golden);
+    EXPECT_EQ(1, kyArcSetupInBlock(block.data(), block.size));
+    KY_ARC_ENTRY* entry = nullptr;
+    char* data = static_cast<char*>(kyArcGetByName(block.data(), "A.BIN", &entry));
+    ASSERT_EQ(block.data() + 128, data);
+    EXPECT_EQ(-1, entry->word);
+    EXPECT_EQ('#', data[0]);  // "QQQ" is no registered kind
+    EXPECT_EQ(0, std::memcmp(block.data() + 48, "DIR\\A.BIN", 10));
+}
+
+TEST(ArcTest, AsgHandlerMarksOnce) {
+    char asg[] = "#ASGpayload";
+    char other[] = "#KYEpayload";
+    EXPECT_EQ(1, kyAsgRelocate(asg));
+    EXPECT_EQ('!', asg[0]);
+    EXPECT_EQ(0, kyAsgRelocate(asg));
+    EXPECT_EQ(0, kyAsgRelocate(other));
+    EXPECT_EQ(0, kyAsgRelocate(nullptr));
+}
+
+int gCalls = 0;
+int countingHandler(void*) {
+    ++gCalls;
+    return 1;
+}
+
+// Runs last in this program: it fills the registry.
+TEST(ArcTest, ZzRegistryHoldsSixteenKinds) {
+    EXPECT_EQ(0, kyArcRegisterType("KYB", countingHandler));  // built in
+    EXPECT_EQ(1, kyArcRegisterType("KYA", countingHandler));
+    EXPECT_EQ(0, kyArcRegisterType("KYA", countingHandler));
+    char tag[4] = "T00";
+    for (int i = 0; i < 12; ++i) {
+        tag[2] = static_cast<char>('A' + i);
+        EXPECT_EQ(1, kyArcRegisterType(tag, countingHandler)) << tag;
+    }
+    EXPECT_EQ(-1, kyArcRegisterType("ZZZ", countingHandler));
+    EXPECT_EQ(-1, kyArcRegisterType("KYA", countingHandler));
+
+    char kya[] = "#KYAanim";
+    char done[] = "!KYAanim";
+    char unknown[] = "#ZZZdata";
+    EXPECT_EQ(1, kyArcResolveMember(kya));
+    EXPECT_EQ('!', kya[0]);
+    EXPECT_EQ(1, gCalls);
+    EXPECT_EQ(0, kyArcResolveMember(kya));
+    EXPECT_EQ(0, kyArcResolveMember(done));
+    EXPECT_EQ(0, kyArcResolveMember(unknown));
+    EXPECT_EQ(1, gCalls);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// A real (GL) device on a plain SDL window of a given size, opened the way
+// start-up opens it, for pixel tests under Xvfb. The main thread keeps the
+// graphics context.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "library/morwell/source/library/ky_app.h"
+#include "library/morwell/source/library/ky_device.h"
+#include "library/morwell/source/library/ky_rtarget.h"
+#include "library/zu/zu_device.h"
+#include "library/zu/zu_prim.h"
+#include "platform/d3d9/d3d9_layer.h"
+
+namespace gltest {
+
+inline SDL_Window*& window()
+{
+    static SDL_Window* w = nullptr;
+    return w;
+}
+
+// Any handle stands for the test's one window.
+inline HWND handle() { return reinterpret_cast<HWND>(uintptr_t{0x40}); }
+
+inline bool openDevice(int width, int height)
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    window() = SDL_CreateWindow("pixels", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window() == nullptr) return false;
+    d3d9SetBackend(D3D9_BACKEND_GL);
+    d3d9SetWindowResolver([](HWND) { return window(); });
+    kyCanvas = KY_CANVAS{};
+    kyCanvas.canvasWidth = 1280.0f;
+    kyCanvas.canvasHeight = 720.0f;
+    kyCanvas.windowWidth = static_cast<float>(width);
+    kyCanvas.windowHeight = static_cast<float>(height);
+    kyCanvas.wide = static_cast<float>(width) / static_cast<float>(height) > 1.5f ? 1 : 0;
+    kyCanvas.refreshRate = 60.0f;
+    kyCanvas.window = handle();
+    kyCanvas.backBufferFormat = D3DFMT_A8R8G8B8;
+    kyCanvas.depthStencilFormat = D3DFMT_D24S8;
+    kyCanvas.fullScreenFormat = D3DFMT_A8R8G8B8;
+    kyDeviceOpen(&kyCanvas, 0);
+    kyDeviceCreated();
+    // The start-up step let the context go; this thread goes on drawing.
+    d3d9AcquireContext(kyDeviceGet());
+    return kyDeviceGet() != nullptr;
+}
+
+inline void closeDevice()
+{
+    if (kyDeviceGet() != nullptr) {
+        kyDrawReleaseScreenShaders();
+        kyDeviceLost();
+        zuResetDynamicVertexBuffer();
+        zuReleaseDeviceObjects();
+        kyRenderTargetDestroy(&kyBackBufferTarget);
+        kyDeviceRelease();
+    }
+    d3d9SetWindowResolver(nullptr);
+    if (window() != nullptr) SDL_DestroyWindow(window());
+    window() = nullptr;
+}
+
+// The texels of a surface or a texture's top level as B, G, R, A words.
+inline std::vector<uint32_t> readSurface(IDirect3DSurface9* surface)
+{
+    D3DSURFACE_DESC desc;
+    surface->GetDesc(&desc);
+    std::vector<uint32_t> texels(size_t(desc.Width) * desc.Height);
+    D3DLOCKED_RECT locked;
+    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return {};
+    for (UINT y = 0; y < desc.Height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                                size_t(y) * locked.Pitch);
+        for (UINT x = 0; x < desc.Width; ++x) texels[size_t(y) * desc.Width + x] = row[x];
+    }
+    surface->UnlockRect();
+    return texels;
+}
+
+inline std::vector<uint32_t> readTexture(IDirect3DTexture9* texture)
+{
+    IDirect3DSurface9* level = nullptr;
+    texture->GetSurfaceLevel(0, &level);
+    std::vector<uint32_t> texels = readSurface(level);
+    level->Release();
+    return texels;
+}
+
+inline void fillTexture(IDirect3DTexture9* texture, uint32_t (*texel)(int x, int y))
+{
+    D3DSURFACE_DESC desc;
+    texture->GetLevelDesc(0, &desc);
+    D3DLOCKED_RECT locked;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return;
+    for (UINT y = 0; y < desc.Height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch);
+        for (UINT x = 0; x < desc.Width; ++x) row[x] = texel(int(x), int(y));
+    }
+    texture->UnlockRect(0);
+}
+
+} // namespace gltest

@@ -1,0 +1,189 @@
+// CPK archives bound through the kit's binders: work size, bind status,
+// loads by path and by id through the binder, unbind.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "library/cri_formats/cri_csb.h"
+#include "platform/cri/cri.h"
+#include "platform/cri/cri_loader_factory.h"
+#include "tools/datakit/dk_sound.h"
+
+namespace {
+
+std::vector<std::string> gMessages;
+void recordMessage(const CriChar8* message, CriUint32, CriUint32) { gMessages.push_back(message); }
+
+std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+
+class CpkBindTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        root_ = std::filesystem::temp_directory_path() / ("cpkbind_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "SOUND");
+        std::filesystem::current_path(root_);
+        gMessages.clear();
+        criErr_SetCallback(recordMessage);
+        const CriFsConfig config{0, 16, 16, 2, 16, 0, 16, 16, 256};
+        CriSint32 size = 0;
+        ASSERT_EQ(CRIERR_OK, criFs_CalculateWorkSize(&config, &size));
+        fsWork_.resize(static_cast<size_t>(size));
+        ASSERT_EQ(CRIERR_OK, criFs_Initialize(&config, fsWork_.data(), size));
+        ASSERT_EQ(CRIERR_OK, criFsBinder_Create(&binder_));
+    }
+    void TearDown() override {
+        criFsBinder_Destroy(binder_);
+        criFs_Finalize();
+        criErr_SetCallback(nullptr);
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(root_);
+    }
+    static void write(const std::string& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    // Binds path and runs the server until the bind settles.
+    CriFsBinderStatus bind(const char* path, CriFsBindId* id) {
+        CriSint32 size = 0;
+        CriFsBinderHn source = nullptr;
+        CriFsBinder_GetWorkSizeBindCpk(source, path, &size);
+        work_.assign(static_cast<size_t>(size), 0);
+        if (criFsBinder_BindCpk(binder_, source, path, work_.data(), size, id) != CRIERR_OK) {
+            return CRIFSBINDER_STATUS_NONE;
+        }
+        CriFsBinderStatus status = CRIFSBINDER_STATUS_ANALYZE;
+        for (int i = 0; i < 5000 && status == CRIFSBINDER_STATUS_ANALYZE; ++i) {
+            criFs_ExecuteServer();
+            criFsBinder_GetStatus(*id, &status);
+            if (status == CRIFSBINDER_STATUS_ANALYZE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return status;
+    }
+    std::string load(bool byId, const char* path, CriSint32 id) {
+        CriFsLoaderHn loader = nullptr;
+        EXPECT_EQ(CRIERR_OK, criFsLoader_Create(&loader));
+        std::vector<char> buffer(64, 0);
+        if (byId) {
+            criFsLoader_LoadById(loader, binder_, id, 0, 64, buffer.data(), 64);
+        } else {
+            criFsLoader_Load(loader, binder_, path, 0, 64, buffer.data(), 64);
+        }
+        CriFsLoaderStatus status = CRIFSLOADER_STATUS_LOADING;
+        for (int i = 0; i < 5000 && status == CRIFSLOADER_STATUS_LOADING; ++i) {
+            criFsLoader_GetStatus(loader, &status);
+            if (status == CRIFSLOADER_STATUS_LOADING) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        CriSint64 got = 0;
+        criFsLoader_GetLoadedSize(loader, &got);
+        criFsLoader_Destroy(loader);
+        return status == CRIFSLOADER_STATUS_COMPLETE ? std::string(buffer.data(), static_cast<size_t>(got))
+                                                     : "<error>";
+    }
+
+    std::filesystem::path previous_;
+    std::filesystem::path root_;
+    std::vector<char> fsWork_;
+    std::vector<char> work_;
+    CriFsBinderHn binder_ = nullptr;
+};
+
+TEST_F(CpkBindTest, BindsAndLoadsThroughTheArchive) {
+    DkCpkOptions options;
+    options.version = 8;
+    options.itoc = DK_CPK_ITOC_EID;
+    write("SOUND/MUSIC.CPK", dkCpkWrite({{"BGM", "SONG1.ADX", 4, bytesOf("first song"), 0, ""},
+                                         {"BGM", "SONG2.ADX", 9, bytesOf("second"), 0, ""}},
+                                        options));
+    CriFsBindId id = 0;
+    ASSERT_EQ(CRIFSBINDER_STATUS_COMPLETE, bind("sound/music.cpk", &id)) << (gMessages.empty() ? "" : gMessages[0]);
+    CriSint64 size = 0;
+    criFsBinder_GetFileSize(binder_, "bgm\\song2.adx", &size);
+    EXPECT_EQ(6, size);
+    criFsBinder_GetFileSizeById(binder_, 4, &size);
+    EXPECT_EQ(10, size);
+    EXPECT_EQ("first song", load(false, "BGM/SONG1.ADX", 0));
+    EXPECT_EQ("second", load(true, nullptr, 9));
+    criFsBinder_GetFileSize(binder_, "BGM/SONG3.ADX", &size);
+    EXPECT_EQ(-1, size);
+
+    EXPECT_EQ(CRIERR_OK, criFsBinder_Unbind(id));
+    criFsBinder_GetFileSize(binder_, "BGM/SONG1.ADX", &size);
+    EXPECT_EQ(-1, size);
+}
+
+TEST_F(CpkBindTest, WorkSizeCoversTheTables) {
+    std::vector<DkCpkFile> files;
+    for (uint32_t i = 0; i < 300; ++i)
+        files.push_back({"DIR", "FILE" + std::to_string(i) + ".BIN", i, bytesOf("x"), 0, ""});
+    DkCpkOptions options;
+    options.itoc = DK_CPK_ITOC_DATA;
+    write("SOUND/BIG.CPK", dkCpkWrite(files, options));
+    CriSint32 small = 0, big = 0;
+    write("SOUND/ONE.CPK", dkCpkWrite({files[0]}, options));
+    ASSERT_EQ(CRIERR_OK, CriFsBinder_GetWorkSizeBindCpk(nullptr, "SOUND/ONE.CPK", &small));
+    ASSERT_EQ(CRIERR_OK, CriFsBinder_GetWorkSizeBindCpk(nullptr, "SOUND/BIG.CPK", &big));
+    EXPECT_GT(big, small);
+    CriFsBindId id = 0;
+    ASSERT_EQ(CRIFSBINDER_STATUS_COMPLETE, bind("SOUND/BIG.CPK", &id));
+    EXPECT_EQ("x", load(false, "DIR/FILE299.BIN", 0));
+    EXPECT_EQ("x", load(true, nullptr, 150));
+}
+
+TEST_F(CpkBindTest, BrokenOrMissingArchivesDoNotBind) {
+    write("SOUND/BAD.CPK", std::vector<uint8_t>(4096, 0x42));
+    CriFsBindId id = 0;
+    EXPECT_EQ(CRIFSBINDER_STATUS_ERROR, bind("SOUND/BAD.CPK", &id));
+    EXPECT_NE(0u, id);
+    CriSint32 size = 0;
+    EXPECT_EQ(CRIERR_NG, CriFsBinder_GetWorkSizeBindCpk(nullptr, "SOUND/NONE.CPK", &size));
+    EXPECT_GT(size, 0);  // still enough to try
+    EXPECT_EQ(CRIFSBINDER_STATUS_NONE, bind("SOUND/NONE.CPK", &id));
+    EXPECT_EQ(0u, id);
+}
+
+TEST_F(CpkBindTest, CueSheetsLoadThroughTheKitLoader) {
+    DkCsbSheet sheet;
+    sheet.cues = {{"Ok", 3, "s", "", 0}};
+    DkCsbSynth synth;
+    synth.name = "s";
+    synth.children = {"w"};
+    sheet.synths = {synth};
+    const std::vector<uint8_t> csb = dkCsbWrite(sheet);
+    write("SOUND/FX.CSB", csb);
+    write("SOUND/PACK.CPK", dkCpkWrite({{"CSB", "INNER.CSB", 1, csb, 0, ""}}, {}));
+    CriFsBindId id = 0;
+    ASSERT_EQ(CRIFSBINDER_STATUS_COMPLETE, bind("SOUND/PACK.CPK", &id));
+
+    std::vector<uint8_t> memory(1 << 20);
+    CriHeap heap = criHeap_Create(memory.data(), static_cast<CriSint32>(memory.size()));
+    criAuFileLoader_SetCreationCallback(criAuFileLoader_CreateOnKitLoader, nullptr);
+    for (CriFsBinderHn through : {static_cast<CriFsBinderHn>(nullptr), binder_}) {
+        CriError err;
+        CriAuCueSheet* cues = criAuCueSheet_Create(heap, &err);
+        ASSERT_NE(nullptr, cues);
+        cues->LoadFile(through, through ? "CSB/INNER.CSB" : "SOUND/FX.CSB", &err);
+        EXPECT_EQ(CRIERR_OK, err);
+        CriSint32 status = CRIAU_CUESHEET_LOADSTATUS_LOADING;
+        for (int i = 0; i < 5000 && status == CRIAU_CUESHEET_LOADSTATUS_LOADING; ++i) {
+            status = cues->GetLoadStatus(&err);
+            if (status == CRIAU_CUESHEET_LOADSTATUS_LOADING) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(CRIAU_CUESHEET_LOADSTATUS_LOADED, status);
+        EXPECT_EQ(3, cues->GetCueIdByName("Ok", &err));
+        cues->Release(&err);
+    }
+    EXPECT_EQ(0, criHeap_GetNumBlocks(heap));
+    criAuFileLoader_SetCreationCallback(nullptr, nullptr);
+    criHeap_Destroy(heap);
+}
+
+}  // namespace

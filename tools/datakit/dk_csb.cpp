@@ -1,0 +1,129 @@
+// CSB cue-sheet writer: a top table of (name, kind, VLData) rows, one per
+// sub-table, each sub-table a @UTF table of its own.
+#include "tools/datakit/dk_sound.h"
+
+namespace {
+
+// Column types of the SYNTH table, by column number.
+DkUtfType synthColumnType(int c) {
+  if (c == 0 || c == 3 || c == 4 || c == 20 || c == 21 || c == 30 || (c >= 39 && c <= 47)) return DK_UTF_STRING;
+  if (c == 5 || c == 6 || (c >= 52 && c <= 57)) return DK_UTF_SINT16;
+  if (c == 7) return DK_UTF_UINT32;
+  if ((c >= 9 && c <= 14) || c == 16 || c == 17 || (c >= 22 && c <= 29) || (c >= 31 && c <= 38) || c == 50 ||
+      (c >= 58 && c <= 73) || (c >= 75 && c <= 78) || (c >= 80 && c <= 83))
+    return DK_UTF_UINT16;
+  return DK_UTF_UINT8;  // 1, 2, 8, 15, 18, 19, 48, 49, 51, 74, 79, 84-86 and beyond
+}
+
+std::string lines(const std::vector<std::string>& names) {
+  std::string s;
+  for (const std::string& n : names) s += n + "\n";
+  return s;
+}
+
+DkUtfValue text(const std::string& s) { return s.empty() ? DkUtfValue::null() : DkUtfValue::str(s); }
+
+}  // namespace
+
+std::vector<uint8_t> dkCsbWrite(const DkCsbSheet& sheet) {
+  DkUtfTable cue;
+  cue.name = "CUE";
+  const char* cueNames[5] = {"name", "id", "synth", "utext", "flags"};
+  const DkUtfType cueTypes[5] = {DK_UTF_STRING, DK_UTF_UINT32, DK_UTF_STRING, DK_UTF_STRING, DK_UTF_UINT8};
+  for (int c = 0; c < sheet.cueColumns && c < 5; ++c) cue.addColumn(cueNames[c], cueTypes[c]);
+  for (const DkCsbCue& q : sheet.cues) {
+    size_t r = cue.addRow();
+    const DkUtfValue v[5] = {DkUtfValue::str(q.name), DkUtfValue::u(q.id), DkUtfValue::str(q.synth),
+                             text(q.userText), DkUtfValue::u(q.flags)};
+    for (int c = 0; c < sheet.cueColumns && c < 5; ++c) cue.set(r, c, v[c]);
+  }
+
+  DkUtfTable syn;
+  syn.name = "SYNTH";
+  for (int c = 0; c < sheet.synthColumns; ++c) syn.addColumn("c" + std::to_string(c), synthColumnType(c));
+  for (const DkCsbSynth& s : sheet.synths) {
+    size_t r = syn.addRow();
+    for (int c = 0; c < sheet.synthColumns; ++c)
+      if (synthColumnType(c) == DK_UTF_STRING) syn.set(r, c, DkUtfValue::null());
+    auto put = [&](int c, DkUtfValue v) {
+      if (c < sheet.synthColumns) syn.set(r, c, std::move(v));
+    };
+    put(0, DkUtfValue::str(s.name));
+    put(1, DkUtfValue::u(s.kind));
+    put(2, DkUtfValue::u(s.childMode));
+    put(3, text(lines(s.children)));
+    put(4, text(s.aisacList));
+    put(5, DkUtfValue::s(s.volume));
+    put(6, DkUtfValue::s(s.pitch));
+    put(7, DkUtfValue::u(s.delay));
+    put(20, text(s.voiceLimitGroup));
+    for (const auto& [c, v] : s.values) put(c, DkUtfValue::s(v));
+  }
+
+  DkUtfTable sdl;
+  sdl.name = "SOUND_ELEMENT";
+  sdl.addColumn("name", DK_UTF_STRING);
+  sdl.addColumn("data", DK_UTF_VLDATA);
+  sdl.addColumn("fmt", DK_UTF_UINT8);
+  sdl.addColumn("nch", DK_UTF_UINT8);
+  sdl.addColumn("stmflg", DK_UTF_UINT8);
+  sdl.addColumn("sfreq", DK_UTF_UINT32);
+  sdl.addColumn("nsmpl", DK_UTF_UINT32);
+  for (const DkCsbElement& e : sheet.elements) {
+    size_t r = sdl.addRow();
+    sdl.set(r, 0, DkUtfValue::str(e.name));
+    sdl.set(r, 1, DkUtfValue::blob(e.waveform));
+    sdl.set(r, 2, DkUtfValue::u(e.format));
+    sdl.set(r, 3, DkUtfValue::u(e.channels));
+    sdl.set(r, 4, DkUtfValue::u(e.streaming));
+    sdl.set(r, 5, DkUtfValue::u(e.sampleRate));
+    sdl.set(r, 6, DkUtfValue::u(e.numSamples));
+  }
+
+  DkUtfTable top;
+  top.name = "TBLCSB";
+  top.addColumn("name", DK_UTF_STRING);
+  top.addColumn("ttype", DK_UTF_UINT8);
+  top.addColumn("utf", DK_UTF_VLDATA);
+  auto addTable = [&](const char* name, uint8_t kind, const DkUtfTable& t) {
+    size_t r = top.addRow();
+    top.set(r, 0, DkUtfValue::str(name));
+    top.set(r, 1, DkUtfValue::u(kind));
+    top.set(r, 2, DkUtfValue::blob(dkUtfWrite(t)));
+  };
+  addTable("CUE", 1, cue);
+  addTable("SYNTH", 2, syn);
+  addTable("SOUND_ELEMENT", 3, sdl);
+
+  if (!sheet.voiceLimits.empty()) {
+    DkUtfTable vl;
+    vl.name = "VOICE_LIMIT_GROUP";
+    vl.addColumn("name", DK_UTF_STRING);
+    vl.addColumn("limit", DK_UTF_UINT32);
+    for (const DkCsbVoiceLimit& g : sheet.voiceLimits) {
+      size_t r = vl.addRow();
+      vl.set(r, 0, DkUtfValue::str(g.name));
+      vl.set(r, 1, DkUtfValue::u(g.limit));
+    }
+    addTable("VOICE_LIMIT_GROUP", 4, vl);
+  }
+  if (!sheet.aisacs.empty()) {
+    DkUtfTable ai;
+    ai.name = "ISAAC";
+    ai.addColumn("name", DK_UTF_STRING);
+    ai.addColumn("ctrl", DK_UTF_STRING);
+    ai.addColumn("type", DK_UTF_UINT8);
+    ai.addColumn("data", DK_UTF_VLDATA);
+    ai.addColumn("scale", DK_UTF_UINT8);
+    for (const DkCsbAisac& a : sheet.aisacs) {
+      size_t r = ai.addRow();
+      ai.set(r, 0, DkUtfValue::str(a.name));
+      ai.set(r, 1, DkUtfValue::str(a.controlName));
+      ai.set(r, 2, DkUtfValue::u(a.type));
+      ai.set(r, 3, DkUtfValue::blob(a.pattern));
+      ai.set(r, 4, DkUtfValue::u(a.scale));
+    }
+    addTable("ISAAC", 5, ai);
+  }
+  return dkUtfWrite(top);
+}

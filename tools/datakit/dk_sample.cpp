@@ -1,0 +1,21 @@
+// `datakit sample DIR`: the configuration and a small but valid data tree.
+#include <cstdio>
+#include <filesystem>
+
+#include "tools/datakit/datakit.h"
+
+bool dkWriteSample(const std::string& dir) {
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+    if (error) {
+        std::fprintf(stderr, "datakit: cannot create %s\n", dir.c_str());
+        return false;
+    }
+    const std::string root = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    bool ok = dkWriteFile(root + "main.conf", dkWriteMainConf(DkMainConf{}));
+    if (!dkWriteSampleSound(root)) {
+        std::fprintf(stderr, "datakit: the sample sound files were not written\n");
+        ok = false;
+    }
+    return ok;
+}
