@@ -184,7 +184,10 @@ void gsAppExit()
         kyDrawThreadId.store(0);
     }
 
+    // The draw thread has let the GL context go; the releases need it here.
+    kyDrawTakeDevice();
     kyRenderTargetDestroy(&kyScreenTarget);
+    kyDrawGiveDevice();
     kyDrawListTerm();
     kyDrawTerm();
     kyPadExit();

@@ -44,3 +44,10 @@ uint32_t zuLockDynamicVertexBuffer(void** data, uint32_t size) {
 void zuUnlockDynamicVertexBuffer() {}
 
 uint32_t zuGetDynamicVertexOffset() { return g_ringLastLock; }
+
+// Stands for the start of a single-colour 3D line batch for now: nothing is drawn.
+void zuBeginPrim3DColor(const float*, int) {}
+// Stands for drawing 3D lines for now: nothing is drawn.
+void zuDrawPrim3DLines(int, const float*, int) {}
+// Stands for the end of a single-colour 3D line batch for now.
+void zuEndPrim3DColor() {}

@@ -12,3 +12,6 @@ int zuInitShaderCache(const ZUS_SHADER_SETTINGS*, void*, int) { return 0; }
 void zuReleaseShaderPrograms() {}
 // Stands for dropping the pending requests for now: there are none.
 int zuResetShaderRequests() { return 0; }
+
+// Stands for requesting a model's shader programs for now: nothing is requested.
+int zuRequestObjectShaders(ZUS_OBJECT*, uint32_t, uint32_t) { return 0; }

@@ -29,3 +29,9 @@ size_t zuCalcShaderCacheSize(int capacity);
 int zuInitShaderCache(const ZUS_SHADER_SETTINGS* settings, void* storage, int capacity);
 void zuReleaseShaderPrograms();
 int zuResetShaderRequests();
+
+// Shader program requests of model objects.
+struct ZUS_OBJECT;
+
+// Requests the programs every mesh of the object needs: the requested count, or -1.
+int zuRequestObjectShaders(ZUS_OBJECT* object, uint32_t flagsA, uint32_t flagsB);

@@ -537,6 +537,24 @@ LONG GetWindowLongA(HWND window, int index)
     return static_cast<LONG>(style);
 }
 
+// Keeps the new style for GetWindowLongA and applies what SDL can show of it:
+// the border, the sizing frame and visibility.
+LONG SetWindowLongA(HWND window, int index, LONG value)
+{
+    if (!isLive(window) || index != GWL_STYLE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const LONG previous = GetWindowLongA(window, GWL_STYLE);
+    const DWORD style = static_cast<DWORD>(value);
+    window->style = style & ~WS_VISIBLE;
+    const bool borderless = (style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION;
+    SDL_SetWindowBordered(window->sdl, borderless ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(window->sdl, (style & WS_THICKFRAME) != 0 ? SDL_TRUE : SDL_FALSE);
+    ShowWindow(window, (style & WS_VISIBLE) != 0 ? SW_SHOW : SW_HIDE);
+    return previous;
+}
+
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

@@ -10,22 +10,6 @@ namespace {
 std::atomic<int> cursorCount{0};
 }
 
-LONG SetWindowLongA(HWND window, int index, LONG value)
-{
-    SDL_Window* sdl = window != nullptr && IsWindow(window) ? win32SdlWindow(window) : nullptr;
-    if (sdl == nullptr || index != GWL_STYLE) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return 0;
-    }
-    const LONG previous = GetWindowLongA(window, GWL_STYLE);
-    const DWORD style = static_cast<DWORD>(value);
-    const bool borderless = (style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION;
-    SDL_SetWindowBordered(sdl, borderless ? SDL_FALSE : SDL_TRUE);
-    SDL_SetWindowResizable(sdl, (style & WS_THICKFRAME) != 0 ? SDL_TRUE : SDL_FALSE);
-    ShowWindow(window, (style & WS_VISIBLE) != 0 ? SW_SHOW : SW_HIDE);
-    return previous;
-}
-
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
 {
     SDL_Window* sdl = window != nullptr && IsWindow(window) ? win32SdlWindow(window) : nullptr;

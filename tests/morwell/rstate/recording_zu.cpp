@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "library/zu/zu_material.h"
-#include "library/zu/zu_primstate.h"
+#include "library/zu/zu_prim.h"
 
 std::vector<std::string> zuCalls;
 

@@ -132,6 +132,21 @@ TEST_F(Window, CreateSendsWmCreateAndKeepsTheClientSize)
     EXPECT_TRUE(SDL_GetWindowFlags(win32SdlWindow(window)) & SDL_WINDOW_OPENGL);
 }
 
+TEST_F(Window, StyleSetWithSetWindowLongReadsBackAndShapesTheWindow)
+{
+    const LONG created = GetWindowLongA(window, GWL_STYLE);
+    EXPECT_EQ(static_cast<DWORD>(created) & WS_VISIBLE, WS_VISIBLE);
+
+    EXPECT_EQ(SetWindowLongA(window, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE)), created);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), WS_POPUP | WS_VISIBLE);
+    EXPECT_TRUE(SDL_GetWindowFlags(win32SdlWindow(window)) & SDL_WINDOW_BORDERLESS);
+
+    // Back to the framed window the other tests expect.
+    EXPECT_EQ(static_cast<DWORD>(SetWindowLongA(window, GWL_STYLE, created)), WS_POPUP | WS_VISIBLE);
+    EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), created);
+    EXPECT_FALSE(SDL_GetWindowFlags(win32SdlWindow(window)) & SDL_WINDOW_BORDERLESS);
+}
+
 TEST_F(Window, SdlEventsBecomeMessages)
 {
     push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));

@@ -10,8 +10,7 @@
 #include "library/zu/zu_device.h"
 #include "library/zu/zu_objbuf.h"
 #include "library/zu/zu_shader.h"
-#include "library/zu/zu_shaderreq.h"
-#include "library/zu/zu_texlist.h"
+#include "library/zu/zu_texture.h"
 #include "platform/d3dx9/d3dx9.h"
 
 namespace {

@@ -5,8 +5,7 @@
 
 #include "library/morwell/source/library/ky_drawcmd.h"
 #include "library/morwell/source/library/ky_thread.h"
-#include "library/zu/zu_prim3d.h"
-#include "library/zu/zu_primstate.h"
+#include "library/zu/zu_prim.h"
 #include "library/zu/zu_print.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "library/zu/zu_device.h"
 #include "library/zu/zu_material.h"
-#include "library/zu/zu_primstate.h"
+#include "library/zu/zu_prim.h"
 
 namespace {
 

@@ -106,6 +106,8 @@ void kyDrawInit(uint32_t a, uint32_t b, uint32_t c)
 }
 void kyDrawListInit(uint32_t r) { log("kyDrawListInit " + std::to_string(r)); }
 void kyDrawListTerm() { log("kyDrawListTerm"); }
+void kyDrawTakeDevice() { log("kyDrawTakeDevice"); }
+void kyDrawGiveDevice() { log("kyDrawGiveDevice"); }
 void kyDrawTerm() { log("kyDrawTerm"); }
 DWORD gsDrawThreadMain(KY_THREAD*) { return 0; }
 void kyPadInit() { log("kyPadInit"); }
@@ -203,7 +205,7 @@ const std::vector<std::string> kInitOrder = {
 // The releases after the draw thread is gone, in order (arena blocks 0 and 1
 // are the two matrix stacks; none of the hooks ran here).
 const std::vector<std::string> kReleaseOrder = {
-    "kyRenderTargetDestroy", "kyDrawListTerm", "kyDrawTerm", "kyPadExit", "kyTaskListDestroy",
+    "kyDrawTakeDevice", "kyRenderTargetDestroy", "kyDrawGiveDevice", "kyDrawListTerm", "kyDrawTerm", "kyPadExit", "kyTaskListDestroy",
     "kySoundExit",           "kyFileExit",     "kyHeapDestroy", "kyTimerDestroy", "kyAlignedFree 1",
     "kyAlignedFree 0",
 };

@@ -1,4 +1,4 @@
-#include "library/zu/zu_primstate.h"
+#include "library/zu/zu_prim.h"
 
 // The primitive state records are not built yet; until then these setters
 // store nothing.
