@@ -61,16 +61,22 @@ function(quarn_tests dir)
   endforeach()
 endfunction()
 
-# One GoogleTest program; callers add what it links beyond gtest.
+# One GoogleTest program; callers add what it links beyond gtest. SERIAL runs
+# its tests alone, for tests that measure time or need the display's focus.
 function(quarn_add_test target)
-  add_executable(${target} ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "" "" ${ARGN})
+  add_executable(${target} ${ARG_UNPARSED_ARGUMENTS})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   # Test discovery keeps only the first entry of a list-valued ENVIRONMENT,
   # so the source folder reaches the tests as a compile definition instead.
   target_compile_definitions(${target} PRIVATE QUARN_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QUARN_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "QUARN_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}" RUN_SERIAL ${serial})
 endfunction()
 
 function(quarn_benchmarks dir)

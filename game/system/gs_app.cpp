@@ -36,6 +36,15 @@ KY_TASK_LIST* mainList = nullptr;
 void* printWork = nullptr;
 void* shaderCache = nullptr;
 
+// The draw thread publishes its own identifier before it draws, so that its
+// first kyIsDrawThread calls already answer for the draw thread (the creator
+// stores the same value once kyThreadCreate returns).
+DWORD gsDrawThreadStart(KY_THREAD* thread)
+{
+    kyDrawThreadId.store(thread->id);
+    return gsDrawThreadMain(thread);
+}
+
 constexpr int kPrintChars = 1200;
 constexpr int kShaderPrograms = 512;
 
@@ -149,7 +158,7 @@ int gsAppInit(int argc, char** argv, HINSTANCE instance)
     kyDrawListInit(0);
     kyPadInit();
 
-    const DWORD id = kyThreadCreate(&gsDrawThread, gsDrawThreadMain, 0, 0, THREAD_PRIORITY_NORMAL, 0x10000,
+    const DWORD id = kyThreadCreate(&gsDrawThread, gsDrawThreadStart, 0, 0, THREAD_PRIORITY_NORMAL, 0x10000,
                                     "DRAW_THREAD");
     kyDrawThreadId.store(id);
     // The window's destroy handler stops and joins this thread.
@@ -168,17 +177,18 @@ int gsAppInit(int argc, char** argv, HINSTANCE instance)
 
 void gsAppExit()
 {
+    // A quit posted by the title menu leaves the draw thread running: stop it
+    // before anything it draws with is released, the game's 2D animation and
+    // shaders included, as a destroyed window has done already.
+    if (kyDrawThreadId.load() != 0 && !kyAppIsQuitRequested()) {
+        kyWindowMarkClosing();
+        kyThreadRequestStop(&gsDrawThread);
+        kyThreadJoin(&gsDrawThread);
+    }
+
     gsGameExit();
 
-    // A quit posted by the title menu leaves the draw thread running: stop it
-    // before anything it draws with is released. (A destroyed window has
-    // stopped and joined it already.)
     if (kyDrawThreadId.load() != 0) {
-        if (!kyAppIsQuitRequested()) {
-            kyWindowMarkClosing();
-            kyThreadRequestStop(&gsDrawThread);
-            kyThreadJoin(&gsDrawThread);
-        }
         kyAppSetDrawThread(nullptr);
         kyThreadRelease(&gsDrawThread);
         kyDrawThreadId.store(0);

@@ -1,10 +1,8 @@
 #include "game/system/gs_seq.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "game/system/gs_task.h"
-#include "library/morwell/source/library/ky_task.h"
 
 GS_TASK_HEADER* gsSeqTaskHeader = nullptr;
 
@@ -26,19 +24,8 @@ static void gsSeqChooseNext(int id)
 
 void gsSeqCreate()
 {
-    KY_TCB* task = kyTaskCreate(kyTaskGetMainList(), gsTaskMainHook, gsTaskDestroyHook, 0x100, 0x4000, 2,
-                                "SY_EVT_SYS");
-    GS_TASK_HEADER* header = nullptr;
-    if (task != nullptr) {
-        header = gsTaskGetHeader(task);
-        header->task = task;
-        header->mainProc = gsSeqMain;
-        header->releaseProc = nullptr;
-        header->pauseLevel = GS_PAUSE_ALWAYS;
-        header->work = nullptr;
-        kyTaskNotifyCreated(task);
-    }
-    gsSeqTaskHeader = header;
+    // Group 14 (mask 0x4000); runs at every pause level.
+    gsSeqTaskHeader = gsTaskCreate("SY_EVT_SYS", 14, gsSeqMain, nullptr, 0, GS_PAUSE_ALWAYS, 0x100, 0);
 
     // The first run switches from the empty row 0 to the boot scene.
     gsSeqState = GS_SEQ_STATE{};
@@ -65,14 +52,6 @@ void gsSeqMain(GS_TASK_HEADER*)
 {
     if (!gsSeqState.switchRequested)
         return;
-
-    // The request words may have been written in place without a next scene.
-    gsSeqPrepareNext();
-    if (gsSeqState.nextId < 0 || gsSeqState.nextId >= gsSeqState.count) {
-        std::fprintf(stderr, "gsSeqMain: no scene %d to switch to\n", gsSeqState.nextId);
-        gsSeqState.switchRequested = 0;
-        return;
-    }
 
     const GS_SEQ_ENTRY* leaving = gsSeqState.currentEntry;
     if (leaving->leave != nullptr)
@@ -122,8 +101,6 @@ void gsSeqRequestNext()
 void gsSeqRequestNextWithParam(const void* param)
 {
     gsSeqRequestNext();
-    if (param == nullptr)
-        return;
     std::memcpy(gsSeqState.param, param, sizeof gsSeqState.param);
     gsSeqState.paramSize = GS_SEQ_PARAM_SIZE;
 }

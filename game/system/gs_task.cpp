@@ -1,5 +1,6 @@
 #include "game/system/gs_task.h"
 
+#include <climits>
 #include <cstring>
 
 #include "library/morwell/source/library/ky_heap.h"
@@ -114,17 +115,11 @@ void gsTaskMtCreate()
 {
     if (gsTaskMtHeader != nullptr)
         return;
-    KY_TCB* task = kyTaskCreate(kyTaskGetMainList(), gsTaskMainHook, gsTaskDestroyHook, 0, 0x8000, 2,
-                                "GS_TASKMT_SYS");
-    if (task == nullptr)
+    // Group 15 (mask 0x8000) lies above the ordinary groups: a negative flags word reaches it.
+    GS_TASK_HEADER* header =
+        gsTaskCreate("GS_TASKMT_SYS", 15, gsTaskMtMain, gsTaskMtRelease, INT_MIN, GS_PAUSE_ALWAYS, 0, 0);
+    if (header == nullptr)
         return;
-    GS_TASK_HEADER* header = gsTaskGetHeader(task);
-    header->task = task;
-    header->mainProc = gsTaskMtMain;
-    header->releaseProc = gsTaskMtRelease;
-    header->pauseLevel = GS_PAUSE_ALWAYS;
-    header->work = nullptr;
-    kyTaskNotifyCreated(task);
     gsTaskMtHeader = header;
     gsTaskPauseRequested = GS_PAUSE_NONE;
     gsTaskPauseCurrent = GS_PAUSE_NONE;

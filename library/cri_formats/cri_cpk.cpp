@@ -236,6 +236,24 @@ int chunkReadState(const CriCpkReader& reader) {
   return -1;
 }
 
+// Starts a table read through the chunk reader and moves to `next`; a buffer
+// that cannot be had or a read that cannot start fails the mount.
+void startTable(CriCpkAnalyzer* an, uint64_t offset, uint64_t size, int32_t next) {
+  if (!startChunk(an, an->reader, offset, size)) {
+    if (an->work.failed) reportMemory(an, round32(size));
+    fail(an);
+    return;
+  }
+  an->state = next;
+}
+
+// True once the chunk being read has arrived; a failed read fails the mount.
+bool chunkArrived(CriCpkAnalyzer* an) {
+  const int rs = chunkReadState(an->reader);
+  if (rs < 0) fail(an);
+  return rs > 0;
+}
+
 // The table load that follows `state` within the load group.
 int32_t afterToc(const CriCpkAnalyzer* an) {
   if (an->header.itocSize) return 9;
@@ -343,12 +361,7 @@ void step(CriCpkAnalyzer* an) {
       return;
     }
     case 4: {
-      const int rs = chunkReadState(an->reader);
-      if (rs == 0) return;
-      if (rs < 0) {
-        fail(an);
-        return;
-      }
+      if (!chunkArrived(an)) return;
       const uint32_t got = arrived(an->reader, kCriCpkHeaderBufferSize);
       const int32_t ok = parseHeader(&an->tableAlloc, an->chunk, got, &an->header);
       anFree(an, an->chunk);
@@ -384,20 +397,10 @@ void step(CriCpkAnalyzer* an) {
       return;
     }
     case 5:
-      if (!startChunk(an, an->reader, h.tocOffset, h.tocSize)) {
-        if (an->work.failed) reportMemory(an, round32(h.tocSize));
-        fail(an);
-        return;
-      }
-      an->state = 6;
+      startTable(an, h.tocOffset, h.tocSize, 6);
       return;
     case 6: {
-      const int rs = chunkReadState(an->reader);
-      if (rs == 0) return;
-      if (rs < 0) {
-        fail(an);
-        return;
-      }
+      if (!chunkArrived(an)) return;
       an->toc = openChunk(an, an->reader, &an->tocBuffer);
       if (!an->toc) {
         fail(an);
@@ -408,20 +411,10 @@ void step(CriCpkAnalyzer* an) {
       return;
     }
     case 7:
-      if (!startChunk(an, an->reader, h.gtocOffset, h.gtocSize)) {
-        if (an->work.failed) reportMemory(an, round32(h.gtocSize));
-        fail(an);
-        return;
-      }
-      an->state = 8;
+      startTable(an, h.gtocOffset, h.gtocSize, 8);
       return;
     case 8: {
-      const int rs = chunkReadState(an->reader);
-      if (rs == 0) return;
-      if (rs < 0) {
-        fail(an);
-        return;
-      }
+      if (!chunkArrived(an)) return;
       UtfRtv* outer = openChunk(an, an->reader, &an->gtocBuffer);
       if (!outer) {
         fail(an);
@@ -444,20 +437,10 @@ void step(CriCpkAnalyzer* an) {
       return;
     }
     case 9:
-      if (!startChunk(an, an->reader, h.itocOffset, h.itocSize)) {
-        if (an->work.failed) reportMemory(an, round32(h.itocSize));
-        fail(an);
-        return;
-      }
-      an->state = 10;
+      startTable(an, h.itocOffset, h.itocSize, 10);
       return;
     case 10: {
-      const int rs = chunkReadState(an->reader);
-      if (rs == 0) return;
-      if (rs < 0) {
-        fail(an);
-        return;
-      }
+      if (!chunkArrived(an)) return;
       UtfRtv* outer = openChunk(an, an->reader, &an->itocBuffer);
       if (!outer) {
         fail(an);
@@ -608,10 +591,11 @@ void criCpkAnalyzer_AttachCrcReader(CriCpkAnalyzer* an, const CriCpkReader* read
 }
 
 void criCpkAnalyzer_Finalize(CriCpkAnalyzer* an) {
-  criCpkAnalyzer_Unmount(an);
+  // The readers stop first: a read in progress must not land in a freed buffer.
   if (an->hasReader && an->reader.destroy) an->reader.destroy(an->reader.obj);
   an->hasReader = 0;
   criCpkAnalyzer_AttachCrcReader(an, nullptr);
+  criCpkAnalyzer_Unmount(an);
 }
 
 int32_t criCpkAnalyzer_Mount(CriCpkAnalyzer* an, const CriCpkLocation* location) {

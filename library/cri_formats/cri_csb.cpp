@@ -62,6 +62,20 @@ CriSint32 rowOrNone(CriSint32 row, CriUint32 rows) {
   return row >= 0 && static_cast<CriUint32>(row) < rows ? row : -1;
 }
 
+// Copies a streaming path (null counts as empty) into its slot; a longer one
+// than the slot holds is refused and the slot keeps its old path.
+bool storeStreamPath(CriChar8 (&slot)[kCriAuMaxStreamPath + 1], const CriChar8* path, CriError* err) {
+  *err = CRIERR_OK;
+  if (!path) path = "";
+  if (std::strlen(path) > kCriAuMaxStreamPath) {
+    criFmtReport(kCriFmtErrNg, "E2007020600A:Specified path is too long.");
+    *err = CRIERR_NG;
+    return false;
+  }
+  std::strcpy(slot, path);
+  return true;
+}
+
 }  // namespace
 
 // ---- sub-table readers ----
@@ -508,6 +522,11 @@ void CriAuCueSheetLoc::ReleaseLoadedBinary(CriError* err) {
     *err = CRIERR_NG;
     return;
   }
+  // A read still filling the copy stops before the copy is freed.
+  if (loader) {
+    loader->Destroy();
+    loader = nullptr;
+  }
   if (users > 0) criFmtReport(kCriFmtErrNg, "W08051201A:This cue sheet binary is still used.");
   StopUsers();
   CloseTables();
@@ -627,16 +646,7 @@ void CriAuCueSheetLoc::CloseTables() {
 }
 
 void CriAuCueSheetLoc::SetStreamingFs(CriFsManagerHn manager, const CriChar8* path, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
-  if (!path) path = "";
-  if (std::strlen(path) > kCriAuMaxStreamPath) {
-    criFmtReport(kCriFmtErrNg, "E2007020600A:Specified path is too long.");
-    *err = CRIERR_NG;
-    return;
-  }
-  streamManager = manager;
-  std::strcpy(streamPath, path);
+  if (storeStreamPath(streamPath, path, errWord(err))) streamManager = manager;
 }
 
 CriFsManagerHn CriAuCueSheetLoc::GetStreamingFs(const CriChar8** path, CriError* err) {
@@ -646,16 +656,7 @@ CriFsManagerHn CriAuCueSheetLoc::GetStreamingFs(const CriChar8** path, CriError*
 }
 
 void CriAuCueSheetLoc::SetStreamingBinder(CriFsBinderHn binder, const CriChar8* path, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
-  if (!path) path = "";
-  if (std::strlen(path) > kCriAuMaxStreamPath) {
-    criFmtReport(kCriFmtErrNg, "E2007020600A:Specified path is too long.");
-    *err = CRIERR_NG;
-    return;
-  }
-  streamBinder = binder;
-  std::strcpy(streamPath, path);
+  if (storeStreamPath(streamPath, path, errWord(err))) streamBinder = binder;
 }
 
 CriFsBinderHn CriAuCueSheetLoc::GetStreamingBinder(const CriChar8** path, CriError* err) {
@@ -666,13 +667,34 @@ CriFsBinderHn CriAuCueSheetLoc::GetStreamingBinder(const CriChar8** path, CriErr
 
 // ---- cues ----
 
-CriSint32 CriAuCueSheetLoc::CueRowByName(const CriChar8* name) const {
-  if (!name) return -1;
-  return rowOrNone(criUtfRtv_FindRowByString(cue->rtv, 0, name), cue->numRows);
+CriBool CriAuCueSheetLoc::CueByNo(CriSint32 no, CriAuCueRecord* r) const {
+  if (!cue) {
+    criFmtReport(kCriFmtErrNg, "E2006060502A:Can not find specified cue. (NO.:%d)", no);
+    return CRI_FALSE;
+  }
+  if (no < 0 || !cue->GetRow(static_cast<CriUint32>(no), r)) {
+    criFmtReport(kCriFmtErrNg, "E2006060503A:Can not find specified cue. (NO.:%d)", no);
+    return CRI_FALSE;
+  }
+  return CRI_TRUE;
 }
 
-CriSint32 CriAuCueSheetLoc::CueRowById(CriSint32 id) const {
-  return rowOrNone(criUtfRtv_FindRowByUint32(cue->rtv, 1, static_cast<CriUint32>(id)), cue->numRows);
+CriBool CriAuCueSheetLoc::CueByName(const CriChar8* name, CriAuCueRecord* r) const {
+  if (!cue) {
+    criFmtReport(kCriFmtErrNg, "E2006060500A:Can not find specified cue. (Name:%s)", name ? name : "");
+    return CRI_FALSE;
+  }
+  const CriSint32 row = name ? rowOrNone(criUtfRtv_FindRowByString(cue->rtv, 0, name), cue->numRows) : -1;
+  return row >= 0 && cue->GetRow(static_cast<CriUint32>(row), r);
+}
+
+CriBool CriAuCueSheetLoc::CueById(CriSint32 id, CriAuCueRecord* r) const {
+  if (!cue) {
+    criFmtReport(kCriFmtErrNg, "E2006060504A:Can not find specified cue. (ID:%d)", id);
+    return CRI_FALSE;
+  }
+  const CriSint32 row = rowOrNone(criUtfRtv_FindRowByUint32(cue->rtv, 1, static_cast<CriUint32>(id)), cue->numRows);
+  return row >= 0 && cue->GetRow(static_cast<CriUint32>(row), r);
 }
 
 CriSint32 CriAuCueSheetLoc::GetNumCues(CriError* err) {
@@ -681,50 +703,24 @@ CriSint32 CriAuCueSheetLoc::GetNumCues(CriError* err) {
 }
 
 const CriChar8* CriAuCueSheetLoc::GetCueName(CriSint32 no, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
   CriAuCueRecord r;
-  if (!cue) {
-    criFmtReport(kCriFmtErrNg, "E2006060502A:Can not find specified cue. (NO.:%d)", no);
-  } else if (no < 0 || !cue->GetRow(static_cast<CriUint32>(no), &r)) {
-    criFmtReport(kCriFmtErrNg, "E2006060503A:Can not find specified cue. (NO.:%d)", no);
-  } else {
-    return r.name;
-  }
-  *err = CRIERR_NG;
-  return nullptr;
+  const CriBool found = CueByNo(no, &r);
+  *errWord(err) = found ? CRIERR_OK : CRIERR_NG;
+  return found ? r.name : nullptr;
 }
 
 CriSint32 CriAuCueSheetLoc::GetCueIdByNo(CriSint32 no, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
   CriAuCueRecord r;
-  if (!cue) {
-    criFmtReport(kCriFmtErrNg, "E2006060502A:Can not find specified cue. (NO.:%d)", no);
-  } else if (no < 0 || !cue->GetRow(static_cast<CriUint32>(no), &r)) {
-    criFmtReport(kCriFmtErrNg, "E2006060503A:Can not find specified cue. (NO.:%d)", no);
-  } else {
-    return static_cast<CriSint32>(r.id);
-  }
-  *err = CRIERR_NG;
-  return -1;
+  const CriBool found = CueByNo(no, &r);
+  *errWord(err) = found ? CRIERR_OK : CRIERR_NG;
+  return found ? static_cast<CriSint32>(r.id) : -1;
 }
 
 CriSint32 CriAuCueSheetLoc::GetCueIdByName(const CriChar8* name, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
-  if (!cue) {
-    criFmtReport(kCriFmtErrNg, "E2006060500A:Can not find specified cue. (Name:%s)", name ? name : "");
-    *err = CRIERR_NG;
-    return -1;
-  }
   CriAuCueRecord r;
-  const CriSint32 row = CueRowByName(name);
-  if (row < 0 || !cue->GetRow(static_cast<CriUint32>(row), &r)) {
-    *err = CRIERR_NG;
-    return -1;
-  }
-  return static_cast<CriSint32>(r.id);
+  const CriBool found = CueByName(name, &r);
+  *errWord(err) = found ? CRIERR_OK : CRIERR_NG;
+  return found ? static_cast<CriSint32>(r.id) : -1;
 }
 
 void CriAuCueSheetLoc::SoundObjectQuery(CriError* err) {
@@ -772,124 +768,55 @@ CriAuAisacPatternStandard* CriAuCueSheetLoc::FindAisacPattern(const CriChar8* na
 }
 
 const CriChar8* CriAuCueSheetLoc::GetCueUserTextByName(const CriChar8* name, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
-  if (!cue) {
-    criFmtReport(kCriFmtErrNg, "E2006060500A:Can not find specified cue. (Name:%s)", name ? name : "");
-    *err = CRIERR_NG;
-    return nullptr;
-  }
   CriAuCueRecord r;
-  const CriSint32 row = CueRowByName(name);
-  if (row < 0 || !cue->GetRow(static_cast<CriUint32>(row), &r)) {
-    *err = CRIERR_NG;
-    return nullptr;
-  }
-  return r.userText;
+  const CriBool found = CueByName(name, &r);
+  *errWord(err) = found ? CRIERR_OK : CRIERR_NG;
+  return found ? r.userText : nullptr;
 }
 
 const CriChar8* CriAuCueSheetLoc::GetCueUserTextById(CriSint32 id, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
-  if (!cue) {
-    criFmtReport(kCriFmtErrNg, "E2006060504A:Can not find specified cue. (ID:%d)", id);
-    *err = CRIERR_NG;
-    return nullptr;
-  }
   CriAuCueRecord r;
-  const CriSint32 row = CueRowById(id);
-  if (row < 0 || !cue->GetRow(static_cast<CriUint32>(row), &r)) {
-    *err = CRIERR_NG;
-    return nullptr;
-  }
-  return r.userText;
+  const CriBool found = CueById(id, &r);
+  *errWord(err) = found ? CRIERR_OK : CRIERR_NG;
+  return found ? r.userText : nullptr;
 }
 
 const CriChar8* CriAuCueSheetLoc::GetCueNameById(CriSint32 id, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
-  if (!cue) {
-    criFmtReport(kCriFmtErrNg, "E2006060504A:Can not find specified cue. (ID:%d)", id);
-    *err = CRIERR_NG;
-    return nullptr;
-  }
   CriAuCueRecord r;
-  const CriSint32 row = CueRowById(id);
-  if (row < 0 || !cue->GetRow(static_cast<CriUint32>(row), &r)) {
-    *err = CRIERR_NG;
-    return nullptr;
-  }
-  return r.name;
+  const CriBool found = CueById(id, &r);
+  *errWord(err) = found ? CRIERR_OK : CRIERR_NG;
+  return found ? r.name : nullptr;
 }
 
 CriSint32 CriAuCueSheetLoc::CollectCueAisacNames(CriSint32 no, CriChar8 (*names)[kCriAuNameSize],
                                                  CriSint32 capacity, CriSint32 count, CriError* err) {
-  err = errWord(err);
-  const CriChar8* synth = nullptr;
   CriAuCueRecord r;
-  if (!cue) {
-    criFmtReport(kCriFmtErrNg, "E2006060502A:Can not find specified cue. (NO.:%d)", no);
-  } else if (no < 0 || !cue->GetRow(static_cast<CriUint32>(no), &r)) {
-    criFmtReport(kCriFmtErrNg, "E2006060503A:Can not find specified cue. (NO.:%d)", no);
-  } else {
-    synth = r.synthName;
-  }
-  if (!synth) {
-    *err = CRIERR_NG;
+  if (!CueByNo(no, &r) || !r.synthName) {
+    *errWord(err) = CRIERR_NG;
     return count;
   }
-  return CollectSynthAisacNames(synth, names, capacity, count, err);
+  return CollectSynthAisacNames(r.synthName, names, capacity, count, err);
 }
 
 CriSint32 CriAuCueSheetLoc::GetCueFlagByName(const CriChar8* name, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
-  if (!cue) {
-    criFmtReport(kCriFmtErrNg, "E2006060500A:Can not find specified cue. (Name:%s)", name ? name : "");
-    *err = CRIERR_NG;
-    return 0;
-  }
   CriAuCueRecord r;
-  const CriSint32 row = CueRowByName(name);
-  if (row < 0 || !cue->GetRow(static_cast<CriUint32>(row), &r)) {
-    *err = CRIERR_NG;
-    return 0;
-  }
-  return r.flags & 1;
+  const CriBool found = CueByName(name, &r);
+  *errWord(err) = found ? CRIERR_OK : CRIERR_NG;
+  return found ? r.flags & 1 : 0;
 }
 
 CriSint32 CriAuCueSheetLoc::GetCueFlagById(CriSint32 id, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
-  if (!cue) {
-    criFmtReport(kCriFmtErrNg, "E2006060504A:Can not find specified cue. (ID:%d)", id);
-    *err = CRIERR_NG;
-    return 0;
-  }
   CriAuCueRecord r;
-  const CriSint32 row = CueRowById(id);
-  if (row < 0 || !cue->GetRow(static_cast<CriUint32>(row), &r)) {
-    *err = CRIERR_NG;
-    return 0;
-  }
-  return r.flags & 1;
+  const CriBool found = CueById(id, &r);
+  *errWord(err) = found ? CRIERR_OK : CRIERR_NG;
+  return found ? r.flags & 1 : 0;
 }
 
 const CriChar8* CriAuCueSheetLoc::GetSynthNameOfCue(const CriChar8* cueName, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
-  if (!cue) {
-    criFmtReport(kCriFmtErrNg, "E2006060500A:Can not find specified cue. (Name:%s)", cueName ? cueName : "");
-    *err = CRIERR_NG;
-    return nullptr;
-  }
   CriAuCueRecord r;
-  const CriSint32 row = CueRowByName(cueName);
-  if (row < 0 || !cue->GetRow(static_cast<CriUint32>(row), &r) || !r.synthName) {
-    *err = CRIERR_NG;
-    return nullptr;
-  }
-  return r.synthName;
+  const CriBool found = CueByName(cueName, &r) && r.synthName;
+  *errWord(err) = found ? CRIERR_OK : CRIERR_NG;
+  return found ? r.synthName : nullptr;
 }
 
 CriSint32 CriAuCueSheetLoc::GetSynthRowOfCue(const CriChar8* cueName, CriError* err) {

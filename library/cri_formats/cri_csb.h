@@ -268,8 +268,11 @@ private:
     void CloseTables();
     void StopUsers();
     void StartLoad(CriFsBinderHn binder, const CriChar8* path, CriError* err);
-    CriSint32 CueRowByName(const CriChar8* name) const;
-    CriSint32 CueRowById(CriSint32 id) const;
+    // The cue of a number, a name or an id; false when there is none (a missing
+    // CUE table or a number past the cues is reported).
+    CriBool CueByNo(CriSint32 no, CriAuCueRecord* record) const;
+    CriBool CueByName(const CriChar8* name, CriAuCueRecord* record) const;
+    CriBool CueById(CriSint32 id, CriAuCueRecord* record) const;
     CriSint32 SynthVoiceCount(CriSint32 row, CriSint32* memo, CriUint32 depth, CriBool* ok);
     CriSint32 CollectAisac(CriSint32 row, CriChar8 (*names)[kCriAuNameSize], CriSint32 capacity, CriSint32 count,
                            CriUint8* visited, CriUint32 depth);

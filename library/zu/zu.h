@@ -1,4 +1,5 @@
-// The graphics library: one include for every module header.
+// The graphics library's math in one include: angles and table trigonometry,
+// matrices, vectors and quaternions, and the matrix stack.
 #pragma once
 
 #include "library/zu/zu_math.h"

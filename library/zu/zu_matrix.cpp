@@ -66,6 +66,20 @@ void halfSinCos(ANGLE16 angle, float* s, float* c) {
     }
 }
 
+// The single-axis quaternions (sx, 0, 0, cx), (0, sy, 0, cy), (0, 0, sz, cz)
+// of three angles.
+struct HalfAngles {
+    float sx, cx, sy, cy, sz, cz;
+};
+
+HalfAngles halfAngles(ANGLE16 x, ANGLE16 y, ANGLE16 z) {
+    HalfAngles h;
+    halfSinCos(x, &h.sx, &h.cx);
+    halfSinCos(y, &h.sy, &h.cy);
+    halfSinCos(z, &h.sz, &h.cz);
+    return h;
+}
+
 } // namespace
 
 // ---- builders ----
@@ -545,14 +559,10 @@ ZUS_QUATERNION* zuMakeQuaternionFromMatrix(ZUS_QUATERNION* out, const ZUS_MATRIX
     return out;
 }
 
-// Closed forms of the products of the single-axis quaternions
-// (sx, 0, 0, cx), (0, sy, 0, cy) and (0, 0, sz, cz).
+// Closed forms of the products of the single-axis quaternions.
 
 ZUS_QUATERNION* zuMakeRotateXYZQuaternion(ZUS_QUATERNION* out, ANGLE16 x, ANGLE16 y, ANGLE16 z) {
-    float sx, cx, sy, cy, sz, cz;
-    halfSinCos(x, &sx, &cx);
-    halfSinCos(y, &sy, &cy);
-    halfSinCos(z, &sz, &cz);
+    const auto [sx, cx, sy, cy, sz, cz] = halfAngles(x, y, z);
     // qz . qy . qx
     setQuaternion(out, cz * cy * sx - sz * sy * cx, cz * sy * cx + sz * cy * sx, sz * cy * cx - cz * sy * sx,
                   cz * cy * cx + sz * sy * sx);
@@ -560,10 +570,7 @@ ZUS_QUATERNION* zuMakeRotateXYZQuaternion(ZUS_QUATERNION* out, ANGLE16 x, ANGLE1
 }
 
 ZUS_QUATERNION* zuMakeRotateXZYQuaternion(ZUS_QUATERNION* out, ANGLE16 x, ANGLE16 y, ANGLE16 z) {
-    float sx, cx, sy, cy, sz, cz;
-    halfSinCos(x, &sx, &cx);
-    halfSinCos(y, &sy, &cy);
-    halfSinCos(z, &sz, &cz);
+    const auto [sx, cx, sy, cy, sz, cz] = halfAngles(x, y, z);
     // qy . qz . qx
     setQuaternion(out, cy * cz * sx + sy * sz * cx, sy * cz * cx + cy * sz * sx, cy * sz * cx - sy * cz * sx,
                   cy * cz * cx - sy * sz * sx);
@@ -571,10 +578,7 @@ ZUS_QUATERNION* zuMakeRotateXZYQuaternion(ZUS_QUATERNION* out, ANGLE16 x, ANGLE1
 }
 
 ZUS_QUATERNION* zuMakeRotateZXYQuaternion(ZUS_QUATERNION* out, ANGLE16 x, ANGLE16 y, ANGLE16 z) {
-    float sx, cx, sy, cy, sz, cz;
-    halfSinCos(x, &sx, &cx);
-    halfSinCos(y, &sy, &cy);
-    halfSinCos(z, &sz, &cz);
+    const auto [sx, cx, sy, cy, sz, cz] = halfAngles(x, y, z);
     // qy . qx . qz
     setQuaternion(out, cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
                   cy * cx * cz + sy * sx * sz);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "library/zu/zu_device.h"
+#include "library/zu/zu_objbuf.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3dx9/d3dx9.h"
 
@@ -141,6 +142,8 @@ void zuTermPrint()
     vertexMemory = nullptr;
     vertexBytes = 0;
     writeOffset = 0;
+    // A later declaration may take the released one's place.
+    zuResetVertexDeclarationCache();
     releaseAndClear(declaration);
     releaseAndClear(pixelShader);
     if (ownFont) {
@@ -218,7 +221,7 @@ void zuApplyPrintStates()
     zuSetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     device->SetVertexShader(nullptr);
     device->SetPixelShader(pixelShader);
-    device->SetVertexDeclaration(declaration);
+    zuSetVertexDeclaration(declaration);
     device->SetTexture(0, font);
 }
 

@@ -145,7 +145,7 @@ void criFsLoader_StopWorker() {
         if (!gRunning) {
             return;
         }
-        // Loads still queued end stopped; a running one is cancelled.
+        // Loads still queued end stopped; a running one finishes first.
         for (CriFsLoaderObj* loader : gQueue) {
             loader->queued = false;
             loader->status = CRIFSLOADER_STATUS_STOP;

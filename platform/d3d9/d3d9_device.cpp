@@ -32,6 +32,22 @@ UINT verticesFor(D3DPRIMITIVETYPE type, UINT primitives) {
     }
 }
 
+// A register file write or read of `count` four-float registers from `start`.
+HRESULT setConstants(std::vector<float>& regs, uint64_t* generation, UINT start, const float* data, UINT count) {
+    const UINT limit = static_cast<UINT>(regs.size() / 4);
+    if (!data || start > limit || count > limit - start) return D3DERR_INVALIDCALL;
+    std::memcpy(&regs[size_t(start) * 4], data, size_t(count) * 16);
+    ++*generation;
+    return D3D_OK;
+}
+
+HRESULT getConstants(const std::vector<float>& regs, UINT start, float* data, UINT count) {
+    const UINT limit = static_cast<UINT>(regs.size() / 4);
+    if (!data || start > limit || count > limit - start) return D3DERR_INVALIDCALL;
+    std::memcpy(data, &regs[size_t(start) * 4], size_t(count) * 16);
+    return D3D_OK;
+}
+
 }  // namespace
 
 int samplerSlot(DWORD sampler) {
@@ -600,23 +616,30 @@ HRESULT Device::GetFVF(DWORD* out) {
     return D3D_OK;
 }
 
-HRESULT Device::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) {
+// Both shader kinds: our blob of the right stage, compiled by the backend.
+template <class S, class I>
+HRESULT Device::createShader(const DWORD* function, I** out, D3D9ShaderStage stage, const char* method) {
     if (!function || !out) return D3DERR_INVALIDCALL;
     *out = nullptr;
     D3D9ShaderInfo info;
-    if (!d3d9DecodeShaderBlob(function, &info) || info.stage != D3D9_STAGE_VERTEX) {
-        std::fprintf(stderr, "d3d9: CreateVertexShader: not a vertex shader blob\n");
+    if (!d3d9DecodeShaderBlob(function, &info) || info.stage != stage) {
+        std::fprintf(stderr, "d3d9: %s: not a %s shader blob\n", method,
+                     stage == D3D9_STAGE_VERTEX ? "vertex" : "pixel");
         return D3DERR_INVALIDCALL;
     }
-    if (!checkContext("CreateVertexShader")) return D3DERR_INVALIDCALL;
-    VertexShader* shader = new VertexShader(this, std::move(info));
+    if (!checkContext(method)) return D3DERR_INVALIDCALL;
+    S* shader = new S(this, std::move(info));
     if (!backend_->shaderCreated(*shader)) {
         shader->Release();
         return D3DERR_INVALIDCALL;
     }
-    record("CreateVertexShader", {shader->objectId()});
+    record(method, {shader->objectId()});
     *out = shader;
     return D3D_OK;
+}
+
+HRESULT Device::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** out) {
+    return createShader<VertexShader>(function, out, D3D9_STAGE_VERTEX, "CreateVertexShader");
 }
 
 HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader) {
@@ -634,16 +657,11 @@ HRESULT Device::GetVertexShader(IDirect3DVertexShader9** out) {
 
 HRESULT Device::SetVertexShaderConstantF(UINT start, const float* data, UINT count) {
     record("SetVertexShaderConstantF", {start, count});
-    if (!data || start > kVertexConstants || count > kVertexConstants - start) return D3DERR_INVALIDCALL;
-    std::memcpy(&vsConstants[start * 4], data, count * 16);
-    ++vsConstantGeneration;
-    return D3D_OK;
+    return setConstants(vsConstants, &vsConstantGeneration, start, data, count);
 }
 
 HRESULT Device::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
-    if (!data || start > kVertexConstants || count > kVertexConstants - start) return D3DERR_INVALIDCALL;
-    std::memcpy(data, &vsConstants[start * 4], count * 16);
-    return D3D_OK;
+    return getConstants(vsConstants, start, data, count);
 }
 
 HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
@@ -678,22 +696,7 @@ HRESULT Device::GetIndices(IDirect3DIndexBuffer9** out) {
 }
 
 HRESULT Device::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** out) {
-    if (!function || !out) return D3DERR_INVALIDCALL;
-    *out = nullptr;
-    D3D9ShaderInfo info;
-    if (!d3d9DecodeShaderBlob(function, &info) || info.stage != D3D9_STAGE_PIXEL) {
-        std::fprintf(stderr, "d3d9: CreatePixelShader: not a pixel shader blob\n");
-        return D3DERR_INVALIDCALL;
-    }
-    if (!checkContext("CreatePixelShader")) return D3DERR_INVALIDCALL;
-    PixelShader* shader = new PixelShader(this, std::move(info));
-    if (!backend_->shaderCreated(*shader)) {
-        shader->Release();
-        return D3DERR_INVALIDCALL;
-    }
-    record("CreatePixelShader", {shader->objectId()});
-    *out = shader;
-    return D3D_OK;
+    return createShader<PixelShader>(function, out, D3D9_STAGE_PIXEL, "CreatePixelShader");
 }
 
 HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader) {
@@ -711,16 +714,11 @@ HRESULT Device::GetPixelShader(IDirect3DPixelShader9** out) {
 
 HRESULT Device::SetPixelShaderConstantF(UINT start, const float* data, UINT count) {
     record("SetPixelShaderConstantF", {start, count});
-    if (!data || start > kPixelConstants || count > kPixelConstants - start) return D3DERR_INVALIDCALL;
-    std::memcpy(&psConstants[start * 4], data, count * 16);
-    ++psConstantGeneration;
-    return D3D_OK;
+    return setConstants(psConstants, &psConstantGeneration, start, data, count);
 }
 
 HRESULT Device::GetPixelShaderConstantF(UINT start, float* data, UINT count) {
-    if (!data || start > kPixelConstants || count > kPixelConstants - start) return D3DERR_INVALIDCALL;
-    std::memcpy(data, &psConstants[start * 4], count * 16);
-    return D3D_OK;
+    return getConstants(psConstants, start, data, count);
 }
 
 }  // namespace d3d9

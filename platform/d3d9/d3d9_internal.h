@@ -372,6 +372,8 @@ public:
 private:
     void setDefaults();
     Declaration* fvfDeclaration(DWORD fvf);
+    template <class S, class I>
+    HRESULT createShader(const DWORD* function, I** out, D3D9ShaderStage stage, const char* method);
     HRESULT draw(const DrawCall& call);
 
     std::unique_ptr<Backend> backend_;

@@ -12,6 +12,18 @@ void setIdentity(D3DXMATRIX* out) {
     }
 }
 
+// Identity but for the plane of rows i and j, turned by angle: row i
+// becomes (c on i, s on j), row j becomes (-s on i, c on j).
+D3DXMATRIX* setAxisRotation(D3DXMATRIX* out, float angle, int i, int j) {
+    const float s = std::sin(angle), c = std::cos(angle);
+    setIdentity(out);
+    out->m[i][i] = c;
+    out->m[i][j] = s;
+    out->m[j][i] = -s;
+    out->m[j][j] = c;
+    return out;
+}
+
 } // namespace
 
 D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q) {
@@ -30,33 +42,15 @@ D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* 
 }
 
 D3DXMATRIX* D3DXMatrixRotationX(D3DXMATRIX* out, float angle) {
-    const float s = std::sin(angle), c = std::cos(angle);
-    setIdentity(out);
-    out->m[1][1] = c;
-    out->m[1][2] = s;
-    out->m[2][1] = -s;
-    out->m[2][2] = c;
-    return out;
+    return setAxisRotation(out, angle, 1, 2);
 }
 
 D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle) {
-    const float s = std::sin(angle), c = std::cos(angle);
-    setIdentity(out);
-    out->m[0][0] = c;
-    out->m[0][2] = -s;
-    out->m[2][0] = s;
-    out->m[2][2] = c;
-    return out;
+    return setAxisRotation(out, angle, 2, 0);
 }
 
 D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle) {
-    const float s = std::sin(angle), c = std::cos(angle);
-    setIdentity(out);
-    out->m[0][0] = c;
-    out->m[0][1] = s;
-    out->m[1][0] = -s;
-    out->m[1][1] = c;
-    return out;
+    return setAxisRotation(out, angle, 0, 1);
 }
 
 D3DXMATRIX* D3DXMatrixScaling(D3DXMATRIX* out, float sx, float sy, float sz) {

@@ -613,8 +613,7 @@ static bool d3dxCompileGlsl(const std::string& source, const D3DXMACRO* defines,
                 c.regCount = c.type.elements;
             }
         } else {
-            c.regSet = c.type.type == D3D9PT_BOOL ? D3D9REG_BOOL : D3D9REG_FLOAT4;
-            c.regSet = D3D9REG_FLOAT4;  // every number lives in the float register file
+            c.regSet = D3D9REG_FLOAT4;  // every number, bools and ints too, lives in the float register file
             if (used) {
                 c.regIndex = nextRegister;
                 c.regCount = static_cast<uint16_t>(c.type.regsPerElement * c.type.elements);

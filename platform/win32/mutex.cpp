@@ -66,12 +66,20 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name)
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
         return nullptr;
     }
-    auto* mutex = new Win32Mutex;
-    mutex->fd = fd;
     int rc;
     do {
         rc = flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
+    // Only a lock held elsewhere means another holder; any other failure
+    // gives no mutex, as a failed creation does.
+    if (rc != 0 && errno != EWOULDBLOCK) {
+        std::fprintf(stderr, "CreateMutexA: cannot lock %s: %s\n", path.c_str(), std::strerror(errno));
+        close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    auto* mutex = new Win32Mutex;
+    mutex->fd = fd;
     SetLastError(rc == 0 ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
     return mutex;
 }

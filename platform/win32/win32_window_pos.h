@@ -16,8 +16,8 @@
 
 // GWL_STYLE only: the SDL window follows the style (a pop-up without caption
 // is borderless, WS_THICKFRAME makes it resizable, WS_VISIBLE shows it).
-// Returns the previous style, 0 for another index or a dead window. The style
-// that GetWindowLongA reports keeps the one the window was created with.
+// Returns the previous style, 0 for another index or a dead window;
+// GetWindowLongA reports the new one.
 LONG SetWindowLongA(HWND window, int index, LONG value);
 // x, y, cx, cy give the window rectangle (frame included), as GetWindowRect
 // returns it; the z-order argument is accepted and not used.

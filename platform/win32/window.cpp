@@ -270,6 +270,10 @@ void translate(const SDL_Event& e)
     case SDL_DROPCOMPLETE:
         if (HWND w = windowFromSdlId(e.drop.windowID)) finishDrop(w);
         break;
+    case SDL_DROPTEXT:
+        // Dropped text is not a file; its copy is still ours to free.
+        SDL_free(e.drop.file);
+        break;
     default:
         // SDL_QUIT included: only PostQuitMessage ends a message loop.
         break;

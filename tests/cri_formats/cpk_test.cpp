@@ -196,6 +196,10 @@ TEST(CpkFormat, ChecksumAndScrambleFollowTheirDefinition) {
     EXPECT_EQ(criCpkAnalyzer_Checksum(table, bytes, 4), ~v);
     EXPECT_EQ(dkCpkChecksum(table, bytes, 4), ~v);
   }
+  // These bytes bring the TOC's running value to 0, which counts as 1.
+  const uint8_t zero[] = {0, 168, 141, 47, 5};
+  EXPECT_EQ(criCpkAnalyzer_Checksum(0, zero, 5), ~1u);
+  EXPECT_EQ(dkCpkChecksum(0, zero, 5), ~1u);
   uint8_t s[3] = {0, 0, 0};
   criCpkAnalyzer_Unscramble(s, 3);
   const uint16_t k1 = static_cast<uint16_t>(kCriCpkScrambleStart * kCriCpkScrambleStep);

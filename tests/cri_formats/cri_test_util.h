@@ -39,6 +39,7 @@ class ErrorCapture {
  public:
   ErrorCapture() {
     messages().clear();
+    codes().clear();
     criErr_SetCallback(&ErrorCapture::callback);
   }
   ~ErrorCapture() { criErr_SetCallback(nullptr); }
@@ -58,12 +59,28 @@ class ErrorCapture {
     for (const auto& m : messages()) s += m + "\n";
     return s;
   }
-  void clear() { messages().clear(); }
+  void clear() {
+    messages().clear();
+    codes().clear();
+  }
+  // The error code sent with the first message equal to `text` (1 when none was).
+  int32_t code(const std::string& text) const {
+    for (size_t i = 0; i < messages().size(); ++i)
+      if (messages()[i] == text) return static_cast<int32_t>(codes()[i]);
+    return 1;
+  }
 
  private:
   static std::vector<std::string>& messages() {
     static std::vector<std::string> m;
     return m;
   }
-  static void callback(const CriChar8* message, CriUint32, CriUint32) { messages().push_back(message); }
+  static std::vector<CriUint32>& codes() {
+    static std::vector<CriUint32> c;
+    return c;
+  }
+  static void callback(const CriChar8* message, CriUint32 code, CriUint32) {
+    messages().push_back(message);
+    codes().push_back(code);
+  }
 };

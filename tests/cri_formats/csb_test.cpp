@@ -161,6 +161,7 @@ TEST(CueSheet, CreateNeedsTheLoaderCallbackAndHeap) {
   EXPECT_EQ(criAuCueSheet_Create(small, &err), nullptr);
   EXPECT_EQ(err, CRIERR_FAILED_TO_ALLOCATE_MEMORY);
   EXPECT_TRUE(kit.errors.has("E2006060100"));
+  EXPECT_EQ(kit.errors.code("E2006060100"), CRIERR_FAILED_TO_ALLOCATE_MEMORY);
   if (small) criHeap_Destroy(small);
 }
 
@@ -193,6 +194,26 @@ TEST(CueSheet, FileLoadStates) {
   EXPECT_EQ(s->GetLoadStatus(&err), CRIAU_CUESHEET_LOADSTATUS_FAILED);
   EXPECT_TRUE(kit.errors.has("E2007030211A:Failed to create tables."));
   EXPECT_EQ(s->ownedCopy, nullptr);
+  s->Release(&err);
+  EXPECT_EQ(criHeap_GetNumBlocks(kit.heap), before);
+}
+
+// Releasing the binary of a load in progress stops its read before the buffer goes.
+TEST(CueSheet, ReleaseDuringLoadStopsTheReadFirst) {
+  Kit kit;
+  kit.addFile("SOUND/GOOD.CSB", dkCsbWrite(sampleSheet()));
+  kit.files.manualStatus = CRI_TRUE;
+  const CriSint32 before = criHeap_GetNumBlocks(kit.heap);
+  CriAuCueSheetLoc* s = kit.create();
+  CriError err;
+  s->LoadFile(nullptr, "SOUND/GOOD.CSB", &err);
+  ASSERT_EQ(s->loadState, CRIAU_CUESHEET_LOADSTATUS_LOADING);
+  s->ReleaseLoadedBinary(&err);
+  EXPECT_EQ(err, CRIERR_OK);
+  EXPECT_EQ(kit.files.numLive, 0);
+  EXPECT_EQ(s->ownedCopy, nullptr);
+  kit.files.complete = CRI_TRUE;
+  EXPECT_EQ(s->GetLoadStatus(&err), CRIAU_CUESHEET_LOADSTATUS_NONE);
   s->Release(&err);
   EXPECT_EQ(criHeap_GetNumBlocks(kit.heap), before);
 }
@@ -234,6 +255,17 @@ TEST(CueSheet, FileLoadFailures) {
   s->LoadFileFs(nullptr, "SOUND/GOOD.CSB", &err);
   EXPECT_EQ(err, CRIERR_INVALID_PARAMETER);
   EXPECT_TRUE(kit.errors.has("E2007072601:Required to set a CriFsManager."));
+  EXPECT_EQ(kit.errors.code("E2007072601:Required to set a CriFsManager."), CRIERR_INVALID_PARAMETER);
+  // A file larger than the heap: its buffer cannot be had.
+  const uint8_t byte = 0;
+  const CriAuMemoryFiles::File huge{"SOUND/HUGE.CSB", &byte, 64 << 20};
+  kit.files.files = &huge;
+  kit.files.numFiles = 1;
+  s->LoadFile(nullptr, "SOUND/HUGE.CSB", &err);
+  EXPECT_EQ(err, CRIERR_FAILED_TO_ALLOCATE_MEMORY);
+  EXPECT_EQ(kit.errors.code("E2007030208A"), CRIERR_FAILED_TO_ALLOCATE_MEMORY);
+  EXPECT_EQ(s->GetLoadStatus(&err), CRIAU_CUESHEET_LOADSTATUS_FAILED);
+  EXPECT_EQ(kit.files.numLive, 0);
   criAuFileLoader_SetCreationCallback([](void*, CriHeap) -> CriAuFileLoader* { return nullptr; }, nullptr);
   s->LoadFile(nullptr, "SOUND/GOOD.CSB", &err);
   EXPECT_EQ(s->GetLoadStatus(&err), CRIAU_CUESHEET_LOADSTATUS_FAILED);

@@ -298,6 +298,7 @@ TEST(UtfReader, IndexSlotErrors) {
   t.alloc.failAfter = 0;
   EXPECT_EQ(criUtfRtv_CreateIndex(t.rtv, 0, 0), 0);
   EXPECT_TRUE(errors.has("E06100300"));
+  EXPECT_EQ(errors.code("E06100300"), CRIERR_FAILED_TO_ALLOCATE_MEMORY);
 }
 
 TEST(UtfReader, OpenAllocationFailuresLeaveNothing) {
@@ -311,6 +312,7 @@ TEST(UtfReader, OpenAllocationFailuresLeaveNothing) {
   EXPECT_TRUE(errors.all().empty());  // allocation failures at open are silent
   EXPECT_EQ(criUtfRtv_Create(nullptr, kGolden.data(), static_cast<uint32_t>(kGolden.size())), nullptr);
   EXPECT_TRUE(errors.has("E06100303"));
+  EXPECT_EQ(errors.code("E06100303"), CRIERR_INVALID_PARAMETER);
 }
 
 TEST(UtfReader, TagsOfItsBlocks) {
@@ -393,6 +395,7 @@ TEST(UtfReader, OnKitHeap) {
   UtfRtv* rtv = criUtfRtv_CreateOnHeap(heap, 7, kGolden.data(), static_cast<uint32_t>(kGolden.size()));
   ASSERT_NE(rtv, nullptr);
   EXPECT_TRUE(errors.has("E08092650B"));
+  EXPECT_EQ(errors.code("E08092650B"), CRIERR_FAILED_TO_ALLOCATE_MEMORY);
   EXPECT_EQ(rtv->kind, 0);
   EXPECT_EQ(criHeap_GetNumBlocks(heap), 2);
   criUtfRtv_Destroy(rtv);

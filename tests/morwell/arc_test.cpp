@@ -188,6 +188,61 @@ TEST(ArcTest, RefusedNestedArchiveStaysUnpreparedInsideAGoodOne) {
     EXPECT_STREQ("after", static_cast<char*>(kyArcGetByName(block.data(), "AFTER.BIN", nullptr)));
 }
 
+TEST(ArcTest, ArchivesMarkedRelocatedInTheFileAreCheckedNotTrusted) {
+    // At the top: a stored '!' with a count no block holds.
+    DkBytes top = dkWriteKyb({{"a.bin", member("data")}});
+    top[0] = '!';
+    dkPut32(top, 16, 0x10000000);
+    Block topBlock(top);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, kyArcSetupInBlock(topBlock.data(), topBlock.size));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("archive refused"));
+    EXPECT_EQ('#', topBlock.data()[0]);
+    EXPECT_EQ(nullptr, kyArcGetByIndex(topBlock.data(), 1000, nullptr));
+
+    // Nested: a member stored as "!KYB" inside a sound archive.
+    DkBytes inner = dkWriteKyb({{"in.bin", member("inner")}});
+    inner[0] = '!';
+    dkPut32(inner, 16, 0x1000000);
+    Block block(dkWriteKyb({{"in.kyb", inner}, {"b.bin", member("b")}}));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, kyArcSetupInBlock(block.data(), block.size));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("archive refused"));
+    char* nested = static_cast<char*>(kyArcGetByName(block.data(), "IN.KYB", nullptr));
+    ASSERT_NE(nullptr, nested);
+    EXPECT_EQ('#', nested[0]);
+    EXPECT_EQ(nullptr, kyArcGetByIndex(nested, 0, nullptr));
+}
+
+TEST(ArcTest, SharedNestedArchivesAreHandledOnceAndNestingIsBounded) {
+    // 41 archives, each holding the next through three entries that share it.
+    DkBytes level = dkWriteKyb({{"leaf.bin", member("leaf")}});
+    for (int depth = 0; depth < 40; ++depth) {
+        DkArcMember shared{"m.kyb"};
+        shared.rawOffset = 192;  // where the first member's data starts
+        shared.rawSize = static_cast<uint32_t>(level.size());
+        level = dkWriteKyb({{"n.kyb", level}, shared, shared});
+    }
+    Block block(level);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, kyArcSetupInBlock(block.data(), block.size));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_NE(std::string::npos, errors.find("nested too deep"));
+    EXPECT_EQ(errors.find("nested too deep"), errors.rfind("nested too deep"));  // once
+    char* archive = block.data();
+    for (int depth = 0; depth < 32; ++depth) {
+        SCOPED_TRACE(depth);
+        ASSERT_EQ('!', archive[0]);
+        char* next = static_cast<char*>(kyArcGetByIndex(archive, 0, nullptr));
+        ASSERT_NE(nullptr, next);
+        EXPECT_EQ(next, kyArcGetByIndex(archive, 2, nullptr));
+        archive = next;
+    }
+    EXPECT_EQ('#', archive[0]);  // the 33rd level is left as stored
+    EXPECT_EQ(nullptr, kyArcGetByIndex(archive, 0, nullptr));
+    EXPECT_EQ(0, kyArcSetupInBlock(block.data(), block.size));
+}
+
 TEST(Rel32Test, SelfRelativeReferences) {
     struct Layout {
         Rel32<int> near;

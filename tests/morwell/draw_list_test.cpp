@@ -104,6 +104,7 @@ TEST_F(DrawList, PayloadIsAlignedAndCountsTheSizes)
 
     // Reserve and the cursor pair: the writer learns its size while writing.
     EXPECT_EQ(kyDrawAllocReserve(8), 48 + 8);
+    EXPECT_EQ(kyDrawGetList(0)->payloadBytes, 48 + 8);
     auto* cursor = static_cast<unsigned char*>(kyDrawPayloadCursor());
     EXPECT_EQ(cursor - first, 64);
     EXPECT_EQ(kyDrawPayloadSetCursor(cursor + 5), 64 + 5);

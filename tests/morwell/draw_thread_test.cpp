@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -36,7 +37,18 @@ std::vector<std::string> noted()
     return events;
 }
 
-void drawTask(KY_TCB*) { note("task"); }
+// Each notes the set it draws into: the screen set before the screen copy,
+// the back buffer after it.
+std::string drawnInto() { return kyRenderTargetGetCurrent() == &kyScreenTarget ? " screen" : " back"; }
+
+void drawTask(KY_TCB*) { note("task" + drawnInto()); }
+
+void drawLayer(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
+{
+    char key[16];
+    std::snprintf(key, sizeof(key), "%x", cmd->key);
+    note(std::string("layer ") + key + drawnInto());
+}
 
 struct Probe : IUnknown {
     DWORD AddRef() override { return 1; }
@@ -161,6 +173,10 @@ TEST_F(DrawThread, AListIsDrawnThenItsRequestsRunThenThePresent)
     Probe probe;
     const uintptr_t words[KY_DRAW_REQ_WORDS] = {reinterpret_cast<uintptr_t>(static_cast<IUnknown*>(&probe))};
     const int index = kyDrawRequest(KY_REQ_RELEASE_ONE, words);
+    // Recorded out of their playing order.
+    kyDrawSetAppProcs(drawLayer, nullptr);
+    kyDrawPushCommand(KY_LAYER_OVERLAY, 0, nullptr);
+    kyDrawPushCommand(KY_LAYER_OVERLAY_FIRST, 0, nullptr);
     kyDrawPushCallback(drawTask, 1, nullptr);
     waitForPresents(2);
     EXPECT_TRUE(noted().empty()); // nothing runs before the swap
@@ -170,10 +186,13 @@ TEST_F(DrawThread, AListIsDrawnThenItsRequestsRunThenThePresent)
     for (int i = 0; i < 300 && !kyDrawReqIsDone(index); ++i) Sleep(10);
     ASSERT_EQ(kyDrawReqIsDone(index), 1);
     waitForPresents(count(calls(), "Present") + 2);
+    kyDrawSetAppProcs(nullptr, nullptr);
     const std::vector<std::string> seen = noted();
-    ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen[0], "task");
-    EXPECT_EQ(seen[1], "request");
+    // Callback tasks into the screen set, the screen copy, the overlays on the
+    // back buffer, then the requests.
+    const std::vector<std::string> frame = {"task screen", "layer 3000000 back", "layer 2000000 back", "request"};
+    ASSERT_GE(seen.size(), frame.size());
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 4), frame);
     EXPECT_EQ(count(seen, "request"), 1); // the list drawn again does not repeat it
 
     // Every drawn pass unbinds stages 0-3 and both shaders after the scene.

@@ -196,6 +196,16 @@ TEST_F(HeapTest, BadFreesLeaveTheChainAlone) {
     kyHeapFree(d);
     EXPECT_EQ(chain().size(), 1u);
     EXPECT_EQ(kyHeapGetAllocCount(), 0);
+
+    // A stale pointer after a reset: its old header still reads allocated, but
+    // with nothing allocated the free must not merge it into the chain.
+    kyHeapAlloc(64, 2);
+    void* stale = kyHeapAlloc(64, 2);
+    kyHeapReset();
+    kyHeapFree(stale);
+    EXPECT_EQ(kyHeapGetAllocCount(), 0);
+    EXPECT_EQ(chain().size(), 1u);
+    EXPECT_EQ(freeTotal(), initialFree);
 }
 
 TEST_F(HeapTest, ResetDiscardsEverythingAndKeepsTheCallback) {

@@ -6,6 +6,7 @@
 
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
+#include "library/zu/zu_objbuf.h"
 #include "library/zu/zu_print.h"
 #include "tests/morwell/rtarget_gl_device.h"
 
@@ -141,6 +142,40 @@ TEST_F(RenderTarget, SelectingTheCurrentSetAgainNeitherEndsTheSceneNorClears)
     kyDrawEndScene();
     const std::vector<uint32_t> texels = gltest::readTexture(kyScreenTarget.colorTextures[0]);
     EXPECT_EQ(texels[1], checker(1, 0));
+}
+
+TEST_F(RenderTarget, BothCopiesForgetTheLibrarysCachedDeclaration)
+{
+    open(1280, 720);
+    IDirect3DDevice9* device = kyDeviceGet();
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        D3DDECL_END(),
+    };
+    IDirect3DVertexDeclaration9* declaration = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    KY_RENDER_TARGET copy;
+    ASSERT_NE(kyRenderTargetCreate(&copy, 64, 64, 1, kFormats, -1, 1), nullptr);
+    kyRenderTargetSelect(&kyScreenTarget, 0, nullptr, 1.0f, 0);
+
+    // Each copy sets its vertex format on the device; the library's next
+    // set of its own declaration must reach the device again.
+    const auto copies = {+[](KY_RENDER_TARGET* target) { kyRenderTargetCapture(target, nullptr); },
+                         +[](KY_RENDER_TARGET*) { kyDrawScreenToBackBuffer(nullptr, 0); }};
+    for (auto run : copies) {
+        zuSetVertexDeclaration(declaration);
+        run(&copy);
+        zuSetVertexDeclaration(declaration);
+        IDirect3DVertexDeclaration9* bound = nullptr;
+        device->GetVertexDeclaration(&bound);
+        EXPECT_EQ(bound, declaration);
+        if (bound != nullptr) bound->Release();
+    }
+    kyDrawEndScene();
+    device->SetVertexDeclaration(nullptr);
+    zuResetVertexDeclarationCache();
+    declaration->Release();
+    kyRenderTargetDestroy(&copy);
 }
 
 TEST_F(RenderTarget, SetsFromTheHeapAreFreedWithTheirTextures)

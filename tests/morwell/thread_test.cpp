@@ -140,6 +140,22 @@ TEST_F(FrameWaitTest, TimerWaitSkipsMissedPeriods) {
     kyTimerDestroy(&idle);
 }
 
+TEST_F(FrameWaitTest, WithoutADeadlineTheFrameWaitsForAPresent) {
+    KY_TIMER idle;
+    kyTimerCreate(&idle);
+    kyTimerSignal(&idle); // stale: consumed before the wait
+    std::atomic<bool> presented{false};
+    std::thread present([&] {
+        kySleep(20);
+        presented = true;
+        kyTimerSignal(&idle);
+    });
+    kyFrameWait(&idle);
+    EXPECT_TRUE(presented.load());
+    present.join();
+    kyTimerDestroy(&idle);
+}
+
 TEST(Timer, PeriodInCounterTicks) {
     const struct {
         int64_t frequency;

@@ -258,6 +258,32 @@ TEST(ZuRotationBuilders, ThreeAngleMatricesMatchTheProductsOfSingleAxes) {
     EXPECT_NEAR(p.y, 1.0f, 1e-6f);
 }
 
+TEST(ZuRotationBuilders, OnlyTheLastAppliedAxisComesFromTheExtensionLibrary) {
+    // At an eighth turn the table cosine is 0.707107f while the runtime's
+    // cosine is 0.70710677f, so each axis shows which one built it.
+    const float table = zuCos(0x2000);
+    const float runtime = std::cos(static_cast<float>(0x2000) * ZU_RADIAN_PER_ANGLE);
+    ASSERT_NE(table, runtime);
+    using Builder = ZUS_MATRIX* (*)(ZUS_MATRIX*, ANGLE16, ANGLE16, ANGLE16);
+    struct Case {
+        const char* name;
+        Builder build;
+        bool tableX, tableY, tableZ;
+    } cases[] = {{"XYZ", zuMakeRotateXYZMatrix, true, true, false},
+                 {"XZY", zuMakeRotateXZYMatrix, true, false, true},
+                 {"ZXY", zuMakeRotateZXYMatrix, true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZUS_MATRIX m;
+        c.build(&m, 0x2000, 0, 0);
+        EXPECT_EQ(m.m[1][1], c.tableX ? table : runtime);
+        c.build(&m, 0, 0x2000, 0);
+        EXPECT_EQ(m.m[0][0], c.tableY ? table : runtime);
+        c.build(&m, 0, 0, 0x2000);
+        EXPECT_EQ(m.m[0][0], c.tableZ ? table : runtime);
+    }
+}
+
 TEST(ZuRotationBuilders, QuaternionsGiveTheSameRotationInEveryOrder) {
     struct Order {
         const char* name;
@@ -300,6 +326,24 @@ TEST(ZuRotationBuilders, AxisQuaternionUsesTheHalfAngle) {
     expectQuatNear(q, 0.0f, 0.0f, 0.0f, 0.707107f, 0.0f);
 }
 
+TEST(ZuRotationBuilders, ThreeAngleQuaternionsShiftTheAngleArithmetically) {
+    // -3 >> 1 is -2 (not -1, and not a large positive angle): each axis alone
+    // gives exactly the table's sine and cosine of -2.
+    const float s = zuSin(-2), c = zuCos(-2);
+    ASSERT_NE(s, zuSin(-1));
+    using Builder = ZUS_QUATERNION* (*)(ZUS_QUATERNION*, ANGLE16, ANGLE16, ANGLE16);
+    const Builder builders[] = {zuMakeRotateXYZQuaternion, zuMakeRotateXZYQuaternion, zuMakeRotateZXYQuaternion};
+    for (Builder build : builders) {
+        ZUS_QUATERNION q;
+        build(&q, -3, 0, 0);
+        expectQuatNear(q, s, 0.0f, 0.0f, c, 0.0f);
+        build(&q, 0, -3, 0);
+        expectQuatNear(q, 0.0f, s, 0.0f, c, 0.0f);
+        build(&q, 0, 0, -3);
+        expectQuatNear(q, 0.0f, 0.0f, s, c, 0.0f);
+    }
+}
+
 TEST(ZuQuaternionFromMatrix, RoundTripsThroughEveryBranch) {
     // Each rotation picks another branch: positive trace, then i = 0, 1, 2.
     const ZUS_ROTATION rotations[] = {{0x1000, 0x0800, -0x0400}, {0x8000, 0, 0}, {0, 0x8000, 0},
@@ -324,7 +368,7 @@ TEST(ZuQuaternionFromMatrix, RoundTripsThroughEveryBranch) {
     zuMakeQuaternionFromMatrix(&q, &halfY);
     expectQuatNear(q, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
 
-    // A zero matrix has r = 0 in the second branch: f is 0, no division.
+    // A zero matrix takes the second branch with i = 0.
     ZUS_MATRIX zero;
     std::memset(&zero, 0, sizeof zero);
     zuMakeQuaternionFromMatrix(&q, &zero);

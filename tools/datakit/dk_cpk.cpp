@@ -56,17 +56,12 @@ uint32_t tableChecksum(int which, const std::vector<uint8_t>& table) {
 std::vector<uint8_t> itocDataTable(const char* name, const std::vector<const DkCpkFile*>& files, bool high) {
   DkUtfTable t;
   t.name = name;
-  t.addColumn("ID", DK_UTF_UINT16);
-  t.addColumn("FileSize", high ? DK_UTF_UINT32 : DK_UTF_UINT16);
-  t.addColumn("ExtractSize", high ? DK_UTF_UINT32 : DK_UTF_UINT16);
-  t.addColumn("CRC", DK_UTF_UINT32);
+  const DkUtfType sizeType = high ? DK_UTF_UINT32 : DK_UTF_UINT16;
+  t.addColumns({{"ID", DK_UTF_UINT16}, {"FileSize", sizeType}, {"ExtractSize", sizeType}, {"CRC", DK_UTF_UINT32}});
   for (const DkCpkFile* f : files) {
-    size_t r = t.addRow();
     const uint32_t size = static_cast<uint32_t>(f->data.size());
-    t.set(r, 0, DkUtfValue::u(f->id));
-    t.set(r, 1, DkUtfValue::u(size));
-    t.set(r, 2, DkUtfValue::u(f->extractSize ? f->extractSize : size));
-    t.set(r, 3, DkUtfValue::u(dkCpkChecksum(0, f->data.data(), f->data.size())));
+    t.addRow({DkUtfValue::u(f->id), DkUtfValue::u(size), DkUtfValue::u(f->extractSize ? f->extractSize : size),
+              DkUtfValue::u(dkCpkChecksum(0, f->data.data(), f->data.size()))});
   }
   return dkUtfWrite(t);
 }
@@ -91,26 +86,16 @@ std::vector<uint8_t> dkCpkWrite(std::vector<DkCpkFile> files, const DkCpkOptions
   auto buildToc = [&](uint64_t contentOffset, const std::map<const DkCpkFile*, uint64_t>& pos) {
     DkUtfTable t;
     t.name = "CpkTocInfo";
-    t.addColumn("DirName", DK_UTF_STRING);
-    t.addColumn("FileName", DK_UTF_STRING);
-    t.addColumn("FileSize", DK_UTF_UINT32);
-    t.addColumn("ExtractSize", DK_UTF_UINT32);
-    t.addColumn("FileOffset", DK_UTF_UINT64);
-    t.addColumn("ID", DK_UTF_UINT32);
-    t.addColumn("UserString", DK_UTF_STRING);
-    t.addColumn("CRC", DK_UTF_UINT32);
+    t.addColumns({{"DirName", DK_UTF_STRING}, {"FileName", DK_UTF_STRING}, {"FileSize", DK_UTF_UINT32},
+                  {"ExtractSize", DK_UTF_UINT32}, {"FileOffset", DK_UTF_UINT64}, {"ID", DK_UTF_UINT32},
+                  {"UserString", DK_UTF_STRING}, {"CRC", DK_UTF_UINT32}});
     const uint64_t base = o.version < kCriCpkContentOffsetVersion ? kCriCpkOldContentBase : contentOffset;
-    for (const DkCpkFile& f : tocOrder) {
-      size_t r = t.addRow();
-      t.set(r, 0, f.dir.empty() ? DkUtfValue::null() : DkUtfValue::str(f.dir));
-      t.set(r, 1, DkUtfValue::str(f.name));
-      t.set(r, 2, DkUtfValue::u(f.data.size()));
-      t.set(r, 3, DkUtfValue::u(f.extractSize));
-      t.set(r, 4, DkUtfValue::u(pos.count(&f) ? pos.at(&f) - base : 0));
-      t.set(r, 5, DkUtfValue::u(f.id));
-      t.set(r, 6, f.userString.empty() ? DkUtfValue::null() : DkUtfValue::str(f.userString));
-      t.set(r, 7, DkUtfValue::u(dkCpkChecksum(0, f.data.data(), f.data.size())));
-    }
+    for (const DkCpkFile& f : tocOrder)
+      t.addRow({f.dir.empty() ? DkUtfValue::null() : DkUtfValue::str(f.dir), DkUtfValue::str(f.name),
+                DkUtfValue::u(f.data.size()), DkUtfValue::u(f.extractSize),
+                DkUtfValue::u(pos.count(&f) ? pos.at(&f) - base : 0), DkUtfValue::u(f.id),
+                f.userString.empty() ? DkUtfValue::null() : DkUtfValue::str(f.userString),
+                DkUtfValue::u(dkCpkChecksum(0, f.data.data(), f.data.size()))});
     return dkUtfWrite(t);
   };
 
@@ -118,13 +103,9 @@ std::vector<uint8_t> dkCpkWrite(std::vector<DkCpkFile> files, const DkCpkOptions
   if (o.itoc == DK_CPK_ITOC_EID) {
     DkUtfTable t;
     t.name = "CpkExtendId";
-    t.addColumn("ID", DK_UTF_UINT32);
-    t.addColumn("TocIndex", DK_UTF_UINT32);
-    for (const DkCpkFile* f : byId) {
-      size_t r = t.addRow();
-      t.set(r, 0, DkUtfValue::u(f->id));
-      t.set(r, 1, DkUtfValue::u(static_cast<uint64_t>(f - tocOrder.data())));
-    }
+    t.addColumns({{"ID", DK_UTF_UINT32}, {"TocIndex", DK_UTF_UINT32}});
+    for (const DkCpkFile* f : byId)
+      t.addRow({DkUtfValue::u(f->id), DkUtfValue::u(static_cast<uint64_t>(f - tocOrder.data()))});
     itoc = dkUtfWrite(t);
   } else if (o.itoc == DK_CPK_ITOC_DATA) {
     std::vector<const DkCpkFile*> low, high;
@@ -134,15 +115,11 @@ std::vector<uint8_t> dkCpkWrite(std::vector<DkCpkFile> files, const DkCpkOptions
     }
     DkUtfTable t;
     t.name = "CpkItocInfo";
-    t.addColumn("FilesL", DK_UTF_UINT32);
-    t.addColumn("FilesH", DK_UTF_UINT32);
-    t.addColumn("DataL", DK_UTF_VLDATA);
-    t.addColumn("DataH", DK_UTF_VLDATA);
-    t.addRow();
-    t.set(0, 0, DkUtfValue::u(low.size()));
-    t.set(0, 1, DkUtfValue::u(high.size()));
-    t.set(0, 2, DkUtfValue::blob(itocDataTable("CpkItocL", low, false)));
-    t.set(0, 3, DkUtfValue::blob(itocDataTable("CpkItocH", high, true)));
+    t.addColumns({{"FilesL", DK_UTF_UINT32}, {"FilesH", DK_UTF_UINT32}, {"DataL", DK_UTF_VLDATA},
+                  {"DataH", DK_UTF_VLDATA}});
+    t.addRow({DkUtfValue::u(low.size()), DkUtfValue::u(high.size()),
+              DkUtfValue::blob(itocDataTable("CpkItocL", low, false)),
+              DkUtfValue::blob(itocDataTable("CpkItocH", high, true))});
     itoc = dkUtfWrite(t);
   }
 
@@ -150,26 +127,19 @@ std::vector<uint8_t> dkCpkWrite(std::vector<DkCpkFile> files, const DkCpkOptions
   if (!o.groups.empty()) {
     DkUtfTable attrs;
     attrs.name = "CpkGtocAttr";
-    attrs.addColumn("Aname", DK_UTF_STRING);
-    attrs.addColumn("Align", DK_UTF_UINT16);
+    attrs.addColumns({{"Aname", DK_UTF_STRING}, {"Align", DK_UTF_UINT16}});
     std::map<std::string, uint32_t> attrNo;
     for (const DkCpkGroup& g : o.groups) {
       if (attrNo.count(g.attribute)) continue;
-      attrNo[g.attribute] = static_cast<uint32_t>(attrs.addRow());
-      attrs.set(attrNo[g.attribute], 0, DkUtfValue::str(g.attribute));
-      attrs.set(attrNo[g.attribute], 1, DkUtfValue::u(g.attributeAlign));
+      attrNo[g.attribute] =
+          static_cast<uint32_t>(attrs.addRow({DkUtfValue::str(g.attribute), DkUtfValue::u(g.attributeAlign)}));
     }
     DkUtfTable gd;
     gd.name = "CpkGtocGlink";
-    gd.addColumn("Gname", DK_UTF_STRING);
-    gd.addColumn("Next", DK_UTF_SINT32);
-    gd.addColumn("Child", DK_UTF_SINT32);
+    gd.addColumns({{"Gname", DK_UTF_STRING}, {"Next", DK_UTF_SINT32}, {"Child", DK_UTF_SINT32}});
     DkUtfTable fd;
     fd.name = "CpkGtocFlink";
-    fd.addColumn("Attr", DK_UTF_UINT16);
-    fd.addColumn("Next", DK_UTF_SINT32);
-    fd.addColumn("Info", DK_UTF_SINT32);
-    fd.addColumn("Extra", DK_UTF_UINT32);
+    fd.addColumns({{"Attr", DK_UTF_UINT16}, {"Next", DK_UTF_SINT32}, {"Info", DK_UTF_SINT32}, {"Extra", DK_UTF_UINT32}});
     gd.addRow();  // the root: its children start at row 1
     gd.set(0, 0, DkUtfValue::null());
     gd.set(0, 2, DkUtfValue::s(-1));
@@ -192,13 +162,8 @@ std::vector<uint8_t> dkCpkWrite(std::vector<DkCpkFile> files, const DkCpkOptions
     }
     DkUtfTable t;
     t.name = "CpkGtocInfo";
-    t.addColumn("Gdata", DK_UTF_VLDATA);
-    t.addColumn("Fdata", DK_UTF_VLDATA);
-    t.addColumn("AttrData", DK_UTF_VLDATA);
-    t.addRow();
-    t.set(0, 0, DkUtfValue::blob(dkUtfWrite(gd)));
-    t.set(0, 1, DkUtfValue::blob(dkUtfWrite(fd)));
-    t.set(0, 2, DkUtfValue::blob(dkUtfWrite(attrs)));
+    t.addColumns({{"Gdata", DK_UTF_VLDATA}, {"Fdata", DK_UTF_VLDATA}, {"AttrData", DK_UTF_VLDATA}});
+    t.addRow({DkUtfValue::blob(dkUtfWrite(gd)), DkUtfValue::blob(dkUtfWrite(fd)), DkUtfValue::blob(dkUtfWrite(attrs))});
     gtoc = dkUtfWrite(t);
   }
 

@@ -31,12 +31,10 @@ std::vector<uint8_t> dkCsbWrite(const DkCsbSheet& sheet) {
   const char* cueNames[5] = {"name", "id", "synth", "utext", "flags"};
   const DkUtfType cueTypes[5] = {DK_UTF_STRING, DK_UTF_UINT32, DK_UTF_STRING, DK_UTF_STRING, DK_UTF_UINT8};
   for (int c = 0; c < sheet.cueColumns && c < 5; ++c) cue.addColumn(cueNames[c], cueTypes[c]);
-  for (const DkCsbCue& q : sheet.cues) {
-    size_t r = cue.addRow();
-    const DkUtfValue v[5] = {DkUtfValue::str(q.name), DkUtfValue::u(q.id), DkUtfValue::str(q.synth),
-                             text(q.userText), DkUtfValue::u(q.flags)};
-    for (int c = 0; c < sheet.cueColumns && c < 5; ++c) cue.set(r, c, v[c]);
-  }
+  // A short table keeps the leading columns of each row.
+  for (const DkCsbCue& q : sheet.cues)
+    cue.addRow({DkUtfValue::str(q.name), DkUtfValue::u(q.id), DkUtfValue::str(q.synth), text(q.userText),
+                DkUtfValue::u(q.flags)});
 
   DkUtfTable syn;
   syn.name = "SYNTH";
@@ -62,34 +60,18 @@ std::vector<uint8_t> dkCsbWrite(const DkCsbSheet& sheet) {
 
   DkUtfTable sdl;
   sdl.name = "SOUND_ELEMENT";
-  sdl.addColumn("name", DK_UTF_STRING);
-  sdl.addColumn("data", DK_UTF_VLDATA);
-  sdl.addColumn("fmt", DK_UTF_UINT8);
-  sdl.addColumn("nch", DK_UTF_UINT8);
-  sdl.addColumn("stmflg", DK_UTF_UINT8);
-  sdl.addColumn("sfreq", DK_UTF_UINT32);
-  sdl.addColumn("nsmpl", DK_UTF_UINT32);
-  for (const DkCsbElement& e : sheet.elements) {
-    size_t r = sdl.addRow();
-    sdl.set(r, 0, DkUtfValue::str(e.name));
-    sdl.set(r, 1, DkUtfValue::blob(e.waveform));
-    sdl.set(r, 2, DkUtfValue::u(e.format));
-    sdl.set(r, 3, DkUtfValue::u(e.channels));
-    sdl.set(r, 4, DkUtfValue::u(e.streaming));
-    sdl.set(r, 5, DkUtfValue::u(e.sampleRate));
-    sdl.set(r, 6, DkUtfValue::u(e.numSamples));
-  }
+  sdl.addColumns({{"name", DK_UTF_STRING}, {"data", DK_UTF_VLDATA}, {"fmt", DK_UTF_UINT8}, {"nch", DK_UTF_UINT8},
+                  {"stmflg", DK_UTF_UINT8}, {"sfreq", DK_UTF_UINT32}, {"nsmpl", DK_UTF_UINT32}});
+  for (const DkCsbElement& e : sheet.elements)
+    sdl.addRow({DkUtfValue::str(e.name), DkUtfValue::blob(e.waveform), DkUtfValue::u(e.format),
+                DkUtfValue::u(e.channels), DkUtfValue::u(e.streaming), DkUtfValue::u(e.sampleRate),
+                DkUtfValue::u(e.numSamples)});
 
   DkUtfTable top;
   top.name = "TBLCSB";
-  top.addColumn("name", DK_UTF_STRING);
-  top.addColumn("ttype", DK_UTF_UINT8);
-  top.addColumn("utf", DK_UTF_VLDATA);
+  top.addColumns({{"name", DK_UTF_STRING}, {"ttype", DK_UTF_UINT8}, {"utf", DK_UTF_VLDATA}});
   auto addTable = [&](const char* name, uint8_t kind, const DkUtfTable& t) {
-    size_t r = top.addRow();
-    top.set(r, 0, DkUtfValue::str(name));
-    top.set(r, 1, DkUtfValue::u(kind));
-    top.set(r, 2, DkUtfValue::blob(dkUtfWrite(t)));
+    top.addRow({DkUtfValue::str(name), DkUtfValue::u(kind), DkUtfValue::blob(dkUtfWrite(t))});
   };
   addTable("CUE", 1, cue);
   addTable("SYNTH", 2, syn);
@@ -98,31 +80,18 @@ std::vector<uint8_t> dkCsbWrite(const DkCsbSheet& sheet) {
   if (!sheet.voiceLimits.empty()) {
     DkUtfTable vl;
     vl.name = "VOICE_LIMIT_GROUP";
-    vl.addColumn("name", DK_UTF_STRING);
-    vl.addColumn("limit", DK_UTF_UINT32);
-    for (const DkCsbVoiceLimit& g : sheet.voiceLimits) {
-      size_t r = vl.addRow();
-      vl.set(r, 0, DkUtfValue::str(g.name));
-      vl.set(r, 1, DkUtfValue::u(g.limit));
-    }
+    vl.addColumns({{"name", DK_UTF_STRING}, {"limit", DK_UTF_UINT32}});
+    for (const DkCsbVoiceLimit& g : sheet.voiceLimits) vl.addRow({DkUtfValue::str(g.name), DkUtfValue::u(g.limit)});
     addTable("VOICE_LIMIT_GROUP", 4, vl);
   }
   if (!sheet.aisacs.empty()) {
     DkUtfTable ai;
     ai.name = "ISAAC";
-    ai.addColumn("name", DK_UTF_STRING);
-    ai.addColumn("ctrl", DK_UTF_STRING);
-    ai.addColumn("type", DK_UTF_UINT8);
-    ai.addColumn("data", DK_UTF_VLDATA);
-    ai.addColumn("scale", DK_UTF_UINT8);
-    for (const DkCsbAisac& a : sheet.aisacs) {
-      size_t r = ai.addRow();
-      ai.set(r, 0, DkUtfValue::str(a.name));
-      ai.set(r, 1, DkUtfValue::str(a.controlName));
-      ai.set(r, 2, DkUtfValue::u(a.type));
-      ai.set(r, 3, DkUtfValue::blob(a.pattern));
-      ai.set(r, 4, DkUtfValue::u(a.scale));
-    }
+    ai.addColumns({{"name", DK_UTF_STRING}, {"ctrl", DK_UTF_STRING}, {"type", DK_UTF_UINT8},
+                   {"data", DK_UTF_VLDATA}, {"scale", DK_UTF_UINT8}});
+    for (const DkCsbAisac& a : sheet.aisacs)
+      ai.addRow({DkUtfValue::str(a.name), DkUtfValue::str(a.controlName), DkUtfValue::u(a.type),
+                 DkUtfValue::blob(a.pattern), DkUtfValue::u(a.scale)});
     addTable("ISAAC", 5, ai);
   }
   return dkUtfWrite(top);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,9 +61,13 @@ struct DkUtfTable {
   std::vector<std::vector<DkUtfValue>> rows;  // one value per column; constant-only columns ignored
 
   int addColumn(std::string columnName, DkUtfType type, DkUtfStorage storage = DK_UTF_PER_ROW);
+  // Per-row columns, in order.
+  void addColumns(std::initializer_list<std::pair<const char*, DkUtfType>> namedTypes);
   int addConstant(std::string columnName, DkUtfType type, DkUtfValue value);
   // Appends a row of default values and returns its number.
   size_t addRow();
+  // Appends a row holding `values` in column order (missing ones default).
+  size_t addRow(std::vector<DkUtfValue> values);
   void set(size_t row, int column, DkUtfValue value);
 };
 

@@ -43,6 +43,10 @@ int DkUtfTable::addColumn(std::string columnName, DkUtfType type, DkUtfStorage s
   return static_cast<int>(columns.size()) - 1;
 }
 
+void DkUtfTable::addColumns(std::initializer_list<std::pair<const char*, DkUtfType>> namedTypes) {
+  for (const auto& [columnName, type] : namedTypes) addColumn(columnName, type);
+}
+
 int DkUtfTable::addConstant(std::string columnName, DkUtfType type, DkUtfValue value) {
   int c = addColumn(std::move(columnName), type, DK_UTF_CONSTANT);
   columns[c].constant = std::move(value);
@@ -51,6 +55,12 @@ int DkUtfTable::addConstant(std::string columnName, DkUtfType type, DkUtfValue v
 
 size_t DkUtfTable::addRow() {
   rows.emplace_back(columns.size());
+  return rows.size() - 1;
+}
+
+size_t DkUtfTable::addRow(std::vector<DkUtfValue> values) {
+  values.resize(columns.size());
+  rows.push_back(std::move(values));
   return rows.size() - 1;
 }
 

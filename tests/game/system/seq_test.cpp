@@ -188,6 +188,21 @@ TEST_F(GsSeqHooksTest, SwitchRunsTheHooksInOrderAndHandsOverTheParameter)
     EXPECT_TRUE(params[2].empty()) << "a plain request clears the parameter";
 }
 
+TEST_F(GsSeqHooksTest, PrepareNextTakesExit0OnlyWhenNoneIsChosen)
+{
+    ASSERT_EQ(step(), 1);
+    ASSERT_EQ(state()->nextId, -1);
+    gsSeqPrepareNext();
+    EXPECT_EQ(state()->nextId, 2);
+    EXPECT_EQ(state()->nextEntry, &testTable[2]);
+    EXPECT_EQ(state()->switchRequested, 0);
+
+    gsSeqSelectExit(1);
+    gsSeqPrepareNext();
+    EXPECT_EQ(state()->nextId, 3);
+    EXPECT_EQ(state()->nextEntry, &testTable[3]);
+}
+
 TEST_F(GsSeqHooksTest, ChosenExitStaysForTheNextSceneAndRestartDoesNotSwitch)
 {
     ASSERT_EQ(step(), 1);

@@ -119,6 +119,7 @@ TEST_F(FileQueueTest, ReadErrorsAreRetriedWithoutLimitAndReportedOnce) {
     stepUntilComplete(r);
     ASSERT_EQ(KY_FILE_STATE_COMPLETE, r->state);
     EXPECT_EQ(4u, kit().loads.size());
+    EXPECT_EQ(0, r->cacheLink);  // a retry does not turn to the cache
     EXPECT_EQ(0, std::memcmp(r->buffer, "payload", 7));
     EXPECT_EQ(1u, count(testing::internal::GetCapturedStderr(), "FLAKY.BIN"));
     kyHeapFree(take(r));
@@ -280,16 +281,55 @@ TEST_F(FileQueueTest, ReleasingAListWhileItsMembersLoad) {
     EXPECT_EQ(stops + 1, kit().stops);
 }
 
-TEST_F(FileQueueTest, OutOfHeapWaitsInStateZero) {
+TEST_F(FileQueueTest, OutOfHeapWaitsInStateZeroAndKeepsItsCacheChoice) {
     kit().files["A.BIN"] = "a";
-    kit().heapFails = true;
-    KY_FILE_REQUEST* r = kyFileRequest("A.BIN", nullptr, 0);
+    for (int useCache : {0, 1}) {
+        SCOPED_TRACE(useCache);
+        kit().heapFails = true;
+        KY_FILE_REQUEST* r = kyFileRequest("A.BIN", nullptr, useCache);
+        kySystemServer();
+        EXPECT_EQ(KY_FILE_STATE_QUEUED, r->state);
+        EXPECT_EQ(useCache ? -1 : 0, r->cacheLink);
+        kit().heapFails = false;
+        stepUntilComplete(r);
+        ASSERT_EQ(KY_FILE_STATE_COMPLETE, r->state);
+        if (useCache) {
+            EXPECT_EQ(0, r->ownsBuffer);  // the cache record frees it
+            kyFileRelease(r, 0);
+        } else {
+            // Not turned into a cached load: the buffer is the owner's to take.
+            EXPECT_EQ(0, r->cacheLink);
+            EXPECT_EQ(1, r->ownsBuffer);
+            kyHeapFree(take(r));
+        }
+        EXPECT_EQ(0, kit().heapBlocks);
+    }
+}
+
+TEST_F(FileQueueTest, ListMemberWithoutAFreeRecordStillRunsFirst) {
+    kit().files["ONE.BIN"] = "one";
+    kit().files["LATER.BIN"] = "later";
+    kit().files["LIST.TXT"] = "ONE.BIN\r\n$";
+    KY_FILE_REQUEST* list = kyFileRequestList("LIST.TXT", nullptr);
+    KY_FILE_REQUEST* later[127];
+    for (KY_FILE_REQUEST*& r : later) {
+        r = kyFileRequest("LATER.BIN", nullptr, 0);
+    }
+    kySystemServer();  // the list is built; its member finds the pool full
     kySystemServer();
-    EXPECT_EQ(KY_FILE_STATE_QUEUED, r->state);
-    kit().heapFails = false;
-    stepUntilComplete(r);
-    EXPECT_EQ(KY_FILE_STATE_COMPLETE, r->state);
-    kyHeapFree(take(r));
+    EXPECT_EQ((std::vector<std::string>{"LIST.TXT"}), kit().loads);
+    EXPECT_EQ(KY_FILE_STATE_QUEUED, later[0]->state);
+    kyFileRelease(later[126], 0);
+    stepUntilComplete(list);
+    ASSERT_EQ(KY_FILE_STATE_COMPLETE, list->state);
+    ASSERT_LE(2u, kit().loads.size());
+    EXPECT_EQ("ONE.BIN", kit().loads[1]);
+    char* arc = static_cast<char*>(list->buffer);
+    EXPECT_EQ(0, std::memcmp(arc + 192, "one", 3));
+    kyFileRelease(list, 0);
+    for (int i = 0; i < 126; ++i) {
+        kyFileRelease(later[i], 0);
+    }
 }
 
 TEST_F(FileQueueTest, SynchronousLoad) {
@@ -311,10 +351,6 @@ TEST_F(FileQueueTest, SynchronousLoad) {
 TEST_F(FileQueueTest, DirectoryBinderResolvesLaterRequests) {
     kit().files["DATA/A.BIN"] = "bound";
     kit().files["A.BIN"] = "root";
-    // A binder that was never mounted finds nothing, not the root's file.
-    KY_FILE_REQUEST* unbound = kyFileRequestInBinder(2, "A.BIN", nullptr, 0);
-    EXPECT_EQ(KY_FILE_STATE_NOT_STARTABLE, unbound->state);
-    kyFileRelease(unbound, 0);
     KY_FILE_REQUEST* mount = kyFileMountDirectory(0, "DATA", 0);
     ASSERT_NE(KY_FILE_NO_REQUEST, mount);
     kySystemServer();

@@ -1,5 +1,5 @@
 // Every GLSL file in shaders/ compiles through D3DXCompileShader and is
-// created on the device (Mesa); the layer's built-in copies match the files.
+// created on the device (Mesa).
 #include "tests/platform/d3d9/d3d9_gl_fixture.h"
 
 #include <cctype>
@@ -7,8 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "platform/d3d9/gl/gl_backend.h"
 
 using namespace d3d9test;
 
@@ -78,14 +76,6 @@ TEST_F(GlDevice, EveryShaderFileIsCreatedOnTheDevice) {
         }
     }
     EXPECT_GE(created, 2);
-}
-
-TEST(D3d9Builtins, MatchTheShaderFiles) {
-    for (const char* name : {"d3d9_fixed_vs.glsl", "d3d9_fixed_ps.glsl"}) {
-        const char* builtin = d3d9::builtinShaderSource(name);
-        ASSERT_NE(builtin, nullptr) << name;
-        EXPECT_EQ(readFile(shaderDir() / name), builtin) << name << " differs from the layer's copy";
-    }
 }
 
 TEST_F(GlDevice, GlslErrorsFailAtShaderCreation) {

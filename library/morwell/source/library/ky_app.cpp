@@ -93,6 +93,13 @@ void mouseMove(HWND window, LPARAM lParam)
     }
 }
 
+// Focus-lost and focus-gained always change together.
+void setFocusFlags(bool hasFocus)
+{
+    focusLost = hasFocus ? 0 : 1;
+    focusGained = hasFocus ? 1 : 0;
+}
+
 void mouseButton(HWND window, int button, int down)
 {
     const int edge = kyPadMouseButton(button, down);
@@ -291,13 +298,11 @@ LRESULT CALLBACK kyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         sendWindowEvent(window, KY_EVENT_SIZE, wParam <= SIZE_MAXIMIZED ? static_cast<int>(wParam) : -1);
         return 0;
     case WM_SETFOCUS:
-        focusLost = 0;
-        focusGained = 1;
+        setFocusFlags(true);
         sendEvent(KY_EVENT_SETFOCUS, nullptr, 0);
         return 0;
     case WM_KILLFOCUS:
-        focusLost = 1;
-        focusGained = 0;
+        setFocusFlags(false);
         sendEvent(KY_EVENT_KILLFOCUS, nullptr, 0);
         return 0;
     case WM_CLOSE:
@@ -306,12 +311,8 @@ LRESULT CALLBACK kyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         }
         return 1;
     case WM_ACTIVATEAPP:
-        if (wParam == 1) {
-            focusLost = 0;
-            focusGained = 1;
-        } else if (wParam == 0) {
-            focusLost = 1;
-            focusGained = 0;
+        if (wParam == 1 || wParam == 0) {
+            setFocusFlags(wParam == 1);
         }
         return DefWindowProcA(window, message, wParam, lParam);
     case WM_KEYDOWN:

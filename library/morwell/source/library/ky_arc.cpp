@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "library/morwell/source/library/ky_effect.h"
@@ -194,6 +195,22 @@ int resolve(void* data, size_t size, bool bounded) {
     return 1;
 }
 
+// The tables a look-up by text walks. Clears *entry first; false (nothing to
+// search) when the archive is not relocated, the text is missing or a table is.
+bool namedTables(void* archive, const char* text, KY_ARC_ENTRY** entry, KY_ARC_HEADER** arc,
+                 KY_ARC_ENTRY** entries, const KY_ARC_NAME** names) {
+    if (entry != nullptr) {
+        *entry = nullptr;
+    }
+    if (!isRelocated(archive) || text == nullptr) {
+        return false;
+    }
+    *arc = header(archive);
+    *entries = (*arc)->entries.get();
+    *names = (*arc)->names.get();
+    return *entries != nullptr && *names != nullptr;
+}
+
 }  // namespace
 
 int kyArcRelocate(void* archive) {
@@ -253,10 +270,13 @@ int kyArcSetupInBlock(void* archive, size_t size) {
     ++gNesting;
     KY_ARC_HEADER* arc = header(archive);
     if (KY_ARC_ENTRY* entries = arc->entries.get()) {
+        // Entries may share one member; it is handled once, so that shared
+        // nested archives are not checked again for every entry at every level.
+        std::unordered_set<const void*> handled;
         for (uint32_t i = 0; i < arc->count; ++i) {
             // A member too small to hold a tag cannot be a preparable kind.
             char* data = static_cast<char*>(entries[i].data.get());
-            if (data == nullptr || entries[i].size < 4) {
+            if (data == nullptr || entries[i].size < 4 || !handled.insert(data).second) {
                 continue;
             }
             if (data[0] == '!' && std::memcmp(data + 1, "KYB", 3) == 0) {
@@ -306,16 +326,10 @@ void* kyArcGetByIndex(void* archive, int index, KY_ARC_ENTRY** entry) {
 }
 
 void* kyArcGetByName(void* archive, const char* name, KY_ARC_ENTRY** entry) {
-    if (entry != nullptr) {
-        *entry = nullptr;
-    }
-    if (!isRelocated(archive) || name == nullptr) {
-        return nullptr;
-    }
-    KY_ARC_HEADER* arc = header(archive);
-    KY_ARC_ENTRY* entries = arc->entries.get();
-    const KY_ARC_NAME* names = arc->names.get();
-    if (entries == nullptr || names == nullptr) {
+    KY_ARC_HEADER* arc = nullptr;
+    KY_ARC_ENTRY* entries = nullptr;
+    const KY_ARC_NAME* names = nullptr;
+    if (!namedTables(archive, name, entry, &arc, &entries, &names)) {
         return nullptr;
     }
     for (uint32_t i = 0; i < arc->count; ++i) {
@@ -340,16 +354,10 @@ void* kyArcGetByName(void* archive, const char* name, KY_ARC_ENTRY** entry) {
 }
 
 void* kyArcFindByExtension(void* archive, const char* extension, const void* previous, KY_ARC_ENTRY** entry) {
-    if (entry != nullptr) {
-        *entry = nullptr;
-    }
-    if (!isRelocated(archive) || extension == nullptr) {
-        return nullptr;
-    }
-    KY_ARC_HEADER* arc = header(archive);
-    KY_ARC_ENTRY* entries = arc->entries.get();
-    const KY_ARC_NAME* names = arc->names.get();
-    if (entries == nullptr || names == nullptr) {
+    KY_ARC_HEADER* arc = nullptr;
+    KY_ARC_ENTRY* entries = nullptr;
+    const KY_ARC_NAME* names = nullptr;
+    if (!namedTables(archive, extension, entry, &arc, &entries, &names)) {
         return nullptr;
     }
     uint32_t first = 0;

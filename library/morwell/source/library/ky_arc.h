@@ -58,6 +58,8 @@ int kyArcRelocate(void* archive);
 // The same for an archive read from a file, bounded by its block size: an
 // entry or table outside the block, or tables and members overlapping one
 // another, refuse the archive (-1, one message, the archive left as stored).
+// One already marked relocated is checked as it stands (0 when sound); when
+// refused its mark goes back to '#', so look-ups refuse it too.
 int kyArcRelocateInBlock(void* archive, size_t size);
 
 // Relocates and prepares every member; 0 when already relocated, else 1.

@@ -432,7 +432,12 @@ CRITICAL_SECTION* kyDeviceGetLock()
     return &lock;
 }
 
-void kyDeviceToggleFullscreen(int toFullScreen, int value)
+namespace {
+// A reset or a switch: with the device taken from the draw thread, the
+// device's objects go, `change` resets the device, and they are made again.
+// A request made while one runs (on the same thread) is ignored.
+template <class Change>
+void runDeviceChange(Change change)
 {
     if (switchBusy) {
         return;
@@ -441,31 +446,32 @@ void kyDeviceToggleFullscreen(int toFullScreen, int value)
     kyDrawTakeDevice();
     kyDeviceLost();
     zuReleaseDeviceObjects();
-    if (toFullScreen) {
-        kyDeviceGoFullscreen(value);
-    } else {
-        kyDeviceLeaveFullscreen();
-    }
+    change();
     kyDeviceCreated();
     kyDrawGiveDevice();
     switchBusy = 0;
 }
+} // namespace
+
+void kyDeviceToggleFullscreen(int toFullScreen, int value)
+{
+    runDeviceChange([&] {
+        if (toFullScreen) {
+            kyDeviceGoFullscreen(value);
+        } else {
+            kyDeviceLeaveFullscreen();
+        }
+    });
+}
 
 void kyDeviceResetInPlace()
 {
-    if (switchBusy) {
-        return;
-    }
-    switchBusy = 1;
-    kyDrawTakeDevice();
-    kyDeviceLost();
-    zuReleaseDeviceObjects();
-    currentParams.BackBufferWidth = 0;
-    currentParams.BackBufferHeight = 0;
-    if (device != nullptr) {
-        device->Reset(&currentParams);
-    }
-    kyDeviceCreated();
-    kyDrawGiveDevice();
-    switchBusy = 0;
+    runDeviceChange([] {
+        // Zero takes the window's client size.
+        currentParams.BackBufferWidth = 0;
+        currentParams.BackBufferHeight = 0;
+        if (device != nullptr) {
+            device->Reset(&currentParams);
+        }
+    });
 }

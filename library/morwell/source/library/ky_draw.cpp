@@ -111,7 +111,6 @@ int arenaReserve(Arena& a, int32_t& used, uint32_t size, bool& logged, const cha
     unsigned char* result = align16(a.cursor);
     if (result <= arenaEnd(a) && size <= static_cast<size_t>(arenaEnd(a) - result)) {
         a.cursor = result + size;
-        used += static_cast<int32_t>(size);
     } else {
         // What the caller wrote there is not kept.
         logOnce(logged, what);
@@ -120,7 +119,9 @@ int arenaReserve(Arena& a, int32_t& used, uint32_t size, bool& logged, const cha
         }
         a.cursor = arenaEnd(a);
     }
-    return static_cast<int>(a.cursor - a.start);
+    // The bytes used become the cursor's distance from the start, gaps included.
+    used = static_cast<int32_t>(a.cursor - a.start);
+    return used;
 }
 
 void* arenaCursor(Arena& a)

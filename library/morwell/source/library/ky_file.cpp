@@ -156,12 +156,6 @@ void startLoad(KY_FILE_REQUEST* r) {
     char pathBuffer[sizeof gRootPath + KY_FILE_PATH_MAX + 2];
     const char* path = openPath(r, pathBuffer, sizeof pathBuffer);
     CriFsBinderHn binder = requestBinder(r);
-    if (r->binderId != -1 && binder == nullptr) {
-        // Inside a binder that was never set up: nothing can be found there.
-        r->state = KY_FILE_STATE_NOT_STARTABLE;
-        reportOnce(r, "no such binder");
-        return;
-    }
     const bool byId = r->binderId != -1 && (r->binderId & 0xFFFF) != 0xFFFF;
     CriSint64 fileSize = -1;
     if (byId) {
@@ -170,8 +164,9 @@ void startLoad(KY_FILE_REQUEST* r) {
         criFsBinder_GetFileSize(binder, path, &fileSize);
     }
     if (fileSize < 0 || fileSize > 0x7FFFF800) {
+        // Missing, or too large for a request's sizes: never started.
         r->state = KY_FILE_STATE_NOT_STARTABLE;
-        reportOnce(r, "file not found");
+        reportOnce(r, fileSize < 0 ? "file not found" : "file too large");
         return;
     }
     r->fileSize = static_cast<uint32_t>(fileSize);
@@ -260,6 +255,11 @@ void startBind(KY_FILE_REQUEST* r) {
 // Starts work on the head request when it is queued; requests that complete
 // at once leave the queue and the next head is examined.
 void startNext() {
+    // A list whose next member found no free record goes first: nothing else
+    // takes the shared loader until that member is issued.
+    if (gFile.currentList != nullptr && gFile.currentMember == nullptr) {
+        return;
+    }
     while (KY_FILE_REQUEST* r = gFile.head) {
         if (r->state != KY_FILE_STATE_QUEUED) {
             return;
@@ -346,6 +346,19 @@ KY_FILE_REQUEST* newRequest(uint8_t kind, const char* path, void* buffer, int us
     enqueue(r);
     startNext();
     return r;
+}
+
+// A kind-1 request; the binder keeps the name it was asked to bind.
+KY_FILE_REQUEST* newMount(int binder, const char* path, uint32_t flags) {
+    KY_FILE_BINDER* b = binderAt(binder);
+    if (b == nullptr) {
+        std::fprintf(stderr, "kyFile: no binder %d\n", binder);
+        return KY_FILE_NO_REQUEST;
+    }
+    if (path != nullptr) {
+        copyName(b->requested, path);
+    }
+    return newRequest(KY_FILE_KIND_BIND, path, nullptr, 0, binder, flags);
 }
 
 // ---- lists ----
@@ -761,27 +774,11 @@ KY_FILE_REQUEST* kyFileRequestListInBinder(int binder, const char* path, void* b
 }
 
 KY_FILE_REQUEST* kyFileMountBinder(int binder, const char* path, uint32_t flags) {
-    KY_FILE_BINDER* b = binderAt(binder);
-    if (b == nullptr) {
-        std::fprintf(stderr, "kyFile: no binder %d\n", binder);
-        return KY_FILE_NO_REQUEST;
-    }
-    if (path != nullptr) {
-        copyName(b->requested, path);
-    }
-    return newRequest(KY_FILE_KIND_BIND, path, nullptr, 0, binder, flags & ~KY_FILE_BIND_DIRECTORY);
+    return newMount(binder, path, flags & ~KY_FILE_BIND_DIRECTORY);
 }
 
 KY_FILE_REQUEST* kyFileMountDirectory(int binder, const char* path, uint32_t flags) {
-    KY_FILE_BINDER* b = binderAt(binder);
-    if (b == nullptr) {
-        std::fprintf(stderr, "kyFile: no binder %d\n", binder);
-        return KY_FILE_NO_REQUEST;
-    }
-    if (path != nullptr) {
-        copyName(b->requested, path);
-    }
-    return newRequest(KY_FILE_KIND_BIND, path, nullptr, 0, binder, flags | KY_FILE_BIND_DIRECTORY);
+    return newMount(binder, path, flags | KY_FILE_BIND_DIRECTORY);
 }
 
 void kySetCurrentBinder(int index) {

@@ -90,9 +90,9 @@ void kyHeapInit(size_t size) {
     if (heap.memory != nullptr) kyHeapDestroy();
     size &= ~(granule - 1);
     void* memory = nullptr;
-    // Take what the system can give, 1 KB less at a time.
+    // Take what the system can give, 1 KB less at a time (never below one granule of data).
     while (size >= bookkeeping + granule && (memory = std::aligned_alloc(granule, size)) == nullptr)
-        size = (size - 1024) & ~(granule - 1);
+        size = size >= bookkeeping + granule + 1024 ? (size - 1024) & ~(granule - 1) : 0;
     if (memory == nullptr) {
         std::fprintf(stderr, "kyHeapInit: no memory for the heap\n");
         return;

@@ -8,6 +8,7 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawtask.h"
 #include "library/morwell/source/library/ky_heap.h"
+#include "library/zu/zu_objbuf.h"
 #include "platform/d3dx9/d3dx9.h"
 
 KY_RENDER_TARGET kyScreenTarget;
@@ -248,6 +249,8 @@ KY_RENDER_TARGET* kyRenderTargetCapture(KY_RENDER_TARGET* target, const uint8_t*
     applyCopyStates(device);
     device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
     device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(ScreenVertex));
+    // The FVF replaced the graphics library's declaration.
+    zuResetVertexDeclarationCache();
     kyRenderTargetSelect(previous, color != nullptr ? D3DCLEAR_TARGET : 0, color, 1.0f, 0);
     return previous;
 }
@@ -304,6 +307,7 @@ void kyDrawScreenToBackBuffer(KY_RENDER_TARGET* set, int index)
         device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, triangle, sizeof(ScreenVertex));
         device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
         device->SetRenderState(D3DRS_ZENABLE, TRUE);
+        zuResetVertexDeclarationCache();
     }
     // The debug print's grid follows the window from here on.
     kyDrawResetPrintGrid(kyCanvas.windowWidth, kyCanvas.windowHeight);

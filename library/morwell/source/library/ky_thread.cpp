@@ -61,6 +61,19 @@ int64_t lockedDeadline(KY_TIMER* timer) {
     return deadline;
 }
 
+// The caller's record, or a new aligned one when there is none; zeroed, with
+// its allocated flag set accordingly.
+KY_TIMER* zeroedRecord(KY_TIMER* record) {
+    bool allocated = record == nullptr;
+    if (allocated) {
+        record = static_cast<KY_TIMER*>(kyAlignedAlloc(sizeof(KY_TIMER)));
+        if (record == nullptr) return nullptr;
+    }
+    std::memset(static_cast<void*>(record), 0, sizeof(KY_TIMER));
+    record->allocated = allocated ? 1 : 0;
+    return record;
+}
+
 DWORD WINAPI threadStart(LPVOID parameter) {
     auto* thread = static_cast<KY_THREAD*>(parameter);
     return thread->proc(thread);
@@ -140,13 +153,8 @@ void kyLockLeave(CRITICAL_SECTION* lock) { LeaveCriticalSection(lock); }
 // Events and timers.
 
 KY_EVENT* kyEventCreate(KY_EVENT* record) {
-    bool allocated = record == nullptr;
-    if (allocated) {
-        record = static_cast<KY_EVENT*>(kyAlignedAlloc(sizeof(KY_EVENT)));
-        if (record == nullptr) return nullptr;
-    }
-    std::memset(static_cast<void*>(record), 0, sizeof(KY_EVENT));
-    record->allocated = allocated ? 1 : 0;
+    record = zeroedRecord(record);
+    if (record == nullptr) return nullptr;
     record->serial = objectCounter++;
     char name[16];
     std::snprintf(name, sizeof(name), "%d", record->serial);
@@ -155,13 +163,8 @@ KY_EVENT* kyEventCreate(KY_EVENT* record) {
 }
 
 KY_TIMER* kyTimerCreate(KY_TIMER* record) {
-    bool allocated = record == nullptr;
-    if (allocated) {
-        record = static_cast<KY_TIMER*>(kyAlignedAlloc(sizeof(KY_TIMER)));
-        if (record == nullptr) return nullptr;
-    }
-    std::memset(static_cast<void*>(record), 0, sizeof(KY_TIMER));
-    record->allocated = allocated ? 1 : 0;
+    record = zeroedRecord(record);
+    if (record == nullptr) return nullptr;
     record->serial = objectCounter;
     record->frequency = counterFrequency();
     record->event = CreateEventA(nullptr, FALSE, FALSE, nullptr);

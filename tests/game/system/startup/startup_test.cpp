@@ -109,14 +109,25 @@ void kyDrawListTerm() { log("kyDrawListTerm"); }
 void kyDrawTakeDevice() { log("kyDrawTakeDevice"); }
 void kyDrawGiveDevice() { log("kyDrawGiveDevice"); }
 void kyDrawTerm() { log("kyDrawTerm"); }
-DWORD gsDrawThreadMain(KY_THREAD*) { return 0; }
+int drawThreadCalls = 0;
+DWORD gsDrawThreadMain(KY_THREAD*)
+{
+    ++drawThreadCalls;
+    // Already known as the draw thread when its procedure starts.
+    EXPECT_EQ(kyDrawThreadId.load(), 77u);
+    return 0;
+}
 void kyPadInit() { log("kyPadInit"); }
 void kyPadExit() { log("kyPadExit"); }
 std::atomic<DWORD> kyDrawThreadId{0};
 KY_TIMER kyFrameTimer;
 DWORD kyThreadCreate(KY_THREAD* t, KY_THREAD_PROC proc, int user, int, int priority, size_t stack, const char* name)
 {
-    log("kyThreadCreate " + std::string(t == &gsDrawThread && proc == gsDrawThreadMain ? "draw " : "? ") +
+    // The thread starts through a wrapper that runs the draw thread's procedure.
+    drawThreadCalls = 0;
+    t->id = 77;
+    if (proc != nullptr) proc(t);
+    log("kyThreadCreate " + std::string(t == &gsDrawThread && drawThreadCalls == 1 ? "draw " : "? ") +
         std::to_string(user) + " " + std::to_string(priority) + " " + std::to_string(stack) + " " + name);
     return 77;
 }
@@ -268,10 +279,10 @@ TEST_F(Startup, ExitAfterPostedQuitJoinsTheDrawThreadFirst)
     char* argv[] = {name};
     gsAppInit(1, argv, nullptr);
     calls.clear();
-    quitRequested = 0; // kyAppPostQuit: the draw thread still runs
+    quitRequested = 0; // kyAppPostQuit: the draw thread still runs, and the game's releases wait for it
     gsAppExit();
     const std::vector<std::string> expected =
-        concat({"gsGameExit", "kyWindowMarkClosing", "kyThreadRequestStop", "kyThreadJoin",
+        concat({"kyWindowMarkClosing", "kyThreadRequestStop", "kyThreadJoin", "gsGameExit",
                 "kyAppSetDrawThread null", "kyThreadRelease id 77"},
                kReleaseOrder);
     EXPECT_EQ(calls, expected);
@@ -320,6 +331,7 @@ TEST_F(Startup, WinMainSplitsTheCommandLineAndRunsTheLoop)
     gsMutexInit();
     ASSERT_EQ(gsMutexGetError(), ERROR_SUCCESS);
     calls.clear();
+    quitRequested = 1; // the loop ends as a destroyed window ends it
     char commandLine[] = "-window \"my data\" 3";
     EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, SW_SHOWNORMAL), 0);
     EXPECT_EQ(fileArgs, (std::vector<std::string>{"Morwell Application", "-window", "my data", "3"}));
