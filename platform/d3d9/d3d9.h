@@ -9,31 +9,8 @@
 
 #include <cstdint>
 
-typedef LONG HRESULT;
 typedef DWORD D3DCOLOR;
 typedef float FLOAT;
-
-#ifndef S_OK
-#define S_OK ((HRESULT)0)
-#endif
-#ifndef E_FAIL
-#define E_FAIL ((HRESULT)0x80004005)
-#endif
-#ifndef E_OUTOFMEMORY
-#define E_OUTOFMEMORY ((HRESULT)0x8007000E)
-#endif
-#ifndef E_INVALIDARG
-#define E_INVALIDARG ((HRESULT)0x80070057)
-#endif
-#ifndef E_NOTIMPL
-#define E_NOTIMPL ((HRESULT)0x80004001)
-#endif
-#ifndef SUCCEEDED
-#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
-#endif
-#ifndef FAILED
-#define FAILED(hr) (((HRESULT)(hr)) < 0)
-#endif
 
 #define D3D_OK S_OK
 #define D3DERR_INVALIDCALL ((HRESULT)0x8876086C)

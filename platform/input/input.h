@@ -3,16 +3,6 @@
 
 #include "platform/win32/windows.h"
 
-#ifndef S_OK
-#define S_OK ((HRESULT)0)
-#endif
-#ifndef E_FAIL
-#define E_FAIL ((HRESULT)0x80004005)
-#endif
-#ifndef E_POINTER
-#define E_POINTER ((HRESULT)0x80004003)
-#endif
-
 #define DI_OK S_OK
 #define DIERR_INVALIDPARAM (static_cast<HRESULT>(0x80070057u))
 #define DIERR_NOTACQUIRED (static_cast<HRESULT>(0x8007000Cu))

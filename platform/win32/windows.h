@@ -31,6 +31,16 @@ typedef const char* LPCSTR;
 typedef DWORD* LPDWORD;
 typedef LONG HRESULT;
 
+// COM-style result codes, shared by the layers whose objects return them.
+#define S_OK (static_cast<HRESULT>(0))
+#define E_NOTIMPL (static_cast<HRESULT>(0x80004001u))
+#define E_POINTER (static_cast<HRESULT>(0x80004003u))
+#define E_FAIL (static_cast<HRESULT>(0x80004005u))
+#define E_OUTOFMEMORY (static_cast<HRESULT>(0x8007000Eu))
+#define E_INVALIDARG (static_cast<HRESULT>(0x80070057u))
+#define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
+#define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
+
 #ifndef TRUE
 #define TRUE 1
 #endif
