@@ -13,7 +13,7 @@
 #include "game/online/dm_rank.h"
 #include "game/system/gm_cutscene.h"
 #include "game/system/gm_main.h"
-#include "game/system/gm_special.h"
+#include "game/system/gm_sstage.h"
 #include "game/system/gs_game.h"
 
 namespace {

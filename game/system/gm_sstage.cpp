@@ -1,4 +1,4 @@
-#include "game/system/gm_special.h"
+#include "game/system/gm_sstage.h"
 
 #include "game/system/gs_seq.h"
 
