@@ -3,7 +3,6 @@
 #include "tests/platform/d3d9/d3d9_gl_fixture.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -13,9 +12,7 @@ using namespace d3d9test;
 namespace {
 
 std::filesystem::path shaderDir() {
-    const char* root = std::getenv("QUARN_TEST_SOURCE_DIR");
-    std::filesystem::path base = root ? root : std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-    return base / "shaders";
+    return std::filesystem::path(QUARN_TEST_SOURCE_DIR) / "shaders";
 }
 
 std::string readFile(const std::filesystem::path& path) {
