@@ -8,7 +8,8 @@ GS_TASK_HEADER* gsSeqTaskHeader = nullptr;
 
 // Row 0 is current until the sequencer is created, so the operations below
 // never meet an empty state.
-static GS_SEQ_STATE gsSeqState = {gsSeqTable, GS_SEQ_SCENE_COUNT, &gsSeqTable[0], 0, 0, nullptr, -1, 0, 0, 0, {}};
+static constexpr GS_SEQ_STATE gsSeqIdleState = {gsSeqTable, GS_SEQ_SCENE_COUNT, &gsSeqTable[0], 0, 0, nullptr, -1, 0, 0, 0, {}};
+static GS_SEQ_STATE gsSeqState = gsSeqIdleState;
 
 static bool gsSeqIsTarget(int id)
 {
@@ -28,14 +29,9 @@ void gsSeqCreate()
     gsSeqTaskHeader = gsTaskCreate("SY_EVT_SYS", 14, gsSeqMain, nullptr, 0, GS_PAUSE_ALWAYS, 0x100, 0);
 
     // The first run switches from the empty row 0 to the boot scene.
-    gsSeqState = GS_SEQ_STATE{};
-    gsSeqState.table = gsSeqTable;
-    gsSeqState.count = GS_SEQ_SCENE_COUNT;
-    gsSeqState.currentEntry = &gsSeqTable[0];
-    gsSeqState.currentId = 0;
+    gsSeqState = gsSeqIdleState;
     gsSeqChooseNext(GS_SCENE_BOOT);
     gsSeqState.switchRequested = 1;
-    gsSeqState.paramSize = 0;
 }
 
 // Enter hook, then the start routine with the parameter when one was handed over.

@@ -214,12 +214,17 @@ void fail(CriCpkAnalyzer* an) {
   an->state = CRI_CPK_STATE_FAILED;
 }
 
-// Starts reading a table chunk into a fresh buffer through `reader`.
-bool startChunk(CriCpkAnalyzer* an, CriCpkReader& reader, uint64_t offset, uint64_t size) {
+// Takes the buffer for a table chunk of `size` bytes; null when it cannot be had.
+uint8_t* takeChunk(CriCpkAnalyzer* an, uint64_t size, const char* tag) {
   an->work.failed = 0;
   an->chunkSize = static_cast<uint32_t>(size);
-  an->chunk = size > 0x7FFFFFF0u ? nullptr : static_cast<uint8_t*>(anAlloc(an, round32(size), "CPKT", 32));
-  if (!an->chunk) {
+  an->chunk = size > 0x7FFFFFF0u ? nullptr : static_cast<uint8_t*>(anAlloc(an, round32(size), tag, 32));
+  return an->chunk;
+}
+
+// Starts reading a table chunk into a fresh buffer through `reader`.
+bool startChunk(CriCpkAnalyzer* an, CriCpkReader& reader, uint64_t offset, uint64_t size) {
+  if (!takeChunk(an, size, "CPKT")) {
     an->work.failed = 1;
     if (!an->work.shortfall) an->work.shortfall = round32(size);
     return false;
@@ -268,19 +273,14 @@ int32_t firstLoad(const CriCpkAnalyzer* an, int32_t base) {
 }
 
 void finishCrcPass(CriCpkAnalyzer* an) {
-  if (an->hasCrcReader && an->crcReader.destroy) an->crcReader.destroy(an->crcReader.obj);
-  an->hasCrcReader = 0;
-  an->crcReader = CriCpkReader{};
+  criCpkAnalyzer_AttachCrcReader(an, nullptr);
   an->state = firstLoad(an, 9);
   if (an->state == CRI_CPK_STATE_FAILED) fail(an);
 }
 
 // Checksum pass: reads one table through the checksum reader.
 void crcStart(CriCpkAnalyzer* an, int table, uint64_t offset, uint64_t size, int32_t next) {
-  an->work.failed = 0;
-  an->chunkSize = static_cast<uint32_t>(size);
-  an->chunk = size > 0x7FFFFFF0u ? nullptr : static_cast<uint8_t*>(anAlloc(an, round32(size), "CPKCRC", 32));
-  if (!an->chunk) {
+  if (!takeChunk(an, size, "CPKCRC")) {
     criFmtReport(kCriFmtErrNg, "W2009051410:Memory cannot allocated for the TOC(%d)'s CRC check.", table);
     an->crcResult = CRI_CPK_CRC_UNVERIFIED;
     an->state = 17;

@@ -76,6 +76,16 @@ bool storeStreamPath(CriChar8 (&slot)[kCriAuMaxStreamPath + 1], const CriChar8* 
   return true;
 }
 
+// Whether `no` numbers one of the sheet's AISAC patterns; a number outside
+// them is reported and sets *err.
+bool hasPattern(CriSint32 no, CriUint32 numPatterns, CriError* err) {
+  *err = CRIERR_OK;
+  if (no >= 0 && static_cast<CriUint32>(no) < numPatterns) return true;
+  criFmtReport(kCriFmtErrNg, "E2006060506A:Can not find specified AISAC. (NO.:%d)", no);
+  *err = CRIERR_NG;
+  return false;
+}
+
 }  // namespace
 
 // ---- sub-table readers ----
@@ -403,10 +413,7 @@ CriSint32 CriAuCueSheetLoc::GetLoadStatus(CriError* err) {
           loadState = CRIAU_CUESHEET_LOADSTATUS_LOADED;
         } else {
           criFmtReport(kCriFmtErrNg, "E2007030211A:Failed to create tables.");
-          criHeap_Free(heap, ownedCopy);
-          ownedCopy = nullptr;
-          bytes = nullptr;
-          size = 0;
+          FreeCopy();
           *err = CRIERR_NG;
           loadState = CRIAU_CUESHEET_LOADSTATUS_FAILED;
         }
@@ -469,10 +476,7 @@ void CriAuCueSheetLoc::LoadFromMemory(const void* data, CriUint32 dataSize, CriE
   size = packet;
   if (!BuildTables()) {
     criFmtReport(kCriFmtErrNg, "E2006122501A:Failed to create tables.");
-    criHeap_Free(heap, ownedCopy);
-    ownedCopy = nullptr;
-    bytes = nullptr;
-    size = 0;
+    FreeCopy();
     *err = CRIERR_NG;
     return;
   }
@@ -509,6 +513,13 @@ void CriAuCueSheetLoc::SetMemory(const void* data, CriUint32 dataSize, CriError*
   loadState = CRIAU_CUESHEET_LOADSTATUS_LOADED;
 }
 
+void CriAuCueSheetLoc::FreeCopy() {
+  criHeap_Free(heap, ownedCopy);
+  ownedCopy = nullptr;
+  bytes = nullptr;
+  size = 0;
+}
+
 void CriAuCueSheetLoc::StopUsers() {
   if (stopCallback) stopCallback(stopUser, this);
   users = 0;
@@ -530,10 +541,7 @@ void CriAuCueSheetLoc::ReleaseLoadedBinary(CriError* err) {
   if (users > 0) criFmtReport(kCriFmtErrNg, "W08051201A:This cue sheet binary is still used.");
   StopUsers();
   CloseTables();
-  criHeap_Free(heap, ownedCopy);
-  ownedCopy = nullptr;
-  bytes = nullptr;
-  size = 0;
+  FreeCopy();
   loadState = CRIAU_CUESHEET_LOADSTATUS_NONE;
 }
 
@@ -728,37 +736,18 @@ void CriAuCueSheetLoc::SoundObjectQuery(CriError* err) {
 }
 
 const CriChar8* CriAuCueSheetLoc::GetAisacName(CriSint32 no, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
-  if (no < 0 || static_cast<CriUint32>(no) >= numPatterns) {
-    criFmtReport(kCriFmtErrNg, "E2006060506A:Can not find specified AISAC. (NO.:%d)", no);
-    *err = CRIERR_NG;
-    return nullptr;
-  }
+  if (!hasPattern(no, numPatterns, errWord(err))) return nullptr;
   return patterns[no]->name;
 }
 
 const CriChar8* CriAuCueSheetLoc::GetAisacControlName(CriSint32 no, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
-  if (no < 0 || static_cast<CriUint32>(no) >= numPatterns) {
-    criFmtReport(kCriFmtErrNg, "E2006060506A:Can not find specified AISAC. (NO.:%d)", no);
-    *err = CRIERR_NG;
-    return nullptr;
-  }
+  if (!hasPattern(no, numPatterns, errWord(err))) return nullptr;
   return patterns[no]->controlName;
 }
 
 void CriAuCueSheetLoc::GetAisacRange(CriSint32 no, CriFloat32* first, CriFloat32* last, CriError* err) {
-  err = errWord(err);
-  *err = CRIERR_OK;
   *first = *last = 0.0f;
-  if (no < 0 || static_cast<CriUint32>(no) >= numPatterns) {
-    criFmtReport(kCriFmtErrNg, "E2006060506A:Can not find specified AISAC. (NO.:%d)", no);
-    *err = CRIERR_NG;
-    return;
-  }
-  patterns[no]->GetRange(first, last);
+  if (hasPattern(no, numPatterns, errWord(err))) patterns[no]->GetRange(first, last);
 }
 
 CriAuAisacPatternStandard* CriAuCueSheetLoc::FindAisacPattern(const CriChar8* name) {

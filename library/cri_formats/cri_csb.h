@@ -266,6 +266,8 @@ public:
 private:
     CriBool BuildTables();
     void CloseTables();
+    // Frees the loaded or copied binary and forgets the bytes in use.
+    void FreeCopy();
     void StopUsers();
     void StartLoad(CriFsBinderHn binder, const CriChar8* path, CriError* err);
     // The cue of a number, a name or an id; false when there is none (a missing

@@ -25,6 +25,12 @@ uint32_t be32(const uint8_t* p) {
          static_cast<uint32_t>(p[2]) << 8 | p[3];
 }
 uint64_t be64(const uint8_t* p) { return static_cast<uint64_t>(be32(p)) << 32 | be32(p + 4); }
+float beFloat32(const uint8_t* p) {
+  const uint32_t bits = be32(p);
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
 
 const uint8_t* tableEnd(const UtfRtv* rtv) { return rtv->body + rtv->tableSize; }
 
@@ -55,11 +61,7 @@ CriUtfValue decode(const UtfRtv* rtv, int32_t type, const uint8_t* p) {
     case CRI_UTF_SINT32: value.v.u32 = be32(p); break;
     case CRI_UTF_UINT64:
     case CRI_UTF_SINT64: value.v.u64 = be64(p); break;
-    case CRI_UTF_FLOAT32: {
-      uint32_t bits = be32(p);
-      std::memcpy(&value.v.f32, &bits, 4);
-      break;
-    }
+    case CRI_UTF_FLOAT32: value.v.f32 = beFloat32(p); break;
     case CRI_UTF_FLOAT64: {
       uint64_t bits = be64(p);
       std::memcpy(&value.v.f64, &bits, 8);
@@ -317,11 +319,7 @@ uint64_t criUtfRtv_GetUint64(const UtfRtv* rtv, uint32_t row, int32_t col) {
 
 float criUtfRtv_GetFloat32(const UtfRtv* rtv, uint32_t row, int32_t col) {
   const uint8_t* p = rawBytes(rtv, row, col, 4);
-  if (!p) return 0.0f;
-  uint32_t bits = be32(p);
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
+  return p ? beFloat32(p) : 0.0f;
 }
 
 const char* criUtfRtv_GetString(const UtfRtv* rtv, uint32_t row, int32_t col) {

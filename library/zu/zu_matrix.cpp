@@ -18,10 +18,10 @@ void copyRow3(ZUS_MATRIX* dst, const ZUS_MATRIX* src, int row) {
     dst->m[row][2] = src->m[row][2];
 }
 
-// Rows r and s (x, y, z) of out become c*r + s*s' and c*s' - s*r: the common
-// shape of the three local rotations, with the sign of the sine chosen by the
-// caller. The untouched row u and the translation row are copied when out is
-// not m.
+// Rows r and s (x, y, z) of out become cos*r + sin*s and cos*s - sin*r: the
+// common shape of the three local rotations, whose direction the caller sets
+// by the order of r and s. The untouched row u and the translation row are
+// copied when out is not m.
 ZUS_MATRIX* rotateRows(ZUS_MATRIX* out, const ZUS_MATRIX* m, ANGLE16 angle, int r, int s, int u) {
     if (angle == 0) {
         return out == m ? out : zuCopyMatrix(out, m);
@@ -99,17 +99,17 @@ ZUS_MATRIX* zuMakeQuaternionMatrix(ZUS_MATRIX* m, const ZUS_QUATERNION* q) {
 }
 
 ZUS_MATRIX* zuMakeRotateXMatrix(ZUS_MATRIX* m, ANGLE16 angle) {
-    D3DXMatrixRotationX(m, static_cast<float>(angle) * ZU_RADIAN_PER_ANGLE);
+    D3DXMatrixRotationX(m, zuAngleToRadian(angle));
     return m;
 }
 
 ZUS_MATRIX* zuMakeRotateYMatrix(ZUS_MATRIX* m, ANGLE16 angle) {
-    D3DXMatrixRotationY(m, static_cast<float>(angle) * ZU_RADIAN_PER_ANGLE);
+    D3DXMatrixRotationY(m, zuAngleToRadian(angle));
     return m;
 }
 
 ZUS_MATRIX* zuMakeRotateZMatrix(ZUS_MATRIX* m, ANGLE16 angle) {
-    D3DXMatrixRotationZ(m, static_cast<float>(angle) * ZU_RADIAN_PER_ANGLE);
+    D3DXMatrixRotationZ(m, zuAngleToRadian(angle));
     return m;
 }
 
@@ -144,7 +144,7 @@ ZUS_MATRIX* zuMakeTranslateMatrix(ZUS_MATRIX* m, float x, float y, float z) {
 }
 
 ZUS_MATRIX* zuMakePerspectiveMatrix(ZUS_MATRIX* m, ANGLE16 fovy, float aspect, float zNear, float zFar) {
-    D3DXMatrixPerspectiveFovRH(m, static_cast<float>(fovy) * ZU_RADIAN_PER_ANGLE, aspect, zNear, zFar);
+    D3DXMatrixPerspectiveFovRH(m, zuAngleToRadian(fovy), aspect, zNear, zFar);
     return m;
 }
 
@@ -171,8 +171,7 @@ ZUS_MATRIX* zuCopyMatrix3x3(ZUS_MATRIX* dst, const ZUS_MATRIX* src) {
 }
 
 int zuInvertMatrix(ZUS_MATRIX* out, const ZUS_MATRIX* m) {
-    float det;
-    D3DXMatrixInverse(out, &det, m);
+    D3DXMatrixInverse(out, nullptr, m);
     return 1;
 }
 
@@ -274,9 +273,7 @@ ZUS_MATRIX* zuTranslateMatrix(ZUS_MATRIX* out, const ZUS_MATRIX* m, float x, flo
     }
     if (out != m) {
         zuCopyMatrix3x3(out, m);
-        out->m[0][3] = 0.0f;
-        out->m[1][3] = 0.0f;
-        out->m[2][3] = 0.0f;
+        resetColumn3(out);
     }
     out->m[3][0] = t[0];
     out->m[3][1] = t[1];
@@ -338,7 +335,7 @@ float zuVectorLength(const ZUS_VECTOR* v) {
 float zuVectorDistance(const ZUS_VECTOR* a, const ZUS_VECTOR* b) {
     ZUS_VECTOR d;
     zuSubtractVector(&d, b, a);
-    return zuSqrtSigned(zuVectorLengthSquared(&d));
+    return zuVectorLength(&d);
 }
 
 int zuNormalizeVector(ZUS_VECTOR* out, const ZUS_VECTOR* v) {
@@ -436,10 +433,10 @@ ZUS_QUATERNION* zuQuaternionLog(ZUS_QUATERNION* out, const ZUS_QUATERNION* q) {
     } else if (w > 1.0f) {
         w = 1.0f;
     }
-    const ANGLE16 theta = zuFloatToInt(std::acos(w) * ZU_ANGLE_PER_RADIAN);
+    const ANGLE16 theta = zuRadianToAngle(std::acos(w));
     const float s = zuSin(theta);
     if (s > 0.0f) {
-        const float radians = static_cast<float>(theta) * ZU_RADIAN_PER_ANGLE;
+        const float radians = zuAngleToRadian(theta);
         setQuaternion(out, q->x * radians / s, q->y * radians / s, q->z * radians / s, 0.0f);
     } else {
         setQuaternion(out, 0.0f, 0.0f, 0.0f, 0.0f);
@@ -450,7 +447,7 @@ ZUS_QUATERNION* zuQuaternionLog(ZUS_QUATERNION* out, const ZUS_QUATERNION* q) {
 ZUS_QUATERNION* zuQuaternionExp(ZUS_QUATERNION* out, const ZUS_QUATERNION* q) {
     const float len = zuSqrtSigned(q->x * q->x + q->y * q->y + q->z * q->z);
     float s, c;
-    zuSinCos(zuFloatToInt(len * ZU_ANGLE_PER_RADIAN), &s, &c);
+    zuSinCos(zuRadianToAngle(len), &s, &c);
     if (len > 0.0f) {
         setQuaternion(out, q->x * s / len, q->y * s / len, q->z * s / len, c);
     } else {

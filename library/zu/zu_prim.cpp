@@ -3,10 +3,9 @@
 #include "library/zu/zu_device.h"
 
 namespace {
-// The ring: its buffer, capacity in bytes, write offset and last lock offset.
+// The ring: its buffer, capacity in bytes and last lock offset.
 IDirect3DVertexBuffer9* g_ringBuffer = nullptr;
 uint32_t g_ringCapacity = 0;
-uint32_t g_ringWrite = 0;
 uint32_t g_ringLastLock = 0;
 }  // namespace
 
@@ -22,16 +21,10 @@ void zuEndPrim() { zuRestoreDeviceStates(); }
 void zuSetDynamicVertexBuffer(IDirect3DVertexBuffer9* buffer, uint32_t size) {
     g_ringBuffer = buffer;
     g_ringCapacity = size;
-    g_ringWrite = 0;
     g_ringLastLock = 0;
 }
 
-void zuResetDynamicVertexBuffer() {
-    g_ringBuffer = nullptr;
-    g_ringCapacity = 0;
-    g_ringWrite = 0;
-    g_ringLastLock = 0;
-}
+void zuResetDynamicVertexBuffer() { zuSetDynamicVertexBuffer(nullptr, 0); }
 
 // Stands for the ring lock for now: locks nothing and hands out no memory.
 uint32_t zuLockDynamicVertexBuffer(void** data, uint32_t size) {

@@ -24,9 +24,6 @@ struct CriFsBindObj {
     CriFsBindKind kind = CRIFS_BIND_DIRECTORY;
     CriFsBinderStatus status = CRIFSBINDER_STATUS_NONE;
     std::string hostPath;  // the bound directory, or the archive's host file
-    CriSint64 baseOffset = 0;  // where an archive starts inside its host file
-    void* work = nullptr;
-    CriSint32 workSize = 0;
     void* archive = nullptr;  // the CPK reader's state, owned by the CPK binding
 };
 
@@ -37,6 +34,10 @@ CriFsBindObj* criFsBind_Find(CriFsBindId id);
 // Where path lies through binder (null: the data root).
 bool criFsBinder_Locate(CriFsBinderHn binder, const CriChar8* path, CriFsFileLocation* location);
 bool criFsBinder_LocateById(CriFsBinderHn binder, CriSint32 id, CriFsFileLocation* location);
+// Callers retry a failed bind: says "Binder: no <what> "<path>"." once for each what and path.
+void criFsBinder_ReportMissingOnce(const CriChar8* what, const CriChar8* path);
+// Drops every bind (when the file system is finalised).
+void criFsBinder_ReleaseAll();
 
 // The CPK binding's side of a bind (fs_cpk_bind.cpp).
 void criFsCpk_Step(CriFsBindObj* bind);
@@ -47,7 +48,10 @@ void criFsCpk_Release(CriFsBindObj* bind);
 // Path resolution relative to a host directory (empty: the data root).
 bool criFsPath_Resolve(const std::string& root, const CriChar8* path, std::string* hostPath);
 
+// A load of an already located file, as criFsLoader_Load starts it after the look-up.
+CriError criFsLoader_LoadLocation(CriFsLoaderHn loader, const CriFsFileLocation& location, CriSint64 offset,
+                                  CriSint64 size, void* buffer, CriSint64 bufferSize);
+
 // The worker thread of the loaders.
 void criFsLoader_StartWorker();
 void criFsLoader_StopWorker();
-void criFsBinder_ReleaseAll();

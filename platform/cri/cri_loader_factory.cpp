@@ -24,8 +24,7 @@ public:
 
     void Destroy() override {
         if (loader) {
-            criFsLoader_Stop(loader);
-            criFsLoader_Destroy(loader);
+            criFsLoader_Destroy(loader);  // stops a read in progress first
         }
         CriHeap h = heap;
         this->~KitFileLoader();

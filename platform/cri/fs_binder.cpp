@@ -111,6 +111,14 @@ bool criFsBinder_LocateById(CriFsBinderHn binder, CriSint32 id, CriFsFileLocatio
     return false;
 }
 
+void criFsBinder_ReportMissingOnce(const CriChar8* what, const CriChar8* path) {
+    const std::string message = std::string("Binder: no ") + what + " \"" + path + "\".";
+    static std::set<std::string> reported;
+    if (reported.insert(message).second) {
+        criErr_Notify(message.c_str(), 0, 0);
+    }
+}
+
 void criFsBinder_ReleaseAll() {
     while (!gBinds.empty()) {
         releaseBind(gBinds.begin()->first);
@@ -178,8 +186,9 @@ CriError criFsBinder_GetWorkSizeBindDirectory(CriFsBinderHn /*source*/, const Cr
     return CRIERR_OK;
 }
 
-CriError criFsBinder_BindDirectory(CriFsBinderHn binder, CriFsBinderHn source, const CriChar8* path, void* work,
-                                   CriSint32 workSize, CriFsBindId* id) {
+// A directory bind keeps nothing in the caller's work area.
+CriError criFsBinder_BindDirectory(CriFsBinderHn binder, CriFsBinderHn source, const CriChar8* path, void* /*work*/,
+                                   CriSint32 /*workSize*/, CriFsBindId* id) {
     if (id != nullptr) {
         *id = 0;
     }
@@ -187,19 +196,12 @@ CriError criFsBinder_BindDirectory(CriFsBinderHn binder, CriFsBinderHn source, c
         return CRIERR_INVALID_PARAMETER;
     }
     CriFsBindObj* bind = criFsBind_New(binder, CRIFS_BIND_DIRECTORY);
-    bind->work = work;
-    bind->workSize = workSize;
     CriFsFileLocation location;
     if (locate(source, path, true, &location)) {
         bind->hostPath = location.hostPath;
         bind->status = CRIFSBINDER_STATUS_COMPLETE;
     } else {
-        // Callers retry a failed bind; say so once per path.
-        static std::set<std::string> reported;
-        if (reported.insert(path).second) {
-            const std::string message = std::string("Binder: no directory \"") + path + "\".";
-            criErr_Notify(message.c_str(), 0, 0);
-        }
+        criFsBinder_ReportMissingOnce("directory", path);
         bind->status = CRIFSBINDER_STATUS_ERROR;
     }
     *id = bind->id;

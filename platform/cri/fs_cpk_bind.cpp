@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <set>
-#include <string>
 #include <vector>
 
 #include "library/cri_formats/cri_cpk.h"
@@ -18,9 +16,7 @@ namespace {
 // What a CPK bind keeps beside its record.
 struct CpkBindState {
     CriCpkAnalyzer analyzer;
-    CriFsBinderHn source = nullptr;  // where the archive file is found
-    std::string path;
-    CriSint64 baseOffset = 0;  // the archive's start inside its host file
+    CriFsFileLocation archive;  // located once, when the bind is made
 };
 
 // Chunk reader over a kit loader: offsets handed in are host-file offsets.
@@ -31,8 +27,8 @@ struct LoaderReader {
 
 int32_t readerLoad(void* obj, int64_t offset, uint32_t size, void* buffer) {
     auto* r = static_cast<LoaderReader*>(obj);
-    return criFsLoader_Load(r->loader, r->state->source, r->state->path.c_str(), offset - r->state->baseOffset, size,
-                            buffer, size) == CRIERR_OK
+    const CriFsFileLocation& archive = r->state->archive;
+    return criFsLoader_LoadLocation(r->loader, archive, offset - archive.offset, size, buffer, size) == CRIERR_OK
                ? 1
                : 0;
 }
@@ -51,8 +47,7 @@ int64_t readerLoadedSize(void* obj) {
 
 void readerDestroy(void* obj) {
     auto* r = static_cast<LoaderReader*>(obj);
-    criFsLoader_Stop(r->loader);
-    criFsLoader_Destroy(r->loader);
+    criFsLoader_Destroy(r->loader);  // stops a read in progress first
     delete r;
 }
 
@@ -114,24 +109,14 @@ CriError criFsBinder_BindCpk(CriFsBinderHn binder, CriFsBinderHn source, const C
     }
     CriFsFileLocation location;
     if (!criFsBinder_Locate(source, path, &location)) {
-        // Callers retry a failed bind; say so once per path. No bind is made.
-        static std::set<std::string> reported;
-        if (reported.insert(path).second) {
-            const std::string message = std::string("Binder: no archive \"") + path + "\".";
-            criErr_Notify(message.c_str(), 0, 0);
-        }
+        criFsBinder_ReportMissingOnce("archive", path);  // no bind is made
         return CRIERR_NG;
     }
     CriFsBindObj* bind = criFsBind_New(binder, CRIFS_BIND_CPK);
-    bind->work = work;
-    bind->workSize = workSize;
     *id = bind->id;
     auto* state = new CpkBindState;
-    state->source = source;
-    state->path = path;
-    state->baseOffset = location.offset;
+    state->archive = location;
     bind->hostPath = location.hostPath;
-    bind->baseOffset = location.offset;
     bind->archive = state;
     criCpkAnalyzer_Initialize(&state->analyzer, work, static_cast<uint32_t>(workSize));
     const CriCpkLocation where{createReader, state, location.offset, location.size};

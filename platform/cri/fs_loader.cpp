@@ -204,6 +204,14 @@ CriError criFsLoader_LoadById(CriFsLoaderHn loader, CriFsBinderHn binder, CriSin
     return startLoad(loader, found, std::move(location), offset, size, buffer, bufferSize);
 }
 
+CriError criFsLoader_LoadLocation(CriFsLoaderHn loader, const CriFsFileLocation& location, CriSint64 offset,
+                                  CriSint64 size, void* buffer, CriSint64 bufferSize) {
+    if (loader == nullptr) {
+        return CRIERR_INVALID_PARAMETER;
+    }
+    return startLoad(loader, true, CriFsFileLocation(location), offset, size, buffer, bufferSize);
+}
+
 CriError criFsLoader_GetStatus(CriFsLoaderHn loader, CriFsLoaderStatus* status) {
     if (loader == nullptr || status == nullptr) {
         return CRIERR_INVALID_PARAMETER;

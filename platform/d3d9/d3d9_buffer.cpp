@@ -39,13 +39,6 @@ VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf_,
 
 VertexBuffer::~VertexBuffer() { device_->backend().bufferDestroyed(data); }
 
-HRESULT VertexBuffer::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = device_;
-    device_->AddRef();
-    return D3D_OK;
-}
-
 HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** out, DWORD flags) {
     return lockBuffer(device_, data, offset, size, out, flags);
 }
@@ -71,13 +64,6 @@ IndexBuffer::IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT for
 }
 
 IndexBuffer::~IndexBuffer() { device_->backend().bufferDestroyed(data); }
-
-HRESULT IndexBuffer::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = device_;
-    device_->AddRef();
-    return D3D_OK;
-}
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** out, DWORD flags) {
     return lockBuffer(device_, data, offset, size, out, flags);

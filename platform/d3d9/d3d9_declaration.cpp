@@ -28,26 +28,19 @@ Declaration::Declaration(Device* device, const D3DVERTEXELEMENT9* list) : Object
         const D3DVERTEXELEMENT9& e = list[i];
         bool typeOk = e.Type <= D3DDECLTYPE_UBYTE4N || e.Type == D3DDECLTYPE_DEC3N ||
                       e.Type == D3DDECLTYPE_FLOAT16_2 || e.Type == D3DDECLTYPE_FLOAT16_4;
-        if (e.Stream >= kStreams || !typeOk || attributeLocation(e.Usage, e.UsageIndex) < 0) {
+        int loc = attributeLocation(e.Usage, e.UsageIndex);
+        if (e.Stream >= kStreams || !typeOk || loc < 0) {
             std::fprintf(stderr, "d3d9: vertex element %d (stream %u type %u usage %u/%u) is not supported\n", i,
                          e.Stream, e.Type, e.Usage, e.UsageIndex);
             valid = false;
         }
         if (e.Usage == D3DDECLUSAGE_POSITIONT) pretransformed = true;
-        int loc = attributeLocation(e.Usage, e.UsageIndex);
         if (e.Type == D3DDECLTYPE_DEC3N && loc >= 0) dec3nMask = uint16_t(dec3nMask | (1u << loc));
         elements.push_back(e);
     }
 }
 
 Declaration::~Declaration() { device_->backend().declarationDestroyed(*this); }
-
-HRESULT Declaration::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = device_;
-    device_->AddRef();
-    return D3D_OK;
-}
 
 HRESULT Declaration::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count) {
     if (!count) return D3DERR_INVALIDCALL;

@@ -66,14 +66,7 @@ uint64_t Device::idOf(IUnknown* object) {
 Device::Device(std::unique_ptr<Backend> backend, bool extended_) : extended(extended_), backend_(std::move(backend)) {}
 
 Device::~Device() {
-    for (Texture*& t : textures) rebind(t, static_cast<Texture*>(nullptr));
-    for (Stream& s : streams) rebind(s.buffer, static_cast<VertexBuffer*>(nullptr));
-    rebind(indices, static_cast<IndexBuffer*>(nullptr));
-    rebind(declaration, static_cast<Declaration*>(nullptr));
-    rebind(vertexShader, static_cast<VertexShader*>(nullptr));
-    rebind(pixelShader, static_cast<PixelShader*>(nullptr));
-    for (Surface*& s : renderTargets) rebind(s, static_cast<Surface*>(nullptr));
-    rebind(depthStencil, static_cast<Surface*>(nullptr));
+    releaseBindings();
     for (auto& entry : fvfDeclarations_) {
         ++liveObjects();
         entry.second->Release();
@@ -149,21 +142,12 @@ void Device::setDefaults() {
         t[D3DTSS_COLORARG2] = t[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
         t[D3DTSS_TEXCOORDINDEX] = static_cast<DWORD>(i);
     }
-    for (Texture*& t : textures) rebind(t, static_cast<Texture*>(nullptr));
-    for (Stream& s : streams) {
-        rebind(s.buffer, static_cast<VertexBuffer*>(nullptr));
-        s.offset = s.stride = 0;
-    }
-    rebind(indices, static_cast<IndexBuffer*>(nullptr));
-    rebind(declaration, static_cast<Declaration*>(nullptr));
+    releaseBindings();
     fvf = 0;
-    rebind(vertexShader, static_cast<VertexShader*>(nullptr));
-    rebind(pixelShader, static_cast<PixelShader*>(nullptr));
     std::fill(vsConstants.begin(), vsConstants.end(), 0.0f);
     std::fill(psConstants.begin(), psConstants.end(), 0.0f);
     ++vsConstantGeneration;
     ++psConstantGeneration;
-    for (Surface*& s : renderTargets) rebind(s, static_cast<Surface*>(nullptr));
     rebind(renderTargets[0], backBuffer);
     rebind(depthStencil, autoDepthStencil);
     ++targetGeneration;
@@ -171,6 +155,26 @@ void Device::setDefaults() {
     scissor = {0, 0, LONG(params.BackBufferWidth), LONG(params.BackBufferHeight)};
     for (int i = 0; i < 256; ++i) gamma.red[i] = gamma.green[i] = gamma.blue[i] = static_cast<WORD>(i * 257);
     inScene = false;
+}
+
+void Device::releaseBindings() {
+    for (Texture*& t : textures) rebind(t, static_cast<Texture*>(nullptr));
+    for (Stream& s : streams) {
+        rebind(s.buffer, static_cast<VertexBuffer*>(nullptr));
+        s.offset = s.stride = 0;
+    }
+    rebind(indices, static_cast<IndexBuffer*>(nullptr));
+    rebind(declaration, static_cast<Declaration*>(nullptr));
+    rebind(vertexShader, static_cast<VertexShader*>(nullptr));
+    rebind(pixelShader, static_cast<PixelShader*>(nullptr));
+    for (Surface*& s : renderTargets) rebind(s, static_cast<Surface*>(nullptr));
+    rebind(depthStencil, static_cast<Surface*>(nullptr));
+}
+
+void Device::createAutoDepthStencil() {
+    autoDepthStencil = new Surface(this, SurfaceKind::DepthStencil, params.BackBufferWidth, params.BackBufferHeight,
+                                   params.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, nullptr, 0);
+    backend_->surfaceCreated(*autoDepthStencil);
 }
 
 HRESULT Device::open(HWND window_, D3DPRESENT_PARAMETERS* p) {
@@ -183,18 +187,12 @@ HRESULT Device::open(HWND window_, D3DPRESENT_PARAMETERS* p) {
     backBuffer = new Surface(this, SurfaceKind::BackBuffer, params.BackBufferWidth, params.BackBufferHeight,
                              params.BackBufferFormat, D3DUSAGE_RENDERTARGET, nullptr, 0);
     backend_->surfaceCreated(*backBuffer);
-    if (params.EnableAutoDepthStencil) {
-        autoDepthStencil = new Surface(this, SurfaceKind::DepthStencil, params.BackBufferWidth,
-                                       params.BackBufferHeight, params.AutoDepthStencilFormat,
-                                       D3DUSAGE_DEPTHSTENCIL, nullptr, 0);
-        backend_->surfaceCreated(*autoDepthStencil);
-    }
+    if (params.EnableAutoDepthStencil) createAutoDepthStencil();
     setDefaults();
     return D3D_OK;
 }
 
 HRESULT Device::TestCooperativeLevel() { return D3D_OK; }
-
 
 HRESULT Device::GetDisplayMode(UINT, D3DDISPLAYMODE* mode) {
     if (!mode) return D3DERR_INVALIDCALL;
@@ -219,10 +217,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* p) {
     backBuffer->format = params.BackBufferFormat;
     backBuffer->cpu.assign(size_t(levelPitch(backBuffer->format, backBuffer->width)) * backBuffer->height, 0);
     if (params.EnableAutoDepthStencil && !autoDepthStencil) {
-        autoDepthStencil = new Surface(this, SurfaceKind::DepthStencil, params.BackBufferWidth,
-                                       params.BackBufferHeight, params.AutoDepthStencilFormat,
-                                       D3DUSAGE_DEPTHSTENCIL, nullptr, 0);
-        backend_->surfaceCreated(*autoDepthStencil);
+        createAutoDepthStencil();
     } else if (autoDepthStencil) {
         autoDepthStencil->width = params.BackBufferWidth;
         autoDepthStencil->height = params.BackBufferHeight;

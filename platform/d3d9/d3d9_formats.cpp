@@ -181,3 +181,7 @@ void convertToBGRA8(D3DFORMAT format, const uint8_t* src, uint32_t width, uint32
 void d3d9ConvertToBGRA8(D3DFORMAT format, const uint8_t* texels, UINT width, UINT height, uint8_t* out) {
     d3d9::convertToBGRA8(format, texels, width, height, out);
 }
+
+UINT d3d9LevelPitch(D3DFORMAT format, UINT width) { return d3d9::levelPitch(format, width); }
+
+UINT d3d9LevelRows(D3DFORMAT format, UINT height) { return d3d9::levelRows(format, height); }

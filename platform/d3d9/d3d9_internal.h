@@ -43,9 +43,7 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    DWORD refs() const { return refs_; }
-    uint64_t id() const { return id_; }
-    Device* device() const { return device_; }
+    HRESULT GetDevice(IDirect3DDevice9** device) override;
 
 protected:
     ~Object() override {
@@ -83,7 +81,6 @@ public:
     DWORD AddRef() override;
     DWORD Release() override;
     DWORD refCount() const override;
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
     HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
@@ -107,7 +104,6 @@ class Texture final : public Object<IDirect3DTexture9> {
 public:
     Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     ~Texture() override;
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     DWORD GetLevelCount() override { return static_cast<DWORD>(levels.size()); }
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
@@ -145,7 +141,6 @@ class VertexBuffer final : public Object<IDirect3DVertexBuffer9> {
 public:
     VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
     ~VertexBuffer() override;
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
     HRESULT Unlock() override;
@@ -158,7 +153,6 @@ class IndexBuffer final : public Object<IDirect3DIndexBuffer9> {
 public:
     IndexBuffer(Device* device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     ~IndexBuffer() override;
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
     HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override;
     HRESULT Unlock() override;
@@ -175,7 +169,6 @@ class Declaration final : public Object<IDirect3DVertexDeclaration9> {
 public:
     Declaration(Device* device, const D3DVERTEXELEMENT9* elements);
     ~Declaration() override;
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
     HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) override;
     std::vector<D3DVERTEXELEMENT9> elements;  // without the end marker
     bool pretransformed = false;              // has POSITIONT
@@ -189,7 +182,6 @@ class Shader final : public Object<I> {
 public:
     Shader(Device* device, D3D9ShaderInfo info);
     ~Shader() override;
-    HRESULT GetDevice(IDirect3DDevice9** device) override;
     D3D9ShaderInfo info;
     uint32_t backendName = 0;  // GL shader object
 };
@@ -371,6 +363,10 @@ public:
 
 private:
     void setDefaults();
+    // Drops every binding's reference: textures, streams, indices, declaration,
+    // shaders, render targets and the depth surface.
+    void releaseBindings();
+    void createAutoDepthStencil();
     Declaration* fvfDeclaration(DWORD fvf);
     template <class S, class I>
     HRESULT createShader(const DWORD* function, I** out, D3D9ShaderStage stage, const char* method);
@@ -380,6 +376,14 @@ private:
     std::atomic<DWORD> refs_{1};
     std::map<DWORD, Declaration*> fvfDeclarations_;
 };
+
+template <class I>
+HRESULT Object<I>::GetDevice(IDirect3DDevice9** out) {
+    if (!out) return D3DERR_INVALIDCALL;
+    *out = device_;
+    device_->AddRef();
+    return D3D_OK;
+}
 
 // Sizes the back buffer from the window when the parameters hold 0.
 void fillBackBufferSize(D3DPRESENT_PARAMETERS* params, HWND window);

@@ -11,14 +11,6 @@ Shader<I>::~Shader() {
     this->device_->backend().shaderDestroyed(*this);
 }
 
-template <class I>
-HRESULT Shader<I>::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = this->device_;
-    this->device_->AddRef();
-    return D3D_OK;
-}
-
 template class Shader<IDirect3DVertexShader9>;
 template class Shader<IDirect3DPixelShader9>;
 

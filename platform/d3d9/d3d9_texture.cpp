@@ -17,6 +17,25 @@ uint64_t nextObjectId() {
     return next++;
 }
 
+namespace {
+
+// Byte offset of a lock rectangle's first texel in a level of `pitch` bytes a
+// row (whole 4x4 blocks for DXT); false when the rectangle is empty or leaves
+// the width x height level.
+bool lockOffset(D3DFORMAT format, UINT pitch, UINT width, UINT height, const RECT& rect, size_t* offset) {
+    if (rect.left < 0 || rect.top < 0 || rect.right > LONG(width) || rect.bottom > LONG(height) ||
+        rect.left >= rect.right || rect.top >= rect.bottom)
+        return false;
+    FormatInfo f = formatInfo(format);
+    if (f.block)
+        *offset = size_t(rect.top / 4) * pitch + size_t(rect.left / 4) * f.blockBytes;
+    else
+        *offset = size_t(rect.top) * pitch + size_t(rect.left) * f.bytesPerTexel;
+    return true;
+}
+
+}  // namespace
+
 Surface::Surface(Device* device, SurfaceKind kind_, UINT width_, UINT height_, D3DFORMAT format_, DWORD usage_,
                  Texture* parent_, UINT level_)
     : Object(device), kind(kind_), width(width_), height(height_), format(format_), usage(usage_),
@@ -39,13 +58,6 @@ DWORD Surface::Release() {
     return left;
 }
 
-HRESULT Surface::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = device_;
-    device_->AddRef();
-    return D3D_OK;
-}
-
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
     if (!desc) return D3DERR_INVALIDCALL;
     *desc = {};
@@ -65,12 +77,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
     device_->backend().surfaceReadBack(*this);
     UINT pitch = levelPitch(format, width);
     size_t offset = 0;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > LONG(width) || rect->bottom > LONG(height) ||
-            rect->left >= rect->right || rect->top >= rect->bottom)
-            return D3DERR_INVALIDCALL;
-        offset = size_t(rect->top) * pitch + size_t(rect->left) * formatInfo(format).bytesPerTexel;
-    }
+    if (rect && !lockOffset(format, pitch, width, height, *rect, &offset)) return D3DERR_INVALIDCALL;
     locked->Pitch = static_cast<INT>(pitch);
     locked->pBits = cpu.data() + offset;
     locked_ = true;
@@ -108,13 +115,6 @@ Texture::~Texture() {
     device_->backend().textureDestroyed(*this);
 }
 
-HRESULT Texture::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
-    *out = device_;
-    device_->AddRef();
-    return D3D_OK;
-}
-
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
     if (!desc || level >= levels.size()) return D3DERR_INVALIDCALL;
     *desc = {};
@@ -143,16 +143,8 @@ HRESULT Texture::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rect, 
     Level& level = levels[index];
     if (isRenderTarget()) device_->backend().textureReadBack(*this, index);
     size_t offset = 0;
-    if (rect) {
-        if (rect->left < 0 || rect->top < 0 || rect->right > LONG(level.width) ||
-            rect->bottom > LONG(level.height) || rect->left >= rect->right || rect->top >= rect->bottom)
-            return D3DERR_INVALIDCALL;
-        FormatInfo f = formatInfo(format);
-        if (f.block)
-            offset = size_t(rect->top / 4) * level.pitch + size_t(rect->left / 4) * f.blockBytes;
-        else
-            offset = size_t(rect->top) * level.pitch + size_t(rect->left) * f.bytesPerTexel;
-    }
+    if (rect && !lockOffset(format, level.pitch, level.width, level.height, *rect, &offset))
+        return D3DERR_INVALIDCALL;
     locked->Pitch = static_cast<INT>(level.pitch);
     locked->pBits = level.data.data() + offset;
     level.locked = true;

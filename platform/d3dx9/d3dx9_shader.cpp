@@ -7,12 +7,13 @@
 
 #include "platform/d3d9/d3d9_shader_blob.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -152,7 +153,7 @@ struct Preprocessor {
         long long lhs = unary(t, pos, depth);
         while (pos < t.size()) {
             int prec = precedence(t[pos].text);
-            if (prec < 0 || prec <= minPrec - 1 || prec < minPrec) break;
+            if (prec < 0 || prec < minPrec) break;
             std::string op = t[pos++].text;
             long long rhs = binary(t, pos, depth, prec + 1);
             if (op == "||") lhs = lhs || rhs;
@@ -262,6 +263,7 @@ struct Preprocessor {
                     if (stack.empty()) return error = "#endif without #if", std::string();
                     stack.pop_back();
                 } else if (!active) {
+                    // other directives of an inactive section are dropped
                 } else if (d == "define" && t.size() > 1) {
                     Macro m;
                     size_t nameAt = line.find(t[1].text, first);
@@ -717,11 +719,10 @@ public:
         std::string key = n->name + "[" + std::to_string(index) + "]";
         auto found = byKey_.find(key);
         if (found != byKey_.end()) return handleOf(found->second);
-        uint16_t per = n->type->regsPerElement;
-        uint16_t count = n->regSet == D3D9REG_SAMPLER ? 1 : per;
-        Node* e = add({key, n->type, true, n->regSet,
-                       static_cast<uint16_t>(n->regIndex + index * (n->regSet == D3D9REG_SAMPLER ? 1 : per)),
-                       static_cast<uint16_t>(n->regCount ? count : 0)});
+        // A sampler element takes one unit; any other element its registers.
+        uint16_t per = n->regSet == D3D9REG_SAMPLER ? 1 : n->type->regsPerElement;
+        Node* e = add({key, n->type, true, n->regSet, static_cast<uint16_t>(n->regIndex + index * per),
+                       static_cast<uint16_t>(n->regCount ? per : 0)});
         byKey_[key] = e;
         return handleOf(e);
     }
@@ -740,6 +741,7 @@ public:
         if (!n->regCount || n->regSet == D3D9REG_SAMPLER) return D3D_OK;
         const D3D9ShaderType& t = *n->type;
         std::vector<float> regs(size_t(n->regCount) * 4, 0.0f);
+        UINT used;
         if (t.cls == D3D9PC_SCALAR || t.cls == D3D9PC_VECTOR) {
             // one register per element, its first `cols` components from the array
             UINT cols = t.cols ? t.cols : 1;
@@ -748,11 +750,11 @@ public:
                 if (reg >= n->regCount) break;
                 regs[reg * 4 + comp] = v[i];
             }
+            used = (count + cols - 1) / cols;
         } else {
             for (UINT i = 0; i < count && i < regs.size(); ++i) regs[i] = v[i];
+            used = (count + 3) / 4;
         }
-        UINT used = t.cls == D3D9PC_SCALAR || t.cls == D3D9PC_VECTOR ? (count + (t.cols ? t.cols : 1) - 1) / (t.cols ? t.cols : 1)
-                                                                      : (count + 3) / 4;
         return write(d, n, regs.data(), std::min<UINT>(used, n->regCount));
     }
     HRESULT SetVector(IDirect3DDevice9* d, D3DXHANDLE h, const D3DXVECTOR4* v) override {

@@ -17,27 +17,9 @@ namespace {
 uint32_t rd32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t rd16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-uint32_t pitchOf(D3DFORMAT f, uint32_t w) {
-    switch (f) {
-        case D3DFMT_DXT1: return ((w + 3) / 4) * 8;
-        case D3DFMT_DXT2:
-        case D3DFMT_DXT3:
-        case D3DFMT_DXT4:
-        case D3DFMT_DXT5: return ((w + 3) / 4) * 16;
-        case D3DFMT_A8:
-        case D3DFMT_L8: return w;
-        case D3DFMT_R5G6B5:
-        case D3DFMT_X1R5G5B5:
-        case D3DFMT_A1R5G5B5:
-        case D3DFMT_A4R4G4B4:
-        case D3DFMT_A8L8: return w * 2;
-        default: return w * 4;
-    }
-}
 bool isBlock(D3DFORMAT f) {
     return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5;
 }
-uint32_t rowsOf(D3DFORMAT f, uint32_t h) { return isBlock(f) ? (h + 3) / 4 : h; }
 
 // A decoded image: its levels in `format` (tightly packed rows).
 struct Image {
@@ -104,8 +86,8 @@ bool parseDds(const uint8_t* p, size_t size, Image* out, bool headerOnly) {
     size_t at = 128;
     UINT w = width, h = height;
     for (UINT i = 0; i < levels; ++i) {
-        size_t filePitch = generic ? size_t(w) * (bits / 8) : pitchOf(format, w);
-        size_t bytes = filePitch * rowsOf(format, h);
+        size_t filePitch = generic ? size_t(w) * (bits / 8) : d3d9LevelPitch(format, w);
+        size_t bytes = filePitch * d3d9LevelRows(format, h);
         if (at + bytes > size || at + bytes < at) {
             if (i == 0) return false;
             out->levels.resize(i);  // a short chain keeps the complete levels
@@ -289,7 +271,7 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
     if (direct) {
         UINT lw = w, lh = h;
         for (UINT i = 0; i < levels && SUCCEEDED(hr); ++i) {
-            hr = fillLevel(texture, i, image.levels[i].data(), pitchOf(target, lw), rowsOf(target, lh));
+            hr = fillLevel(texture, i, image.levels[i].data(), d3d9LevelPitch(target, lw), d3d9LevelRows(target, lh));
             lw = std::max(1u, lw / 2);
             lh = std::max(1u, lh / 2);
         }

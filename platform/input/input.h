@@ -101,9 +101,7 @@ HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFDIGUID iid, LPV
 #define XINPUT_GAMEPAD_Y 0x8000
 
 #define ERROR_DEVICE_NOT_CONNECTED 1167u
-#ifndef ERROR_BAD_ARGUMENTS
 #define ERROR_BAD_ARGUMENTS 160u
-#endif
 
 typedef struct _XINPUT_GAMEPAD {
     WORD wButtons;

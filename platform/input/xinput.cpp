@@ -134,37 +134,42 @@ bool samePad(const XINPUT_GAMEPAD& a, const XINPUT_GAMEPAD& b) {
            a.sThumbRY == b.sThumbRY;
 }
 
+// The slot of controller userIndex after taking in plugs and pulls; null when
+// no controller has that index.
+Slot* connectedSlot(DWORD userIndex) {
+    if (!ensureSubsystem()) return nullptr;
+    refresh();
+    Slot& slot = slots[userIndex];
+    return slot.controller != nullptr ? &slot : nullptr;
+}
+
 } // namespace
 
 DWORD XInputGetState(DWORD userIndex, XINPUT_STATE* state) {
     if (userIndex >= XUSER_MAX_COUNT || state == nullptr) return ERROR_BAD_ARGUMENTS;
-    if (!ensureSubsystem()) return ERROR_DEVICE_NOT_CONNECTED;
-    refresh();
-    Slot& slot = slots[userIndex];
-    if (slot.controller == nullptr) return ERROR_DEVICE_NOT_CONNECTED;
+    Slot* slot = connectedSlot(userIndex);
+    if (slot == nullptr) return ERROR_DEVICE_NOT_CONNECTED;
     XINPUT_GAMEPAD pad{};
-    pad.wButtons = buttons(slot.controller);
-    pad.bLeftTrigger = trigger(slot.controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-    pad.bRightTrigger = trigger(slot.controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-    pad.sThumbLX = stickX(slot.controller, SDL_CONTROLLER_AXIS_LEFTX);
-    pad.sThumbLY = stickY(slot.controller, SDL_CONTROLLER_AXIS_LEFTY);
-    pad.sThumbRX = stickX(slot.controller, SDL_CONTROLLER_AXIS_RIGHTX);
-    pad.sThumbRY = stickY(slot.controller, SDL_CONTROLLER_AXIS_RIGHTY);
-    if (!samePad(pad, slot.last)) slot.packet++;
-    slot.last = pad;
-    state->dwPacketNumber = slot.packet;
+    pad.wButtons = buttons(slot->controller);
+    pad.bLeftTrigger = trigger(slot->controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+    pad.bRightTrigger = trigger(slot->controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+    pad.sThumbLX = stickX(slot->controller, SDL_CONTROLLER_AXIS_LEFTX);
+    pad.sThumbLY = stickY(slot->controller, SDL_CONTROLLER_AXIS_LEFTY);
+    pad.sThumbRX = stickX(slot->controller, SDL_CONTROLLER_AXIS_RIGHTX);
+    pad.sThumbRY = stickY(slot->controller, SDL_CONTROLLER_AXIS_RIGHTY);
+    if (!samePad(pad, slot->last)) slot->packet++;
+    slot->last = pad;
+    state->dwPacketNumber = slot->packet;
     state->Gamepad = pad;
     return ERROR_SUCCESS;
 }
 
 DWORD XInputSetState(DWORD userIndex, XINPUT_VIBRATION* vibration) {
     if (userIndex >= XUSER_MAX_COUNT || vibration == nullptr) return ERROR_BAD_ARGUMENTS;
-    if (!ensureSubsystem()) return ERROR_DEVICE_NOT_CONNECTED;
-    refresh();
-    Slot& slot = slots[userIndex];
-    if (slot.controller == nullptr) return ERROR_DEVICE_NOT_CONNECTED;
-    slot.leftMotor = vibration->wLeftMotorSpeed;
-    slot.rightMotor = vibration->wRightMotorSpeed;
-    issueRumble(slot);
+    Slot* slot = connectedSlot(userIndex);
+    if (slot == nullptr) return ERROR_DEVICE_NOT_CONNECTED;
+    slot->leftMotor = vibration->wLeftMotorSpeed;
+    slot->rightMotor = vibration->wRightMotorSpeed;
+    issueRumble(*slot);
     return ERROR_SUCCESS;
 }

@@ -70,7 +70,7 @@ void threadMain(std::shared_ptr<ThreadState> state, DWORD id, LPTHREAD_START_ROU
     currentThreadState = state.get();
     DWORD code = start(parameter);
     std::lock_guard<std::mutex> lock(state->mutex);
-    state->exitCode = state->exitCalled ? state->exitCode : code;
+    if (!state->exitCalled) state->exitCode = code; // ExitThread's code wins
     state->finished = true;
     state->changed.notify_all();
 }
@@ -82,7 +82,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
     // The stack size is left to the system: its default is larger than any the
     // program asks for, and sanitised builds need the room.
     if (start == nullptr) {
-        SetLastError(87); // ERROR_INVALID_PARAMETER
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     auto* object = new Win32Thread;
@@ -93,7 +93,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
         object->thread = std::thread(threadMain, object->state, id, start, parameter);
     } catch (...) {
         delete object;
-        SetLastError(8); // ERROR_NOT_ENOUGH_MEMORY
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     return object;

@@ -106,14 +106,17 @@ WindowClass* findClass(LPCSTR name)
     return nullptr;
 }
 
-bool isLive(HWND window)
+// A window this layer made, destroyed or not.
+bool isKnown(HWND window)
 {
     if (window == nullptr) return false;
     for (int i = 0; i < windowCount; ++i) {
-        if (windows[i] == window) return !window->destroyed;
+        if (windows[i] == window) return true;
     }
     return false;
 }
+
+bool isLive(HWND window) { return isKnown(window) && !window->destroyed; }
 
 HWND windowFromSdlId(Uint32 id)
 {
@@ -326,11 +329,14 @@ void applyInputState(const Queued& q)
     }
 }
 
+// A pop-up without a caption has no title bar or border of its own.
+bool borderlessStyle(DWORD style) { return (style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION; }
+
 // The frame a caption and a fixed or sizing border add around the client area.
 RECT frameOf(DWORD style)
 {
     RECT frame = {0, 0, 0, 0};
-    if ((style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION && (style & WS_THICKFRAME) == 0) {
+    if (borderlessStyle(style) && (style & WS_THICKFRAME) == 0) {
         return frame;
     }
     const LONG border = (style & WS_THICKFRAME) ? 8 : 3;
@@ -344,13 +350,7 @@ RECT frameOf(DWORD style)
 } // namespace
 
 // Also for a destroyed window: its SDL window stays until the process ends.
-SDL_Window* win32SdlWindow(HWND window)
-{
-    for (int i = 0; i < windowCount; ++i) {
-        if (windows[i] == window) return window->sdl;
-    }
-    return nullptr;
-}
+SDL_Window* win32SdlWindow(HWND window) { return isKnown(window) ? window->sdl : nullptr; }
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc)
 {
@@ -431,7 +431,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     Uint32 flags = SDL_WINDOW_OPENGL | ((style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
     if (style & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
-    if ((style & WS_CAPTION) != WS_CAPTION && (style & WS_POPUP)) flags |= SDL_WINDOW_BORDERLESS;
+    if (borderlessStyle(style)) flags |= SDL_WINDOW_BORDERLESS;
     SDL_Window* sdl = SDL_CreateWindow(windowName != nullptr ? windowName : "", x - frame.left, y - frame.top,
                                        clientWidth, clientHeight, flags);
     if (sdl == nullptr) {
@@ -552,8 +552,7 @@ LONG SetWindowLongA(HWND window, int index, LONG value)
     const LONG previous = GetWindowLongA(window, GWL_STYLE);
     const DWORD style = static_cast<DWORD>(value);
     window->style = style & ~WS_VISIBLE;
-    const bool borderless = (style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION;
-    SDL_SetWindowBordered(window->sdl, borderless ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowBordered(window->sdl, borderlessStyle(style) ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowResizable(window->sdl, (style & WS_THICKFRAME) != 0 ? SDL_TRUE : SDL_FALSE);
     ShowWindow(window, (style & WS_VISIBLE) != 0 ? SW_SHOW : SW_HIDE);
     return previous;

@@ -12,7 +12,7 @@ std::atomic<int> cursorCount{0};
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
 {
-    SDL_Window* sdl = window != nullptr && IsWindow(window) ? win32SdlWindow(window) : nullptr;
+    SDL_Window* sdl = IsWindow(window) ? win32SdlWindow(window) : nullptr;
     if (sdl == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;

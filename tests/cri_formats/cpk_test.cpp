@@ -262,7 +262,7 @@ TEST(CpkAnalyzer, MountSteppedByRecordingReader) {
   EXPECT_EQ(m.reader.reads[2].offset, static_cast<int64_t>(h.itocOffset));
   EXPECT_EQ(m.reader.reads[3].offset, static_cast<int64_t>(h.gtocOffset));
   EXPECT_EQ(m.an.state, CRI_CPK_STATE_MOUNTED);
-  EXPECT_TRUE(errors.all().size() == 1) << errors.joined();
+  EXPECT_EQ(errors.all().size(), 1u) << errors.joined();
 }
 
 TEST(CpkAnalyzer, StateSequenceOfEveryTableMix) {
@@ -589,7 +589,6 @@ TEST(CpkAnalyzer, WorkAreaSizeAndMemoryErrors) {
     Mounted withHeap(a, 0);
     TestAllocator heap;
     heap.failAfter = 6;
-    criCpkAnalyzer_SetUserHeap(&withHeap.an, &heap.iface);
     criCpkAnalyzer_Initialize(&withHeap.an, nullptr, 0);
     criCpkAnalyzer_SetUserHeap(&withHeap.an, &heap.iface);
     ErrorCapture errors;

@@ -83,7 +83,7 @@ TEST(DatakitTest, SampleWritesTheConfiguration) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("datakit_sample_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
-    dkWriteSample(dir.string());
+    EXPECT_TRUE(dkWriteSample(dir.string()));
     std::ifstream file(dir / "main.conf", std::ios::binary);
     const DkBytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(dkWriteMainConf(DkMainConf{}), bytes);

@@ -11,6 +11,7 @@
 #include "library/morwell/source/library/ky_rtarget.h"
 #include "platform/d3d9/d3d9_layer.h"
 #include "platform/win32/win32_sdl.h"
+#include "tests/morwell/test_canvas.h"
 
 namespace {
 
@@ -36,17 +37,7 @@ protected:
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOWNORMAL);
         d3d9SetBackend(D3D9_BACKEND_NULL);
-        kyCanvas = KY_CANVAS{};
-        kyCanvas.canvasWidth = 1280.0f;
-        kyCanvas.canvasHeight = 720.0f;
-        kyCanvas.windowWidth = 640.0f;
-        kyCanvas.windowHeight = 360.0f;
-        kyCanvas.wide = 1;
-        kyCanvas.refreshRate = 60.0f;
-        kyCanvas.window = window;
-        kyCanvas.backBufferFormat = D3DFMT_A8R8G8B8;
-        kyCanvas.depthStencilFormat = D3DFMT_D24S8;
-        kyCanvas.fullScreenFormat = D3DFMT_A8R8G8B8;
+        kyCanvas = kyTestCanvas(640, 360, window);
         kyDeviceOpen(&kyCanvas, 0);
         ASSERT_NE(kyDeviceGet(), nullptr);
     }

@@ -18,6 +18,7 @@
 #include "library/morwell/source/library/ky_thread.h"
 #include "library/zu/zu_device.h"
 #include "platform/d3d9/d3d9_layer.h"
+#include "tests/morwell/test_canvas.h"
 
 namespace {
 
@@ -64,17 +65,7 @@ protected:
     static void SetUpTestSuite()
     {
         d3d9SetBackend(D3D9_BACKEND_NULL);
-        kyCanvas = KY_CANVAS{};
-        kyCanvas.canvasWidth = 1280.0f;
-        kyCanvas.canvasHeight = 720.0f;
-        kyCanvas.windowWidth = 1280.0f;
-        kyCanvas.windowHeight = 720.0f;
-        kyCanvas.wide = 1;
-        kyCanvas.refreshRate = 60.0f;
-        kyCanvas.window = reinterpret_cast<HWND>(uintptr_t{0x40});
-        kyCanvas.backBufferFormat = D3DFMT_A8R8G8B8;
-        kyCanvas.depthStencilFormat = D3DFMT_D24S8;
-        kyCanvas.fullScreenFormat = D3DFMT_A8R8G8B8;
+        kyCanvas = kyTestCanvas(1280, 720, reinterpret_cast<HWND>(uintptr_t{0x40}));
         kyDeviceOpen(&kyCanvas, 0);
         kyDeviceCreated(); // lets the context go, as start-up does
         kyCanvas.vsyncPacing = 0; // the draw timer paces the passes

@@ -14,6 +14,7 @@
 #include "library/zu/zu_device.h"
 #include "library/zu/zu_prim.h"
 #include "platform/d3d9/d3d9_layer.h"
+#include "tests/morwell/test_canvas.h"
 
 namespace gltest {
 
@@ -34,17 +35,7 @@ inline bool openDevice(int width, int height)
     if (window() == nullptr) return false;
     d3d9SetBackend(D3D9_BACKEND_GL);
     d3d9SetWindowResolver([](HWND) { return window(); });
-    kyCanvas = KY_CANVAS{};
-    kyCanvas.canvasWidth = 1280.0f;
-    kyCanvas.canvasHeight = 720.0f;
-    kyCanvas.windowWidth = static_cast<float>(width);
-    kyCanvas.windowHeight = static_cast<float>(height);
-    kyCanvas.wide = static_cast<float>(width) / static_cast<float>(height) > 1.5f ? 1 : 0;
-    kyCanvas.refreshRate = 60.0f;
-    kyCanvas.window = handle();
-    kyCanvas.backBufferFormat = D3DFMT_A8R8G8B8;
-    kyCanvas.depthStencilFormat = D3DFMT_D24S8;
-    kyCanvas.fullScreenFormat = D3DFMT_A8R8G8B8;
+    kyCanvas = kyTestCanvas(width, height, handle());
     kyDeviceOpen(&kyCanvas, 0);
     kyDeviceCreated();
     // The start-up step let the context go; this thread goes on drawing.

@@ -21,8 +21,8 @@ namespace d3d9 {
 
 namespace {
 
-// The name of the first "out vec4" of a pixel shader (its colour output).
-std::string colourOutput(const std::string& text) {
+// The words of GLSL text: runs of letters, digits and '_', and each ';'.
+std::vector<std::string> glslWords(const std::string& text) {
     std::vector<std::string> words;
     std::string word;
     auto flush = [&] {
@@ -37,6 +37,12 @@ std::string colourOutput(const std::string& text) {
         if (c == ';') words.push_back(";");
     }
     flush();
+    return words;
+}
+
+// The name of the first "out vec4" of a pixel shader (its colour output).
+std::string colourOutput(const std::string& text) {
+    std::vector<std::string> words = glslWords(text);
     for (size_t i = 0; i + 2 < words.size(); ++i) {
         if (words[i] != "out") continue;
         size_t k = i + 1;
@@ -45,8 +51,6 @@ std::string colourOutput(const std::string& text) {
     }
     return std::string();
 }
-
-}  // namespace
 
 // The vertex inputs at the DEC3N locations read raw values: each such
 // "layout(location = N) in TYPE NAME;" becomes a vec4 input and NAME a
@@ -59,18 +63,8 @@ std::string dec3nVariant(const std::string& text, uint16_t mask) {
         if (l == std::string::npos) break;
         size_t semi = text.find(';', l);
         if (semi == std::string::npos) break;
-        std::string decl = text.substr(l, semi - l);
-        std::vector<std::string> words;
-        std::string word;
-        for (char c : decl + " ") {
-            if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
-                word += c;
-            } else if (!word.empty()) {
-                words.push_back(word);
-                word.clear();
-            }
-        }
         // layout location N in TYPE NAME
+        std::vector<std::string> words = glslWords(text.substr(l, semi - l));
         bool input = words.size() == 6 && words[1] == "location" && words[3] == "in";
         int loc = input ? std::atoi(words[2].c_str()) : -1;
         if (loc < 0 || loc > 15 || !(mask & (1u << loc))) {
@@ -94,6 +88,8 @@ std::string dec3nVariant(const std::string& text, uint16_t mask) {
     out += text.substr(at);
     return out;
 }
+
+}  // namespace
 
 std::string glslForStage(const std::string& text, D3D9ShaderStage stage) {
     std::string body = text;
@@ -334,6 +330,14 @@ private:
         if (want != have) SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
+    // The presentation interval as the swap interval; swapInterval_ says whether
+    // the driver took it (Present waits by itself otherwise).
+    void applySwapInterval(Device& device) {
+        UINT interval = device.params.PresentationInterval;
+        int wanted = interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : (interval == D3DPRESENT_INTERVAL_TWO ? 2 : 1);
+        swapInterval_ = SDL_GL_SetSwapInterval(wanted) == 0 && SDL_GL_GetSwapInterval() == wanted;
+    }
+
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     std::atomic<std::thread::id> owner_{};
@@ -375,9 +379,7 @@ HRESULT GlBackend::open(Device& device, HWND hwnd) {
     }
     anisotropy_ = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                   epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
-    UINT interval = device.params.PresentationInterval;
-    int wanted = interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : (interval == D3DPRESENT_INTERVAL_TWO ? 2 : 1);
-    swapInterval_ = SDL_GL_SetSwapInterval(wanted) == 0 && SDL_GL_GetSwapInterval() == wanted;
+    applySwapInterval(device);
     applyFullscreen(device);
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glCreateFramebuffers(1, &fbo_);
@@ -421,9 +423,7 @@ HRESULT GlBackend::resize(Device& device) {
     }
     boundTargets_ = 0;
     applyFullscreen(device);
-    UINT interval = device.params.PresentationInterval;
-    int wanted = interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : (interval == D3DPRESENT_INTERVAL_TWO ? 2 : 1);
-    swapInterval_ = SDL_GL_SetSwapInterval(wanted) == 0 && SDL_GL_GetSwapInterval() == wanted;
+    applySwapInterval(device);
     return D3D_OK;
 }
 

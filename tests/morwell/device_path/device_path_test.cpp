@@ -12,6 +12,7 @@
 #include "library/morwell/source/library/ky_device.h"
 #include "library/morwell/source/library/ky_thread.h"
 #include "platform/d3d9/d3d9_layer.h"
+#include "tests/morwell/test_canvas.h"
 
 #ifndef QUARN_EXPECT_EX_PATH
 #error "QUARN_EXPECT_EX_PATH names the creation path this program links"
@@ -67,16 +68,7 @@ protected:
     {
         d3d9SetBackend(D3D9_BACKEND_NULL);
         d3d9ClearFailSwitches();
-        kyCanvas = KY_CANVAS{};
-        kyCanvas.canvasWidth = 1280.0f;
-        kyCanvas.canvasHeight = 720.0f;
-        kyCanvas.windowWidth = 1280.0f;
-        kyCanvas.windowHeight = 720.0f;
-        kyCanvas.wide = 1;
-        kyCanvas.refreshRate = 60.0f;
-        kyCanvas.backBufferFormat = D3DFMT_A8R8G8B8;
-        kyCanvas.depthStencilFormat = D3DFMT_D24S8;
-        kyCanvas.fullScreenFormat = D3DFMT_A8R8G8B8;
+        kyCanvas = kyTestCanvas(1280, 720, nullptr);
         hookCalls.clear();
         kyDeviceSetCreatedHook(nullptr);
         kyDeviceSetLostHook(nullptr);

@@ -2,8 +2,6 @@
 // loads by path and by id through the binder, unbind.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,38 +12,27 @@
 #include "library/cri_formats/cri_csb.h"
 #include "platform/cri/cri.h"
 #include "platform/cri/cri_loader_factory.h"
+#include "tests/platform/cri/kit_root_fixture.h"
 #include "tools/datakit/dk_sound.h"
 
 namespace {
 
-std::vector<std::string> gMessages;
-void recordMessage(const CriChar8* message, CriUint32, CriUint32) { gMessages.push_back(message); }
-
 std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
-class CpkBindTest : public testing::Test {
+class CpkBindTest : public KitRootTest {
 protected:
+    CpkBindTest() : KitRootTest("cpkbind_") {}
+
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        root_ = std::filesystem::temp_directory_path() / ("cpkbind_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_ / "SOUND");
-        std::filesystem::current_path(root_);
-        gMessages.clear();
-        criErr_SetCallback(recordMessage);
-        const CriFsConfig config{0, 16, 16, 2, 16, 0, 16, 16, 256};
-        CriSint32 size = 0;
-        ASSERT_EQ(CRIERR_OK, criFs_CalculateWorkSize(&config, &size));
-        fsWork_.resize(static_cast<size_t>(size));
-        ASSERT_EQ(CRIERR_OK, criFs_Initialize(&config, fsWork_.data(), size));
+        KitRootTest::SetUp();
+        std::filesystem::create_directories("SOUND");
+        startFs();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(CRIERR_OK, criFsBinder_Create(&binder_));
     }
     void TearDown() override {
         criFsBinder_Destroy(binder_);
-        criFs_Finalize();
-        criErr_SetCallback(nullptr);
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(root_);
+        KitRootTest::TearDown();
     }
     static void write(const std::string& path, const std::vector<uint8_t>& bytes) {
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -77,11 +64,7 @@ protected:
         } else {
             criFsLoader_Load(loader, binder_, path, 0, 64, buffer.data(), 64);
         }
-        CriFsLoaderStatus status = CRIFSLOADER_STATUS_LOADING;
-        for (int i = 0; i < 5000 && status == CRIFSLOADER_STATUS_LOADING; ++i) {
-            criFsLoader_GetStatus(loader, &status);
-            if (status == CRIFSLOADER_STATUS_LOADING) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const CriFsLoaderStatus status = waitLoader(loader);
         CriSint64 got = 0;
         criFsLoader_GetLoadedSize(loader, &got);
         criFsLoader_Destroy(loader);
@@ -89,9 +72,6 @@ protected:
                                                      : "<error>";
     }
 
-    std::filesystem::path previous_;
-    std::filesystem::path root_;
-    std::vector<char> fsWork_;
     std::vector<char> work_;
     CriFsBinderHn binder_ = nullptr;
 };
@@ -104,7 +84,7 @@ TEST_F(CpkBindTest, BindsAndLoadsThroughTheArchive) {
                                          {"BGM", "SONG2.ADX", 9, bytesOf("second"), 0, ""}},
                                         options));
     CriFsBindId id = 0;
-    ASSERT_EQ(CRIFSBINDER_STATUS_COMPLETE, bind("sound/music.cpk", &id)) << (gMessages.empty() ? "" : gMessages[0]);
+    ASSERT_EQ(CRIFSBINDER_STATUS_COMPLETE, bind("sound/music.cpk", &id)) << (messages().empty() ? "" : messages()[0]);
     CriSint64 size = 0;
     criFsBinder_GetFileSize(binder_, "bgm\\song2.adx", &size);
     EXPECT_EQ(6, size);

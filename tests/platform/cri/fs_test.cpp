@@ -2,64 +2,19 @@
 // the worker thread and directory binders.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/cri/cri.h"
+#include "tests/platform/cri/kit_root_fixture.h"
 #include "tools/datakit/datakit.h"
 
 namespace {
 
-std::vector<std::string> gMessages;
-void recordMessage(const CriChar8* message, CriUint32, CriUint32) { gMessages.push_back(message); }
-
-// A data root of its own, made the working directory for the test.
-class KitFsTest : public testing::Test {
+class KitFsTest : public KitRootTest {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        root_ = std::filesystem::temp_directory_path() / ("kitfs_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-        std::filesystem::current_path(root_);
-        gMessages.clear();
-        criErr_SetCallback(recordMessage);
-    }
-    void TearDown() override {
-        if (criFs_IsInitialized()) {
-            criFs_Finalize();
-        }
-        criErr_SetCallback(nullptr);
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(root_);
-    }
-    void startFs() {
-        const CriFsConfig config{0, 16, 16, 2, 16, 0, 16, 16, 256};
-        CriSint32 size = 0;
-        ASSERT_EQ(CRIERR_OK, criFs_CalculateWorkSize(&config, &size));
-        work_.resize(static_cast<size_t>(size));
-        ASSERT_EQ(CRIERR_OK, criFs_Initialize(&config, work_.data(), size));
-    }
-    static CriFsLoaderStatus waitLoader(CriFsLoaderHn loader) {
-        CriFsLoaderStatus status = CRIFSLOADER_STATUS_LOADING;
-        for (int i = 0; i < 5000 && status == CRIFSLOADER_STATUS_LOADING; ++i) {
-            criFsLoader_GetStatus(loader, &status);
-            if (status == CRIFSLOADER_STATUS_LOADING) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
-        return status;
-    }
-
-    std::filesystem::path previous_;
-    std::filesystem::path root_;
-    std::vector<char> work_;
+    KitFsTest() : KitRootTest("kitfs_") {}
 };
 
 TEST_F(KitFsTest, HeapServesTaggedAlignedBlocksAndMergesFreedOnes) {
@@ -77,7 +32,7 @@ TEST_F(KitFsTest, HeapServesTaggedAlignedBlocksAndMergesFreedOnes) {
     EXPECT_EQ(2, criHeap_GetNumBlocks(heap));
     EXPECT_EQ(nullptr, criHeap_Alloc(heap, 4096, "big", 8, &error));
     EXPECT_EQ(CRIERR_FAILED_TO_ALLOCATE_MEMORY, error);
-    EXPECT_EQ(1u, gMessages.size());
+    EXPECT_EQ(1u, messages().size());
     EXPECT_EQ(nullptr, criHeap_Alloc(heap, 16, "odd", 3, &error));
     EXPECT_EQ(CRIERR_INVALID_PARAMETER, error);
     criHeap_Free(heap, a);
@@ -193,7 +148,7 @@ TEST_F(KitFsTest, DirectoryBindsResolveBelowTheirDirectory) {
     EXPECT_EQ(CRIFSBINDER_STATUS_ERROR, status);
     criFsBinder_Unbind(missing);
     criFsBinder_BindDirectory(binder, nullptr, "NOWHERE", work.data(), workSize, &missing);
-    EXPECT_EQ(1u, gMessages.size());
+    EXPECT_EQ(1u, messages().size());
 
     criFsBinder_Unbind(id);
     criFsBinder_GetStatus(id, &status);

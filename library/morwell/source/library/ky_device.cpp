@@ -68,7 +68,7 @@ void updatePacingAfterSwitch()
     updatePacing();
     if (canvas->vsyncPacing != 0) {
         if (KY_TIMER* timer = kyDrawGetTimer()) {
-            kyTimerSetPeriod(timer, static_cast<uint32_t>(std::lround(kyFrameGetDrawFactor() * 1000000.0f / 60.0f)));
+            kyTimerSetPeriod(timer, kyFramePeriod(kyFrameGetDrawFactor()));
         }
     }
 }
@@ -124,12 +124,10 @@ void kyDeviceOpen(KY_CANVAS* record, int fullScreen)
 {
     canvas = record != nullptr ? record : &kyCanvas;
     kyDeviceInitParams(canvas->window, fullScreen & 1);
-    fullScreenWanted = fullScreen & 1;
     fullScreenParams.BackBufferWidth = static_cast<UINT>(canvas->windowWidth);
     fullScreenParams.BackBufferHeight = static_cast<UINT>(canvas->windowHeight);
     fullScreenParams.BackBufferFormat = static_cast<D3DFORMAT>(canvas->fullScreenFormat);
     fullScreenParams.FullScreen_RefreshRateInHz = static_cast<UINT>(canvas->refreshRate);
-    fullScreenParams.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
 
     if (FAILED(kyDeviceCreate())) {
         // Nothing can be drawn without a device: say so and end.
@@ -155,9 +153,7 @@ HRESULT kyDeviceCreate()
     if (fullScreenWanted == 0) {
         currentParams = windowedParams;
     } else {
-        savedStyle = GetWindowLongA(deviceWindow, GWL_STYLE);
-        saveWindowRects();
-        SetWindowLongA(deviceWindow, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE));
+        kyDeviceEnterFullscreen(1);
         currentParams = fullScreenParams;
         modeEx.Size = sizeof(D3DDISPLAYMODEEX);
         modeEx.Width = fullScreenParams.BackBufferWidth;

@@ -168,7 +168,6 @@ void openSlot(int slot)
     if (recordingHeader != nullptr) {
         std::memset(recordingHeader, 0, sizeof(KY_DRAW_LIST_HEADER));
         recordingHeader->reservedSize = reservedSize;
-        recordingHeader->unusedFloat = 0.0f;
         commandCursor = reinterpret_cast<unsigned char*>(recordingHeader) + list.commandBytes;
     } else {
         commandCursor = nullptr;
@@ -243,7 +242,7 @@ void kyDrawInit(uint32_t commandBufferSize, uint32_t payloadBufferSize, uint32_t
 
     kyTimerCreate(&drawTimer);
     timerReady = true;
-    kyTimerSetPeriod(&drawTimer, static_cast<uint32_t>(kyFrameGetDrawFactor() * 1000000.0f / 60.0f + 0.5f));
+    kyTimerSetPeriod(&drawTimer, kyFramePeriod(kyFrameGetDrawFactor()));
 }
 
 void kyDrawTerm()

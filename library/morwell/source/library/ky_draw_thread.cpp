@@ -119,7 +119,7 @@ void kyDrawPresent()
     }
     if (KY_TIMER* timer = frameTimer.load()) {
         kyTimerSignal(timer);
-        kyTimerSetPeriod(timer, static_cast<uint32_t>(kyFrameGetSpeedFactor() * 1000000.0f / 60.0f + 0.5f));
+        kyTimerSetPeriod(timer, kyFramePeriod(kyFrameGetSpeedFactor()));
     }
 }
 

@@ -2,10 +2,6 @@
 
 ZUS_MATRIX kyViewMatrix = {};
 
-namespace {
-int sortedCount = 0; // items held in the depth-sorted list
-}
-
 // Stands for drawing a model object for now: nothing is drawn.
 void kyDrawCmdObject(KY_DRAW_CMD*, uint32_t, uint32_t) {}
 // Stands for drawing a tinted model object for now: nothing is drawn.
@@ -21,7 +17,5 @@ void kyDrawCmdPrim(KY_DRAW_CMD*, uint32_t, uint32_t) {}
 // Stands for drawing an effect record for now: nothing is drawn.
 void kyDrawCmdEffect(KY_DRAW_CMD*, uint32_t, uint32_t) {}
 
-void kyDrawSortedReset()
-{
-    sortedCount = 0;
-}
+// Stands for emptying the depth-sorted list for now: nothing is sorted yet.
+void kyDrawSortedReset() {}

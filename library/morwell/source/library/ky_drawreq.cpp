@@ -87,6 +87,36 @@ IDirect3DDevice9* deviceFor(const char* what)
     return device;
 }
 
+// Hands a made object to the requester, or releases it when nobody asked for it.
+template <typename T>
+void storeOrRelease(T** out, T* value)
+{
+    if (out != nullptr) {
+        *out = value;
+    } else if (value != nullptr) {
+        value->Release();
+    }
+}
+
+// Compiles one shader stage from the text in word `source` (its length in the
+// next word) and makes it with `create`; null when either step fails.
+template <typename Shader, typename Create>
+Shader* compileStage(IDirect3DDevice9* device, const KY_DRAW_REQ* req, int source, const char* entry,
+                     const char* profile, ID3DXConstantTable** table, Create create)
+{
+    Shader* shader = nullptr;
+    ID3DXBuffer* code = nullptr;
+    if (device != nullptr &&
+        succeeded(D3DXCompileShader(word<const char>(req, source), static_cast<UINT>(req->param[source + 1]), nullptr,
+                                    nullptr, entry, profile, 0, &code, nullptr, table))) {
+        if (failed(create(static_cast<const DWORD*>(code->GetBufferPointer()), &shader))) {
+            shader = nullptr;
+        }
+    }
+    if (code != nullptr) code->Release();
+    return shader;
+}
+
 using RequestHandler = void (*)(KY_DRAW_REQ* req);
 const RequestHandler handlers[] = {
     kyReqNone,
@@ -320,47 +350,26 @@ void kyReqCompileShader(KY_DRAW_REQ* req)
     auto** pixelTableOut = word<ID3DXConstantTable*>(req, 7);
     IDirect3DDevice9* device = deviceFor("kyReqCompileShader");
 
-    IDirect3DVertexShader9* vertex = nullptr;
-    ID3DXBuffer* code = nullptr;
     ID3DXConstantTable* vertexTable = nullptr;
-    if (device != nullptr &&
-        succeeded(D3DXCompileShader(word<const char>(req, 0), static_cast<UINT>(req->param[1]), nullptr, nullptr,
-                                    "main_VS", "vs_3_0", 0, &code, nullptr, &vertexTable))) {
-        if (failed(device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &vertex))) {
-            vertex = nullptr;
-        }
-    }
-    if (code != nullptr) code->Release();
+    IDirect3DVertexShader9* vertex = compileStage<IDirect3DVertexShader9>(
+        device, req, 0, "main_VS", "vs_3_0", &vertexTable,
+        [device](const DWORD* code, IDirect3DVertexShader9** out) { return device->CreateVertexShader(code, out); });
     if (vertex == nullptr) {
         std::fprintf(stderr, "kyReqCompileShader: the vertex shader could not be made\n");
     }
 
-    IDirect3DPixelShader9* pixel = nullptr;
-    code = nullptr;
     ID3DXConstantTable* pixelTable = nullptr;
-    if (device != nullptr &&
-        succeeded(D3DXCompileShader(word<const char>(req, 2), static_cast<UINT>(req->param[3]), nullptr, nullptr,
-                                    "main_PS", "ps_3_0", 0, &code, nullptr, &pixelTable))) {
-        if (failed(device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &pixel))) {
-            pixel = nullptr;
-        }
-    }
-    if (code != nullptr) code->Release();
+    IDirect3DPixelShader9* pixel = compileStage<IDirect3DPixelShader9>(
+        device, req, 2, "main_PS", "ps_3_0", &pixelTable,
+        [device](const DWORD* code, IDirect3DPixelShader9** out) { return device->CreatePixelShader(code, out); });
     if (pixel == nullptr) {
         std::fprintf(stderr, "kyReqCompileShader: the pixel shader could not be made\n");
     }
 
-    auto store = [](auto** out, auto* value) {
-        if (out != nullptr) {
-            *out = value;
-        } else if (value != nullptr) {
-            value->Release();
-        }
-    };
-    store(vertexOut, vertex);
-    store(pixelOut, pixel);
-    store(vertexTableOut, vertexTable);
-    store(pixelTableOut, pixelTable);
+    storeOrRelease(vertexOut, vertex);
+    storeOrRelease(pixelOut, pixel);
+    storeOrRelease(vertexTableOut, vertexTable);
+    storeOrRelease(pixelTableOut, pixelTable);
 }
 
 void kyReqCreateShader(KY_DRAW_REQ* req)
@@ -381,10 +390,8 @@ void kyReqCreateShader(KY_DRAW_REQ* req)
     if (vertex == nullptr || pixel == nullptr) {
         std::fprintf(stderr, "kyReqCreateShader: a shader could not be created\n");
     }
-    if (vertexOut != nullptr) *vertexOut = vertex;
-    else if (vertex != nullptr) vertex->Release();
-    if (pixelOut != nullptr) *pixelOut = pixel;
-    else if (pixel != nullptr) pixel->Release();
+    storeOrRelease(vertexOut, vertex);
+    storeOrRelease(pixelOut, pixel);
 }
 
 void kyReqReleaseShader(KY_DRAW_REQ* req)
@@ -408,8 +415,7 @@ void kyReqCreateTextureFromFile(KY_DRAW_REQ* req)
     if (texture == nullptr) {
         std::fprintf(stderr, "kyReqCreateTextureFromFile: the texture could not be created\n");
     }
-    if (out != nullptr) *out = texture;
-    else if (texture != nullptr) texture->Release();
+    storeOrRelease(out, texture);
 }
 
 void kyReqReleaseOne(KY_DRAW_REQ* req)

@@ -111,7 +111,7 @@ void kyDrawDebugGrid(float spacing, int lineCount, int kind, uint32_t priority)
     if (points == nullptr) {
         return;
     }
-    // Axis indices of the plane: the lines of the first set run along `first`.
+    // Axis indices of the plane: the first set of lines runs along its first axis, the second along the other.
     static const int axes[3][2] = {{0, 1}, {1, 2}, {0, 2}};
     const int k = kind >= 0 && kind < 3 ? kind : 0;
     float* out = points;

@@ -494,8 +494,10 @@ bool buildList(KY_FILE_REQUEST* r) {
         return false;
     }
     ListReader reader{text, text + r->fileSize};
-    CriFsBinderHn binder = r->binderId == -1 ? gFile.currentBinder : requestBinder(r);
-    uint32_t offset = roundUp(32 + 112 * count, 64);
+    CriFsBinderHn binder = requestBinder(r);
+    // Header, entry table, names (32 bytes each) and paths (64 bytes each), then the members.
+    const uint32_t dataOffset = roundUp(32 + 112 * count, 64);
+    uint32_t offset = dataOffset;
     uint32_t total = offset;
     for (uint32_t i = 0; i < count; ++i) {
         ListEntry& e = entries[i];
@@ -524,7 +526,7 @@ bool buildList(KY_FILE_REQUEST* r) {
     header->headerSize = 32;
     header->count = count;
     header->entries.setRaw(32);
-    header->dataOffset = roundUp(32 + 112 * count, 64);
+    header->dataOffset = dataOffset;
     header->names.setRaw(32 + 16 * count);
     KY_ARC_ENTRY* table = reinterpret_cast<KY_ARC_ENTRY*>(arc + 32);
     char* names = arc + 32 + 16 * count;
@@ -588,8 +590,6 @@ void kyFileExit() {
             kyFileRelease(&gFile.requests[i], 0);
         }
     }
-    gFile.currentList = nullptr;
-    gFile.currentMember = nullptr;
     kyFileResetQueue(1);
     for (int i = 0; i < gFile.binderCount; ++i) {
         KY_FILE_BINDER& b = gFile.binders[i];

@@ -223,6 +223,7 @@ void kyHeapSetFailCallback(void (*callback)()) {
 
 void kyHeapDestroy() {
     if (!heap.lockReady) return;
+    // Waits for a caller still inside the heap before the lock goes.
     kyLockEnter(&heap.lock);
     kyLockLeave(&heap.lock);
     kyLockDelete(&heap.lock);

@@ -27,6 +27,9 @@ uint32_t mouseDown = 0; // bit 0 left, bit 1 right
 
 bool validPad(int pad) { return pad >= 0 && pad < KY_PAD_COUNT; }
 
+// Whether a pad argument (a pad number, or -1 for all) takes in pad i.
+bool selects(int pad, int i) { return pad == -1 || pad == i; }
+
 // One repeat group (the direction bits or the other bits): on a new press the
 // wait restarts at 30 frames, afterwards the held bits repeat every 5 frames.
 void repeatGroup(KY_PAD& pad, int16_t& timer, uint16_t mask) {
@@ -110,12 +113,12 @@ void kyPadSetMap(int pad, const uint16_t* map) {
     else if (map == KY_PAD_MAP_ALTERNATIVE)
         map = kyPadAlternativeMap;
     for (int i = 0; i < KY_PAD_COUNT; ++i)
-        if (pad == -1 || pad == i) kyPad[i].map = map;
+        if (selects(pad, i)) kyPad[i].map = map;
 }
 
 void kyPadSetEnabled(int pad, int flag) {
     for (int i = 0; i < KY_PAD_COUNT; ++i) {
-        if (pad != -1 && pad != i) continue;
+        if (!selects(pad, i)) continue;
         if (flag == 0)
             kyPad[i].flags |= KY_PAD_FLAG_DISABLED;
         else
@@ -154,13 +157,13 @@ void kyPadVibrate(int pad, uint16_t left, uint16_t right) {
     if (kyConfig == nullptr || kyConfig->vibration == 0) return;
     XINPUT_VIBRATION vibration = {left, right};
     for (int i = 0; i < KY_PAD_COUNT; ++i)
-        if ((pad == -1 || pad == i) && kyPad[i].vibrationEnabled != 0) XInputSetState(static_cast<DWORD>(i), &vibration);
+        if (selects(pad, i) && kyPad[i].vibrationEnabled != 0) XInputSetState(static_cast<DWORD>(i), &vibration);
 }
 
 void kyPadSetVibrationEnabled(int pad, int flag) {
     if (flag == 0) kyPadVibrate(pad, 0, 0);
     for (int i = 0; i < KY_PAD_COUNT; ++i)
-        if (pad == -1 || pad == i) kyPad[i].vibrationEnabled = static_cast<uint32_t>(flag);
+        if (selects(pad, i)) kyPad[i].vibrationEnabled = static_cast<uint32_t>(flag);
 }
 
 void kyKeyboardInit(HINSTANCE instance, HWND window) {

@@ -15,16 +15,24 @@ int depth = 0;
 ZUS_MATRIX projection = {};
 int projectionKind = 0;
 
+// Sets or clears an override bit of the low flag word.
+void markOverride(uint32_t bit, bool on)
+{
+    if (on) {
+        current.flags[0] |= bit;
+    } else {
+        current.flags[0] &= ~bit;
+    }
+}
+
 using ColorSetter = void (*)(int mode, float r, float g, float b);
 
 void setColor(KY_COLOR_OVERRIDE& slot, uint32_t bit, ColorSetter setter, int mode, float r, float g, float b)
 {
-    if (mode == -1) {
-        current.flags[0] &= ~bit;
-    } else {
+    if (mode != -1) {
         setter(mode, r, g, b);
-        current.flags[0] |= bit;
     }
+    markOverride(bit, mode != -1);
     slot = KY_COLOR_OVERRIDE{mode, r, g, b};
 }
 
@@ -150,12 +158,10 @@ void kyRenderStateSetColor3(int mode, float r, float g, float b)
 
 void kyRenderStateSetAlpha(int mode, float value)
 {
-    if (mode == -1) {
-        current.flags[0] &= ~KY_RS_ALPHA;
-    } else {
+    if (mode != -1) {
         zuSetDiffuseAlphaOverride(mode, value);
-        current.flags[0] |= KY_RS_ALPHA;
     }
+    markOverride(KY_RS_ALPHA, mode != -1);
     current.alphaMode = mode;
     current.alpha = value;
 }
@@ -168,50 +174,37 @@ void kyRenderStateSetTexMatrix(int mode, const ZUS_MATRIX* matrix)
     }
     current.texMatrix = *matrix;
     current.texMatrixMode = mode;
-    if (mode == -1) {
-        current.flags[0] &= ~KY_RS_TEXMATRIX;
-    } else {
+    if (mode != -1) {
         zuSetTextureMatrixOverride(mode, &current.texMatrix);
-        current.flags[0] |= KY_RS_TEXMATRIX;
     }
+    markOverride(KY_RS_TEXMATRIX, mode != -1);
 }
 
 void kyRenderStateSetBlendPreset(int preset)
 {
-    if (preset == -1) {
-        current.flags[0] &= ~KY_RS_BLEND;
-    } else {
+    if (preset != -1) {
         zuSetBlendOverride(preset);
-        current.flags[0] |= KY_RS_BLEND;
     }
+    markOverride(KY_RS_BLEND, preset != -1);
     current.blendPreset = preset;
 }
 
 void kyRenderStateSetTexOffset(int slot, int mode, float u, float v)
 {
-    if (slot >= 0 && slot < 4) {
-        if (mode == -1) {
-            current.flags[0] &= ~KY_RS_TEXOFFSET; // one bit for all four slots
-        } else {
-            zuSetTexOffsetOverride(slot, mode, u, v);
-            current.flags[0] |= KY_RS_TEXOFFSET;
-        }
-        current.texOffset[slot] = KY_TEXOFFSET_OVERRIDE{mode, u, v};
-    } else if (slot == -1) {
-        for (int i = 0; i < 4; ++i) {
-            if (mode != -1) {
-                zuSetTexOffsetOverride(i, mode, u, v);
-            }
-            current.texOffset[i] = KY_TEXOFFSET_OVERRIDE{mode, u, v};
-        }
-        if (mode == -1) {
-            current.flags[0] &= ~KY_RS_TEXOFFSET;
-        } else {
-            current.flags[0] |= KY_RS_TEXOFFSET;
-        }
-    } else {
+    if (slot < -1 || slot > 3) {
         std::fprintf(stderr, "kyRenderStateSetTexOffset: slot %d is not 0-3 or -1\n", slot);
+        return;
     }
+    // -1 sets all four slots.
+    const int first = slot == -1 ? 0 : slot;
+    const int last = slot == -1 ? 3 : slot;
+    for (int i = first; i <= last; ++i) {
+        if (mode != -1) {
+            zuSetTexOffsetOverride(i, mode, u, v);
+        }
+        current.texOffset[i] = KY_TEXOFFSET_OVERRIDE{mode, u, v};
+    }
+    markOverride(KY_RS_TEXOFFSET, mode != -1); // one bit for all four slots
 }
 
 void kyRenderStateSetFogEnable(int flag)

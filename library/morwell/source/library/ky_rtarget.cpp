@@ -237,7 +237,7 @@ KY_RENDER_TARGET* kyRenderTargetCapture(KY_RENDER_TARGET* target, const uint8_t*
     if (previous == nullptr || previous == target) {
         return previous;
     }
-    device->SetTexture(0, previous->count > 0 ? previous->colorTextures[0] : previous->depthTexture);
+    kyRenderTargetBindTexture(0, previous, 0);
     const float w = static_cast<float>(target->width);
     const float h = static_cast<float>(target->height);
     const ScreenVertex strip[4] = {

@@ -90,10 +90,10 @@ void forEachInPriority(KY_TASK_LIST* list, uint32_t low, uint32_t high, uint32_t
 
 KY_TASK_PROC kyTaskGetProc(const KY_TCB* task)
 {
-    if (task->proc > 0) {
+    if (kyTaskIsRunnable(task)) {
         return kyTaskProcFromWord(task->proc);
     }
-    if (task->proc < KY_TASK_MARK3) {
+    if (kyTaskIsPaused(task)) {
         return kyTaskProcFromWord(-task->proc);
     }
     return nullptr;
@@ -191,7 +191,7 @@ int kyTaskNotifyCreated(KY_TCB*) { return 0; }
 
 void kyTaskKill(KY_TCB* task)
 {
-    if (task->proc == KY_TASK_KILLED) {
+    if (kyTaskIsKilled(task)) {
         return;
     }
     if (task->destructor != nullptr) {
@@ -202,14 +202,14 @@ void kyTaskKill(KY_TCB* task)
 
 void kyTaskPause(KY_TCB* task)
 {
-    if (task->proc > 0) {
+    if (kyTaskIsRunnable(task)) {
         task->proc = -task->proc;
     }
 }
 
 void kyTaskResume(KY_TCB* task)
 {
-    if (task->proc < KY_TASK_MARK3) {
+    if (kyTaskIsPaused(task)) {
         task->proc = -task->proc;
     }
 }
@@ -231,13 +231,13 @@ void kyTaskListRun(KY_TASK_LIST* list)
     // The next block is read after the call, so tasks created behind the
     // current one run in this pass and killed tasks (only marked) stay linked.
     for (KY_TCB* tcb = list->head.next; tcb != &list->tail; tcb = tcb->next) {
-        if (tcb->proc > 0) {
+        if (kyTaskIsRunnable(tcb)) {
             kyTaskProcFromWord(tcb->proc)(tcb);
         }
     }
     for (KY_TCB* tcb = list->head.next; tcb != &list->tail;) {
         KY_TCB* next = tcb->next;
-        if (tcb->proc == KY_TASK_KILLED) {
+        if (kyTaskIsKilled(tcb)) {
             kyTaskRelease(tcb);
         }
         tcb = next;

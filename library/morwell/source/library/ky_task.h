@@ -62,8 +62,8 @@ struct KY_TASK_LIST {
 };
 
 // Bytes a block takes: header, work area (work size + 8) and trailer, rounded
-// so that every block starts as aligned as the first. On 32-bit pointers this
-// was work size + 80; here it follows from the record sizes.
+// so that every block starts as aligned as the first (work size + 80 with
+// 32-bit pointers).
 constexpr size_t kyTaskBlockStride(size_t workSize)
 {
     constexpr size_t align = alignof(KY_TCB);

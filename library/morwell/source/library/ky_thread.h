@@ -70,6 +70,8 @@ void kyFrameSetSpeedFactor(float factor);
 void kyFrameSetDrawFactor(float factor);
 float kyFrameGetSpeedFactor();
 float kyFrameGetDrawFactor();
+// A frame period in whole microseconds at a speed or draw factor (1: 60 frames a second).
+inline uint32_t kyFramePeriod(float factor) { return static_cast<uint32_t>(factor * 1000000.0f / 60.0f + 0.5f); }
 
 // Framework-wide: the draw thread's identifier (0 while there is none) and the
 // game thread's frame timer (period 16666 us, set up at start-up).
