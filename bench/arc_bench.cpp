@@ -14,7 +14,8 @@ const DkBytes& archive2000() {
     static const DkBytes bytes = [] {
         std::vector<DkArcMember> members;
         for (int i = 0; i < 2000; ++i) {
-            members.emplace_back("dir\\member_" + std::to_string(i) + ".dds", dkBytesOf("DDS data"));
+            members.emplace_back("dir\\member_" + std::to_string(i) + ".dds",
+                                 dkBytesOf("DDS data"));
         }
         return dkWriteKyb(members);
     }();
@@ -22,7 +23,9 @@ const DkBytes& archive2000() {
 }
 
 struct Copy {
-    Copy() : size(archive2000().size()), data(static_cast<char*>(std::aligned_alloc(64, (size + 63) / 64 * 64))) {}
+    Copy()
+        : size(archive2000().size()),
+          data(static_cast<char*>(std::aligned_alloc(64, (size + 63) / 64 * 64))) {}
     ~Copy() { std::free(data); }
     void reset() { std::memcpy(data, archive2000().data(), size); }
     size_t size;

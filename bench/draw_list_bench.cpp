@@ -10,10 +10,11 @@ namespace {
 constexpr int kCommands = 10000;
 uint64_t sink = 0;
 
-void countCommand(KY_DRAW_CMD* cmd, uint32_t, uint32_t) { sink += *static_cast<const uint32_t*>(cmd->data); }
+void countCommand(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    sink += *static_cast<const uint32_t*>(cmd->data);
+}
 
-void BM_RecordAndPlayFrame(benchmark::State& state)
-{
+void BM_RecordAndPlayFrame(benchmark::State& state) {
     // Room for 10000 commands: the default command buffer holds 8189.
     kyDrawInit(48 + kCommands * 16, 0x100000, 0x1000);
     kyDrawListInit(0);
@@ -37,4 +38,4 @@ void BM_RecordAndPlayFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RecordAndPlayFrame);
 
-} // namespace
+}  // namespace

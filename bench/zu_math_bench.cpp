@@ -59,4 +59,4 @@ void BM_RotateXYZMatrix(benchmark::State& state) {
 }
 BENCHMARK(BM_RotateXYZMatrix);
 
-} // namespace
+}  // namespace

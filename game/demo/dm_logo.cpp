@@ -3,26 +3,22 @@
 #include "game/system/gs_seq.h"
 
 // Each stands in for its screen until the screen exists: leaves by exit 0.
-void dmLVeltStart(void*)
-{
+void dmLVeltStart(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }
 
-void dmRatingLogoStart(void*)
-{
+void dmRatingLogoStart(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }
 
-void dmControlsStart(void*)
-{
+void dmControlsStart(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }
 
-void dmNoticeStart(void*)
-{
+void dmNoticeStart(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }

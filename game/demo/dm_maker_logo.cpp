@@ -3,8 +3,7 @@
 #include "game/system/gs_seq.h"
 
 // Stands in for the maker logo until the screen exists: leaves by exit 0.
-void dmMakerLogoStart(void*)
-{
+void dmMakerLogoStart(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }

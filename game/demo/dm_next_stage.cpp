@@ -3,8 +3,7 @@
 #include "game/system/gs_seq.h"
 
 // Stands in for the act-clear screen until it exists: leaves by exit 0.
-void dmNextStageCreate(void*)
-{
+void dmNextStageCreate(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }

@@ -4,8 +4,7 @@
 
 // Stands in for the options screen until it exists: as its own scene it
 // leaves by exit 0; opened over another scene it does nothing.
-void dmOptStart()
-{
+void dmOptStart() {
     if (gsSeqGetState()->currentId != GS_SCENE_OPTIONS)
         return;
     gsSeqSelectExit(0);

@@ -3,8 +3,7 @@
 #include "game/system/gs_seq.h"
 
 // Stands in for the save event until it exists: leaves by exit 0.
-void dmSaveEventStart(void*)
-{
+void dmSaveEventStart(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }

@@ -4,8 +4,7 @@
 
 // Stands in for the staff roll until it exists: as its own scene it leaves
 // by exit 0; started over another scene it does nothing.
-void dmStaffRollStart()
-{
+void dmStaffRollStart() {
     if (gsSeqGetState()->currentId != GS_SCENE_STAFF_ROLL)
         return;
     gsSeqSelectExit(0);

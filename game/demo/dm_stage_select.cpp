@@ -3,8 +3,7 @@
 #include "game/system/gs_seq.h"
 
 // Stands in for the stage select until the screen exists: leaves by exit 0.
-void dmStageSelectStart(void*)
-{
+void dmStageSelectStart(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }

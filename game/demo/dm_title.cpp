@@ -3,14 +3,12 @@
 #include "game/system/gs_seq.h"
 
 // Both stand in for the title until the menu exists: leave by exit 0.
-void dmTitleStartReset(void*)
-{
+void dmTitleStartReset(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }
 
-void dmTitleStartReturn(void*)
-{
+void dmTitleStartReturn(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }

@@ -4,7 +4,4 @@
 
 // Stands in for the Steam start-up until the Steam layer exists: reports a
 // failed start, and the game goes on without Steam.
-void gsSteamInit()
-{
-    std::fputs("SteamAPI_Init() failed\n", stdout);
-}
+void gsSteamInit() { std::fputs("SteamAPI_Init() failed\n", stdout); }

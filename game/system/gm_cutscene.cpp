@@ -3,8 +3,7 @@
 #include "game/system/gs_seq.h"
 
 // Stands in for the cut-scene stage until it exists: leaves by exit 0.
-void gmCutsceneStart(void*)
-{
+void gmCutsceneStart(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }

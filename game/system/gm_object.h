@@ -5,7 +5,7 @@
 
 // The shared state of the object system: one static record.
 struct GM_OBJ_SYS {
-    FX32 frameStep; // game time per frame; 4096 = normal speed
+    FX32 frameStep;  // game time per frame; 4096 = normal speed
 };
 
 extern GM_OBJ_SYS gmObjSys;

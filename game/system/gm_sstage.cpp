@@ -3,8 +3,7 @@
 #include "game/system/gs_seq.h"
 
 // Stands in for the special-stage entry until it exists: leaves by exit 0.
-void gmSpecialStageStart()
-{
+void gmSpecialStageStart() {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }

@@ -13,8 +13,8 @@
 #include "library/morwell/source/library/ky_rtarget.h"
 #include "library/morwell/source/library/ky_sound.h"
 #include "library/morwell/source/library/ky_task.h"
-#include "library/zu/zu_print.h"
 #include "library/zu/zu_prim.h"
+#include "library/zu/zu_print.h"
 #include "library/zu/zu_shader.h"
 
 KY_THREAD gsDrawThread;
@@ -39,8 +39,7 @@ void* shaderCache = nullptr;
 // The draw thread publishes its own identifier before it draws, so that its
 // first kyIsDrawThread calls already answer for the draw thread (the creator
 // stores the same value once kyThreadCreate returns).
-DWORD gsDrawThreadStart(KY_THREAD* thread)
-{
+DWORD gsDrawThreadStart(KY_THREAD* thread) {
     kyDrawThreadId.store(thread->id);
     return gsDrawThreadMain(thread);
 }
@@ -50,17 +49,15 @@ constexpr int kShaderPrograms = 512;
 
 char programName[] = "Morwell Application";
 
-} // namespace
+}  // namespace
 
-void gsMutexInit()
-{
+void gsMutexInit() {
     mutexHandle = CreateMutexA(nullptr, FALSE, GS_MUTEX_NAME);
     mutexError = GetLastError();
     std::atexit(gsMutexExit);
 }
 
-void gsMutexExit()
-{
+void gsMutexExit() {
     if (mutexHandle != nullptr) {
         CloseHandle(mutexHandle);
         mutexHandle = nullptr;
@@ -69,8 +66,7 @@ void gsMutexExit()
 
 DWORD gsMutexGetError() { return mutexError; }
 
-int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
-{
+int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     if (mutexError == ERROR_ALREADY_EXISTS) {
         return 0;
     }
@@ -89,8 +85,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     return 0;
 }
 
-int gsSplitCommandLine(char* text, char*** out)
-{
+int gsSplitCommandLine(char* text, char*** out) {
     static char empty[] = "";
     if (text == nullptr) {
         text = empty;
@@ -98,18 +93,23 @@ int gsSplitCommandLine(char* text, char*** out)
     // Counting pass.
     int count = 1;
     for (const char* p = text;;) {
-        while (*p == ' ') ++p;
-        if (*p == '\0') break;
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0')
+            break;
         ++count;
         char delimiter = ' ';
         if (*p == '"') {
             delimiter = '"';
             ++p;
         }
-        while (*p != '\0' && *p != delimiter) ++p;
-        if (*p == '\0') break;
+        while (*p != '\0' && *p != delimiter)
+            ++p;
+        if (*p == '\0')
+            break;
         ++p;
-        if (*p == '\0') break;
+        if (*p == '\0')
+            break;
     }
     auto** argv = static_cast<char**>(std::malloc(sizeof(char*) * static_cast<size_t>(count)));
     *out = argv;
@@ -123,29 +123,34 @@ int gsSplitCommandLine(char* text, char*** out)
     // Splitting pass: entries point into the text; delimiters become terminators.
     int index = 1;
     for (char* p = text; index < count;) {
-        while (*p == ' ') ++p;
-        if (*p == '\0') break;
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0')
+            break;
         char delimiter = ' ';
         if (*p == '"') {
             delimiter = '"';
             ++p;
         }
         argv[index++] = p;
-        if (*p == '\0') break;
-        while (*p != '\0' && *p != delimiter) ++p;
-        if (*p == '\0') break;
+        if (*p == '\0')
+            break;
+        while (*p != '\0' && *p != delimiter)
+            ++p;
+        if (*p == '\0')
+            break;
         *p++ = '\0';
     }
     return count;
 }
 
-int gsAppInit(int argc, char** argv, HINSTANCE instance)
-{
+int gsAppInit(int argc, char** argv, HINSTANCE instance) {
     kyDeviceSetCreatedHook(gsDeviceCreatedHook);
     kyDeviceSetLostHook(gsDeviceLostHook);
 
     const KY_CONFIG& config = kyConfig != nullptr ? *kyConfig : kyConfigBuiltIn;
-    kyAppInitWindow("Glimmerun", config.width, config.height, 21, config.fullScreen ? 1 : 0, instance);
+    kyAppInitWindow("Glimmerun", config.width, config.height, 21, config.fullScreen ? 1 : 0,
+                    instance);
 
     // The game thread's stack first: kyIsDrawThread (0) selects it until the draw thread exists.
     for (int i = 0; i < 2; ++i) {
@@ -158,8 +163,8 @@ int gsAppInit(int argc, char** argv, HINSTANCE instance)
     kyDrawListInit(0);
     kyPadInit();
 
-    const DWORD id = kyThreadCreate(&gsDrawThread, gsDrawThreadStart, 0, 0, THREAD_PRIORITY_NORMAL, 0x10000,
-                                    "DRAW_THREAD");
+    const DWORD id = kyThreadCreate(&gsDrawThread, gsDrawThreadStart, 0, 0, THREAD_PRIORITY_NORMAL,
+                                    0x10000, "DRAW_THREAD");
     kyDrawThreadId.store(id);
     // The window's destroy handler stops and joins this thread.
     kyAppSetDrawThread(id != 0 ? &gsDrawThread : nullptr);
@@ -175,8 +180,7 @@ int gsAppInit(int argc, char** argv, HINSTANCE instance)
     return 0;
 }
 
-void gsAppExit()
-{
+void gsAppExit() {
     // A quit posted by the title menu leaves the draw thread running: stop it
     // before anything it draws with is released, the game's 2D animation and
     // shaders included, as a destroyed window has done already.
@@ -218,8 +222,7 @@ void gsAppExit()
     matrixStorage[0] = nullptr;
 }
 
-void gsDeviceCreatedHook()
-{
+void gsDeviceCreatedHook() {
     if (printWork == nullptr) {
         printWork = kyAlignedAlloc(zuCalcPrintWorkSize(kPrintChars));
     }
@@ -236,8 +239,7 @@ void gsDeviceCreatedHook()
     zuInitShaderCache(&settings, shaderCache, kShaderPrograms);
 }
 
-void gsDeviceLostHook()
-{
+void gsDeviceLostHook() {
     zuTermPrint();
     zuReleaseShaderPrograms();
     zuResetShaderRequests();

@@ -4,13 +4,13 @@
 
 #include "game/system/gs_app.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     gsMutexInit();
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (i > 1) commandLine += ' ';
+        if (i > 1)
+            commandLine += ' ';
         if (arg.empty() || arg.find(' ') != std::string::npos) {
             commandLine += '"' + arg + '"';
         } else {

@@ -8,11 +8,9 @@
 namespace {
 
 // The frame step as a float factor (1.0 at normal speed).
-float frameFactor() {
-    return static_cast<float>(gmObjSys.frameStep) / 4096.0f;
-}
+float frameFactor() { return static_cast<float>(gmObjSys.frameStep) / 4096.0f; }
 
-} // namespace
+}  // namespace
 
 FX32 gsFxMul(FX32 a, FX32 b) {
     const int64_t p = static_cast<int64_t>(a) * b;
@@ -37,13 +35,9 @@ FX32 gsFxSqrt(FX32 a) {
     return zuFloatToInt(zuSqrtSigned(static_cast<float>(a) / 4096.0f) * 4096.0f);
 }
 
-FX32 gsFxSin(ANGLE16 angle) {
-    return zuFloatToInt(zuSin(angle) * 4096.0f);
-}
+FX32 gsFxSin(ANGLE16 angle) { return zuFloatToInt(zuSin(angle) * 4096.0f); }
 
-FX32 gsFxCos(ANGLE16 angle) {
-    return zuFloatToInt(zuCos(angle) * 4096.0f);
-}
+FX32 gsFxCos(ANGLE16 angle) { return zuFloatToInt(zuCos(angle) * 4096.0f); }
 
 void objRotateFx(ANGLE16 angle, FX32 x, FX32 y, FX32* outX, FX32* outY) {
     const FX32 c = gsFxCos(angle);
@@ -189,18 +183,10 @@ ANGLE16 objApproachAngle(ANGLE16 current, ANGLE16 target, int32_t step) {
 
 void gmMapProbeStep(int32_t* x, int32_t* y, int8_t distance, uint16_t direction) {
     switch (direction) {
-    case 0:
-        *x += distance;
-        break;
-    case 1:
-        *x -= distance;
-        break;
-    case 3:
-        *y -= distance;
-        break;
-    default:
-        *y += distance;
-        break;
+        case 0: *x += distance; break;
+        case 1: *x -= distance; break;
+        case 3: *y -= distance; break;
+        default: *y += distance; break;
     }
 }
 
@@ -211,10 +197,6 @@ int32_t gmMapCellHeightDistance(int32_t a, int32_t d, int32_t h) {
     return d > 0 ? -1 - a : h + a;
 }
 
-int32_t gmMapCellFullDistance(int32_t a, int32_t d) {
-    return d > 0 ? -1 - a : a - 8;
-}
+int32_t gmMapCellFullDistance(int32_t a, int32_t d) { return d > 0 ? -1 - a : a - 8; }
 
-int32_t gmMapCellEmptyDistance(int32_t a, int32_t d) {
-    return d > 0 ? 7 - a : a;
-}
+int32_t gmMapCellEmptyDistance(int32_t a, int32_t d) { return d > 0 ? 7 - a : a; }

@@ -5,8 +5,7 @@
 
 // Stands for setting up the game side for now: starts the pause-level task
 // and the scene sequencer, whose first run starts the boot scene.
-void gsGameInit()
-{
+void gsGameInit() {
     gsTaskMtCreate();
     gsSeqCreate();
 }
@@ -15,8 +14,7 @@ void gsGameInit()
 void gsGameExit() {}
 
 // Stands for the boot scene for now: leaves by exit 0 to the logos.
-void gsSysInitCreate(void*)
-{
+void gsSysInitCreate(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }

@@ -8,25 +8,22 @@ GS_TASK_HEADER* gsSeqTaskHeader = nullptr;
 
 // Row 0 is current until the sequencer is created, so the operations below
 // never meet an empty state.
-static constexpr GS_SEQ_STATE gsSeqIdleState = {gsSeqTable, GS_SEQ_SCENE_COUNT, &gsSeqTable[0], 0, 0, nullptr, -1, 0, 0, 0, {}};
+static constexpr GS_SEQ_STATE gsSeqIdleState = {
+    gsSeqTable, GS_SEQ_SCENE_COUNT, &gsSeqTable[0], 0, 0, nullptr, -1, 0, 0, 0, {}};
 static GS_SEQ_STATE gsSeqState = gsSeqIdleState;
 
-static bool gsSeqIsTarget(int id)
-{
-    return id > 0 && id < gsSeqState.count;
-}
+static bool gsSeqIsTarget(int id) { return id > 0 && id < gsSeqState.count; }
 
-static void gsSeqChooseNext(int id)
-{
+static void gsSeqChooseNext(int id) {
     gsSeqState.nextId = static_cast<int16_t>(id);
     if (id >= 0 && id < gsSeqState.count)
         gsSeqState.nextEntry = &gsSeqState.table[id];
 }
 
-void gsSeqCreate()
-{
+void gsSeqCreate() {
     // Group 14 (mask 0x4000); runs at every pause level.
-    gsSeqTaskHeader = gsTaskCreate("SY_EVT_SYS", 14, gsSeqMain, nullptr, 0, GS_PAUSE_ALWAYS, 0x100, 0);
+    gsSeqTaskHeader =
+        gsTaskCreate("SY_EVT_SYS", 14, gsSeqMain, nullptr, 0, GS_PAUSE_ALWAYS, 0x100, 0);
 
     // The first run switches from the empty row 0 to the boot scene.
     gsSeqState = gsSeqIdleState;
@@ -35,8 +32,7 @@ void gsSeqCreate()
 }
 
 // Enter hook, then the start routine with the parameter when one was handed over.
-static void gsSeqStartCurrent()
-{
+static void gsSeqStartCurrent() {
     const GS_SEQ_ENTRY* entry = gsSeqState.currentEntry;
     if (entry->enter != nullptr)
         entry->enter();
@@ -44,8 +40,7 @@ static void gsSeqStartCurrent()
         entry->start(gsSeqState.paramSize != 0 ? gsSeqState.param : nullptr);
 }
 
-void gsSeqMain(GS_TASK_HEADER*)
-{
+void gsSeqMain(GS_TASK_HEADER*) {
     if (!gsSeqState.switchRequested)
         return;
 
@@ -69,8 +64,7 @@ void gsSeqMain(GS_TASK_HEADER*)
     gsSeqStartCurrent();
 }
 
-void gsSeqSelectExit(int exit)
-{
+void gsSeqSelectExit(int exit) {
     const GS_SEQ_ENTRY* entry = gsSeqState.currentEntry;
     if (exit < 0 || exit >= GS_SEQ_EXIT_COUNT || entry->next[exit] == 0)
         exit = 0;
@@ -80,39 +74,31 @@ void gsSeqSelectExit(int exit)
         gsSeqChooseNext(id);
 }
 
-void gsSeqSetNext(int id)
-{
+void gsSeqSetNext(int id) {
     if (gsSeqIsTarget(id))
         gsSeqChooseNext(id);
 }
 
-void gsSeqRequestNext()
-{
+void gsSeqRequestNext() {
     gsSeqPrepareNext();
     gsSeqState.switchRequested = 1;
     gsSeqState.paramSize = 0;
     std::memset(gsSeqState.param, 0, sizeof gsSeqState.param);
 }
 
-void gsSeqRequestNextWithParam(const void* param)
-{
+void gsSeqRequestNextWithParam(const void* param) {
     gsSeqRequestNext();
     std::memcpy(gsSeqState.param, param, sizeof gsSeqState.param);
     gsSeqState.paramSize = GS_SEQ_PARAM_SIZE;
 }
 
-void gsSeqPrepareNext()
-{
+void gsSeqPrepareNext() {
     gsSeqChooseNext(gsSeqState.nextId < 0 ? gsSeqState.currentEntry->next[0] : gsSeqState.nextId);
 }
 
-void gsSeqRestartCurrent()
-{
+void gsSeqRestartCurrent() {
     gsSeqState.switchRequested = 0;
     gsSeqStartCurrent();
 }
 
-GS_SEQ_STATE* gsSeqGetState()
-{
-    return &gsSeqState;
-}
+GS_SEQ_STATE* gsSeqGetState() { return &gsSeqState; }

@@ -57,7 +57,7 @@ struct GS_SEQ_STATE {
     int16_t currentId;
     int16_t previousId;
     const GS_SEQ_ENTRY* nextEntry;
-    int16_t nextId;       // -1 = not chosen
+    int16_t nextId;  // -1 = not chosen
     int16_t chosenExit;
     int switchRequested;  // 0/1
     int paramSize;        // 0 or 8

@@ -11,17 +11,16 @@ int gsTaskPauseCurrent = -1;
 GS_TASK_HEADER* gsTaskMtHeader = nullptr;
 
 static_assert(sizeof(GS_TASK_HEADER) <= 64 + 8, "the header must fit the smallest task work area");
-static_assert(alignof(GS_TASK_HEADER) <= alignof(KY_TCB), "the work area is as aligned as the block");
+static_assert(alignof(GS_TASK_HEADER) <= alignof(KY_TCB),
+              "the work area is as aligned as the block");
 
-GS_TASK_HEADER* gsTaskGetHeader(KY_TCB* task)
-{
+GS_TASK_HEADER* gsTaskGetHeader(KY_TCB* task) {
     return static_cast<GS_TASK_HEADER*>(kyTaskGetWork(task));
 }
 
 GS_TASK_HEADER* gsTaskCreate(const char* name, int groupIndex, GS_TASK_PROC mainProc,
                              GS_TASK_PROC releaseProc, int flags, uint16_t pauseLevel,
-                             uint32_t priority, size_t workSize)
-{
+                             uint32_t priority, size_t workSize) {
     // The shift must stay inside the 32-bit mask: callers with a negative
     // flags word may use the upper groups, the others stop at 14.
     const int highest = flags < 0 ? 31 : 14;
@@ -57,16 +56,14 @@ GS_TASK_HEADER* gsTaskCreate(const char* name, int groupIndex, GS_TASK_PROC main
     return header;
 }
 
-void gsTaskMainHook(KY_TCB* task)
-{
+void gsTaskMainHook(KY_TCB* task) {
     GS_TASK_HEADER* header = gsTaskGetHeader(task);
     // Compared as ints: level 0 runs at current level -1, 0xFFFF always runs.
     if (static_cast<int>(header->pauseLevel) > gsTaskPauseCurrent && header->mainProc != nullptr)
         header->mainProc(header);
 }
 
-void gsTaskDestroyHook(KY_TCB* task)
-{
+void gsTaskDestroyHook(KY_TCB* task) {
     GS_TASK_HEADER* header = gsTaskGetHeader(task);
     if (header->releaseProc != nullptr)
         header->releaseProc(header);
@@ -76,48 +73,35 @@ void gsTaskDestroyHook(KY_TCB* task)
     }
 }
 
-void gsTaskKill(GS_TASK_HEADER* header)
-{
+void gsTaskKill(GS_TASK_HEADER* header) {
     if (header != nullptr)
         kyTaskKill(header->task);
 }
 
-void gsTaskSetMain(GS_TASK_PROC mainProc, GS_TASK_HEADER* header)
-{
-    header->mainProc = mainProc;
-}
+void gsTaskSetMain(GS_TASK_PROC mainProc, GS_TASK_HEADER* header) { header->mainProc = mainProc; }
 
-void gsTaskSetRelease(GS_TASK_PROC releaseProc, GS_TASK_HEADER* header)
-{
+void gsTaskSetRelease(GS_TASK_PROC releaseProc, GS_TASK_HEADER* header) {
     header->releaseProc = releaseProc;
 }
 
-void* gsTaskGetWork(GS_TASK_HEADER* header)
-{
-    return header->work;
-}
+void* gsTaskGetWork(GS_TASK_HEADER* header) { return header->work; }
 
 // "GS_TASKMT_SYS" runs first in every frame, so the level requested during
 // one frame holds for the whole of the next.
-static void gsTaskMtMain(GS_TASK_HEADER*)
-{
-    gsTaskPauseCurrent = gsTaskPauseRequested;
-}
+static void gsTaskMtMain(GS_TASK_HEADER*) { gsTaskPauseCurrent = gsTaskPauseRequested; }
 
-static void gsTaskMtRelease(GS_TASK_HEADER*)
-{
+static void gsTaskMtRelease(GS_TASK_HEADER*) {
     gsTaskMtHeader = nullptr;
     gsTaskPauseRequested = 0;
     gsTaskPauseCurrent = 0;
 }
 
-void gsTaskMtCreate()
-{
+void gsTaskMtCreate() {
     if (gsTaskMtHeader != nullptr)
         return;
     // Group 15 (mask 0x8000) lies above the ordinary groups: a negative flags word reaches it.
-    GS_TASK_HEADER* header =
-        gsTaskCreate("GS_TASKMT_SYS", 15, gsTaskMtMain, gsTaskMtRelease, INT_MIN, GS_PAUSE_ALWAYS, 0, 0);
+    GS_TASK_HEADER* header = gsTaskCreate("GS_TASKMT_SYS", 15, gsTaskMtMain, gsTaskMtRelease,
+                                          INT_MIN, GS_PAUSE_ALWAYS, 0, 0);
     if (header == nullptr)
         return;
     gsTaskMtHeader = header;
@@ -125,12 +109,6 @@ void gsTaskMtCreate()
     gsTaskPauseCurrent = GS_PAUSE_NONE;
 }
 
-void gsTaskResumeAll()
-{
-    gsTaskPauseRequested = GS_PAUSE_NONE;
-}
+void gsTaskResumeAll() { gsTaskPauseRequested = GS_PAUSE_NONE; }
 
-void gsTaskSetPause2()
-{
-    gsTaskPauseRequested = GS_PAUSE_MENU;
-}
+void gsTaskSetPause2() { gsTaskPauseRequested = GS_PAUSE_MENU; }

@@ -14,18 +14,18 @@ using GS_TASK_PROC = void (*)(GS_TASK_HEADER* header);
 
 // Kept at the start of the control block's work area.
 struct GS_TASK_HEADER {
-    KY_TCB* task;             // the control block this header lives in
-    GS_TASK_PROC mainProc;    // runs each frame above the pause level, or null
-    GS_TASK_PROC releaseProc; // runs once at the kill, or null
-    uint16_t pauseLevel;      // 0xFFFF: runs at every level
-    void* work;               // framework-heap block freed at the kill, or null
+    KY_TCB* task;              // the control block this header lives in
+    GS_TASK_PROC mainProc;     // runs each frame above the pause level, or null
+    GS_TASK_PROC releaseProc;  // runs once at the kill, or null
+    uint16_t pauseLevel;       // 0xFFFF: runs at every level
+    void* work;                // framework-heap block freed at the kill, or null
 };
 
 // Pause levels: a task's main routine runs only while its level (as an
 // unsigned 16-bit value) is above the current level. The system task copies
 // the requested level into the current one at the start of each frame.
-constexpr int GS_PAUSE_NONE = -1;      // requested level: everything runs
-constexpr int GS_PAUSE_MENU = 2;       // requested level over a play: levels 0-2 stop
+constexpr int GS_PAUSE_NONE = -1;  // requested level: everything runs
+constexpr int GS_PAUSE_MENU = 2;   // requested level over a play: levels 0-2 stop
 constexpr uint16_t GS_PAUSE_ALWAYS = 0xFFFF;
 
 extern int gsTaskPauseRequested;

@@ -6,7 +6,8 @@
 
 inline constexpr uint32_t kCriCpkChunkHeadSize = 16;
 inline constexpr uint32_t kCriCpkHeaderBufferSize = 2048;  // header chunk plus table must fit
-inline constexpr uint32_t kCriCpkOldContentBase = 2048;    // versions below 8 count file offsets from here
+inline constexpr uint32_t kCriCpkOldContentBase =
+    2048;  // versions below 8 count file offsets from here
 inline constexpr uint16_t kCriCpkContentOffsetVersion = 8;
 
 // Scrambled tables: every byte is XORed with the low byte of a 16-bit key that

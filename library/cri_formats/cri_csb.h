@@ -43,13 +43,14 @@ struct CriAuSynthRecord {
     const CriChar8* name;
     CriUint8 kind;
     CriUint8 childMode;
-    const CriChar8* elements;    // kind 0: the element; kind 1: child synths, each ended by a line feed
+    const CriChar8*
+        elements;  // kind 0: the element; kind 1: child synths, each ended by a line feed
     const CriChar8* aisacNames;  // AISAC controls, each ended by a line feed
     CriFloat32 volume;           // column 5 / 1000
     CriSint16 pitch;             // column 6
     CriUint32 delay;             // column 7
     CriUint16 values9to13[5];
-    CriFloat32 value14;          // column 14 / 1000
+    CriFloat32 value14;  // column 14 / 1000
     const CriChar8* texts20to21[2];
     CriFloat32 levels22to29[8];  // / 255
     const CriChar8* text30;
@@ -63,9 +64,9 @@ struct CriAuSynthRecord {
     CriFloat32 levels58to65[8];
     CriFloat32 levels66to73[8];
     CriUint8 value74;
-    CriFloat32 params75to76[4];  // two values, then two constants
-    CriFloat32 params77to78[4];  // two values, then the constants 2 and 5
-    CriFloat32 frequency[4];     // band positions 0..1 with the places between and after them
+    CriFloat32 params75to76[4];   // two values, then two constants
+    CriFloat32 params77to78[4];   // two values, then the constants 2 and 5
+    CriFloat32 frequency[4];      // band positions 0..1 with the places between and after them
     CriFloat32 frequencyTail[2];  // 0.0, 1.0
     CriUint8 value19;
     CriFloat32 values52to53[2];
@@ -135,51 +136,60 @@ public:
 
 class CriAuCueSheet {
 public:
-    virtual void Release(CriError* err) = 0;                                                    // 0
-    virtual void LoadFile(CriFsBinderHn binder, const CriChar8* path, CriError* err) = 0;        // 1
-    virtual void LoadFileFs(CriFsManagerHn manager, const CriChar8* path, CriError* err) = 0;    // 2
-    virtual CriSint32 GetLoadStatus(CriError* err) = 0;                                          // 3
-    virtual void LoadFromMemory(void* userWord, const void* bytes, CriUint32 size, CriError* err) = 0;  // 4
-    virtual void LoadFromMemory(const void* bytes, CriUint32 size, CriError* err) = 0;           // 5
-    virtual void ReleaseLoadedBinary(CriError* err) = 0;                                         // 6
-    virtual void SetMemory(void* userWord, const void* bytes, CriUint32 size, CriError* err) = 0;  // 7
-    virtual void SetMemory(const void* bytes, CriUint32 size, CriError* err) = 0;                // 8
-    virtual void ReleaseSetBinary(CriError* err) = 0;                                            // 9
-    virtual void SetStreamingFs(CriFsManagerHn manager, const CriChar8* path, CriError* err) = 0;  // 10
-    virtual CriFsManagerHn GetStreamingFs(const CriChar8** path, CriError* err) = 0;            // 11
-    virtual void SetStreamingBinder(CriFsBinderHn binder, const CriChar8* path, CriError* err) = 0;  // 12
-    virtual CriFsBinderHn GetStreamingBinder(const CriChar8** path, CriError* err) = 0;          // 13
-    virtual CriSint32 GetNumCues(CriError* err) = 0;                                             // 14
-    virtual const CriChar8* GetCueName(CriSint32 no, CriError* err) = 0;                         // 15
-    virtual CriSint32 GetCueIdByName(const CriChar8* name, CriError* err) = 0;                   // 16
-    virtual CriSint32 GetCueIdByNo(CriSint32 no, CriError* err) = 0;                             // 17
-    virtual void SoundObjectQuery(CriError* err) = 0;                                            // 18
-    virtual const CriChar8* GetAisacName(CriSint32 no, CriError* err) = 0;                       // 19
-    virtual const CriChar8* GetAisacControlName(CriSint32 no, CriError* err) = 0;                // 20
-    virtual void GetAisacRange(CriSint32 no, CriFloat32* first, CriFloat32* last, CriError* err) = 0;  // 21
-    virtual const CriChar8* GetCueUserTextByName(const CriChar8* name, CriError* err) = 0;       // 22
-    virtual const CriChar8* GetCueUserTextById(CriSint32 id, CriError* err) = 0;                 // 23
-    virtual const CriChar8* GetCueNameById(CriSint32 id, CriError* err) = 0;                     // 24
-    virtual CriSint32 CollectCueAisacNames(CriSint32 no, CriChar8 (*names)[kCriAuNameSize], CriSint32 capacity,
-                                           CriSint32 count, CriError* err) = 0;                  // 25
-    virtual CriSint32 GetCueFlagByName(const CriChar8* name, CriError* err) = 0;                 // 26
-    virtual CriSint32 GetCueFlagById(CriSint32 id, CriError* err) = 0;                           // 27
-    virtual CriSint32 GetVoiceCountByCueName(const CriChar8* name, CriError* err) = 0;          // 28
-    virtual const CriChar8* GetSynthNameOfCue(const CriChar8* cueName, CriError* err) = 0;       // 29
-    virtual CriSint32 GetSynthRowOfCue(const CriChar8* cueName, CriError* err) = 0;             // 30
-    virtual CriSint32 GetSynthRow(const CriChar8* synthName, CriError* err) = 0;                // 31
-    virtual CriSint32 IsContainerSynth(CriSint32 row, CriError* err) = 0;                        // 32
-    virtual CriSint32 GetNumChildSynths(CriSint32 row, CriError* err) = 0;                       // 33
-    virtual CriBool GetChildSynthName(CriSint32 row, CriSint32 n, CriChar8* name, CriError* err) = 0;  // 34
-    virtual CriFloat32 GetSynthVolume(CriSint32 row, CriError* err) = 0;                         // 35
-    virtual CriSint32 GetSynthPitch(CriSint32 row, CriError* err) = 0;                           // 36
-    virtual CriBool GetSynthElement(CriSint32 row, CriUint8* value3, CriUint32* value5, CriUint32* value6,
-                                    CriError* err) = 0;                                          // 37
-    virtual ~CriAuCueSheet() = default;                                                          // 38
-    virtual CriSint32 CollectSynthAisacNames(const CriChar8* synthName, CriChar8 (*names)[kCriAuNameSize],
-                                             CriSint32 capacity, CriSint32 count, CriError* err) = 0;  // 39
-    virtual void AddUser() = 0;                                                                  // 40
-    virtual CriSint32 RemoveUser() = 0;                                                          // 41
+    virtual void Release(CriError* err) = 0;                                                   // 0
+    virtual void LoadFile(CriFsBinderHn binder, const CriChar8* path, CriError* err) = 0;      // 1
+    virtual void LoadFileFs(CriFsManagerHn manager, const CriChar8* path, CriError* err) = 0;  // 2
+    virtual CriSint32 GetLoadStatus(CriError* err) = 0;                                        // 3
+    virtual void LoadFromMemory(void* userWord, const void* bytes, CriUint32 size,
+                                CriError* err) = 0;                                     // 4
+    virtual void LoadFromMemory(const void* bytes, CriUint32 size, CriError* err) = 0;  // 5
+    virtual void ReleaseLoadedBinary(CriError* err) = 0;                                // 6
+    virtual void SetMemory(void* userWord, const void* bytes, CriUint32 size,
+                           CriError* err) = 0;                                     // 7
+    virtual void SetMemory(const void* bytes, CriUint32 size, CriError* err) = 0;  // 8
+    virtual void ReleaseSetBinary(CriError* err) = 0;                              // 9
+    virtual void SetStreamingFs(CriFsManagerHn manager, const CriChar8* path,
+                                CriError* err) = 0;                                   // 10
+    virtual CriFsManagerHn GetStreamingFs(const CriChar8** path, CriError* err) = 0;  // 11
+    virtual void SetStreamingBinder(CriFsBinderHn binder, const CriChar8* path,
+                                    CriError* err) = 0;                                  // 12
+    virtual CriFsBinderHn GetStreamingBinder(const CriChar8** path, CriError* err) = 0;  // 13
+    virtual CriSint32 GetNumCues(CriError* err) = 0;                                     // 14
+    virtual const CriChar8* GetCueName(CriSint32 no, CriError* err) = 0;                 // 15
+    virtual CriSint32 GetCueIdByName(const CriChar8* name, CriError* err) = 0;           // 16
+    virtual CriSint32 GetCueIdByNo(CriSint32 no, CriError* err) = 0;                     // 17
+    virtual void SoundObjectQuery(CriError* err) = 0;                                    // 18
+    virtual const CriChar8* GetAisacName(CriSint32 no, CriError* err) = 0;               // 19
+    virtual const CriChar8* GetAisacControlName(CriSint32 no, CriError* err) = 0;        // 20
+    virtual void GetAisacRange(CriSint32 no, CriFloat32* first, CriFloat32* last,
+                               CriError* err) = 0;                                          // 21
+    virtual const CriChar8* GetCueUserTextByName(const CriChar8* name, CriError* err) = 0;  // 22
+    virtual const CriChar8* GetCueUserTextById(CriSint32 id, CriError* err) = 0;            // 23
+    virtual const CriChar8* GetCueNameById(CriSint32 id, CriError* err) = 0;                // 24
+    virtual CriSint32 CollectCueAisacNames(CriSint32 no, CriChar8 (*names)[kCriAuNameSize],
+                                           CriSint32 capacity, CriSint32 count,
+                                           CriError* err) = 0;                              // 25
+    virtual CriSint32 GetCueFlagByName(const CriChar8* name, CriError* err) = 0;            // 26
+    virtual CriSint32 GetCueFlagById(CriSint32 id, CriError* err) = 0;                      // 27
+    virtual CriSint32 GetVoiceCountByCueName(const CriChar8* name, CriError* err) = 0;      // 28
+    virtual const CriChar8* GetSynthNameOfCue(const CriChar8* cueName, CriError* err) = 0;  // 29
+    virtual CriSint32 GetSynthRowOfCue(const CriChar8* cueName, CriError* err) = 0;         // 30
+    virtual CriSint32 GetSynthRow(const CriChar8* synthName, CriError* err) = 0;            // 31
+    virtual CriSint32 IsContainerSynth(CriSint32 row, CriError* err) = 0;                   // 32
+    virtual CriSint32 GetNumChildSynths(CriSint32 row, CriError* err) = 0;                  // 33
+    virtual CriBool GetChildSynthName(CriSint32 row, CriSint32 n, CriChar8* name,
+                                      CriError* err) = 0;                 // 34
+    virtual CriFloat32 GetSynthVolume(CriSint32 row, CriError* err) = 0;  // 35
+    virtual CriSint32 GetSynthPitch(CriSint32 row, CriError* err) = 0;    // 36
+    virtual CriBool GetSynthElement(CriSint32 row, CriUint8* value3, CriUint32* value5,
+                                    CriUint32* value6,
+                                    CriError* err) = 0;  // 37
+    virtual ~CriAuCueSheet() = default;                  // 38
+    virtual CriSint32 CollectSynthAisacNames(const CriChar8* synthName,
+                                             CriChar8 (*names)[kCriAuNameSize], CriSint32 capacity,
+                                             CriSint32 count, CriError* err) = 0;  // 39
+    virtual void AddUser() = 0;                                                    // 40
+    virtual CriSint32 RemoveUser() = 0;                                            // 41
 };
 
 // Called when a sheet's binary is released while the kit still uses it: the
@@ -213,8 +223,8 @@ public:
     const CriChar8* GetCueUserTextByName(const CriChar8* name, CriError* err) override;
     const CriChar8* GetCueUserTextById(CriSint32 id, CriError* err) override;
     const CriChar8* GetCueNameById(CriSint32 id, CriError* err) override;
-    CriSint32 CollectCueAisacNames(CriSint32 no, CriChar8 (*names)[kCriAuNameSize], CriSint32 capacity,
-                                   CriSint32 count, CriError* err) override;
+    CriSint32 CollectCueAisacNames(CriSint32 no, CriChar8 (*names)[kCriAuNameSize],
+                                   CriSint32 capacity, CriSint32 count, CriError* err) override;
     CriSint32 GetCueFlagByName(const CriChar8* name, CriError* err) override;
     CriSint32 GetCueFlagById(CriSint32 id, CriError* err) override;
     CriSint32 GetVoiceCountByCueName(const CriChar8* name, CriError* err) override;
@@ -276,8 +286,8 @@ private:
     CriBool CueByName(const CriChar8* name, CriAuCueRecord* record) const;
     CriBool CueById(CriSint32 id, CriAuCueRecord* record) const;
     CriSint32 SynthVoiceCount(CriSint32 row, CriSint32* memo, CriUint32 depth, CriBool* ok);
-    CriSint32 CollectAisac(CriSint32 row, CriChar8 (*names)[kCriAuNameSize], CriSint32 capacity, CriSint32 count,
-                           CriUint8* visited, CriUint32 depth);
+    CriSint32 CollectAisac(CriSint32 row, CriChar8 (*names)[kCriAuNameSize], CriSint32 capacity,
+                           CriSint32 count, CriUint8* visited, CriUint32 depth);
     void* WalkWork(CriUint32 elementSize);
 };
 

@@ -8,10 +8,10 @@
 #include "platform/cri/cri.h"
 
 void criFmtReport(int32_t code, const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof(text), format, args);
-  va_end(args);
-  criErr_Notify(text, text[0] == 'W' ? 0u : static_cast<CriUint32>(code), 0);
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    criErr_Notify(text, text[0] == 'W' ? 0u : static_cast<CriUint32>(code), 0);
 }

@@ -8,18 +8,18 @@
 #include "platform/cri/cri.h"
 
 enum CriUtfType : int32_t {
-  CRI_UTF_UINT8 = 0,
-  CRI_UTF_SINT8 = 1,
-  CRI_UTF_UINT16 = 2,
-  CRI_UTF_SINT16 = 3,
-  CRI_UTF_UINT32 = 4,
-  CRI_UTF_SINT32 = 5,
-  CRI_UTF_UINT64 = 6,
-  CRI_UTF_SINT64 = 7,
-  CRI_UTF_FLOAT32 = 8,
-  CRI_UTF_FLOAT64 = 9,
-  CRI_UTF_STRING = 10,
-  CRI_UTF_VLDATA = 11,
+    CRI_UTF_UINT8 = 0,
+    CRI_UTF_SINT8 = 1,
+    CRI_UTF_UINT16 = 2,
+    CRI_UTF_SINT16 = 3,
+    CRI_UTF_UINT32 = 4,
+    CRI_UTF_SINT32 = 5,
+    CRI_UTF_UINT64 = 6,
+    CRI_UTF_SINT64 = 7,
+    CRI_UTF_FLOAT32 = 8,
+    CRI_UTF_FLOAT64 = 9,
+    CRI_UTF_STRING = 10,
+    CRI_UTF_VLDATA = 11,
 };
 
 // Descriptor flag bits.
@@ -32,64 +32,64 @@ inline constexpr uint8_t kCriUtfNoValue = 255;  // value record type of a column
 
 // Allocator interface copied into each handle.
 struct CriUtfAllocator {
-  void* (*allocate)(void* user, uint32_t size, const char* tag, uint32_t alignment, int32_t kind);
-  void (*free)(void* user, void* block);
-  void* user;
+    void* (*allocate)(void* user, uint32_t size, const char* tag, uint32_t alignment, int32_t kind);
+    void (*free)(void* user, void* block);
+    void* user;
 };
 
 // A typed value as handed out. Integers are widened into u32 (signed types
 // sign-extended; 64-bit types fill u64), floats keep their bits.
 struct CriUtfValue {
-  uint8_t type;
-  union {
-    uint32_t u32;
-    int32_t s32;
-    uint64_t u64;
-    int64_t s64;
-    float f32;
-    double f64;
-    const char* str;
-    struct {
-      const uint8_t* ptr;
-      uint32_t size;
-    } data;
-  } v;
+    uint8_t type;
+    union {
+        uint32_t u32;
+        int32_t s32;
+        uint64_t u64;
+        int64_t s64;
+        float f32;
+        double f64;
+        const char* str;
+        struct {
+            const uint8_t* ptr;
+            uint32_t size;
+        } data;
+    } v;
 };
 
 struct CriUtfColumn {
-  int32_t type;
-  const char* name;  // null when the column has none
-  uint8_t hasConstant;
-  uint8_t perRow;
-  uint16_t rowOffset;
-  CriUtfValue constant;
-  const uint8_t* constantBytes;  // the constant's encoded bytes inside the table
+    int32_t type;
+    const char* name;  // null when the column has none
+    uint8_t hasConstant;
+    uint8_t perRow;
+    uint16_t rowOffset;
+    CriUtfValue constant;
+    const uint8_t* constantBytes;  // the constant's encoded bytes inside the table
 };
 
 struct CriUtfIndexSlot {
-  int32_t column;  // -1 = slot free
-  uint32_t* rows;
-  void* rawRows;
+    int32_t column;  // -1 = slot free
+    uint32_t* rows;
+    void* rawRows;
 };
 
 inline constexpr int kCriUtfNumIndexSlots = 4;
 
 struct UtfRtv {
-  CriUtfAllocator allocator;
-  int32_t kind;
-  const uint8_t* body;  // table start + 8
-  uint32_t tableSize;   // bytes after the size field
-  const uint8_t* stringPool;
-  const uint8_t* dataPool;
-  const char* tableName;
-  const uint8_t* firstRow;
-  uint16_t numColumns;
-  uint16_t rowWidth;
-  uint32_t numRows;
-  CriUtfColumn* columns;
-  CriUtfIndexSlot index[kCriUtfNumIndexSlots];
-  void* rawHandle;
-  void* rawColumns;
+    CriUtfAllocator allocator;
+    int32_t kind;
+    const uint8_t* body;  // table start + 8
+    uint32_t tableSize;   // bytes after the size field
+    const uint8_t* stringPool;
+    const uint8_t* dataPool;
+    const char* tableName;
+    const uint8_t* firstRow;
+    uint16_t numColumns;
+    uint16_t rowWidth;
+    uint32_t numRows;
+    CriUtfColumn* columns;
+    CriUtfIndexSlot index[kCriUtfNumIndexSlots];
+    void* rawHandle;
+    void* rawColumns;
 };
 
 // Open and close. The data must outlive the handle.

@@ -5,9 +5,10 @@
 namespace {
 
 void* heapAllocate(void* user, uint32_t size, const char* tag, uint32_t alignment, int32_t kind) {
-  if (kind < 0 || kind > 3) criFmtReport(kCriFmtErrNoMemory, "E08092651B");
-  return criHeap_Alloc(static_cast<CriHeap>(user), static_cast<CriSint32>(size), tag,
-                       static_cast<CriSint32>(alignment));
+    if (kind < 0 || kind > 3)
+        criFmtReport(kCriFmtErrNoMemory, "E08092651B");
+    return criHeap_Alloc(static_cast<CriHeap>(user), static_cast<CriSint32>(size), tag,
+                         static_cast<CriSint32>(alignment));
 }
 
 void heapFree(void* user, void* block) { criHeap_Free(static_cast<CriHeap>(user), block); }
@@ -15,14 +16,14 @@ void heapFree(void* user, void* block) { criHeap_Free(static_cast<CriHeap>(user)
 }  // namespace
 
 UtfRtv* criUtfRtv_CreateOnHeap(CriHeap heap, const void* data, uint32_t dataSize) {
-  return criUtfRtv_CreateOnHeap(heap, 1, data, dataSize);
+    return criUtfRtv_CreateOnHeap(heap, 1, data, dataSize);
 }
 
 UtfRtv* criUtfRtv_CreateOnHeap(CriHeap heap, int32_t kind, const void* data, uint32_t dataSize) {
-  if (kind < 0 || kind > 3) {
-    criFmtReport(kCriFmtErrNoMemory, "E08092650B");
-    kind = 0;
-  }
-  const CriUtfAllocator allocator{heapAllocate, heapFree, heap};
-  return criUtfRtv_Create(&allocator, kind, data, dataSize);
+    if (kind < 0 || kind > 3) {
+        criFmtReport(kCriFmtErrNoMemory, "E08092650B");
+        kind = 0;
+    }
+    const CriUtfAllocator allocator{heapAllocate, heapFree, heap};
+    return criUtfRtv_Create(&allocator, kind, data, dataSize);
 }

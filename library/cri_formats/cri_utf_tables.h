@@ -7,7 +7,7 @@
 inline constexpr int kCriUtfNumTypes = 12;
 
 inline constexpr const char* kCriUtfTypeNames[kCriUtfNumTypes] = {
-    "Uint8",  "Sint8",  "Uint16", "Sint16",  "Uint32",  "Sint32",
+    "Uint8",  "Sint8",  "Uint16",  "Sint16",  "Uint32", "Sint32",
     "Uint64", "Sint64", "Float32", "Float64", "String", "VLData",
 };
 

@@ -30,9 +30,16 @@ struct SavedState {
     DWORD value;
 };
 SavedState g_saved[11] = {
-    {D3DRS_ALPHABLENDENABLE, 1}, {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA}, {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
-    {D3DRS_BLENDOP, D3DBLENDOP_ADD}, {D3DRS_ALPHATESTENABLE, 1}, {D3DRS_ALPHAFUNC, D3DCMP_GREATER},
-    {D3DRS_ALPHAREF, 0}, {D3DRS_ZENABLE, 1}, {D3DRS_ZFUNC, D3DCMP_LESSEQUAL}, {D3DRS_ZWRITEENABLE, 1},
+    {D3DRS_ALPHABLENDENABLE, 1},
+    {D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+    {D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+    {D3DRS_BLENDOP, D3DBLENDOP_ADD},
+    {D3DRS_ALPHATESTENABLE, 1},
+    {D3DRS_ALPHAFUNC, D3DCMP_GREATER},
+    {D3DRS_ALPHAREF, 0},
+    {D3DRS_ZENABLE, 1},
+    {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+    {D3DRS_ZWRITEENABLE, 1},
     {D3DRS_CULLMODE, D3DCULL_CCW},
 };
 IDirect3DBaseTexture9* g_savedTextures[8] = {};
@@ -41,10 +48,14 @@ constexpr const char* kVertexProfiles[4] = {"vs_2_0", "vs_2_a", "vs_2_a", "vs_3_
 constexpr const char* kPixelProfiles[4] = {"ps_2_0", "ps_2_a", "ps_2_b", "ps_3_0"};
 
 bool blendFactorCode(uint32_t code, DWORD* out) {
-    if (code == 0) return *out = D3DBLEND_ZERO, true;
-    if (code == 1) return *out = D3DBLEND_ONE, true;
-    if (code >= 0x300 && code <= 0x308) return *out = 3 + (code - 0x300), true;
-    if (code >= 0x8001 && code <= 0x8004) return *out = D3DBLEND_ONE, true;
+    if (code == 0)
+        return *out = D3DBLEND_ZERO, true;
+    if (code == 1)
+        return *out = D3DBLEND_ONE, true;
+    if (code >= 0x300 && code <= 0x308)
+        return *out = 3 + (code - 0x300), true;
+    if (code >= 0x8001 && code <= 0x8004)
+        return *out = D3DBLEND_ONE, true;
     return false;
 }
 
@@ -62,38 +73,45 @@ bool blendEquationCode(uint32_t code, DWORD* out) {
 }
 
 bool compareCode(uint32_t code, DWORD* out) {
-    if (code >= 0x200 && code <= 0x207) return *out = D3DCMP_NEVER + (code - 0x200), true;
+    if (code >= 0x200 && code <= 0x207)
+        return *out = D3DCMP_NEVER + (code - 0x200), true;
     return false;
 }
 
 }  // namespace
 
 void zuSetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    if (g_device) g_device->SetRenderState(state, value);
+    if (g_device)
+        g_device->SetRenderState(state, value);
 }
 
 void zuSetSamplerState(DWORD stage, D3DSAMPLERSTATETYPE state, DWORD value) {
-    if (g_device) g_device->SetSamplerState(stage, state, value);
+    if (g_device)
+        g_device->SetSamplerState(stage, state, value);
 }
 
 void zuApplyCullMode(DWORD mode) { zuSetRenderState(D3DRS_CULLMODE, mode); }
 
 void zuMapBlendFactor(D3DRENDERSTATETYPE state, uint32_t code) {
     DWORD value;
-    if (blendFactorCode(code, &value)) zuSetRenderState(state, value);
+    if (blendFactorCode(code, &value))
+        zuSetRenderState(state, value);
 }
 
 void zuMapBlendEquation(D3DRENDERSTATETYPE state, uint32_t code) {
     DWORD value;
-    if (blendEquationCode(code, &value)) zuSetRenderState(state, value);
+    if (blendEquationCode(code, &value))
+        zuSetRenderState(state, value);
 }
 
 void zuMapCompare(D3DRENDERSTATETYPE state, uint32_t code) {
     DWORD value;
-    if (compareCode(code, &value)) zuSetRenderState(state, value);
+    if (compareCode(code, &value))
+        zuSetRenderState(state, value);
 }
 
-void zuApplyBlendState(DWORD enable, uint32_t sourceFactor, uint32_t destFactor, uint32_t equation) {
+void zuApplyBlendState(DWORD enable, uint32_t sourceFactor, uint32_t destFactor,
+                       uint32_t equation) {
     zuSetRenderState(D3DRS_ALPHABLENDENABLE, enable);
     zuMapBlendFactor(D3DRS_SRCBLEND, sourceFactor);
     zuMapBlendFactor(D3DRS_DESTBLEND, destFactor);
@@ -115,21 +133,27 @@ void zuApplyDepthState(DWORD enable, uint32_t compare, DWORD writeEnable) {
 // Saves are not nested: a second save replaces the first. The references
 // of a save that was never restored are released first, so none leaks.
 void zuSaveDeviceStates() {
-    if (!g_device) return;
-    for (SavedState& s : g_saved) g_device->GetRenderState(s.state, &s.value);
+    if (!g_device)
+        return;
+    for (SavedState& s : g_saved)
+        g_device->GetRenderState(s.state, &s.value);
     for (int i = 0; i < 8; ++i) {
-        if (g_savedTextures[i]) g_savedTextures[i]->Release();
+        if (g_savedTextures[i])
+            g_savedTextures[i]->Release();
         g_savedTextures[i] = nullptr;
         g_device->GetTexture(static_cast<DWORD>(i), &g_savedTextures[i]);
     }
 }
 
 void zuRestoreDeviceStates() {
-    if (!g_device) return;
-    for (const SavedState& s : g_saved) g_device->SetRenderState(s.state, s.value);
+    if (!g_device)
+        return;
+    for (const SavedState& s : g_saved)
+        g_device->SetRenderState(s.state, s.value);
     for (int i = 0; i < 8; ++i) {
         g_device->SetTexture(static_cast<DWORD>(i), g_savedTextures[i]);
-        if (g_savedTextures[i]) g_savedTextures[i]->Release();
+        if (g_savedTextures[i])
+            g_savedTextures[i]->Release();
         g_savedTextures[i] = nullptr;
     }
 }
@@ -200,10 +224,12 @@ void zuSetProjection(const ZUS_MATRIX* matrix, int kind) {
     }
 }
 
-int zuInitDevice(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS* params, int vertexLevel, int pixelLevel) {
+int zuInitDevice(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS* params, int vertexLevel,
+                 int pixelLevel) {
     g_device = device;
     g_caps = {};
-    if (device) device->GetDeviceCaps(&g_caps);
+    if (device)
+        device->GetDeviceCaps(&g_caps);
     g_params = params ? *params : D3DPRESENT_PARAMETERS{};
 
     int dv = 0, dp = 0;
@@ -224,8 +250,8 @@ int zuInitDevice(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS* params, 
     g_screen.farDistance = 10000.0f;
 
     ZUS_MATRIX projection;
-    zuMakePerspectiveMatrix(&projection, 0x1FFF, static_cast<float>(width) / static_cast<float>(height), 1.0f,
-                            10000.0f);
+    zuMakePerspectiveMatrix(&projection, 0x1FFF,
+                            static_cast<float>(width) / static_cast<float>(height), 1.0f, 10000.0f);
     zuSetProjection(&projection, 0);
 
     zuEndPrim();

@@ -41,7 +41,8 @@ void zuRestoreDeviceStates();
 // ---- device set-up ----
 // 0, or -1 when the shader versions are unknown or the built-in shaders fail.
 // A requested level of 4 means the best the device has.
-int zuInitDevice(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS* params, int vertexLevel, int pixelLevel);
+int zuInitDevice(IDirect3DDevice9* device, const D3DPRESENT_PARAMETERS* params, int vertexLevel,
+                 int pixelLevel);
 // 1 when both of the device's shader versions are known.
 int zuCheckShaderVersions(int* vertexLevel, int* pixelLevel);
 void zuSelectShaderProfiles(int vertexLevel, int pixelLevel);

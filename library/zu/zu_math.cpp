@@ -8,11 +8,11 @@ namespace {
 
 // Interpolation weights k / 16 for the low four bits of an angle.
 constexpr float kFraction[16] = {
-    0.0f,    0.0625f, 0.125f,  0.1875f, 0.25f,   0.3125f, 0.375f,  0.4375f,
-    0.5f,    0.5625f, 0.625f,  0.6875f, 0.75f,   0.8125f, 0.875f,  0.9375f,
+    0.0f, 0.0625f, 0.125f, 0.1875f, 0.25f, 0.3125f, 0.375f, 0.4375f,
+    0.5f, 0.5625f, 0.625f, 0.6875f, 0.75f, 0.8125f, 0.875f, 0.9375f,
 };
 
-} // namespace
+}  // namespace
 
 int32_t zuFloatToInt(float x) {
     // -2^31 and 2^31 are exact floats; the range test also rejects NaN.
@@ -62,22 +62,22 @@ void zuSinCos(ANGLE16 angle, float* sine, float* cosine) {
         c0 += (zuSinTable[1023 - index] - c0) * kFraction[step];
     }
     switch (quadrant) {
-    case 0:
-        *sine = s0;
-        *cosine = c0;
-        break;
-    case 1:
-        *sine = c0;
-        *cosine = -s0;
-        break;
-    case 2:
-        *sine = -s0;
-        *cosine = -c0;
-        break;
-    default:
-        *sine = -c0;
-        *cosine = s0;
-        break;
+        case 0:
+            *sine = s0;
+            *cosine = c0;
+            break;
+        case 1:
+            *sine = c0;
+            *cosine = -s0;
+            break;
+        case 2:
+            *sine = -s0;
+            *cosine = -c0;
+            break;
+        default:
+            *sine = -c0;
+            *cosine = s0;
+            break;
     }
 }
 
@@ -88,6 +88,4 @@ float zuSqrtSigned(float x) {
     return -static_cast<float>(std::sqrt(-static_cast<double>(x)));
 }
 
-float zuInvSqrt(float x) {
-    return static_cast<float>(1.0 / std::sqrt(static_cast<double>(x)));
-}
+float zuInvSqrt(float x) { return static_cast<float>(1.0 / std::sqrt(static_cast<double>(x))); }

@@ -80,7 +80,7 @@ HalfAngles halfAngles(ANGLE16 x, ANGLE16 y, ANGLE16 z) {
     return h;
 }
 
-} // namespace
+}  // namespace
 
 // ---- builders ----
 
@@ -143,13 +143,14 @@ ZUS_MATRIX* zuMakeTranslateMatrix(ZUS_MATRIX* m, float x, float y, float z) {
     return m;
 }
 
-ZUS_MATRIX* zuMakePerspectiveMatrix(ZUS_MATRIX* m, ANGLE16 fovy, float aspect, float zNear, float zFar) {
+ZUS_MATRIX* zuMakePerspectiveMatrix(ZUS_MATRIX* m, ANGLE16 fovy, float aspect, float zNear,
+                                    float zFar) {
     D3DXMatrixPerspectiveFovRH(m, zuAngleToRadian(fovy), aspect, zNear, zFar);
     return m;
 }
 
-ZUS_MATRIX* zuMakeOrthoMatrix(ZUS_MATRIX* m, float left, float right, float bottom, float top, float zNear,
-                              float zFar) {
+ZUS_MATRIX* zuMakeOrthoMatrix(ZUS_MATRIX* m, float left, float right, float bottom, float top,
+                              float zNear, float zFar) {
     D3DXMatrixOrthoOffCenterRH(m, left, right, bottom, top, zNear, zFar);
     return m;
 }
@@ -230,7 +231,8 @@ ZUS_MATRIX* zuRotateMatrixZ(ZUS_MATRIX* out, const ZUS_MATRIX* m, ANGLE16 angle)
     return rotateRows(out, m, angle, 0, 1, 2);
 }
 
-ZUS_MATRIX* zuRotateMatrixXYZ(ZUS_MATRIX* out, const ZUS_MATRIX* m, ANGLE16 x, ANGLE16 y, ANGLE16 z) {
+ZUS_MATRIX* zuRotateMatrixXYZ(ZUS_MATRIX* out, const ZUS_MATRIX* m, ANGLE16 x, ANGLE16 y,
+                              ANGLE16 z) {
     // Z is applied (or m copied) whenever out is not m, so out holds m's
     // frame before the other two axes turn it in place.
     if (z != 0 || out != m) {
@@ -245,7 +247,8 @@ ZUS_MATRIX* zuRotateMatrixXYZ(ZUS_MATRIX* out, const ZUS_MATRIX* m, ANGLE16 x, A
     return out;
 }
 
-ZUS_MATRIX* zuRotateMatrixQuaternion(ZUS_MATRIX* out, const ZUS_MATRIX* m, const ZUS_QUATERNION* q) {
+ZUS_MATRIX* zuRotateMatrixQuaternion(ZUS_MATRIX* out, const ZUS_MATRIX* m,
+                                     const ZUS_QUATERNION* q) {
     ZUS_MATRIX qm;
     zuMakeQuaternionMatrix(&qm, q);
     return zuMultiplyMatrix(out, m, &qm);
@@ -324,13 +327,9 @@ float zuDotVector(const ZUS_VECTOR* a, const ZUS_VECTOR* b) {
     return a->x * b->x + a->y * b->y + a->z * b->z;
 }
 
-float zuVectorLengthSquared(const ZUS_VECTOR* v) {
-    return v->x * v->x + v->y * v->y + v->z * v->z;
-}
+float zuVectorLengthSquared(const ZUS_VECTOR* v) { return v->x * v->x + v->y * v->y + v->z * v->z; }
 
-float zuVectorLength(const ZUS_VECTOR* v) {
-    return zuSqrtSigned(zuVectorLengthSquared(v));
-}
+float zuVectorLength(const ZUS_VECTOR* v) { return zuSqrtSigned(zuVectorLengthSquared(v)); }
 
 float zuVectorDistance(const ZUS_VECTOR* a, const ZUS_VECTOR* b) {
     ZUS_VECTOR d;
@@ -394,7 +393,8 @@ ZUS_QUATERNION* zuMakeUnitQuaternion(ZUS_QUATERNION* q) {
     return q;
 }
 
-ZUS_QUATERNION* zuMultiplyQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a, const ZUS_QUATERNION* b) {
+ZUS_QUATERNION* zuMultiplyQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a,
+                                     const ZUS_QUATERNION* b) {
     const float x = a->w * b->x + a->x * b->w + a->y * b->z - a->z * b->y;
     const float y = a->w * b->y - a->x * b->z + a->y * b->w + a->z * b->x;
     const float z = a->w * b->z + a->x * b->y - a->y * b->x + a->z * b->w;
@@ -456,18 +456,21 @@ ZUS_QUATERNION* zuQuaternionExp(ZUS_QUATERNION* out, const ZUS_QUATERNION* q) {
     return out;
 }
 
-int zuLerpQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a, const ZUS_QUATERNION* b, float t) {
+int zuLerpQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a, const ZUS_QUATERNION* b,
+                     float t) {
     const float u = 1.0f - t;
     if (dotQuaternion(a, b) > 0.0f) {
-        setQuaternion(out, a->x * u + b->x * t, a->y * u + b->y * t, a->z * u + b->z * t, a->w * u + b->w * t);
+        setQuaternion(out, a->x * u + b->x * t, a->y * u + b->y * t, a->z * u + b->z * t,
+                      a->w * u + b->w * t);
     } else {
-        setQuaternion(out, a->x * u - b->x * t, a->y * u - b->y * t, a->z * u - b->z * t, a->w * u - b->w * t);
+        setQuaternion(out, a->x * u - b->x * t, a->y * u - b->y * t, a->z * u - b->z * t,
+                      a->w * u - b->w * t);
     }
     return zuNormalizeQuaternion(out, out);
 }
 
-ZUS_QUATERNION* zuSlerpQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a, const ZUS_QUATERNION* b,
-                                  float t) {
+ZUS_QUATERNION* zuSlerpQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a,
+                                  const ZUS_QUATERNION* b, float t) {
     float d = dotQuaternion(a, b);
     float sign = 1.0f;
     if (d < 0.0f) {
@@ -495,7 +498,8 @@ ZUS_QUATERNION* zuSlerpQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a, 
 }
 
 ZUS_QUATERNION* zuMakeSquadControlQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* previous,
-                                             const ZUS_QUATERNION* current, const ZUS_QUATERNION* next) {
+                                             const ZUS_QUATERNION* current,
+                                             const ZUS_QUATERNION* next) {
     ZUS_QUATERNION inv, toPrev, toNext, e;
     zuInvertQuaternion(&inv, current);
     zuMultiplyQuaternion(&toPrev, &inv, previous);
@@ -508,16 +512,17 @@ ZUS_QUATERNION* zuMakeSquadControlQuaternion(ZUS_QUATERNION* out, const ZUS_QUAT
     return zuMultiplyQuaternion(out, current, &e);
 }
 
-ZUS_QUATERNION* zuSquadQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* q1, const ZUS_QUATERNION* a,
-                                  const ZUS_QUATERNION* b, const ZUS_QUATERNION* q2, float t) {
+ZUS_QUATERNION* zuSquadQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* q1,
+                                  const ZUS_QUATERNION* a, const ZUS_QUATERNION* b,
+                                  const ZUS_QUATERNION* q2, float t) {
     ZUS_QUATERNION outer, inner;
     zuSlerpQuaternion(&outer, q1, q2, t);
     zuSlerpQuaternion(&inner, a, b, t);
     return zuSlerpQuaternion(out, &outer, &inner, 2.0f * t * (1.0f - t));
 }
 
-ZUS_QUATERNION* zuMakeAxisRotateQuaternion(ZUS_QUATERNION* out, float axisX, float axisY, float axisZ,
-                                           ANGLE16 angle) {
+ZUS_QUATERNION* zuMakeAxisRotateQuaternion(ZUS_QUATERNION* out, float axisX, float axisY,
+                                           float axisZ, ANGLE16 angle) {
     ZUS_VECTOR axis = {axisX, axisY, axisZ};
     zuNormalizeVector(&axis, &axis);
     float s, c;
@@ -532,7 +537,8 @@ ZUS_QUATERNION* zuMakeQuaternionFromMatrix(ZUS_QUATERNION* out, const ZUS_MATRIX
     if (trace > 0.0f) {
         const float r = zuSqrtSigned(trace + 1.0f);
         const float f = 0.5f / r;
-        setQuaternion(out, (a[1][2] - a[2][1]) * f, (a[2][0] - a[0][2]) * f, (a[0][1] - a[1][0]) * f, r / 2.0f);
+        setQuaternion(out, (a[1][2] - a[2][1]) * f, (a[2][0] - a[0][2]) * f,
+                      (a[0][1] - a[1][0]) * f, r / 2.0f);
         return out;
     }
     // Build from the largest diagonal element for accuracy.
@@ -561,24 +567,24 @@ ZUS_QUATERNION* zuMakeQuaternionFromMatrix(ZUS_QUATERNION* out, const ZUS_MATRIX
 ZUS_QUATERNION* zuMakeRotateXYZQuaternion(ZUS_QUATERNION* out, ANGLE16 x, ANGLE16 y, ANGLE16 z) {
     const auto [sx, cx, sy, cy, sz, cz] = halfAngles(x, y, z);
     // qz . qy . qx
-    setQuaternion(out, cz * cy * sx - sz * sy * cx, cz * sy * cx + sz * cy * sx, sz * cy * cx - cz * sy * sx,
-                  cz * cy * cx + sz * sy * sx);
+    setQuaternion(out, cz * cy * sx - sz * sy * cx, cz * sy * cx + sz * cy * sx,
+                  sz * cy * cx - cz * sy * sx, cz * cy * cx + sz * sy * sx);
     return out;
 }
 
 ZUS_QUATERNION* zuMakeRotateXZYQuaternion(ZUS_QUATERNION* out, ANGLE16 x, ANGLE16 y, ANGLE16 z) {
     const auto [sx, cx, sy, cy, sz, cz] = halfAngles(x, y, z);
     // qy . qz . qx
-    setQuaternion(out, cy * cz * sx + sy * sz * cx, sy * cz * cx + cy * sz * sx, cy * sz * cx - sy * cz * sx,
-                  cy * cz * cx - sy * sz * sx);
+    setQuaternion(out, cy * cz * sx + sy * sz * cx, sy * cz * cx + cy * sz * sx,
+                  cy * sz * cx - sy * cz * sx, cy * cz * cx - sy * sz * sx);
     return out;
 }
 
 ZUS_QUATERNION* zuMakeRotateZXYQuaternion(ZUS_QUATERNION* out, ANGLE16 x, ANGLE16 y, ANGLE16 z) {
     const auto [sx, cx, sy, cy, sz, cz] = halfAngles(x, y, z);
     // qy . qx . qz
-    setQuaternion(out, cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
-                  cy * cx * cz + sy * sx * sz);
+    setQuaternion(out, cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz,
+                  cy * cx * sz - sy * sx * cz, cy * cx * cz + sy * sx * sz);
     return out;
 }
 

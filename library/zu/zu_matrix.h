@@ -52,10 +52,11 @@ ZUS_MATRIX* zuMakeRotateZXYMatrix(ZUS_MATRIX* m, ANGLE16 x, ANGLE16 y, ANGLE16 z
 ZUS_MATRIX* zuMakeScaleMatrix(ZUS_MATRIX* m, float x, float y, float z);
 ZUS_MATRIX* zuMakeTranslateMatrix(ZUS_MATRIX* m, float x, float y, float z);
 // Right-handed perspective with a vertical field of view given as an angle.
-ZUS_MATRIX* zuMakePerspectiveMatrix(ZUS_MATRIX* m, ANGLE16 fovy, float aspect, float zNear, float zFar);
+ZUS_MATRIX* zuMakePerspectiveMatrix(ZUS_MATRIX* m, ANGLE16 fovy, float aspect, float zNear,
+                                    float zFar);
 // Right-handed orthographic projection of a view box.
-ZUS_MATRIX* zuMakeOrthoMatrix(ZUS_MATRIX* m, float left, float right, float bottom, float top, float zNear,
-                              float zFar);
+ZUS_MATRIX* zuMakeOrthoMatrix(ZUS_MATRIX* m, float left, float right, float bottom, float top,
+                              float zNear, float zFar);
 
 // Matrix operations.
 ZUS_MATRIX* zuCopyMatrix(ZUS_MATRIX* dst, const ZUS_MATRIX* src);
@@ -82,7 +83,8 @@ ZUS_MATRIX* zuRotateMatrixX(ZUS_MATRIX* out, const ZUS_MATRIX* m, ANGLE16 angle)
 ZUS_MATRIX* zuRotateMatrixY(ZUS_MATRIX* out, const ZUS_MATRIX* m, ANGLE16 angle);
 ZUS_MATRIX* zuRotateMatrixZ(ZUS_MATRIX* out, const ZUS_MATRIX* m, ANGLE16 angle);
 // A point turns about X, then Y, then Z, then goes through m.
-ZUS_MATRIX* zuRotateMatrixXYZ(ZUS_MATRIX* out, const ZUS_MATRIX* m, ANGLE16 x, ANGLE16 y, ANGLE16 z);
+ZUS_MATRIX* zuRotateMatrixXYZ(ZUS_MATRIX* out, const ZUS_MATRIX* m, ANGLE16 x, ANGLE16 y,
+                              ANGLE16 z);
 // q turns first.
 ZUS_MATRIX* zuRotateMatrixQuaternion(ZUS_MATRIX* out, const ZUS_MATRIX* m, const ZUS_QUATERNION* q);
 ZUS_MATRIX* zuScaleMatrix(ZUS_MATRIX* out, const ZUS_MATRIX* m, float x, float y, float z);
@@ -113,7 +115,8 @@ ZUS_VECTOR4* zuTransformPoint4(ZUS_VECTOR4* out, const ZUS_MATRIX* m, const ZUS_
 // Quaternions.
 ZUS_QUATERNION* zuMakeUnitQuaternion(ZUS_QUATERNION* q);
 // Hamilton product a.b: as rotations b first, then a.
-ZUS_QUATERNION* zuMultiplyQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a, const ZUS_QUATERNION* b);
+ZUS_QUATERNION* zuMultiplyQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a,
+                                     const ZUS_QUATERNION* b);
 // 1 and the unit quaternion; |q|^2 of exactly 0 gives all zeros and 0.
 int zuNormalizeQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* q);
 // 1 and the conjugate over |q|^2; |q|^2 of exactly 0 gives all zeros and 0.
@@ -123,18 +126,21 @@ ZUS_QUATERNION* zuQuaternionLog(ZUS_QUATERNION* out, const ZUS_QUATERNION* q);
 // Exponential of a pure quaternion.
 ZUS_QUATERNION* zuQuaternionExp(ZUS_QUATERNION* out, const ZUS_QUATERNION* q);
 // Normalised linear blend on the shorter arc; the normalisation's result.
-int zuLerpQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a, const ZUS_QUATERNION* b, float t);
+int zuLerpQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a, const ZUS_QUATERNION* b,
+                     float t);
 // Spherical blend on the shorter arc, approximated with corrected weights.
-ZUS_QUATERNION* zuSlerpQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a, const ZUS_QUATERNION* b,
-                                  float t);
+ZUS_QUATERNION* zuSlerpQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* a,
+                                  const ZUS_QUATERNION* b, float t);
 // Spline control point of current between its neighbours.
 ZUS_QUATERNION* zuMakeSquadControlQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* previous,
-                                             const ZUS_QUATERNION* current, const ZUS_QUATERNION* next);
-ZUS_QUATERNION* zuSquadQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* q1, const ZUS_QUATERNION* a,
-                                  const ZUS_QUATERNION* b, const ZUS_QUATERNION* q2, float t);
+                                             const ZUS_QUATERNION* current,
+                                             const ZUS_QUATERNION* next);
+ZUS_QUATERNION* zuSquadQuaternion(ZUS_QUATERNION* out, const ZUS_QUATERNION* q1,
+                                  const ZUS_QUATERNION* a, const ZUS_QUATERNION* b,
+                                  const ZUS_QUATERNION* q2, float t);
 // Rotation by angle about an axis (normalised here; a zero axis stays zero).
-ZUS_QUATERNION* zuMakeAxisRotateQuaternion(ZUS_QUATERNION* out, float axisX, float axisY, float axisZ,
-                                           ANGLE16 angle);
+ZUS_QUATERNION* zuMakeAxisRotateQuaternion(ZUS_QUATERNION* out, float axisX, float axisY,
+                                           float axisZ, ANGLE16 angle);
 // Quaternion of the rotation part of a row-vector matrix.
 ZUS_QUATERNION* zuMakeQuaternionFromMatrix(ZUS_QUATERNION* out, const ZUS_MATRIX* m);
 // The same rotations as the matrix builders of the same order.

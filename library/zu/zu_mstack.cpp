@@ -15,9 +15,7 @@ ZUS_MATRIX* zuResetMatrixStack(ZUS_MATRIX_STACK* stack) {
     return zuMakeUnitMatrix(stack->top);
 }
 
-ZUS_MATRIX* zuGetMatrixStackTop(ZUS_MATRIX_STACK* stack) {
-    return stack->top;
-}
+ZUS_MATRIX* zuGetMatrixStackTop(ZUS_MATRIX_STACK* stack) { return stack->top; }
 
 void zuSetMatrixStackTop(ZUS_MATRIX_STACK* stack, const ZUS_MATRIX* m) {
     zuCopyMatrix(stack->top, m);

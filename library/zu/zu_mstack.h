@@ -8,10 +8,10 @@
 #include "library/zu/zu_matrix.h"
 
 struct ZUS_MATRIX_STACK {
-    uint32_t capacity;   // matrices the storage holds
-    uint32_t depth;      // pushes above the base level; 0 when empty
-    ZUS_MATRIX* storage; // caller-owned, never freed here
-    ZUS_MATRIX* top;     // always storage + depth
+    uint32_t capacity;    // matrices the storage holds
+    uint32_t depth;       // pushes above the base level; 0 when empty
+    ZUS_MATRIX* storage;  // caller-owned, never freed here
+    ZUS_MATRIX* top;      // always storage + depth
 };
 
 // Records storage and capacity (at least 1); depth 0, the top (storage[0])

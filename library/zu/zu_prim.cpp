@@ -29,7 +29,8 @@ void zuResetDynamicVertexBuffer() { zuSetDynamicVertexBuffer(nullptr, 0); }
 // Stands for the ring lock for now: locks nothing and hands out no memory.
 uint32_t zuLockDynamicVertexBuffer(void** data, uint32_t size) {
     (void)size;
-    if (data) *data = nullptr;
+    if (data)
+        *data = nullptr;
     return 0;
 }
 

@@ -55,8 +55,7 @@ size_t vertexBytes = 0;
 size_t writeOffset = 0;
 
 template <class T>
-void releaseAndClear(T*& object)
-{
+void releaseAndClear(T*& object) {
     if (object != nullptr) {
         object->Release();
         object = nullptr;
@@ -64,54 +63,56 @@ void releaseAndClear(T*& object)
 }
 
 // The built-in font, created from its image as the library creates textures from files in memory.
-IDirect3DTexture9* createBuiltInFont(IDirect3DDevice9* device)
-{
+IDirect3DTexture9* createBuiltInFont(IDirect3DDevice9* device) {
     D3DXIMAGE_INFO info;
     if (FAILED(D3DXGetImageInfoFromFileInMemory(zuPrintFontTga, sizeof(zuPrintFontTga), &info))) {
         std::fprintf(stderr, "zuInitPrint: the built-in font image is not readable\n");
         return nullptr;
     }
     IDirect3DTexture9* texture = nullptr;
-    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(device, zuPrintFontTga, sizeof(zuPrintFontTga),
-                                                   D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, info.MipLevels, 0,
-                                                   D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                                   nullptr, nullptr, &texture))) {
+    if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
+            device, zuPrintFontTga, sizeof(zuPrintFontTga), D3DX_DEFAULT_NONPOW2,
+            D3DX_DEFAULT_NONPOW2, info.MipLevels, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT,
+            D3DX_DEFAULT, 0, nullptr, nullptr, &texture))) {
         std::fprintf(stderr, "zuInitPrint: the built-in font texture was not created\n");
         return nullptr;
     }
     return texture;
 }
 
-IDirect3DPixelShader9* createPrintShader(IDirect3DDevice9* device)
-{
+IDirect3DPixelShader9* createPrintShader(IDirect3DDevice9* device) {
     ID3DXBuffer* code = nullptr;
     ID3DXBuffer* errors = nullptr;
     IDirect3DPixelShader9* shader = nullptr;
-    if (SUCCEEDED(D3DXCompileShader(kPrintSource, static_cast<UINT>(std::strlen(kPrintSource)), nullptr, nullptr,
-                                    "PrintPS", zuGetPixelShaderProfile(), 0, &code, &errors, nullptr)) &&
+    if (SUCCEEDED(D3DXCompileShader(kPrintSource, static_cast<UINT>(std::strlen(kPrintSource)),
+                                    nullptr, nullptr, "PrintPS", zuGetPixelShaderProfile(), 0,
+                                    &code, &errors, nullptr)) &&
         code != nullptr) {
         device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader);
     } else {
         std::fprintf(stderr, "zuInitPrint: PrintPS: %s\n",
-                     errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer()) : "compile failed");
+                     errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer())
+                                       : "compile failed");
     }
     releaseAndClear(code);
     releaseAndClear(errors);
     return shader;
 }
 
-} // namespace
+}  // namespace
 
-size_t zuCalcPrintWorkSize(int n) { return n > 0 ? static_cast<size_t>(n) * (sizeof(ZUS_PRINT_CHAR) + 1) : 0; }
+size_t zuCalcPrintWorkSize(int n) {
+    return n > 0 ? static_cast<size_t>(n) * (sizeof(ZUS_PRINT_CHAR) + 1) : 0;
+}
 
-void zuInitPrint(void* work, int n, IDirect3DTexture9* fontTexture)
-{
+void zuInitPrint(void* work, int n, IDirect3DTexture9* fontTexture) {
     IDirect3DDevice9* device = zuGetDevice();
     cellWidth = 16.0f;
     cellHeight = 16.0f;
     capacity = work != nullptr && n > 0 ? n : 0;
     entries = static_cast<ZUS_PRINT_CHAR*>(work);
-    codes = capacity > 0 ? static_cast<unsigned char*>(work) + static_cast<size_t>(capacity) * sizeof(ZUS_PRINT_CHAR)
+    codes = capacity > 0 ? static_cast<unsigned char*>(work) +
+                               static_cast<size_t>(capacity) * sizeof(ZUS_PRINT_CHAR)
                          : nullptr;
     count = 0;
     currentColor = 0xFFC0C0C0;
@@ -129,15 +130,15 @@ void zuInitPrint(void* work, int n, IDirect3DTexture9* fontTexture)
         }
     }
     vertexBytes = static_cast<size_t>(capacity) * kBytesPerChar;
-    vertexMemory = vertexBytes > 0 ? static_cast<unsigned char*>(std::malloc(vertexBytes)) : nullptr;
+    vertexMemory =
+        vertexBytes > 0 ? static_cast<unsigned char*>(std::malloc(vertexBytes)) : nullptr;
     if (vertexMemory == nullptr) {
         vertexBytes = 0;
     }
     writeOffset = 0;
 }
 
-void zuTermPrint()
-{
+void zuTermPrint() {
     std::free(vertexMemory);
     vertexMemory = nullptr;
     vertexBytes = 0;
@@ -154,31 +155,27 @@ void zuTermPrint()
     count = 0;
 }
 
-void zuSetPrintCharSize(float width, float height)
-{
+void zuSetPrintCharSize(float width, float height) {
     cellWidth = width;
     cellHeight = height;
 }
 
-uint32_t zuSetPrintColor(uint32_t rgba)
-{
+uint32_t zuSetPrintColor(uint32_t rgba) {
     currentColor = (rgba >> 8) | (rgba << 24);
     return currentColor;
 }
 
-void zuPutPrintChar(int column, int row, int code)
-{
+void zuPutPrintChar(int column, int row, int code) {
     if (count >= capacity) {
         return;
     }
-    entries[count] = {static_cast<float>(column) * cellWidth, static_cast<float>(row) * cellHeight, cellWidth,
-                      cellHeight, currentColor};
+    entries[count] = {static_cast<float>(column) * cellWidth, static_cast<float>(row) * cellHeight,
+                      cellWidth, cellHeight, currentColor};
     codes[count] = static_cast<unsigned char>(code);
     ++count;
 }
 
-void zuPrintString(int column, int row, const char* text)
-{
+void zuPrintString(int column, int row, const char* text) {
     if (row < 0 || text == nullptr) {
         return;
     }
@@ -189,8 +186,7 @@ void zuPrintString(int column, int row, const char* text)
     }
 }
 
-void zuPrintf(int column, int row, const char* format, ...)
-{
+void zuPrintf(int column, int row, const char* format, ...) {
     char buffer[128];
     va_list args;
     va_start(args, format);
@@ -199,8 +195,7 @@ void zuPrintf(int column, int row, const char* format, ...)
     zuPrintString(column, row, buffer);
 }
 
-void zuApplyPrintStates()
-{
+void zuApplyPrintStates() {
     IDirect3DDevice9* device = zuGetDevice();
     if (device == nullptr) {
         return;
@@ -225,8 +220,7 @@ void zuApplyPrintStates()
     device->SetTexture(0, font);
 }
 
-void zuFlushPrint()
-{
+void zuFlushPrint() {
     IDirect3DDevice9* device = zuGetDevice();
     if (count == 0) {
         return;
@@ -261,8 +255,8 @@ void zuFlushPrint()
         v += kVerticesPerChar;
     }
     zuApplyPrintStates();
-    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(2 * count), vertexMemory + writeOffset,
-                            sizeof(PrintVertex));
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, static_cast<UINT>(2 * count),
+                            vertexMemory + writeOffset, sizeof(PrintVertex));
     writeOffset += bytes;
     count = 0;
 }

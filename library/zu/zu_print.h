@@ -11,9 +11,10 @@ struct IDirect3DTexture9;
 // One queued character, in pixels.
 struct ZUS_PRINT_CHAR {
     float x, y, width, height;
-    uint32_t color; // 0xAARRGGBB
+    uint32_t color;  // 0xAARRGGBB
 };
-static_assert(sizeof(ZUS_PRINT_CHAR) == 20, "a queued character takes 20 bytes and its code one more");
+static_assert(sizeof(ZUS_PRINT_CHAR) == 20,
+              "a queued character takes 20 bytes and its code one more");
 
 // Work bytes for n characters (the entries, then n code bytes).
 size_t zuCalcPrintWorkSize(int n);

@@ -2,8 +2,7 @@
 
 // Stands for the cache's storage size for now: a key and a program record of
 // at most 128 bytes per program.
-size_t zuCalcShaderCacheSize(int capacity)
-{
+size_t zuCalcShaderCacheSize(int capacity) {
     return capacity > 0 ? static_cast<size_t>(capacity) * (16 + 128) : 0;
 }
 // Stands for the cache set-up for now: no programs are requested.

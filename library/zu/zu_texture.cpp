@@ -10,14 +10,13 @@ void zuResetShadowTextures() {}
 void zuResetUserTextures() {}
 
 // Stands for creating an entry's texture for now: no texture is made.
-int zuCreateTexture(ZUS_TEXINFO*, const void*, uint16_t, uint16_t, int32_t, uint32_t, uint32_t, uint32_t)
-{
+int zuCreateTexture(ZUS_TEXINFO*, const void*, uint16_t, uint16_t, int32_t, uint32_t, uint32_t,
+                    uint32_t) {
     return -1;
 }
 
 // Stands for releasing an entry's texture for now: the entry is marked empty.
-int zuReleaseTexture(ZUS_TEXINFO* entry)
-{
+int zuReleaseTexture(ZUS_TEXINFO* entry) {
     if (entry != nullptr) {
         entry->identifier = -1;
     }

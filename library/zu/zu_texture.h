@@ -12,11 +12,11 @@ void zuResetUserTextures();
 
 // Texture lists: entries holding a device texture and its filter settings.
 struct ZUS_TEXINFO {
-    uint8_t header[64];      // the texture file's header copy (layout code, size, texture)
-    int32_t identifier;      // -1 marks an empty entry
-    uint32_t callerWords[2]; // kept for the caller
-    uint16_t minCode;        // minification code given at creation
-    uint16_t magCode;        // magnification code given at creation
+    uint8_t header[64];       // the texture file's header copy (layout code, size, texture)
+    int32_t identifier;       // -1 marks an empty entry
+    uint32_t callerWords[2];  // kept for the caller
+    uint16_t minCode;         // minification code given at creation
+    uint16_t magCode;         // magnification code given at creation
     uint32_t minFilter;
     uint32_t magFilter;
     uint32_t mipFilter;
@@ -29,6 +29,6 @@ struct ZUS_TEXLIST {
 };
 
 // 1, or -1 when the texture could not be made.
-int zuCreateTexture(ZUS_TEXINFO* entry, const void* data, uint16_t minCode, uint16_t magCode, int32_t identifier,
-                    uint32_t callerWord1, uint32_t callerWord2, uint32_t size);
+int zuCreateTexture(ZUS_TEXINFO* entry, const void* data, uint16_t minCode, uint16_t magCode,
+                    int32_t identifier, uint32_t callerWord1, uint32_t callerWord2, uint32_t size);
 int zuReleaseTexture(ZUS_TEXINFO* entry);

@@ -36,7 +36,8 @@ bool findFolded(const std::string& dir, const std::string& name, std::string* fo
     }
     bool any = false;
     while (const dirent* entry = ::readdir(handle)) {
-        if (::strcasecmp(entry->d_name, name.c_str()) == 0 && (!any || std::strcmp(entry->d_name, found->c_str()) < 0)) {
+        if (::strcasecmp(entry->d_name, name.c_str()) == 0 &&
+            (!any || std::strcmp(entry->d_name, found->c_str()) < 0)) {
             *found = entry->d_name;
             any = true;
         }
@@ -113,15 +114,17 @@ CriError criFs_CalculateWorkSize(const CriFsConfig* config, CriSint32* workSize)
         return CRIERR_INVALID_PARAMETER;
     }
     // Our records live outside the work block; it only has to exist.
-    *workSize = 256 + 64 * (config->numBinders + config->numLoaders + config->maxBinds) + config->maxPath;
+    *workSize =
+        256 + 64 * (config->numBinders + config->numLoaders + config->maxBinds) + config->maxPath;
     return CRIERR_OK;
 }
 
 CriError criFs_Initialize(const CriFsConfig* config, void* work, CriSint32 workSize) {
     CriSint32 needed = 0;
-    if (criFs_CalculateWorkSize(config, &needed) != CRIERR_OK || work == nullptr || workSize < needed) {
-        criErr_Notify("File system: invalid configuration or work area.", static_cast<CriUint32>(workSize),
-                      static_cast<CriUint32>(needed));
+    if (criFs_CalculateWorkSize(config, &needed) != CRIERR_OK || work == nullptr ||
+        workSize < needed) {
+        criErr_Notify("File system: invalid configuration or work area.",
+                      static_cast<CriUint32>(workSize), static_cast<CriUint32>(needed));
         return CRIERR_INVALID_PARAMETER;
     }
     if (gInitialized) {

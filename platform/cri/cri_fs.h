@@ -47,10 +47,10 @@ CriError criFsLoader_Create(CriFsLoaderHn* loader);
 CriError criFsLoader_Destroy(CriFsLoaderHn loader);
 // Starts reading size bytes (at most bufferSize; less at the end of the file)
 // from offset of the file named by path, through binder (null: the data root).
-CriError criFsLoader_Load(CriFsLoaderHn loader, CriFsBinderHn binder, const CriChar8* path, CriSint64 offset,
-                          CriSint64 size, void* buffer, CriSint64 bufferSize);
-CriError criFsLoader_LoadById(CriFsLoaderHn loader, CriFsBinderHn binder, CriSint32 id, CriSint64 offset,
-                              CriSint64 size, void* buffer, CriSint64 bufferSize);
+CriError criFsLoader_Load(CriFsLoaderHn loader, CriFsBinderHn binder, const CriChar8* path,
+                          CriSint64 offset, CriSint64 size, void* buffer, CriSint64 bufferSize);
+CriError criFsLoader_LoadById(CriFsLoaderHn loader, CriFsBinderHn binder, CriSint32 id,
+                              CriSint64 offset, CriSint64 size, void* buffer, CriSint64 bufferSize);
 CriError criFsLoader_GetStatus(CriFsLoaderHn loader, CriFsLoaderStatus* status);
 // Bytes read by the last load that completed.
 CriError criFsLoader_GetLoadedSize(CriFsLoaderHn loader, CriSint64* size);
@@ -70,12 +70,14 @@ CriError criFsBinder_Destroy(CriFsBinderHn binder);
 CriError criFsBinder_GetFileSize(CriFsBinderHn binder, const CriChar8* path, CriSint64* size);
 CriError criFsBinder_GetFileSizeById(CriFsBinderHn binder, CriSint32 id, CriSint64* size);
 // CPK archives (platform/cri/fs_cpk_bind.cpp).
-CriError CriFsBinder_GetWorkSizeBindCpk(CriFsBinderHn source, const CriChar8* path, CriSint32* workSize);
-CriError criFsBinder_BindCpk(CriFsBinderHn binder, CriFsBinderHn source, const CriChar8* path, void* work,
-                             CriSint32 workSize, CriFsBindId* id);
+CriError CriFsBinder_GetWorkSizeBindCpk(CriFsBinderHn source, const CriChar8* path,
+                                        CriSint32* workSize);
+CriError criFsBinder_BindCpk(CriFsBinderHn binder, CriFsBinderHn source, const CriChar8* path,
+                             void* work, CriSint32 workSize, CriFsBindId* id);
 // Directories: files are then looked up below the bound directory.
-CriError criFsBinder_GetWorkSizeBindDirectory(CriFsBinderHn source, const CriChar8* path, CriSint32* workSize);
-CriError criFsBinder_BindDirectory(CriFsBinderHn binder, CriFsBinderHn source, const CriChar8* path, void* work,
-                                   CriSint32 workSize, CriFsBindId* id);
+CriError criFsBinder_GetWorkSizeBindDirectory(CriFsBinderHn source, const CriChar8* path,
+                                              CriSint32* workSize);
+CriError criFsBinder_BindDirectory(CriFsBinderHn binder, CriFsBinderHn source, const CriChar8* path,
+                                   void* work, CriSint32 workSize, CriFsBindId* id);
 CriError criFsBinder_GetStatus(CriFsBindId id, CriFsBinderStatus* status);
 CriError criFsBinder_Unbind(CriFsBindId id);

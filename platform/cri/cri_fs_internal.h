@@ -23,7 +23,7 @@ struct CriFsBindObj {
     CriFsBinderObj* binder = nullptr;
     CriFsBindKind kind = CRIFS_BIND_DIRECTORY;
     CriFsBinderStatus status = CRIFSBINDER_STATUS_NONE;
-    std::string hostPath;  // the bound directory, or the archive's host file
+    std::string hostPath;     // the bound directory, or the archive's host file
     void* archive = nullptr;  // the CPK reader's state, owned by the CPK binding
 };
 
@@ -49,8 +49,9 @@ void criFsCpk_Release(CriFsBindObj* bind);
 bool criFsPath_Resolve(const std::string& root, const CriChar8* path, std::string* hostPath);
 
 // A load of an already located file, as criFsLoader_Load starts it after the look-up.
-CriError criFsLoader_LoadLocation(CriFsLoaderHn loader, const CriFsFileLocation& location, CriSint64 offset,
-                                  CriSint64 size, void* buffer, CriSint64 bufferSize);
+CriError criFsLoader_LoadLocation(CriFsLoaderHn loader, const CriFsFileLocation& location,
+                                  CriSint64 offset, CriSint64 size, void* buffer,
+                                  CriSint64 bufferSize);
 
 // The worker thread of the loaders.
 void criFsLoader_StartWorker();

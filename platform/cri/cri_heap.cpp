@@ -39,7 +39,8 @@ CriHeap criHeap_Create(void* memory, CriSint32 size, CriError* error) {
     return heap;
 }
 
-void* criHeap_Alloc(CriHeap heap, CriSint32 size, const CriChar8* tag, CriSint32 alignment, CriError* error) {
+void* criHeap_Alloc(CriHeap heap, CriSint32 size, const CriChar8* tag, CriSint32 alignment,
+                    CriError* error) {
     if (heap == nullptr || size < 0 || alignment <= 0 || (alignment & (alignment - 1)) != 0) {
         setError(error, CRIERR_INVALID_PARAMETER);
         return nullptr;
@@ -69,7 +70,8 @@ void* criHeap_Alloc(CriHeap heap, CriSint32 size, const CriChar8* tag, CriSint32
         setError(error, CRIERR_OK);
         return reinterpret_cast<void*>(heap->base + aligned);
     }
-    criErr_Notify("Kit heap: not enough memory.", static_cast<CriUint32>(size), static_cast<CriUint32>(alignment));
+    criErr_Notify("Kit heap: not enough memory.", static_cast<CriUint32>(size),
+                  static_cast<CriUint32>(alignment));
     setError(error, CRIERR_FAILED_TO_ALLOCATE_MEMORY);
     return nullptr;
 }

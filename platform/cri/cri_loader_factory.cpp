@@ -40,7 +40,8 @@ public:
     }
     CriSint32 GetStatus() override {
         CriFsLoaderStatus status = CRIFSLOADER_STATUS_ERROR;
-        if (criFsLoader_GetStatus(loader, &status) != CRIERR_OK) return CRIAU_FILELOADER_STATUS_ERROR;
+        if (criFsLoader_GetStatus(loader, &status) != CRIERR_OK)
+            return CRIAU_FILELOADER_STATUS_ERROR;
         switch (status) {
             case CRIFSLOADER_STATUS_LOADING: return CRIAU_FILELOADER_STATUS_LOADING;
             case CRIFSLOADER_STATUS_COMPLETE: return CRIAU_FILELOADER_STATUS_COMPLETE;
@@ -64,7 +65,8 @@ public:
 
     const CriAuMemoryFiles::File* find(const CriChar8* path) const {
         for (CriSint32 i = 0; path && i < files->numFiles; ++i)
-            if (std::strcmp(files->files[i].path, path) == 0) return &files->files[i];
+            if (std::strcmp(files->files[i].path, path) == 0)
+                return &files->files[i];
         return nullptr;
     }
     void Destroy() override {
@@ -78,9 +80,11 @@ public:
         *out = f ? f->size : -1;
         return f != nullptr;
     }
-    CriBool Load(CriFsBinderHn, const CriChar8* path, CriSint64 from, CriSint64 count, void* to) override {
+    CriBool Load(CriFsBinderHn, const CriChar8* path, CriSint64 from, CriSint64 count,
+                 void* to) override {
         file = find(path);
-        if (!file || files->refuseLoad) return CRI_FALSE;
+        if (!file || files->refuseLoad)
+            return CRI_FALSE;
         offset = from;
         size = count;
         buffer = to;
@@ -89,16 +93,21 @@ public:
         return CRI_TRUE;
     }
     CriSint32 GetStatus() override {
-        if (files->statusOverride >= 0) return files->statusOverride;
+        if (files->statusOverride >= 0)
+            return files->statusOverride;
         if (pending && (!files->manualStatus || files->complete)) {
             CriSint64 n = file->size - offset;
-            if (n > size) n = size;
-            if (n > 0) std::memcpy(buffer, static_cast<const char*>(file->bytes) + offset, static_cast<size_t>(n));
+            if (n > size)
+                n = size;
+            if (n > 0)
+                std::memcpy(buffer, static_cast<const char*>(file->bytes) + offset,
+                            static_cast<size_t>(n));
             pending = false;
             done = true;
         }
-        return done ? CRIAU_FILELOADER_STATUS_COMPLETE
-                    : pending ? CRIAU_FILELOADER_STATUS_LOADING : CRIAU_FILELOADER_STATUS_ERROR;
+        return done      ? CRIAU_FILELOADER_STATUS_COMPLETE
+               : pending ? CRIAU_FILELOADER_STATUS_LOADING
+                         : CRIAU_FILELOADER_STATUS_ERROR;
     }
 
 protected:
@@ -121,7 +130,8 @@ CriAuFileLoader* criAuFileLoader_Create(CriHeap heap) {
 
 CriAuFileLoader* criAuFileLoader_CreateOnKitLoader(void*, CriHeap heap) {
     KitFileLoader* l = newOnHeap<KitFileLoader>(heap, "AuFileLoader");
-    if (!l) return nullptr;
+    if (!l)
+        return nullptr;
     l->heap = heap;
     if (criFsLoader_Create(&l->loader) != CRIERR_OK) {
         l->loader = nullptr;
@@ -134,7 +144,8 @@ CriAuFileLoader* criAuFileLoader_CreateOnKitLoader(void*, CriHeap heap) {
 CriAuFileLoader* criAuFileLoader_CreateOnMemory(void* user, CriHeap heap) {
     auto* files = static_cast<CriAuMemoryFiles*>(user);
     MemoryFileLoader* l = newOnHeap<MemoryFileLoader>(heap, "AuFileLoader");
-    if (!l) return nullptr;
+    if (!l)
+        return nullptr;
     l->heap = heap;
     l->files = files;
     ++files->numCreated;

@@ -23,8 +23,8 @@ public:
     // Size of the file through binder (null: the data root); false when missing.
     virtual CriBool GetFileSize(CriFsBinderHn binder, const CriChar8* path, CriSint64* size) = 0;
     // Starts reading size bytes from offset into buffer; false when it cannot start.
-    virtual CriBool Load(CriFsBinderHn binder, const CriChar8* path, CriSint64 offset, CriSint64 size,
-                         void* buffer) = 0;
+    virtual CriBool Load(CriFsBinderHn binder, const CriChar8* path, CriSint64 offset,
+                         CriSint64 size, void* buffer) = 0;
     virtual CriSint32 GetStatus() = 0;
 
 protected:
@@ -60,4 +60,5 @@ struct CriAuMemoryFiles {
     CriSint32 numCreated;  // loaders made so far
     CriSint32 numLive;     // loaders not yet destroyed
 };
-CriAuFileLoader* criAuFileLoader_CreateOnMemory(void* user, CriHeap heap);  // user: CriAuMemoryFiles*
+CriAuFileLoader* criAuFileLoader_CreateOnMemory(void* user,
+                                                CriHeap heap);  // user: CriAuMemoryFiles*

@@ -36,7 +36,8 @@ bool resolveKind(const std::string& root, const CriChar8* path, bool directory, 
     return true;
 }
 
-bool locate(CriFsBinderHn binder, const CriChar8* path, bool directory, CriFsFileLocation* location) {
+bool locate(CriFsBinderHn binder, const CriChar8* path, bool directory,
+            CriFsFileLocation* location) {
     location->offset = 0;
     if (binder == nullptr) {
         return resolveKind("", path, directory, &location->hostPath, &location->size);
@@ -47,7 +48,8 @@ bool locate(CriFsBinderHn binder, const CriChar8* path, bool directory, CriFsFil
             continue;
         }
         if (bind->kind == CRIFS_BIND_DIRECTORY) {
-            if (resolveKind(bind->hostPath, path, directory, &location->hostPath, &location->size)) {
+            if (resolveKind(bind->hostPath, path, directory, &location->hostPath,
+                            &location->size)) {
                 return true;
             }
         } else if (!directory && criFsCpk_Locate(bind, path, location)) {
@@ -103,8 +105,8 @@ bool criFsBinder_LocateById(CriFsBinderHn binder, CriSint32 id, CriFsFileLocatio
     }
     for (CriFsBindId bindId : binder->binds) {
         CriFsBindObj* bind = criFsBind_Find(bindId);
-        if (bind != nullptr && bind->status == CRIFSBINDER_STATUS_COMPLETE && bind->kind == CRIFS_BIND_CPK &&
-            criFsCpk_LocateById(bind, id, location)) {
+        if (bind != nullptr && bind->status == CRIFSBINDER_STATUS_COMPLETE &&
+            bind->kind == CRIFS_BIND_CPK && criFsCpk_LocateById(bind, id, location)) {
             return true;
         }
     }
@@ -131,7 +133,8 @@ CriError criFs_ExecuteServer() {
     }
     std::vector<CriFsBindObj*> analysing;
     for (auto& entry : gBinds) {
-        if (entry.second->status == CRIFSBINDER_STATUS_ANALYZE && entry.second->kind == CRIFS_BIND_CPK) {
+        if (entry.second->status == CRIFSBINDER_STATUS_ANALYZE &&
+            entry.second->kind == CRIFS_BIND_CPK) {
             analysing.push_back(entry.second.get());
         }
     }
@@ -178,7 +181,8 @@ CriError criFsBinder_GetFileSizeById(CriFsBinderHn binder, CriSint32 id, CriSint
     return CRIERR_OK;
 }
 
-CriError criFsBinder_GetWorkSizeBindDirectory(CriFsBinderHn /*source*/, const CriChar8* path, CriSint32* workSize) {
+CriError criFsBinder_GetWorkSizeBindDirectory(CriFsBinderHn /*source*/, const CriChar8* path,
+                                              CriSint32* workSize) {
     if (path == nullptr || workSize == nullptr) {
         return CRIERR_INVALID_PARAMETER;
     }
@@ -187,8 +191,8 @@ CriError criFsBinder_GetWorkSizeBindDirectory(CriFsBinderHn /*source*/, const Cr
 }
 
 // A directory bind keeps nothing in the caller's work area.
-CriError criFsBinder_BindDirectory(CriFsBinderHn binder, CriFsBinderHn source, const CriChar8* path, void* /*work*/,
-                                   CriSint32 /*workSize*/, CriFsBindId* id) {
+CriError criFsBinder_BindDirectory(CriFsBinderHn binder, CriFsBinderHn source, const CriChar8* path,
+                                   void* /*work*/, CriSint32 /*workSize*/, CriFsBindId* id) {
     if (id != nullptr) {
         *id = 0;
     }

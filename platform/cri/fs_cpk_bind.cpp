@@ -28,7 +28,8 @@ struct LoaderReader {
 int32_t readerLoad(void* obj, int64_t offset, uint32_t size, void* buffer) {
     auto* r = static_cast<LoaderReader*>(obj);
     const CriFsFileLocation& archive = r->state->archive;
-    return criFsLoader_LoadLocation(r->loader, archive, offset - archive.offset, size, buffer, size) == CRIERR_OK
+    return criFsLoader_LoadLocation(r->loader, archive, offset - archive.offset, size, buffer,
+                                    size) == CRIERR_OK
                ? 1
                : 0;
 }
@@ -62,22 +63,29 @@ int32_t createReader(void* user, CriCpkReader* out) {
     return 1;
 }
 
-void* mallocAllocate(void*, uint32_t size, const char*, uint32_t, int32_t) { return std::malloc(size); }
+void* mallocAllocate(void*, uint32_t size, const char*, uint32_t, int32_t) {
+    return std::malloc(size);
+}
 void mallocFree(void*, void* block) { std::free(block); }
 
 // Reads the archive's header chunk straight from its host file.
 bool readHeader(const CriFsFileLocation& location, CriCpkHeader* header) {
     std::vector<uint8_t> bytes(kCriCpkHeaderBufferSize);
     const int fd = ::open(location.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(location.offset));
+    if (fd < 0)
+        return false;
+    const ssize_t got =
+        ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(location.offset));
     ::close(fd);
-    if (got <= 0) return false;
+    if (got <= 0)
+        return false;
     const CriUtfAllocator allocator{mallocAllocate, mallocFree, nullptr};
-    return criCpkAnalyzer_ReadHeader(&allocator, bytes.data(), static_cast<uint32_t>(got), header) == 1;
+    return criCpkAnalyzer_ReadHeader(&allocator, bytes.data(), static_cast<uint32_t>(got),
+                                     header) == 1;
 }
 
-void fillLocation(const CriFsBindObj* bind, const CriCpkFileInfo& info, CriFsFileLocation* location) {
+void fillLocation(const CriFsBindObj* bind, const CriCpkFileInfo& info,
+                  CriFsFileLocation* location) {
     location->hostPath = bind->hostPath;
     location->offset = info.offset;
     location->size = info.fileSize;
@@ -85,12 +93,14 @@ void fillLocation(const CriFsBindObj* bind, const CriCpkFileInfo& info, CriFsFil
 
 }  // namespace
 
-CriError CriFsBinder_GetWorkSizeBindCpk(CriFsBinderHn source, const CriChar8* path, CriSint32* workSize) {
+CriError CriFsBinder_GetWorkSizeBindCpk(CriFsBinderHn source, const CriChar8* path,
+                                        CriSint32* workSize) {
     if (path == nullptr || workSize == nullptr) {
         return CRIERR_INVALID_PARAMETER;
     }
     CriCpkHeader header{};
-    *workSize = static_cast<CriSint32>(criCpkAnalyzer_CalcWorkSize(&header));  // enough to read a header
+    *workSize =
+        static_cast<CriSint32>(criCpkAnalyzer_CalcWorkSize(&header));  // enough to read a header
     CriFsFileLocation location;
     if (!criFsBinder_Locate(source, path, &location) || !readHeader(location, &header)) {
         return CRIERR_NG;
@@ -99,8 +109,8 @@ CriError CriFsBinder_GetWorkSizeBindCpk(CriFsBinderHn source, const CriChar8* pa
     return CRIERR_OK;
 }
 
-CriError criFsBinder_BindCpk(CriFsBinderHn binder, CriFsBinderHn source, const CriChar8* path, void* work,
-                             CriSint32 workSize, CriFsBindId* id) {
+CriError criFsBinder_BindCpk(CriFsBinderHn binder, CriFsBinderHn source, const CriChar8* path,
+                             void* work, CriSint32 workSize, CriFsBindId* id) {
     if (id != nullptr) {
         *id = 0;
     }
@@ -121,7 +131,7 @@ CriError criFsBinder_BindCpk(CriFsBinderHn binder, CriFsBinderHn source, const C
     criCpkAnalyzer_Initialize(&state->analyzer, work, static_cast<uint32_t>(workSize));
     const CriCpkLocation where{createReader, state, location.offset, location.size};
     bind->status = criCpkAnalyzer_Mount(&state->analyzer, &where) ? CRIFSBINDER_STATUS_ANALYZE
-                                                                 : CRIFSBINDER_STATUS_ERROR;
+                                                                  : CRIFSBINDER_STATUS_ERROR;
     criFsCpk_Step(bind);
     return CRIERR_OK;
 }
@@ -140,7 +150,8 @@ void criFsCpk_Step(CriFsBindObj* bind) {
     for (int i = 0; i < 32; ++i) {
         const int32_t before = an->state;
         criCpkAnalyzer_Step(an);
-        if (an->state == before || an->state == CRI_CPK_STATE_MOUNTED || an->state == CRI_CPK_STATE_FAILED) {
+        if (an->state == before || an->state == CRI_CPK_STATE_MOUNTED ||
+            an->state == CRI_CPK_STATE_FAILED) {
             break;
         }
     }

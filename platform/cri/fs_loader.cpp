@@ -105,15 +105,16 @@ void stopLocked(std::unique_lock<std::mutex>& lock, CriFsLoaderObj* loader) {
     loader->status = CRIFSLOADER_STATUS_STOP;
 }
 
-CriError startLoad(CriFsLoaderObj* loader, bool found, CriFsFileLocation&& location, CriSint64 offset,
-                   CriSint64 size, void* buffer, CriSint64 bufferSize) {
+CriError startLoad(CriFsLoaderObj* loader, bool found, CriFsFileLocation&& location,
+                   CriSint64 offset, CriSint64 size, void* buffer, CriSint64 bufferSize) {
     std::unique_lock<std::mutex> lock(gLock);
     if (loader->status == CRIFSLOADER_STATUS_LOADING) {
         criErr_Notify("Loader: a load is already running.", 0, 0);
         return CRIERR_NG;
     }
     loader->loaded = 0;
-    if (!found || offset < 0 || offset > location.size || size < 0 || bufferSize < 0 || buffer == nullptr) {
+    if (!found || offset < 0 || offset > location.size || size < 0 || bufferSize < 0 ||
+        buffer == nullptr) {
         loader->status = CRIFSLOADER_STATUS_ERROR;
         return CRIERR_OK;
     }
@@ -184,8 +185,8 @@ CriError criFsLoader_Destroy(CriFsLoaderHn loader) {
     return CRIERR_OK;
 }
 
-CriError criFsLoader_Load(CriFsLoaderHn loader, CriFsBinderHn binder, const CriChar8* path, CriSint64 offset,
-                          CriSint64 size, void* buffer, CriSint64 bufferSize) {
+CriError criFsLoader_Load(CriFsLoaderHn loader, CriFsBinderHn binder, const CriChar8* path,
+                          CriSint64 offset, CriSint64 size, void* buffer, CriSint64 bufferSize) {
     if (loader == nullptr || path == nullptr) {
         return CRIERR_INVALID_PARAMETER;
     }
@@ -194,8 +195,9 @@ CriError criFsLoader_Load(CriFsLoaderHn loader, CriFsBinderHn binder, const CriC
     return startLoad(loader, found, std::move(location), offset, size, buffer, bufferSize);
 }
 
-CriError criFsLoader_LoadById(CriFsLoaderHn loader, CriFsBinderHn binder, CriSint32 id, CriSint64 offset,
-                              CriSint64 size, void* buffer, CriSint64 bufferSize) {
+CriError criFsLoader_LoadById(CriFsLoaderHn loader, CriFsBinderHn binder, CriSint32 id,
+                              CriSint64 offset, CriSint64 size, void* buffer,
+                              CriSint64 bufferSize) {
     if (loader == nullptr) {
         return CRIERR_INVALID_PARAMETER;
     }
@@ -204,8 +206,9 @@ CriError criFsLoader_LoadById(CriFsLoaderHn loader, CriFsBinderHn binder, CriSin
     return startLoad(loader, found, std::move(location), offset, size, buffer, bufferSize);
 }
 
-CriError criFsLoader_LoadLocation(CriFsLoaderHn loader, const CriFsFileLocation& location, CriSint64 offset,
-                                  CriSint64 size, void* buffer, CriSint64 bufferSize) {
+CriError criFsLoader_LoadLocation(CriFsLoaderHn loader, const CriFsFileLocation& location,
+                                  CriSint64 offset, CriSint64 size, void* buffer,
+                                  CriSint64 bufferSize) {
     if (loader == nullptr) {
         return CRIERR_INVALID_PARAMETER;
     }

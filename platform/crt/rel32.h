@@ -26,20 +26,15 @@ public:
         if (value_ == 0) {
             return nullptr;
         }
-        return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(this) + static_cast<intptr_t>(value_));
+        return reinterpret_cast<T*>(reinterpret_cast<uintptr_t>(this) +
+                                    static_cast<intptr_t>(value_));
     }
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    U* operator->() const {
-        return get();
-    }
+    requires(!std::is_void_v<U>) U* operator->() const { return get(); }
 
     template <class U = T>
-        requires(!std::is_void_v<U>)
-    U& operator*() const {
-        return *get();
-    }
+    requires(!std::is_void_v<U>) U& operator*() const { return *get(); }
 
     explicit operator bool() const { return value_ != 0; }
 
@@ -55,8 +50,8 @@ public:
             value_ = 0;
             return true;
         }
-        const intptr_t distance =
-            static_cast<intptr_t>(reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(this));
+        const intptr_t distance = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(target) -
+                                                        reinterpret_cast<uintptr_t>(this));
         if (distance == 0 || distance < INT32_MIN || distance > INT32_MAX) {
             return false;
         }

@@ -6,13 +6,19 @@ namespace d3d9 {
 
 namespace {
 
-HRESULT lockBuffer(Device* device, BufferData& data, UINT offset, UINT size, void** out, DWORD flags) {
-    if (!out || data.locked) return D3DERR_INVALIDCALL;
+HRESULT lockBuffer(Device* device, BufferData& data, UINT offset, UINT size, void** out,
+                   DWORD flags) {
+    if (!out || data.locked)
+        return D3DERR_INVALIDCALL;
     UINT total = static_cast<UINT>(data.cpu.size());
-    if (offset > total) return D3DERR_INVALIDCALL;
-    if (size == 0) size = total - offset;  // 0 locks to the end
-    if (size > total - offset) return D3DERR_INVALIDCALL;
-    if (!device->checkContext("Lock")) return D3DERR_INVALIDCALL;
+    if (offset > total)
+        return D3DERR_INVALIDCALL;
+    if (size == 0)
+        size = total - offset;  // 0 locks to the end
+    if (size > total - offset)
+        return D3DERR_INVALIDCALL;
+    if (!device->checkContext("Lock"))
+        return D3DERR_INVALIDCALL;
     data.locked = true;
     data.lockOffset = offset;
     data.lockSize = size;
@@ -22,16 +28,19 @@ HRESULT lockBuffer(Device* device, BufferData& data, UINT offset, UINT size, voi
 }
 
 HRESULT unlockBuffer(Device* device, BufferData& data) {
-    if (!data.locked) return D3DERR_INVALIDCALL;
+    if (!data.locked)
+        return D3DERR_INVALIDCALL;
     data.locked = false;
     if (!(data.lockFlags & D3DLOCK_READONLY) && data.lockSize)
-        device->backend().bufferUpload(data, data.lockOffset, data.lockSize, (data.lockFlags & D3DLOCK_DISCARD) != 0);
+        device->backend().bufferUpload(data, data.lockOffset, data.lockSize,
+                                       (data.lockFlags & D3DLOCK_DISCARD) != 0);
     return D3D_OK;
 }
 
 }  // namespace
 
-VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf_, D3DPOOL pool) : Object(device), fvf(fvf_) {
+VertexBuffer::VertexBuffer(Device* device, UINT length, DWORD usage, DWORD fvf_, D3DPOOL pool)
+    : Object(device), fvf(fvf_) {
     data.cpu.assign(length, 0);
     data.usage = usage;
     data.pool = pool;
@@ -46,7 +55,8 @@ HRESULT VertexBuffer::Lock(UINT offset, UINT size, void** out, DWORD flags) {
 HRESULT VertexBuffer::Unlock() { return unlockBuffer(device_, data); }
 
 HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
+    if (!desc)
+        return D3DERR_INVALIDCALL;
     desc->Format = D3DFMT_UNKNOWN;
     desc->Type = D3DRTYPE_VERTEXBUFFER;
     desc->Usage = data.usage;
@@ -72,7 +82,8 @@ HRESULT IndexBuffer::Lock(UINT offset, UINT size, void** out, DWORD flags) {
 HRESULT IndexBuffer::Unlock() { return unlockBuffer(device_, data); }
 
 HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
+    if (!desc)
+        return D3DERR_INVALIDCALL;
     desc->Format = format;
     desc->Type = D3DRTYPE_INDEXBUFFER;
     desc->Usage = data.usage;

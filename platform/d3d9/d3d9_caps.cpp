@@ -32,11 +32,13 @@ void fillCaps(D3DCAPS9* caps, D3DDEVTYPE type, UINT adapter) {
     caps->MaxVertexShaderConst = kVertexConstants;
     caps->PixelShaderVersion = g_pixelVersion ? g_pixelVersion.load() : D3DPS_VERSION(3, 0);
     caps->NumSimultaneousRTs = 4;
-    caps->PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_TWO | D3DPRESENT_INTERVAL_IMMEDIATE;
+    caps->PresentationIntervals =
+        D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_TWO | D3DPRESENT_INTERVAL_IMMEDIATE;
 }
 
 HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) {
-    if (!caps) return D3DERR_INVALIDCALL;
+    if (!caps)
+        return D3DERR_INVALIDCALL;
     fillCaps(caps, D3DDEVTYPE_HAL, 0);
     return D3D_OK;
 }

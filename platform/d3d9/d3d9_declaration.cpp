@@ -30,12 +30,16 @@ Declaration::Declaration(Device* device, const D3DVERTEXELEMENT9* list) : Object
                       e.Type == D3DDECLTYPE_FLOAT16_2 || e.Type == D3DDECLTYPE_FLOAT16_4;
         int loc = attributeLocation(e.Usage, e.UsageIndex);
         if (e.Stream >= kStreams || !typeOk || loc < 0) {
-            std::fprintf(stderr, "d3d9: vertex element %d (stream %u type %u usage %u/%u) is not supported\n", i,
-                         e.Stream, e.Type, e.Usage, e.UsageIndex);
+            std::fprintf(
+                stderr,
+                "d3d9: vertex element %d (stream %u type %u usage %u/%u) is not supported\n", i,
+                e.Stream, e.Type, e.Usage, e.UsageIndex);
             valid = false;
         }
-        if (e.Usage == D3DDECLUSAGE_POSITIONT) pretransformed = true;
-        if (e.Type == D3DDECLTYPE_DEC3N && loc >= 0) dec3nMask = uint16_t(dec3nMask | (1u << loc));
+        if (e.Usage == D3DDECLUSAGE_POSITIONT)
+            pretransformed = true;
+        if (e.Type == D3DDECLTYPE_DEC3N && loc >= 0)
+            dec3nMask = uint16_t(dec3nMask | (1u << loc));
         elements.push_back(e);
     }
 }
@@ -43,10 +47,12 @@ Declaration::Declaration(Device* device, const D3DVERTEXELEMENT9* list) : Object
 Declaration::~Declaration() { device_->backend().declarationDestroyed(*this); }
 
 HRESULT Declaration::GetDeclaration(D3DVERTEXELEMENT9* out, UINT* count) {
-    if (!count) return D3DERR_INVALIDCALL;
+    if (!count)
+        return D3DERR_INVALIDCALL;
     UINT n = static_cast<UINT>(elements.size()) + 1;
     if (out) {
-        for (size_t i = 0; i < elements.size(); ++i) out[i] = elements[i];
+        for (size_t i = 0; i < elements.size(); ++i)
+            out[i] = elements[i];
         out[elements.size()] = D3DVERTEXELEMENT9 D3DDECL_END();
     }
     *count = n;

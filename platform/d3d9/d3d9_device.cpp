@@ -14,9 +14,12 @@ namespace {
 
 template <class T>
 void rebind(T*& slot, T* object) {
-    if (slot == object) return;
-    if (object) object->AddRef();
-    if (slot) slot->Release();
+    if (slot == object)
+        return;
+    if (object)
+        object->AddRef();
+    if (slot)
+        slot->Release();
     slot = object;
 }
 
@@ -33,9 +36,11 @@ UINT verticesFor(D3DPRIMITIVETYPE type, UINT primitives) {
 }
 
 // A register file write or read of `count` four-float registers from `start`.
-HRESULT setConstants(std::vector<float>& regs, uint64_t* generation, UINT start, const float* data, UINT count) {
+HRESULT setConstants(std::vector<float>& regs, uint64_t* generation, UINT start, const float* data,
+                     UINT count) {
     const UINT limit = static_cast<UINT>(regs.size() / 4);
-    if (!data || start > limit || count > limit - start) return D3DERR_INVALIDCALL;
+    if (!data || start > limit || count > limit - start)
+        return D3DERR_INVALIDCALL;
     std::memcpy(&regs[size_t(start) * 4], data, size_t(count) * 16);
     ++*generation;
     return D3D_OK;
@@ -43,7 +48,8 @@ HRESULT setConstants(std::vector<float>& regs, uint64_t* generation, UINT start,
 
 HRESULT getConstants(const std::vector<float>& regs, UINT start, float* data, UINT count) {
     const UINT limit = static_cast<UINT>(regs.size() / 4);
-    if (!data || start > limit || count > limit - start) return D3DERR_INVALIDCALL;
+    if (!data || start > limit || count > limit - start)
+        return D3DERR_INVALIDCALL;
     std::memcpy(data, &regs[size_t(start) * 4], size_t(count) * 16);
     return D3D_OK;
 }
@@ -51,19 +57,22 @@ HRESULT getConstants(const std::vector<float>& regs, UINT start, float* data, UI
 }  // namespace
 
 int samplerSlot(DWORD sampler) {
-    if (sampler < D3D9_SAMPLER_STAGES) return static_cast<int>(sampler);
+    if (sampler < D3D9_SAMPLER_STAGES)
+        return static_cast<int>(sampler);
     if (sampler >= D3DVERTEXTEXTURESAMPLER0 && sampler < D3DVERTEXTEXTURESAMPLER0 + 4)
         return D3D9_SAMPLER_STAGES + static_cast<int>(sampler - D3DVERTEXTEXTURESAMPLER0);
     return -1;
 }
 
 uint64_t Device::idOf(IUnknown* object) {
-    if (!object) return 0;
+    if (!object)
+        return 0;
     Tracked* tracked = dynamic_cast<Tracked*>(object);
     return tracked ? tracked->objectId() : 0;
 }
 
-Device::Device(std::unique_ptr<Backend> backend, bool extended_) : extended(extended_), backend_(std::move(backend)) {}
+Device::Device(std::unique_ptr<Backend> backend, bool extended_)
+    : extended(extended_), backend_(std::move(backend)) {}
 
 Device::~Device() {
     releaseBindings();
@@ -79,21 +88,26 @@ Device::~Device() {
 
 DWORD Device::Release() {
     DWORD left = --refs_;
-    if (left == 0) delete this;
+    if (left == 0)
+        delete this;
     return left;
 }
 
 void Device::record(const char* method, std::initializer_list<uint64_t> args) {
-    if (!backend_->records()) return;
+    if (!backend_->records())
+        return;
     // A long run keeps the latest calls only.
     constexpr size_t kKeep = 1 << 20;
-    if (calls.size() >= kKeep) calls.erase(calls.begin(), calls.begin() + kKeep / 2);
+    if (calls.size() >= kKeep)
+        calls.erase(calls.begin(), calls.begin() + kKeep / 2);
     calls.push_back({method, std::vector<uint64_t>(args)});
 }
 
 bool Device::checkContext(const char* method) {
-    if (backend_->holdsContext(*this)) return true;
-    std::fprintf(stderr, "d3d9: %s called on a thread that does not hold the device context\n", method);
+    if (backend_->holdsContext(*this))
+        return true;
+    std::fprintf(stderr, "d3d9: %s called on a thread that does not hold the device context\n",
+                 method);
     assert(!"device call without the context");
     return false;
 }
@@ -153,12 +167,14 @@ void Device::setDefaults() {
     ++targetGeneration;
     viewport = {0, 0, params.BackBufferWidth, params.BackBufferHeight, 0.0f, 1.0f};
     scissor = {0, 0, LONG(params.BackBufferWidth), LONG(params.BackBufferHeight)};
-    for (int i = 0; i < 256; ++i) gamma.red[i] = gamma.green[i] = gamma.blue[i] = static_cast<WORD>(i * 257);
+    for (int i = 0; i < 256; ++i)
+        gamma.red[i] = gamma.green[i] = gamma.blue[i] = static_cast<WORD>(i * 257);
     inScene = false;
 }
 
 void Device::releaseBindings() {
-    for (Texture*& t : textures) rebind(t, static_cast<Texture*>(nullptr));
+    for (Texture*& t : textures)
+        rebind(t, static_cast<Texture*>(nullptr));
     for (Stream& s : streams) {
         rebind(s.buffer, static_cast<VertexBuffer*>(nullptr));
         s.offset = s.stride = 0;
@@ -167,27 +183,33 @@ void Device::releaseBindings() {
     rebind(declaration, static_cast<Declaration*>(nullptr));
     rebind(vertexShader, static_cast<VertexShader*>(nullptr));
     rebind(pixelShader, static_cast<PixelShader*>(nullptr));
-    for (Surface*& s : renderTargets) rebind(s, static_cast<Surface*>(nullptr));
+    for (Surface*& s : renderTargets)
+        rebind(s, static_cast<Surface*>(nullptr));
     rebind(depthStencil, static_cast<Surface*>(nullptr));
 }
 
 void Device::createAutoDepthStencil() {
-    autoDepthStencil = new Surface(this, SurfaceKind::DepthStencil, params.BackBufferWidth, params.BackBufferHeight,
-                                   params.AutoDepthStencilFormat, D3DUSAGE_DEPTHSTENCIL, nullptr, 0);
+    autoDepthStencil = new Surface(this, SurfaceKind::DepthStencil, params.BackBufferWidth,
+                                   params.BackBufferHeight, params.AutoDepthStencilFormat,
+                                   D3DUSAGE_DEPTHSTENCIL, nullptr, 0);
     backend_->surfaceCreated(*autoDepthStencil);
 }
 
 HRESULT Device::open(HWND window_, D3DPRESENT_PARAMETERS* p) {
     window = window_;
     fillBackBufferSize(p, window);
-    if (p->BackBufferFormat == D3DFMT_UNKNOWN) p->BackBufferFormat = D3DFMT_A8R8G8B8;
+    if (p->BackBufferFormat == D3DFMT_UNKNOWN)
+        p->BackBufferFormat = D3DFMT_A8R8G8B8;
     params = *p;
     HRESULT hr = backend_->open(*this, window);
-    if (FAILED(hr)) return hr;
-    backBuffer = new Surface(this, SurfaceKind::BackBuffer, params.BackBufferWidth, params.BackBufferHeight,
-                             params.BackBufferFormat, D3DUSAGE_RENDERTARGET, nullptr, 0);
+    if (FAILED(hr))
+        return hr;
+    backBuffer =
+        new Surface(this, SurfaceKind::BackBuffer, params.BackBufferWidth, params.BackBufferHeight,
+                    params.BackBufferFormat, D3DUSAGE_RENDERTARGET, nullptr, 0);
     backend_->surfaceCreated(*backBuffer);
-    if (params.EnableAutoDepthStencil) createAutoDepthStencil();
+    if (params.EnableAutoDepthStencil)
+        createAutoDepthStencil();
     setDefaults();
     return D3D_OK;
 }
@@ -195,7 +217,8 @@ HRESULT Device::open(HWND window_, D3DPRESENT_PARAMETERS* p) {
 HRESULT Device::TestCooperativeLevel() { return D3D_OK; }
 
 HRESULT Device::GetDisplayMode(UINT, D3DDISPLAYMODE* mode) {
-    if (!mode) return D3DERR_INVALIDCALL;
+    if (!mode)
+        return D3DERR_INVALIDCALL;
     mode->Width = params.BackBufferWidth;
     mode->Height = params.BackBufferHeight;
     mode->RefreshRate = params.FullScreen_RefreshRateInHz ? params.FullScreen_RefreshRateInHz : 60;
@@ -205,17 +228,22 @@ HRESULT Device::GetDisplayMode(UINT, D3DDISPLAYMODE* mode) {
 
 HRESULT Device::Reset(D3DPRESENT_PARAMETERS* p) {
     record("Reset", {});
-    if (!p) return D3DERR_INVALIDCALL;
-    if (!checkContext("Reset")) return D3DERR_INVALIDCALL;
+    if (!p)
+        return D3DERR_INVALIDCALL;
+    if (!checkContext("Reset"))
+        return D3DERR_INVALIDCALL;
     fillBackBufferSize(p, p->hDeviceWindow ? p->hDeviceWindow : window);
-    if (p->BackBufferFormat == D3DFMT_UNKNOWN) p->BackBufferFormat = D3DFMT_A8R8G8B8;
+    if (p->BackBufferFormat == D3DFMT_UNKNOWN)
+        p->BackBufferFormat = D3DFMT_A8R8G8B8;
     params = *p;
-    if (p->hDeviceWindow) window = p->hDeviceWindow;
+    if (p->hDeviceWindow)
+        window = p->hDeviceWindow;
     // The back buffer and automatic depth surface keep their objects and get new sizes.
     backBuffer->width = params.BackBufferWidth;
     backBuffer->height = params.BackBufferHeight;
     backBuffer->format = params.BackBufferFormat;
-    backBuffer->cpu.assign(size_t(levelPitch(backBuffer->format, backBuffer->width)) * backBuffer->height, 0);
+    backBuffer->cpu.assign(
+        size_t(levelPitch(backBuffer->format, backBuffer->width)) * backBuffer->height, 0);
     if (params.EnableAutoDepthStencil && !autoDepthStencil) {
         createAutoDepthStencil();
     } else if (autoDepthStencil) {
@@ -231,13 +259,16 @@ HRESULT Device::ResetEx(D3DPRESENT_PARAMETERS* p, D3DDISPLAYMODEEX*) { return Re
 
 HRESULT Device::Present(const RECT*, const RECT*, HWND, const void*) {
     record("Present", {});
-    if (!checkContext("Present")) return D3DERR_INVALIDCALL;
+    if (!checkContext("Present"))
+        return D3DERR_INVALIDCALL;
     backend_->present(*this);
     return D3D_OK;
 }
 
-HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** out) {
-    if (!out || swapChain != 0 || index != 0) return D3DERR_INVALIDCALL;
+HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE,
+                              IDirect3DSurface9** out) {
+    if (!out || swapChain != 0 || index != 0)
+        return D3DERR_INVALIDCALL;
     *out = backBuffer;
     backBuffer->AddRef();
     return D3D_OK;
@@ -246,31 +277,42 @@ HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, ID
 // Kept and read back; the picture is not changed (the window system's ramp is left alone).
 void Device::SetGammaRamp(UINT, DWORD flags, const D3DGAMMARAMP* ramp) {
     record("SetGammaRamp", {flags});
-    if (ramp) gamma = *ramp;
+    if (ramp)
+        gamma = *ramp;
 }
 
 void Device::GetGammaRamp(UINT, D3DGAMMARAMP* ramp) {
-    if (ramp) *ramp = gamma;
+    if (ramp)
+        *ramp = gamma;
 }
 
-HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                              IDirect3DTexture9** out, HANDLE*) {
-    if (!out) return D3DERR_INVALIDCALL;
+HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                              D3DPOOL pool, IDirect3DTexture9** out, HANDLE*) {
+    if (!out)
+        return D3DERR_INVALIDCALL;
     *out = nullptr;
     FormatInfo f = formatInfo(format);
-    bool rtFormat = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8B8G8R8 ||
-                    format == D3DFMT_X8B8G8R8 || format == D3DFMT_A16B16G16R16F || format == D3DFMT_R32F ||
+    bool rtFormat = format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 ||
+                    format == D3DFMT_A8B8G8R8 || format == D3DFMT_X8B8G8R8 ||
+                    format == D3DFMT_A16B16G16R16F || format == D3DFMT_R32F ||
                     format == D3DFMT_A32B32G32R32F || format == D3DFMT_G16R16F;
     if (!width || !height || width > 8192 || height > 8192 || !f.known || format == D3DFMT_D24S8 ||
-        format == D3DFMT_D24X8 || format == D3DFMT_D16 || ((usage & D3DUSAGE_RENDERTARGET) && !rtFormat)) {
-        std::fprintf(stderr, "d3d9: CreateTexture %ux%u format %u usage 0x%x refused\n", width, height, format, usage);
+        format == D3DFMT_D24X8 || format == D3DFMT_D16 ||
+        ((usage & D3DUSAGE_RENDERTARGET) && !rtFormat)) {
+        std::fprintf(stderr, "d3d9: CreateTexture %ux%u format %u usage 0x%x refused\n", width,
+                     height, format, usage);
         return D3DERR_INVALIDCALL;
     }
-    if (!checkContext("CreateTexture")) return D3DERR_INVALIDCALL;
+    if (!checkContext("CreateTexture"))
+        return D3DERR_INVALIDCALL;
     UINT full = 1;
-    for (UINT w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2)) ++full;
-    if (levels == 0 || levels > full) levels = full;
-    if (usage & D3DUSAGE_RENDERTARGET) levels = 1;
+    for (UINT w = width, h = height; w > 1 || h > 1;
+         w = std::max(1u, w / 2), h = std::max(1u, h / 2))
+        ++full;
+    if (levels == 0 || levels > full)
+        levels = full;
+    if (usage & D3DUSAGE_RENDERTARGET)
+        levels = 1;
     Texture* texture = new Texture(this, width, height, levels, usage, format, pool);
     backend_->textureCreated(*texture);
     record("CreateTexture", {width, height, levels, usage, format, pool, texture->objectId()});
@@ -278,10 +320,12 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     return D3D_OK;
 }
 
-HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf_, D3DPOOL pool, IDirect3DVertexBuffer9** out,
-                                   HANDLE*) {
-    if (!out || length == 0) return D3DERR_INVALIDCALL;
-    if (!checkContext("CreateVertexBuffer")) return D3DERR_INVALIDCALL;
+HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf_, D3DPOOL pool,
+                                   IDirect3DVertexBuffer9** out, HANDLE*) {
+    if (!out || length == 0)
+        return D3DERR_INVALIDCALL;
+    if (!checkContext("CreateVertexBuffer"))
+        return D3DERR_INVALIDCALL;
     VertexBuffer* buffer = new VertexBuffer(this, length, usage, fvf_, pool);
     backend_->bufferCreated(buffer->data);
     record("CreateVertexBuffer", {length, usage, fvf_, pool, buffer->objectId()});
@@ -291,8 +335,10 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf_, D3DPOOL
 
 HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                   IDirect3DIndexBuffer9** out, HANDLE*) {
-    if (!out || length == 0 || format != D3DFMT_INDEX16) return D3DERR_INVALIDCALL;
-    if (!checkContext("CreateIndexBuffer")) return D3DERR_INVALIDCALL;
+    if (!out || length == 0 || format != D3DFMT_INDEX16)
+        return D3DERR_INVALIDCALL;
+    if (!checkContext("CreateIndexBuffer"))
+        return D3DERR_INVALIDCALL;
     IndexBuffer* buffer = new IndexBuffer(this, length, usage, format, pool);
     backend_->bufferCreated(buffer->data);
     record("CreateIndexBuffer", {length, usage, format, pool, buffer->objectId()});
@@ -300,26 +346,30 @@ HRESULT Device::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3
     return D3D_OK;
 }
 
-HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
-                                   IDirect3DSurface9** out, HANDLE*) {
+HRESULT Device::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE,
+                                   DWORD, BOOL, IDirect3DSurface9** out, HANDLE*) {
     if (!out || !width || !height || (format != D3DFMT_A8R8G8B8 && format != D3DFMT_X8R8G8B8))
         return D3DERR_INVALIDCALL;
-    if (!checkContext("CreateRenderTarget")) return D3DERR_INVALIDCALL;
-    Surface* surface = new Surface(this, SurfaceKind::RenderTarget, width, height, format, D3DUSAGE_RENDERTARGET,
-                                   nullptr, 0);
+    if (!checkContext("CreateRenderTarget"))
+        return D3DERR_INVALIDCALL;
+    Surface* surface = new Surface(this, SurfaceKind::RenderTarget, width, height, format,
+                                   D3DUSAGE_RENDERTARGET, nullptr, 0);
     backend_->surfaceCreated(*surface);
     record("CreateRenderTarget", {width, height, format, surface->objectId()});
     *out = surface;
     return D3D_OK;
 }
 
-HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE, DWORD, BOOL,
-                                          IDirect3DSurface9** out, HANDLE*) {
-    if (!out || !width || !height || (format != D3DFMT_D24S8 && format != D3DFMT_D24X8 && format != D3DFMT_D16))
+HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                          D3DMULTISAMPLE_TYPE, DWORD, BOOL, IDirect3DSurface9** out,
+                                          HANDLE*) {
+    if (!out || !width || !height ||
+        (format != D3DFMT_D24S8 && format != D3DFMT_D24X8 && format != D3DFMT_D16))
         return D3DERR_INVALIDCALL;
-    if (!checkContext("CreateDepthStencilSurface")) return D3DERR_INVALIDCALL;
-    Surface* surface = new Surface(this, SurfaceKind::DepthStencil, width, height, format, D3DUSAGE_DEPTHSTENCIL,
-                                   nullptr, 0);
+    if (!checkContext("CreateDepthStencilSurface"))
+        return D3DERR_INVALIDCALL;
+    Surface* surface = new Surface(this, SurfaceKind::DepthStencil, width, height, format,
+                                   D3DUSAGE_DEPTHSTENCIL, nullptr, 0);
     backend_->surfaceCreated(*surface);
     record("CreateDepthStencilSurface", {width, height, format, surface->objectId()});
     *out = surface;
@@ -329,8 +379,10 @@ HRESULT Device::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT for
 HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* target) {
     record("SetRenderTarget", {index, idOf(target)});
     Surface* surface = static_cast<Surface*>(target);
-    if (index >= 4 || (index == 0 && !surface)) return D3DERR_INVALIDCALL;
-    if (surface && !(surface->usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
+    if (index >= 4 || (index == 0 && !surface))
+        return D3DERR_INVALIDCALL;
+    if (surface && !(surface->usage & D3DUSAGE_RENDERTARGET))
+        return D3DERR_INVALIDCALL;
     rebind(renderTargets[index], surface);
     ++targetGeneration;
     if (index == 0) {
@@ -341,9 +393,11 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* target) {
 }
 
 HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
-    if (!out || index >= 4) return D3DERR_INVALIDCALL;
+    if (!out || index >= 4)
+        return D3DERR_INVALIDCALL;
     *out = renderTargets[index];
-    if (!*out) return D3DERR_NOTAVAILABLE;
+    if (!*out)
+        return D3DERR_NOTAVAILABLE;
     (*out)->AddRef();
     return D3D_OK;
 }
@@ -351,103 +405,122 @@ HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** out) {
 HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* target) {
     record("SetDepthStencilSurface", {idOf(target)});
     Surface* surface = static_cast<Surface*>(target);
-    if (surface && surface->kind != SurfaceKind::DepthStencil) return D3DERR_INVALIDCALL;
+    if (surface && surface->kind != SurfaceKind::DepthStencil)
+        return D3DERR_INVALIDCALL;
     rebind(depthStencil, surface);
     ++targetGeneration;
     return D3D_OK;
 }
 
 HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out)
+        return D3DERR_INVALIDCALL;
     *out = depthStencil;
-    if (!*out) return D3DERR_NOTAVAILABLE;
+    if (!*out)
+        return D3DERR_NOTAVAILABLE;
     (*out)->AddRef();
     return D3D_OK;
 }
 
 HRESULT Device::BeginScene() {
     record("BeginScene", {});
-    if (inScene) return D3DERR_INVALIDCALL;
+    if (inScene)
+        return D3DERR_INVALIDCALL;
     inScene = true;
     return D3D_OK;
 }
 
 HRESULT Device::EndScene() {
     record("EndScene", {});
-    if (!inScene) return D3DERR_INVALIDCALL;
+    if (!inScene)
+        return D3DERR_INVALIDCALL;
     inScene = false;
     return D3D_OK;
 }
 
-HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) {
+HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                      DWORD stencil) {
     uint32_t zbits;
     std::memcpy(&zbits, &z, 4);
     record("Clear", {count, flags, color, zbits, stencil});
-    if (count && !rects) return D3DERR_INVALIDCALL;
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil) return D3DERR_INVALIDCALL;
-    if (!checkContext("Clear")) return D3DERR_INVALIDCALL;
+    if (count && !rects)
+        return D3DERR_INVALIDCALL;
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil)
+        return D3DERR_INVALIDCALL;
+    if (!checkContext("Clear"))
+        return D3DERR_INVALIDCALL;
     backend_->clear(*this, count, rects, flags, color, z, stencil);
     return D3D_OK;
 }
 
 HRESULT Device::SetViewport(const D3DVIEWPORT9* v) {
-    if (!v) return D3DERR_INVALIDCALL;
+    if (!v)
+        return D3DERR_INVALIDCALL;
     record("SetViewport", {v->X, v->Y, v->Width, v->Height});
     viewport = *v;
     return D3D_OK;
 }
 
 HRESULT Device::GetViewport(D3DVIEWPORT9* v) {
-    if (!v) return D3DERR_INVALIDCALL;
+    if (!v)
+        return D3DERR_INVALIDCALL;
     *v = viewport;
     return D3D_OK;
 }
 
 HRESULT Device::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     record("SetRenderState", {state, value});
-    if (state >= D3D9_RENDER_STATE_COUNT) return D3DERR_INVALIDCALL;
+    if (state >= D3D9_RENDER_STATE_COUNT)
+        return D3DERR_INVALIDCALL;
     renderStates[state] = value;
     return D3D_OK;
 }
 
 HRESULT Device::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
-    if (!value || state >= D3D9_RENDER_STATE_COUNT) return D3DERR_INVALIDCALL;
+    if (!value || state >= D3D9_RENDER_STATE_COUNT)
+        return D3DERR_INVALIDCALL;
     *value = renderStates[state];
     return D3D_OK;
 }
 
 HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** out) {
     int slot = samplerSlot(stage);
-    if (!out || slot < 0) return D3DERR_INVALIDCALL;
+    if (!out || slot < 0)
+        return D3DERR_INVALIDCALL;
     *out = textures[slot];
-    if (*out) (*out)->AddRef();
+    if (*out)
+        (*out)->AddRef();
     return D3D_OK;
 }
 
 HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
     record("SetTexture", {stage, idOf(texture)});
     int slot = samplerSlot(stage);
-    if (slot < 0) return D3DERR_INVALIDCALL;
+    if (slot < 0)
+        return D3DERR_INVALIDCALL;
     rebind(textures[slot], static_cast<Texture*>(texture));
     return D3D_OK;
 }
 
 HRESULT Device::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) {
-    if (!value || stage >= kTextureStages || type >= D3D9_TEXTURE_STAGE_STATE_COUNT) return D3DERR_INVALIDCALL;
+    if (!value || stage >= kTextureStages || type >= D3D9_TEXTURE_STAGE_STATE_COUNT)
+        return D3DERR_INVALIDCALL;
     *value = stageStates[stage][type];
     return D3D_OK;
 }
 
 HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) {
     record("SetTextureStageState", {stage, type, value});
-    if (stage >= kTextureStages || type >= D3D9_TEXTURE_STAGE_STATE_COUNT) return D3DERR_INVALIDCALL;
+    if (stage >= kTextureStages || type >= D3D9_TEXTURE_STAGE_STATE_COUNT)
+        return D3DERR_INVALIDCALL;
     stageStates[stage][type] = value;
     return D3D_OK;
 }
 
 HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value) {
     int slot = samplerSlot(sampler);
-    if (!value || slot < 0 || type < 1 || type > 13) return D3DERR_INVALIDCALL;
+    if (!value || slot < 0 || type < 1 || type > 13)
+        return D3DERR_INVALIDCALL;
     *value = samplerStates[slot][type];
     return D3D_OK;
 }
@@ -455,7 +528,8 @@ HRESULT Device::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* 
 HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) {
     record("SetSamplerState", {sampler, type, value});
     int slot = samplerSlot(sampler);
-    if (slot < 0 || type < 1 || type > 13) return D3DERR_INVALIDCALL;
+    if (slot < 0 || type < 1 || type > 13)
+        return D3DERR_INVALIDCALL;
     if (samplerStates[slot][type] != value) {
         samplerStates[slot][type] = value;
         ++samplerGeneration[slot];
@@ -464,7 +538,8 @@ HRESULT Device::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD v
 }
 
 HRESULT Device::SetScissorRect(const RECT* rect) {
-    if (!rect) return D3DERR_INVALIDCALL;
+    if (!rect)
+        return D3DERR_INVALIDCALL;
     record("SetScissorRect", {uint64_t(uint32_t(rect->left)), uint64_t(uint32_t(rect->top)),
                               uint64_t(uint32_t(rect->right)), uint64_t(uint32_t(rect->bottom))});
     scissor = *rect;
@@ -476,9 +551,12 @@ HRESULT Device::draw(const DrawCall& call) {
         std::fprintf(stderr, "d3d9: draw without a vertex declaration or FVF\n");
         return D3DERR_INVALIDCALL;
     }
-    if (!declaration->valid) return D3DERR_INVALIDCALL;
-    if (call.vertexCount == 0) return D3D_OK;
-    if (!checkContext("Draw")) return D3DERR_INVALIDCALL;
+    if (!declaration->valid)
+        return D3DERR_INVALIDCALL;
+    if (call.vertexCount == 0)
+        return D3D_OK;
+    if (!checkContext("Draw"))
+        return D3DERR_INVALIDCALL;
     backend_->draw(*this, call);
     return D3D_OK;
 }
@@ -486,8 +564,10 @@ HRESULT Device::draw(const DrawCall& call) {
 HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {
     record("DrawPrimitive", {type, startVertex, primitiveCount});
     UINT n = verticesFor(type, primitiveCount);
-    if (!n && primitiveCount) return D3DERR_INVALIDCALL;
-    if (!streams[0].buffer) return D3DERR_INVALIDCALL;
+    if (!n && primitiveCount)
+        return D3DERR_INVALIDCALL;
+    if (!streams[0].buffer)
+        return D3DERR_INVALIDCALL;
     DrawCall call{};
     call.type = type;
     call.vertexCount = n;
@@ -495,14 +575,17 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
     return draw(call);
 }
 
-HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
-                                     UINT startIndex, UINT primitiveCount) {
-    record("DrawIndexedPrimitive", {type, uint64_t(uint32_t(baseVertex)), minIndex, numVertices, startIndex,
-                                    primitiveCount});
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
+                                     UINT numVertices, UINT startIndex, UINT primitiveCount) {
+    record("DrawIndexedPrimitive", {type, uint64_t(uint32_t(baseVertex)), minIndex, numVertices,
+                                    startIndex, primitiveCount});
     UINT n = verticesFor(type, primitiveCount);
-    if (!n && primitiveCount) return D3DERR_INVALIDCALL;
-    if (!indices || !streams[0].buffer) return D3DERR_INVALIDCALL;
-    if ((uint64_t(startIndex) + n) * 2 > indices->data.cpu.size()) return D3DERR_INVALIDCALL;
+    if (!n && primitiveCount)
+        return D3DERR_INVALIDCALL;
+    if (!indices || !streams[0].buffer)
+        return D3DERR_INVALIDCALL;
+    if ((uint64_t(startIndex) + n) * 2 > indices->data.cpu.size())
+        return D3DERR_INVALIDCALL;
     DrawCall call{};
     call.type = type;
     call.vertexCount = n;
@@ -512,10 +595,12 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
     return draw(call);
 }
 
-HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) {
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                                UINT stride) {
     record("DrawPrimitiveUP", {type, primitiveCount, stride});
     UINT n = verticesFor(type, primitiveCount);
-    if ((!n && primitiveCount) || !vertices || !stride) return D3DERR_INVALIDCALL;
+    if ((!n && primitiveCount) || !vertices || !stride)
+        return D3DERR_INVALIDCALL;
     DrawCall call{};
     call.type = type;
     call.vertexCount = n;
@@ -529,9 +614,12 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, cons
     return hr;
 }
 
-HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** out) {
-    if (!elements || !out) return D3DERR_INVALIDCALL;
-    if (!checkContext("CreateVertexDeclaration")) return D3DERR_INVALIDCALL;
+HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                        IDirect3DVertexDeclaration9** out) {
+    if (!elements || !out)
+        return D3DERR_INVALIDCALL;
+    if (!checkContext("CreateVertexDeclaration"))
+        return D3DERR_INVALIDCALL;
     Declaration* decl = new Declaration(this, elements);
     if (!decl->valid) {
         decl->Release();
@@ -552,16 +640,19 @@ HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) {
 }
 
 HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out)
+        return D3DERR_INVALIDCALL;
     *out = declaration;
-    if (declaration) declaration->AddRef();
+    if (declaration)
+        declaration->AddRef();
     return D3D_OK;
 }
 
 // The FVF forms become declarations of their own, made once per FVF.
 Declaration* Device::fvfDeclaration(DWORD code) {
     auto found = fvfDeclarations_.find(code);
-    if (found != fvfDeclarations_.end()) return found->second;
+    if (found != fvfDeclarations_.end())
+        return found->second;
     std::vector<D3DVERTEXELEMENT9> list;
     WORD offset = 0;
     if (code & D3DFVF_XYZRHW) {
@@ -585,7 +676,8 @@ Declaration* Device::fvfDeclaration(DWORD code) {
     }
     DWORD sets = (code >> D3DFVF_TEXCOUNT_SHIFT) & 0xF;
     for (DWORD i = 0; i < sets && i < 8; ++i) {
-        list.push_back({0, offset, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)});
+        list.push_back(
+            {0, offset, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, static_cast<BYTE>(i)});
         offset += 8;
     }
     list.push_back(D3DDECL_END());
@@ -598,23 +690,28 @@ Declaration* Device::fvfDeclaration(DWORD code) {
 
 HRESULT Device::SetFVF(DWORD code) {
     record("SetFVF", {code});
-    if (!(code & (D3DFVF_XYZ | D3DFVF_XYZRHW))) return D3DERR_INVALIDCALL;
-    if (!checkContext("SetFVF")) return D3DERR_INVALIDCALL;
+    if (!(code & (D3DFVF_XYZ | D3DFVF_XYZRHW)))
+        return D3DERR_INVALIDCALL;
+    if (!checkContext("SetFVF"))
+        return D3DERR_INVALIDCALL;
     rebind(declaration, fvfDeclaration(code));
     fvf = code;
     return D3D_OK;
 }
 
 HRESULT Device::GetFVF(DWORD* out) {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out)
+        return D3DERR_INVALIDCALL;
     *out = fvf;
     return D3D_OK;
 }
 
 // Both shader kinds: our blob of the right stage, compiled by the backend.
 template <class S, class I>
-HRESULT Device::createShader(const DWORD* function, I** out, D3D9ShaderStage stage, const char* method) {
-    if (!function || !out) return D3DERR_INVALIDCALL;
+HRESULT Device::createShader(const DWORD* function, I** out, D3D9ShaderStage stage,
+                             const char* method) {
+    if (!function || !out)
+        return D3DERR_INVALIDCALL;
     *out = nullptr;
     D3D9ShaderInfo info;
     if (!d3d9DecodeShaderBlob(function, &info) || info.stage != stage) {
@@ -622,7 +719,8 @@ HRESULT Device::createShader(const DWORD* function, I** out, D3D9ShaderStage sta
                      stage == D3D9_STAGE_VERTEX ? "vertex" : "pixel");
         return D3DERR_INVALIDCALL;
     }
-    if (!checkContext(method)) return D3DERR_INVALIDCALL;
+    if (!checkContext(method))
+        return D3DERR_INVALIDCALL;
     S* shader = new S(this, std::move(info));
     if (!backend_->shaderCreated(*shader)) {
         shader->Release();
@@ -644,9 +742,11 @@ HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader) {
 }
 
 HRESULT Device::GetVertexShader(IDirect3DVertexShader9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out)
+        return D3DERR_INVALIDCALL;
     *out = vertexShader;
-    if (vertexShader) vertexShader->AddRef();
+    if (vertexShader)
+        vertexShader->AddRef();
     return D3D_OK;
 }
 
@@ -659,19 +759,24 @@ HRESULT Device::GetVertexShaderConstantF(UINT start, float* data, UINT count) {
     return getConstants(vsConstants, start, data, count);
 }
 
-HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) {
+HRESULT Device::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                                UINT stride) {
     record("SetStreamSource", {stream, idOf(buffer), offset, stride});
-    if (stream >= kStreams) return D3DERR_INVALIDCALL;
+    if (stream >= kStreams)
+        return D3DERR_INVALIDCALL;
     rebind(streams[stream].buffer, static_cast<VertexBuffer*>(buffer));
     streams[stream].offset = offset;
     streams[stream].stride = stride;
     return D3D_OK;
 }
 
-HRESULT Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** out, UINT* offset, UINT* stride) {
-    if (!out || !offset || !stride || stream >= kStreams) return D3DERR_INVALIDCALL;
+HRESULT Device::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** out, UINT* offset,
+                                UINT* stride) {
+    if (!out || !offset || !stride || stream >= kStreams)
+        return D3DERR_INVALIDCALL;
     *out = streams[stream].buffer;
-    if (*out) (*out)->AddRef();
+    if (*out)
+        (*out)->AddRef();
     *offset = streams[stream].offset;
     *stride = streams[stream].stride;
     return D3D_OK;
@@ -684,9 +789,11 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9* buffer) {
 }
 
 HRESULT Device::GetIndices(IDirect3DIndexBuffer9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out)
+        return D3DERR_INVALIDCALL;
     *out = indices;
-    if (indices) indices->AddRef();
+    if (indices)
+        indices->AddRef();
     return D3D_OK;
 }
 
@@ -701,9 +808,11 @@ HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader) {
 }
 
 HRESULT Device::GetPixelShader(IDirect3DPixelShader9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out)
+        return D3DERR_INVALIDCALL;
     *out = pixelShader;
-    if (pixelShader) pixelShader->AddRef();
+    if (pixelShader)
+        pixelShader->AddRef();
     return D3D_OK;
 }
 

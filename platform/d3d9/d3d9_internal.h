@@ -40,7 +40,8 @@ public:
     DWORD AddRef() override { return ++refs_; }
     DWORD Release() override {
         DWORD left = --refs_;
-        if (left == 0) delete this;
+        if (left == 0)
+            delete this;
         return left;
     }
     HRESULT GetDevice(IDirect3DDevice9** device) override;
@@ -58,7 +59,7 @@ protected:
 // Format facts: bytes per texel (0 for block formats), block format flag.
 struct FormatInfo {
     uint32_t bytesPerTexel;
-    bool block;        // DXT: 4x4 blocks
+    bool block;  // DXT: 4x4 blocks
     uint32_t blockBytes;
     bool known;
 };
@@ -67,7 +68,8 @@ FormatInfo formatInfo(D3DFORMAT format);
 uint32_t levelPitch(D3DFORMAT format, uint32_t width);
 uint32_t levelRows(D3DFORMAT format, uint32_t height);
 // Converts a level of any known format to 8-bit B, G, R, A texels.
-void convertToBGRA8(D3DFORMAT format, const uint8_t* src, uint32_t width, uint32_t height, uint8_t* dst);
+void convertToBGRA8(D3DFORMAT format, const uint8_t* src, uint32_t width, uint32_t height,
+                    uint8_t* dst);
 
 class Texture;
 
@@ -75,8 +77,8 @@ enum class SurfaceKind { TextureLevel, RenderTarget, DepthStencil, BackBuffer };
 
 class Surface final : public Object<IDirect3DSurface9> {
 public:
-    Surface(Device* device, SurfaceKind kind, UINT width, UINT height, D3DFORMAT format, DWORD usage,
-            Texture* parent, UINT level);
+    Surface(Device* device, SurfaceKind kind, UINT width, UINT height, D3DFORMAT format,
+            DWORD usage, Texture* parent, UINT level);
     // A level surface shares its texture's reference count.
     DWORD AddRef() override;
     DWORD Release() override;
@@ -102,7 +104,8 @@ private:
 
 class Texture final : public Object<IDirect3DTexture9> {
 public:
-    Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    Texture(Device* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+            D3DPOOL pool);
     ~Texture() override;
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
     DWORD GetLevelCount() override { return static_cast<DWORD>(levels.size()); }
@@ -174,7 +177,7 @@ public:
     bool pretransformed = false;              // has POSITIONT
     uint16_t dec3nMask = 0;                   // attribute locations fed by DEC3N
     bool valid = true;
-    uint32_t backendName = 0;                 // GL vertex array
+    uint32_t backendName = 0;  // GL vertex array
 };
 
 template <class I>
@@ -206,8 +209,8 @@ struct Stream {
 // What one draw hands the backend.
 struct DrawCall {
     D3DPRIMITIVETYPE type;
-    UINT vertexCount;       // vertices (or indices) to draw
-    UINT startVertex;       // non-indexed
+    UINT vertexCount;  // vertices (or indices) to draw
+    UINT startVertex;  // non-indexed
     bool indexed = false;
     INT baseVertex = 0;
     UINT startIndex = 0;
@@ -246,8 +249,8 @@ public:
     virtual bool shaderCreated(PixelShader& shader) = 0;
     virtual void shaderDestroyed(VertexShader& shader) = 0;
     virtual void shaderDestroyed(PixelShader& shader) = 0;
-    virtual void clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
-                       float z, DWORD stencil) = 0;
+    virtual void clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags,
+                       D3DCOLOR color, float z, DWORD stencil) = 0;
     virtual void draw(Device& device, const DrawCall& call) = 0;
 };
 
@@ -270,27 +273,30 @@ public:
     HRESULT Reset(D3DPRESENT_PARAMETERS* params) override;
     HRESULT ResetEx(D3DPRESENT_PARAMETERS* params, D3DDISPLAYMODEEX* mode) override;
     HRESULT Present(const RECT* source, const RECT* dest, HWND window, const void* dirty) override;
-    HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9** surface) override;
+    HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type,
+                          IDirect3DSurface9** surface) override;
     void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP* ramp) override;
     void GetGammaRamp(UINT swapChain, D3DGAMMARAMP* ramp) override;
-    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                          IDirect3DTexture9** texture, HANDLE* shared) override;
-    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
-                               HANDLE* shared) override;
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                          D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) override;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer9** buffer, HANDLE* shared) override;
     HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                               IDirect3DIndexBuffer9** buffer, HANDLE* shared) override;
-    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms, DWORD quality,
-                               BOOL lockable, IDirect3DSurface9** surface, HANDLE* shared) override;
-    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
-                                      DWORD quality, BOOL discard, IDirect3DSurface9** surface,
-                                      HANDLE* shared) override;
+    HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE ms,
+                               DWORD quality, BOOL lockable, IDirect3DSurface9** surface,
+                               HANDLE* shared) override;
+    HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                      D3DMULTISAMPLE_TYPE ms, DWORD quality, BOOL discard,
+                                      IDirect3DSurface9** surface, HANDLE* shared) override;
     HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
     HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
     HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface) override;
     HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface) override;
     HRESULT BeginScene() override;
     HRESULT EndScene() override;
-    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
+                  DWORD stencil) override;
     HRESULT SetViewport(const D3DVIEWPORT9* viewport) override;
     HRESULT GetViewport(D3DVIEWPORT9* viewport) override;
     HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
@@ -303,10 +309,12 @@ public:
     HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
     HRESULT SetScissorRect(const RECT* rect) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
-    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT numVertices,
-                                 UINT startIndex, UINT primitiveCount) override;
-    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
-    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** decl) override;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex,
+                                 UINT numVertices, UINT startIndex, UINT primitiveCount) override;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,
+                            UINT stride) override;
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                    IDirect3DVertexDeclaration9** decl) override;
     HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* decl) override;
     HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** decl) override;
     HRESULT SetFVF(DWORD fvf) override;
@@ -316,8 +324,10 @@ public:
     HRESULT GetVertexShader(IDirect3DVertexShader9** shader) override;
     HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) override;
     HRESULT GetVertexShaderConstantF(UINT start, float* data, UINT count) override;
-    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;
-    HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride) override;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset,
+                            UINT stride) override;
+    HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset,
+                            UINT* stride) override;
     HRESULT SetIndices(IDirect3DIndexBuffer9* buffer) override;
     HRESULT GetIndices(IDirect3DIndexBuffer9** buffer) override;
     HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
@@ -379,7 +389,8 @@ private:
 
 template <class I>
 HRESULT Object<I>::GetDevice(IDirect3DDevice9** out) {
-    if (!out) return D3DERR_INVALIDCALL;
+    if (!out)
+        return D3DERR_INVALIDCALL;
     *out = device_;
     device_->AddRef();
     return D3D_OK;

@@ -53,7 +53,8 @@ void d3d9NullClearCalls(IDirect3DDevice9* device);
 
 // Converts one level of any texture format the layer accepts (DXT blocks
 // included) to 8-bit B, G, R, A texels, width x height x 4 bytes.
-void d3d9ConvertToBGRA8(D3DFORMAT format, const uint8_t* texels, UINT width, UINT height, uint8_t* out);
+void d3d9ConvertToBGRA8(D3DFORMAT format, const uint8_t* texels, UINT width, UINT height,
+                        uint8_t* out);
 // Bytes of one row of a level (of 4x4 blocks for DXT) and its number of rows,
 // as the layer lays texture levels out.
 UINT d3d9LevelPitch(D3DFORMAT format, UINT width);

@@ -4,7 +4,8 @@
 namespace d3d9 {
 
 template <class I>
-Shader<I>::Shader(Device* device, D3D9ShaderInfo info_) : Object<I>(device), info(std::move(info_)) {}
+Shader<I>::Shader(Device* device, D3D9ShaderInfo info_)
+    : Object<I>(device), info(std::move(info_)) {}
 
 template <class I>
 Shader<I>::~Shader() {

@@ -20,7 +20,13 @@ enum : uint16_t {
     D3D9PC_OBJECT = 4,
     D3D9PC_STRUCT = 5
 };
-enum : uint16_t { D3D9PT_VOID = 0, D3D9PT_BOOL = 1, D3D9PT_INT = 2, D3D9PT_FLOAT = 3, D3D9PT_SAMPLER2D = 12 };
+enum : uint16_t {
+    D3D9PT_VOID = 0,
+    D3D9PT_BOOL = 1,
+    D3D9PT_INT = 2,
+    D3D9PT_FLOAT = 3,
+    D3D9PT_SAMPLER2D = 12
+};
 
 struct D3D9ShaderMember;
 

@@ -22,7 +22,8 @@ namespace {
 // Byte offset of a lock rectangle's first texel in a level of `pitch` bytes a
 // row (whole 4x4 blocks for DXT); false when the rectangle is empty or leaves
 // the width x height level.
-bool lockOffset(D3DFORMAT format, UINT pitch, UINT width, UINT height, const RECT& rect, size_t* offset) {
+bool lockOffset(D3DFORMAT format, UINT pitch, UINT width, UINT height, const RECT& rect,
+                size_t* offset) {
     if (rect.left < 0 || rect.top < 0 || rect.right > LONG(width) || rect.bottom > LONG(height) ||
         rect.left >= rect.right || rect.top >= rect.bottom)
         return false;
@@ -36,10 +37,16 @@ bool lockOffset(D3DFORMAT format, UINT pitch, UINT width, UINT height, const REC
 
 }  // namespace
 
-Surface::Surface(Device* device, SurfaceKind kind_, UINT width_, UINT height_, D3DFORMAT format_, DWORD usage_,
-                 Texture* parent_, UINT level_)
-    : Object(device), kind(kind_), width(width_), height(height_), format(format_), usage(usage_),
-      parent(parent_), level(level_) {
+Surface::Surface(Device* device, SurfaceKind kind_, UINT width_, UINT height_, D3DFORMAT format_,
+                 DWORD usage_, Texture* parent_, UINT level_)
+    : Object(device),
+      kind(kind_),
+      width(width_),
+      height(height_),
+      format(format_),
+      usage(usage_),
+      parent(parent_),
+      level(level_) {
     if (kind == SurfaceKind::RenderTarget || kind == SurfaceKind::BackBuffer)
         cpu.resize(size_t(levelPitch(format, width)) * height);
 }
@@ -49,7 +56,8 @@ DWORD Surface::AddRef() { return parent ? parent->AddRef() : Object::AddRef(); }
 DWORD Surface::refCount() const { return parent ? parent->refCount() : Object::refCount(); }
 
 DWORD Surface::Release() {
-    if (parent) return parent->Release();
+    if (parent)
+        return parent->Release();
     DWORD left = --refs_;
     if (left == 0) {
         device_->backend().surfaceDestroyed(*this);
@@ -59,7 +67,8 @@ DWORD Surface::Release() {
 }
 
 HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
-    if (!desc) return D3DERR_INVALIDCALL;
+    if (!desc)
+        return D3DERR_INVALIDCALL;
     *desc = {};
     desc->Format = format;
     desc->Type = D3DRTYPE_SURFACE;
@@ -71,13 +80,17 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-    if (parent) return parent->LockRect(level, locked, rect, flags);
-    if (!locked || locked_ || kind == SurfaceKind::DepthStencil) return D3DERR_INVALIDCALL;
-    if (!device_->checkContext("LockRect")) return D3DERR_INVALIDCALL;
+    if (parent)
+        return parent->LockRect(level, locked, rect, flags);
+    if (!locked || locked_ || kind == SurfaceKind::DepthStencil)
+        return D3DERR_INVALIDCALL;
+    if (!device_->checkContext("LockRect"))
+        return D3DERR_INVALIDCALL;
     device_->backend().surfaceReadBack(*this);
     UINT pitch = levelPitch(format, width);
     size_t offset = 0;
-    if (rect && !lockOffset(format, pitch, width, height, *rect, &offset)) return D3DERR_INVALIDCALL;
+    if (rect && !lockOffset(format, pitch, width, height, *rect, &offset))
+        return D3DERR_INVALIDCALL;
     locked->Pitch = static_cast<INT>(pitch);
     locked->pBits = cpu.data() + offset;
     locked_ = true;
@@ -86,15 +99,18 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 }
 
 HRESULT Surface::UnlockRect() {
-    if (parent) return parent->UnlockRect(level);
-    if (!locked_) return D3DERR_INVALIDCALL;
+    if (parent)
+        return parent->UnlockRect(level);
+    if (!locked_)
+        return D3DERR_INVALIDCALL;
     locked_ = false;
-    if (!lockReadOnly_) device_->backend().surfaceUpload(*this);
+    if (!lockReadOnly_)
+        device_->backend().surfaceUpload(*this);
     return D3D_OK;
 }
 
-Texture::Texture(Device* device, UINT width_, UINT height_, UINT levelCount, DWORD usage_, D3DFORMAT format_,
-                 D3DPOOL pool_)
+Texture::Texture(Device* device, UINT width_, UINT height_, UINT levelCount, DWORD usage_,
+                 D3DFORMAT format_, D3DPOOL pool_)
     : Object(device), width(width_), height(height_), usage(usage_), format(format_), pool(pool_) {
     UINT w = width, h = height;
     for (UINT i = 0; i < levelCount; ++i) {
@@ -111,12 +127,14 @@ Texture::Texture(Device* device, UINT width_, UINT height_, UINT levelCount, DWO
 }
 
 Texture::~Texture() {
-    for (Surface* surface : surfaces) delete surface;
+    for (Surface* surface : surfaces)
+        delete surface;
     device_->backend().textureDestroyed(*this);
 }
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
-    if (!desc || level >= levels.size()) return D3DERR_INVALIDCALL;
+    if (!desc || level >= levels.size())
+        return D3DERR_INVALIDCALL;
     *desc = {};
     desc->Format = format;
     desc->Type = D3DRTYPE_SURFACE;
@@ -128,20 +146,24 @@ HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 }
 
 HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
-    if (!out || level >= levels.size()) return D3DERR_INVALIDCALL;
+    if (!out || level >= levels.size())
+        return D3DERR_INVALIDCALL;
     if (!surfaces[level])
-        surfaces[level] = new Surface(device_, SurfaceKind::TextureLevel, levels[level].width, levels[level].height,
-                                      format, usage, this, level);
+        surfaces[level] = new Surface(device_, SurfaceKind::TextureLevel, levels[level].width,
+                                      levels[level].height, format, usage, this, level);
     *out = surfaces[level];
     AddRef();
     return D3D_OK;
 }
 
 HRESULT Texture::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
-    if (!locked || index >= levels.size() || levels[index].locked) return D3DERR_INVALIDCALL;
-    if (!device_->checkContext("LockRect")) return D3DERR_INVALIDCALL;
+    if (!locked || index >= levels.size() || levels[index].locked)
+        return D3DERR_INVALIDCALL;
+    if (!device_->checkContext("LockRect"))
+        return D3DERR_INVALIDCALL;
     Level& level = levels[index];
-    if (isRenderTarget()) device_->backend().textureReadBack(*this, index);
+    if (isRenderTarget())
+        device_->backend().textureReadBack(*this, index);
     size_t offset = 0;
     if (rect && !lockOffset(format, level.pitch, level.width, level.height, *rect, &offset))
         return D3DERR_INVALIDCALL;
@@ -153,9 +175,11 @@ HRESULT Texture::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rect, 
 }
 
 HRESULT Texture::UnlockRect(UINT index) {
-    if (index >= levels.size() || !levels[index].locked) return D3DERR_INVALIDCALL;
+    if (index >= levels.size() || !levels[index].locked)
+        return D3DERR_INVALIDCALL;
     levels[index].locked = false;
-    if (!levels[index].lockReadOnly) device_->backend().textureUpload(*this, index);
+    if (!levels[index].lockReadOnly)
+        device_->backend().textureUpload(*this, index);
     return D3D_OK;
 }
 

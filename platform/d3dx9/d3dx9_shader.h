@@ -81,8 +81,8 @@ enum D3DXINCLUDE_TYPE : uint32_t { D3DXINC_LOCAL = 0, D3DXINC_SYSTEM = 1 };
 // The include handler interface (the program offers one; our compiler does
 // not resolve #include).
 struct ID3DXInclude {
-    virtual HRESULT Open(D3DXINCLUDE_TYPE type, const char* fileName, const void* parentData, const void** data,
-                         UINT* bytes) = 0;
+    virtual HRESULT Open(D3DXINCLUDE_TYPE type, const char* fileName, const void* parentData,
+                         const void** data, UINT* bytes) = 0;
     virtual HRESULT Close(const void* data) = 0;
 
 protected:
@@ -102,21 +102,25 @@ struct ID3DXConstantTable : IUnknown {
     virtual HRESULT SetDefaults(IDirect3DDevice9* device) = 0;
     virtual HRESULT SetBool(IDirect3DDevice9* device, D3DXHANDLE constant, BOOL value) = 0;
     virtual HRESULT SetInt(IDirect3DDevice9* device, D3DXHANDLE constant, INT value) = 0;
-    virtual HRESULT SetIntArray(IDirect3DDevice9* device, D3DXHANDLE constant, const INT* values, UINT count) = 0;
+    virtual HRESULT SetIntArray(IDirect3DDevice9* device, D3DXHANDLE constant, const INT* values,
+                                UINT count) = 0;
     virtual HRESULT SetFloat(IDirect3DDevice9* device, D3DXHANDLE constant, FLOAT value) = 0;
-    virtual HRESULT SetFloatArray(IDirect3DDevice9* device, D3DXHANDLE constant, const FLOAT* values,
-                                  UINT count) = 0;
-    virtual HRESULT SetVector(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DXVECTOR4* vector) = 0;
-    virtual HRESULT SetVectorArray(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DXVECTOR4* vectors,
-                                   UINT count) = 0;
-    virtual HRESULT SetMatrix(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DXMATRIX* matrix) = 0;
-    virtual HRESULT SetMatrixArray(IDirect3DDevice9* device, D3DXHANDLE constant, const D3DXMATRIX* matrices,
-                                   UINT count) = 0;
+    virtual HRESULT SetFloatArray(IDirect3DDevice9* device, D3DXHANDLE constant,
+                                  const FLOAT* values, UINT count) = 0;
+    virtual HRESULT SetVector(IDirect3DDevice9* device, D3DXHANDLE constant,
+                              const D3DXVECTOR4* vector) = 0;
+    virtual HRESULT SetVectorArray(IDirect3DDevice9* device, D3DXHANDLE constant,
+                                   const D3DXVECTOR4* vectors, UINT count) = 0;
+    virtual HRESULT SetMatrix(IDirect3DDevice9* device, D3DXHANDLE constant,
+                              const D3DXMATRIX* matrix) = 0;
+    virtual HRESULT SetMatrixArray(IDirect3DDevice9* device, D3DXHANDLE constant,
+                                   const D3DXMATRIX* matrices, UINT count) = 0;
 };
 typedef ID3DXConstantTable* LPD3DXCONSTANTTABLE;
 
-HRESULT D3DXCompileShader(const char* source, UINT sourceLength, const D3DXMACRO* defines, ID3DXInclude* include,
-                          const char* entryPoint, const char* profile, DWORD flags, ID3DXBuffer** shader,
-                          ID3DXBuffer** errorMessages, ID3DXConstantTable** constantTable);
+HRESULT D3DXCompileShader(const char* source, UINT sourceLength, const D3DXMACRO* defines,
+                          ID3DXInclude* include, const char* entryPoint, const char* profile,
+                          DWORD flags, ID3DXBuffer** shader, ID3DXBuffer** errorMessages,
+                          ID3DXConstantTable** constantTable);
 HRESULT D3DXGetShaderConstantTable(const DWORD* function, ID3DXConstantTable** constantTable);
 HRESULT D3DXCreateBuffer(DWORD bytes, ID3DXBuffer** buffer);

@@ -80,7 +80,8 @@ protected:
 };
 typedef IDirectInput8A* LPDIRECTINPUT8A;
 
-HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFDIGUID iid, LPVOID* out, void* outer);
+HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFDIGUID iid, LPVOID* out,
+                           void* outer);
 
 // XInput controllers 0-3 (SDL game controllers, in the order they appeared).
 #define XUSER_MAX_COUNT 4
@@ -107,14 +108,14 @@ typedef struct _XINPUT_GAMEPAD {
     WORD wButtons;
     BYTE bLeftTrigger;
     BYTE bRightTrigger;
-    SHORT sThumbLX; // +X right
-    SHORT sThumbLY; // +Y up
+    SHORT sThumbLX;  // +X right
+    SHORT sThumbLY;  // +Y up
     SHORT sThumbRX;
     SHORT sThumbRY;
 } XINPUT_GAMEPAD;
 
 typedef struct _XINPUT_STATE {
-    DWORD dwPacketNumber; // changes whenever the state does
+    DWORD dwPacketNumber;  // changes whenever the state does
     XINPUT_GAMEPAD Gamepad;
 } XINPUT_STATE;
 
@@ -136,7 +137,7 @@ BYTE inputKeyFromScancode(int scancode);
 // Test seam: where the keyboard reads SDL's key state and keyboard focus.
 // Null restores SDL_GetKeyboardState and SDL_GetKeyboardFocus.
 struct INPUT_KEYBOARD_SOURCE {
-    const uint8_t* (*state)(int* count); // by SDL scancode
+    const uint8_t* (*state)(int* count);  // by SDL scancode
     bool (*hasFocus)();
 };
 void inputSetKeyboardSource(const INPUT_KEYBOARD_SOURCE* source);

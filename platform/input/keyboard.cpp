@@ -7,91 +7,160 @@
 
 #include "platform/input/input.h"
 
-const DIGUID IID_IDirectInput8A = {0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
-const DIGUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
+const DIGUID IID_IDirectInput8A = {
+    0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
+const DIGUID GUID_SysKeyboard = {
+    0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
 const DIDATAFORMAT c_dfDIKeyboard = {sizeof(DIDATAFORMAT), 256};
 
 namespace {
 
 // SDL scancode -> key number (set-1 scan code; 0x80 | code for extended keys).
 constexpr std::pair<SDL_Scancode, BYTE> keyPairs[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01},       {SDL_SCANCODE_1, 0x02},
-    {SDL_SCANCODE_2, 0x03},            {SDL_SCANCODE_3, 0x04},
-    {SDL_SCANCODE_4, 0x05},            {SDL_SCANCODE_5, 0x06},
-    {SDL_SCANCODE_6, 0x07},            {SDL_SCANCODE_7, 0x08},
-    {SDL_SCANCODE_8, 0x09},            {SDL_SCANCODE_9, 0x0A},
-    {SDL_SCANCODE_0, 0x0B},            {SDL_SCANCODE_MINUS, 0x0C},
-    {SDL_SCANCODE_EQUALS, 0x0D},       {SDL_SCANCODE_BACKSPACE, 0x0E},
-    {SDL_SCANCODE_TAB, 0x0F},          {SDL_SCANCODE_Q, 0x10},
-    {SDL_SCANCODE_W, 0x11},            {SDL_SCANCODE_E, 0x12},
-    {SDL_SCANCODE_R, 0x13},            {SDL_SCANCODE_T, 0x14},
-    {SDL_SCANCODE_Y, 0x15},            {SDL_SCANCODE_U, 0x16},
-    {SDL_SCANCODE_I, 0x17},            {SDL_SCANCODE_O, 0x18},
-    {SDL_SCANCODE_P, 0x19},            {SDL_SCANCODE_LEFTBRACKET, 0x1A},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B}, {SDL_SCANCODE_RETURN, 0x1C},
-    {SDL_SCANCODE_LCTRL, 0x1D},        {SDL_SCANCODE_A, 0x1E},
-    {SDL_SCANCODE_S, 0x1F},            {SDL_SCANCODE_D, 0x20},
-    {SDL_SCANCODE_F, 0x21},            {SDL_SCANCODE_G, 0x22},
-    {SDL_SCANCODE_H, 0x23},            {SDL_SCANCODE_J, 0x24},
-    {SDL_SCANCODE_K, 0x25},            {SDL_SCANCODE_L, 0x26},
-    {SDL_SCANCODE_SEMICOLON, 0x27},    {SDL_SCANCODE_APOSTROPHE, 0x28},
-    {SDL_SCANCODE_GRAVE, 0x29},        {SDL_SCANCODE_LSHIFT, 0x2A},
-    {SDL_SCANCODE_BACKSLASH, 0x2B},    {SDL_SCANCODE_NONUSHASH, 0x2B},
-    {SDL_SCANCODE_Z, 0x2C},            {SDL_SCANCODE_X, 0x2D},
-    {SDL_SCANCODE_C, 0x2E},            {SDL_SCANCODE_V, 0x2F},
-    {SDL_SCANCODE_B, 0x30},            {SDL_SCANCODE_N, 0x31},
-    {SDL_SCANCODE_M, 0x32},            {SDL_SCANCODE_COMMA, 0x33},
-    {SDL_SCANCODE_PERIOD, 0x34},       {SDL_SCANCODE_SLASH, 0x35},
-    {SDL_SCANCODE_RSHIFT, 0x36},       {SDL_SCANCODE_KP_MULTIPLY, 0x37},
-    {SDL_SCANCODE_LALT, 0x38},         {SDL_SCANCODE_SPACE, 0x39},
-    {SDL_SCANCODE_CAPSLOCK, 0x3A},     {SDL_SCANCODE_F1, 0x3B},
-    {SDL_SCANCODE_F2, 0x3C},           {SDL_SCANCODE_F3, 0x3D},
-    {SDL_SCANCODE_F4, 0x3E},           {SDL_SCANCODE_F5, 0x3F},
-    {SDL_SCANCODE_F6, 0x40},           {SDL_SCANCODE_F7, 0x41},
-    {SDL_SCANCODE_F8, 0x42},           {SDL_SCANCODE_F9, 0x43},
-    {SDL_SCANCODE_F10, 0x44},          {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
-    {SDL_SCANCODE_SCROLLLOCK, 0x46},   {SDL_SCANCODE_KP_7, 0x47},
-    {SDL_SCANCODE_KP_8, 0x48},         {SDL_SCANCODE_KP_9, 0x49},
-    {SDL_SCANCODE_KP_MINUS, 0x4A},     {SDL_SCANCODE_KP_4, 0x4B},
-    {SDL_SCANCODE_KP_5, 0x4C},         {SDL_SCANCODE_KP_6, 0x4D},
-    {SDL_SCANCODE_KP_PLUS, 0x4E},      {SDL_SCANCODE_KP_1, 0x4F},
-    {SDL_SCANCODE_KP_2, 0x50},         {SDL_SCANCODE_KP_3, 0x51},
-    {SDL_SCANCODE_KP_0, 0x52},         {SDL_SCANCODE_KP_PERIOD, 0x53},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0x56}, {SDL_SCANCODE_F11, 0x57},
-    {SDL_SCANCODE_F12, 0x58},          {SDL_SCANCODE_F13, 0x64},
-    {SDL_SCANCODE_F14, 0x65},          {SDL_SCANCODE_F15, 0x66},
-    {SDL_SCANCODE_INTERNATIONAL2, 0x70}, // kana
-    {SDL_SCANCODE_INTERNATIONAL1, 0x73}, // ro
-    {SDL_SCANCODE_INTERNATIONAL4, 0x79}, // convert
-    {SDL_SCANCODE_INTERNATIONAL5, 0x7B}, // no convert
-    {SDL_SCANCODE_INTERNATIONAL3, 0x7D}, // yen
-    {SDL_SCANCODE_KP_EQUALS, 0x8D},    {SDL_SCANCODE_AUDIOPREV, 0x90},
-    {SDL_SCANCODE_AUDIONEXT, 0x99},    {SDL_SCANCODE_KP_ENTER, 0x9C},
-    {SDL_SCANCODE_RCTRL, 0x9D},        {SDL_SCANCODE_MUTE, 0xA0},
-    {SDL_SCANCODE_AUDIOMUTE, 0xA0},    {SDL_SCANCODE_CALCULATOR, 0xA1},
-    {SDL_SCANCODE_AUDIOPLAY, 0xA2},    {SDL_SCANCODE_AUDIOSTOP, 0xA4},
-    {SDL_SCANCODE_VOLUMEDOWN, 0xAE},   {SDL_SCANCODE_VOLUMEUP, 0xB0},
-    {SDL_SCANCODE_AC_HOME, 0xB2},      {SDL_SCANCODE_KP_COMMA, 0xB3},
-    {SDL_SCANCODE_KP_DIVIDE, 0xB5},    {SDL_SCANCODE_PRINTSCREEN, 0xB7},
-    {SDL_SCANCODE_SYSREQ, 0xB7},       {SDL_SCANCODE_RALT, 0xB8},
-    {SDL_SCANCODE_PAUSE, 0xC5},        {SDL_SCANCODE_HOME, 0xC7},
-    {SDL_SCANCODE_UP, 0xC8},           {SDL_SCANCODE_PAGEUP, 0xC9},
-    {SDL_SCANCODE_LEFT, 0xCB},         {SDL_SCANCODE_RIGHT, 0xCD},
-    {SDL_SCANCODE_END, 0xCF},          {SDL_SCANCODE_DOWN, 0xD0},
-    {SDL_SCANCODE_PAGEDOWN, 0xD1},     {SDL_SCANCODE_INSERT, 0xD2},
-    {SDL_SCANCODE_DELETE, 0xD3},       {SDL_SCANCODE_LGUI, 0xDB},
-    {SDL_SCANCODE_RGUI, 0xDC},         {SDL_SCANCODE_APPLICATION, 0xDD},
-    {SDL_SCANCODE_POWER, 0xDE},        {SDL_SCANCODE_SLEEP, 0xDF},
-    {SDL_SCANCODE_AC_SEARCH, 0xE5},    {SDL_SCANCODE_AC_BOOKMARKS, 0xE6},
-    {SDL_SCANCODE_AC_REFRESH, 0xE7},   {SDL_SCANCODE_AC_STOP, 0xE8},
-    {SDL_SCANCODE_AC_FORWARD, 0xE9},   {SDL_SCANCODE_AC_BACK, 0xEA},
-    {SDL_SCANCODE_COMPUTER, 0xEB},     {SDL_SCANCODE_MAIL, 0xEC},
+    {SDL_SCANCODE_ESCAPE, 0x01},
+    {SDL_SCANCODE_1, 0x02},
+    {SDL_SCANCODE_2, 0x03},
+    {SDL_SCANCODE_3, 0x04},
+    {SDL_SCANCODE_4, 0x05},
+    {SDL_SCANCODE_5, 0x06},
+    {SDL_SCANCODE_6, 0x07},
+    {SDL_SCANCODE_7, 0x08},
+    {SDL_SCANCODE_8, 0x09},
+    {SDL_SCANCODE_9, 0x0A},
+    {SDL_SCANCODE_0, 0x0B},
+    {SDL_SCANCODE_MINUS, 0x0C},
+    {SDL_SCANCODE_EQUALS, 0x0D},
+    {SDL_SCANCODE_BACKSPACE, 0x0E},
+    {SDL_SCANCODE_TAB, 0x0F},
+    {SDL_SCANCODE_Q, 0x10},
+    {SDL_SCANCODE_W, 0x11},
+    {SDL_SCANCODE_E, 0x12},
+    {SDL_SCANCODE_R, 0x13},
+    {SDL_SCANCODE_T, 0x14},
+    {SDL_SCANCODE_Y, 0x15},
+    {SDL_SCANCODE_U, 0x16},
+    {SDL_SCANCODE_I, 0x17},
+    {SDL_SCANCODE_O, 0x18},
+    {SDL_SCANCODE_P, 0x19},
+    {SDL_SCANCODE_LEFTBRACKET, 0x1A},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
+    {SDL_SCANCODE_RETURN, 0x1C},
+    {SDL_SCANCODE_LCTRL, 0x1D},
+    {SDL_SCANCODE_A, 0x1E},
+    {SDL_SCANCODE_S, 0x1F},
+    {SDL_SCANCODE_D, 0x20},
+    {SDL_SCANCODE_F, 0x21},
+    {SDL_SCANCODE_G, 0x22},
+    {SDL_SCANCODE_H, 0x23},
+    {SDL_SCANCODE_J, 0x24},
+    {SDL_SCANCODE_K, 0x25},
+    {SDL_SCANCODE_L, 0x26},
+    {SDL_SCANCODE_SEMICOLON, 0x27},
+    {SDL_SCANCODE_APOSTROPHE, 0x28},
+    {SDL_SCANCODE_GRAVE, 0x29},
+    {SDL_SCANCODE_LSHIFT, 0x2A},
+    {SDL_SCANCODE_BACKSLASH, 0x2B},
+    {SDL_SCANCODE_NONUSHASH, 0x2B},
+    {SDL_SCANCODE_Z, 0x2C},
+    {SDL_SCANCODE_X, 0x2D},
+    {SDL_SCANCODE_C, 0x2E},
+    {SDL_SCANCODE_V, 0x2F},
+    {SDL_SCANCODE_B, 0x30},
+    {SDL_SCANCODE_N, 0x31},
+    {SDL_SCANCODE_M, 0x32},
+    {SDL_SCANCODE_COMMA, 0x33},
+    {SDL_SCANCODE_PERIOD, 0x34},
+    {SDL_SCANCODE_SLASH, 0x35},
+    {SDL_SCANCODE_RSHIFT, 0x36},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x37},
+    {SDL_SCANCODE_LALT, 0x38},
+    {SDL_SCANCODE_SPACE, 0x39},
+    {SDL_SCANCODE_CAPSLOCK, 0x3A},
+    {SDL_SCANCODE_F1, 0x3B},
+    {SDL_SCANCODE_F2, 0x3C},
+    {SDL_SCANCODE_F3, 0x3D},
+    {SDL_SCANCODE_F4, 0x3E},
+    {SDL_SCANCODE_F5, 0x3F},
+    {SDL_SCANCODE_F6, 0x40},
+    {SDL_SCANCODE_F7, 0x41},
+    {SDL_SCANCODE_F8, 0x42},
+    {SDL_SCANCODE_F9, 0x43},
+    {SDL_SCANCODE_F10, 0x44},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+    {SDL_SCANCODE_SCROLLLOCK, 0x46},
+    {SDL_SCANCODE_KP_7, 0x47},
+    {SDL_SCANCODE_KP_8, 0x48},
+    {SDL_SCANCODE_KP_9, 0x49},
+    {SDL_SCANCODE_KP_MINUS, 0x4A},
+    {SDL_SCANCODE_KP_4, 0x4B},
+    {SDL_SCANCODE_KP_5, 0x4C},
+    {SDL_SCANCODE_KP_6, 0x4D},
+    {SDL_SCANCODE_KP_PLUS, 0x4E},
+    {SDL_SCANCODE_KP_1, 0x4F},
+    {SDL_SCANCODE_KP_2, 0x50},
+    {SDL_SCANCODE_KP_3, 0x51},
+    {SDL_SCANCODE_KP_0, 0x52},
+    {SDL_SCANCODE_KP_PERIOD, 0x53},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+    {SDL_SCANCODE_F11, 0x57},
+    {SDL_SCANCODE_F12, 0x58},
+    {SDL_SCANCODE_F13, 0x64},
+    {SDL_SCANCODE_F14, 0x65},
+    {SDL_SCANCODE_F15, 0x66},
+    {SDL_SCANCODE_INTERNATIONAL2, 0x70},  // kana
+    {SDL_SCANCODE_INTERNATIONAL1, 0x73},  // ro
+    {SDL_SCANCODE_INTERNATIONAL4, 0x79},  // convert
+    {SDL_SCANCODE_INTERNATIONAL5, 0x7B},  // no convert
+    {SDL_SCANCODE_INTERNATIONAL3, 0x7D},  // yen
+    {SDL_SCANCODE_KP_EQUALS, 0x8D},
+    {SDL_SCANCODE_AUDIOPREV, 0x90},
+    {SDL_SCANCODE_AUDIONEXT, 0x99},
+    {SDL_SCANCODE_KP_ENTER, 0x9C},
+    {SDL_SCANCODE_RCTRL, 0x9D},
+    {SDL_SCANCODE_MUTE, 0xA0},
+    {SDL_SCANCODE_AUDIOMUTE, 0xA0},
+    {SDL_SCANCODE_CALCULATOR, 0xA1},
+    {SDL_SCANCODE_AUDIOPLAY, 0xA2},
+    {SDL_SCANCODE_AUDIOSTOP, 0xA4},
+    {SDL_SCANCODE_VOLUMEDOWN, 0xAE},
+    {SDL_SCANCODE_VOLUMEUP, 0xB0},
+    {SDL_SCANCODE_AC_HOME, 0xB2},
+    {SDL_SCANCODE_KP_COMMA, 0xB3},
+    {SDL_SCANCODE_KP_DIVIDE, 0xB5},
+    {SDL_SCANCODE_PRINTSCREEN, 0xB7},
+    {SDL_SCANCODE_SYSREQ, 0xB7},
+    {SDL_SCANCODE_RALT, 0xB8},
+    {SDL_SCANCODE_PAUSE, 0xC5},
+    {SDL_SCANCODE_HOME, 0xC7},
+    {SDL_SCANCODE_UP, 0xC8},
+    {SDL_SCANCODE_PAGEUP, 0xC9},
+    {SDL_SCANCODE_LEFT, 0xCB},
+    {SDL_SCANCODE_RIGHT, 0xCD},
+    {SDL_SCANCODE_END, 0xCF},
+    {SDL_SCANCODE_DOWN, 0xD0},
+    {SDL_SCANCODE_PAGEDOWN, 0xD1},
+    {SDL_SCANCODE_INSERT, 0xD2},
+    {SDL_SCANCODE_DELETE, 0xD3},
+    {SDL_SCANCODE_LGUI, 0xDB},
+    {SDL_SCANCODE_RGUI, 0xDC},
+    {SDL_SCANCODE_APPLICATION, 0xDD},
+    {SDL_SCANCODE_POWER, 0xDE},
+    {SDL_SCANCODE_SLEEP, 0xDF},
+    {SDL_SCANCODE_AC_SEARCH, 0xE5},
+    {SDL_SCANCODE_AC_BOOKMARKS, 0xE6},
+    {SDL_SCANCODE_AC_REFRESH, 0xE7},
+    {SDL_SCANCODE_AC_STOP, 0xE8},
+    {SDL_SCANCODE_AC_FORWARD, 0xE9},
+    {SDL_SCANCODE_AC_BACK, 0xEA},
+    {SDL_SCANCODE_COMPUTER, 0xEB},
+    {SDL_SCANCODE_MAIL, 0xEC},
     {SDL_SCANCODE_MEDIASELECT, 0xED},
 };
 
 constexpr std::array<BYTE, SDL_NUM_SCANCODES> buildKeyTable() {
     std::array<BYTE, SDL_NUM_SCANCODES> table{};
-    for (const auto& [scancode, key] : keyPairs) table[scancode] = key;
+    for (const auto& [scancode, key] : keyPairs)
+        table[scancode] = key;
     return table;
 }
 
@@ -102,20 +171,23 @@ bool sameGuid(const DIGUID& a, const DIGUID& b) { return std::memcmp(&a, &b, siz
 const INPUT_KEYBOARD_SOURCE* keyboardSource = nullptr;
 
 const uint8_t* sourceState(int* count) {
-    if (keyboardSource != nullptr) return keyboardSource->state(count);
+    if (keyboardSource != nullptr)
+        return keyboardSource->state(count);
     return SDL_GetKeyboardState(count);
 }
 
 // The program's input focus: SDL only knows the program's own windows.
 bool sourceHasFocus() {
-    if (keyboardSource != nullptr) return keyboardSource->hasFocus();
+    if (keyboardSource != nullptr)
+        return keyboardSource->hasFocus();
     return SDL_GetKeyboardFocus() != nullptr;
 }
 
 class Keyboard final : public IDirectInputDevice8A {
 public:
     HRESULT SetDataFormat(const DIDATAFORMAT* format) override {
-        if (format == nullptr || format->dwDataSize != 256) return DIERR_INVALIDPARAM;
+        if (format == nullptr || format->dwDataSize != 256)
+            return DIERR_INVALIDPARAM;
         formatSet_ = true;
         return DI_OK;
     }
@@ -126,8 +198,10 @@ public:
     }
 
     HRESULT Acquire() override {
-        if (!formatSet_) return DIERR_INVALIDPARAM;
-        if (foreground_ && !sourceHasFocus()) return DIERR_OTHERAPPHASPRIO;
+        if (!formatSet_)
+            return DIERR_INVALIDPARAM;
+        if (foreground_ && !sourceHasFocus())
+            return DIERR_OTHERAPPHASPRIO;
         acquired_ = true;
         return DI_OK;
     }
@@ -138,10 +212,12 @@ public:
     }
 
     HRESULT GetDeviceState(DWORD size, LPVOID data) override {
-        if (data == nullptr || size != 256) return DIERR_INVALIDPARAM;
+        if (data == nullptr || size != 256)
+            return DIERR_INVALIDPARAM;
         auto* keys = static_cast<BYTE*>(data);
         std::memset(keys, 0, 256);
-        if (!acquired_) return DIERR_NOTACQUIRED;
+        if (!acquired_)
+            return DIERR_NOTACQUIRED;
         if (foreground_ && !sourceHasFocus()) {
             // Focus lost: the device must be acquired again; nothing reads as held.
             acquired_ = false;
@@ -149,10 +225,13 @@ public:
         }
         int count = 0;
         const uint8_t* state = sourceState(&count);
-        if (state == nullptr) return DI_OK;
-        if (count > SDL_NUM_SCANCODES) count = SDL_NUM_SCANCODES;
+        if (state == nullptr)
+            return DI_OK;
+        if (count > SDL_NUM_SCANCODES)
+            count = SDL_NUM_SCANCODES;
         for (int scancode = 0; scancode < count; ++scancode)
-            if (state[scancode] != 0 && keyTable[scancode] != 0) keys[keyTable[scancode]] = 0x80;
+            if (state[scancode] != 0 && keyTable[scancode] != 0)
+                keys[keyTable[scancode]] = 0x80;
         return DI_OK;
     }
 
@@ -170,9 +249,11 @@ private:
 class DirectInput final : public IDirectInput8A {
 public:
     HRESULT CreateDevice(REFDIGUID guid, LPDIRECTINPUTDEVICE8A* device, void*) override {
-        if (device == nullptr) return E_POINTER;
+        if (device == nullptr)
+            return E_POINTER;
         *device = nullptr;
-        if (!sameGuid(guid, GUID_SysKeyboard)) return DIERR_DEVICENOTREG;
+        if (!sameGuid(guid, GUID_SysKeyboard))
+            return DIERR_DEVICENOTREG;
         *device = new Keyboard;
         return DI_OK;
     }
@@ -183,18 +264,21 @@ public:
     }
 };
 
-} // namespace
+}  // namespace
 
 HRESULT DirectInput8Create(HINSTANCE, DWORD, REFDIGUID iid, LPVOID* out, void*) {
-    if (out == nullptr) return E_POINTER;
+    if (out == nullptr)
+        return E_POINTER;
     *out = nullptr;
-    if (!sameGuid(iid, IID_IDirectInput8A)) return DIERR_NOINTERFACE;
+    if (!sameGuid(iid, IID_IDirectInput8A))
+        return DIERR_NOINTERFACE;
     *out = static_cast<IDirectInput8A*>(new DirectInput);
     return DI_OK;
 }
 
 BYTE inputKeyFromScancode(int scancode) {
-    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return 0;
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES)
+        return 0;
     return keyTable[static_cast<size_t>(scancode)];
 }
 

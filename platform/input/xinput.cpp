@@ -12,7 +12,7 @@ struct Slot {
     DWORD packet;
     WORD leftMotor;
     WORD rightMotor;
-    Uint64 rumbleIssued; // SDL ticks of the last rumble request
+    Uint64 rumbleIssued;  // SDL ticks of the last rumble request
 };
 
 Slot slots[XUSER_MAX_COUNT];
@@ -23,7 +23,8 @@ constexpr Uint32 rumbleLength = 0xFFFF;
 constexpr Uint64 rumbleRefresh = 30000;
 
 void clearSlots() {
-    for (Slot& slot : slots) slot = Slot{};
+    for (Slot& slot : slots)
+        slot = Slot{};
 }
 
 bool ensureSubsystem() {
@@ -33,7 +34,8 @@ bool ensureSubsystem() {
         subsystemOpened = false;
     }
     if (!subsystemOpened) {
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            return false;
         subsystemOpened = true;
     }
     return true;
@@ -42,13 +44,15 @@ bool ensureSubsystem() {
 // Asking again with the same speeds moves the rumble's end further out.
 void issueRumble(Slot& slot) {
     bool on = slot.leftMotor != 0 || slot.rightMotor != 0;
-    SDL_GameControllerRumble(slot.controller, slot.leftMotor, slot.rightMotor, on ? rumbleLength : 0);
+    SDL_GameControllerRumble(slot.controller, slot.leftMotor, slot.rightMotor,
+                             on ? rumbleLength : 0);
     slot.rumbleIssued = SDL_GetTicks64();
 }
 
 bool knownController(SDL_JoystickID id) {
     for (const Slot& slot : slots)
-        if (slot.controller != nullptr && slot.id == id) return true;
+        if (slot.controller != nullptr && slot.id == id)
+            return true;
     return false;
 }
 
@@ -63,18 +67,22 @@ void refresh() {
     }
     int count = SDL_NumJoysticks();
     for (int index = 0; index < count; ++index) {
-        if (!SDL_IsGameController(index)) continue;
+        if (!SDL_IsGameController(index))
+            continue;
         SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
-        if (id < 0 || knownController(id)) continue;
+        if (id < 0 || knownController(id))
+            continue;
         Slot* free = nullptr;
         for (Slot& slot : slots)
             if (slot.controller == nullptr) {
                 free = &slot;
                 break;
             }
-        if (free == nullptr) break;
+        if (free == nullptr)
+            break;
         SDL_GameController* controller = SDL_GameControllerOpen(index);
-        if (controller == nullptr) continue;
+        if (controller == nullptr)
+            continue;
         *free = Slot{};
         free->controller = controller;
         free->id = id;
@@ -98,7 +106,8 @@ SHORT stickY(SDL_GameController* controller, SDL_GameControllerAxis axis) {
 
 BYTE trigger(SDL_GameController* controller, SDL_GameControllerAxis axis) {
     int value = SDL_GameControllerGetAxis(controller, axis);
-    if (value <= 0) return 0;
+    if (value <= 0)
+        return 0;
     return static_cast<BYTE>((value * 255 + 16383) / 32767);
 }
 
@@ -124,31 +133,35 @@ WORD buttons(SDL_GameController* controller) {
     };
     WORD result = 0;
     for (const auto& entry : map)
-        if (SDL_GameControllerGetButton(controller, entry.button)) result |= entry.bit;
+        if (SDL_GameControllerGetButton(controller, entry.button))
+            result |= entry.bit;
     return result;
 }
 
 bool samePad(const XINPUT_GAMEPAD& a, const XINPUT_GAMEPAD& b) {
-    return a.wButtons == b.wButtons && a.bLeftTrigger == b.bLeftTrigger && a.bRightTrigger == b.bRightTrigger &&
-           a.sThumbLX == b.sThumbLX && a.sThumbLY == b.sThumbLY && a.sThumbRX == b.sThumbRX &&
-           a.sThumbRY == b.sThumbRY;
+    return a.wButtons == b.wButtons && a.bLeftTrigger == b.bLeftTrigger &&
+           a.bRightTrigger == b.bRightTrigger && a.sThumbLX == b.sThumbLX &&
+           a.sThumbLY == b.sThumbLY && a.sThumbRX == b.sThumbRX && a.sThumbRY == b.sThumbRY;
 }
 
 // The slot of controller userIndex after taking in plugs and pulls; null when
 // no controller has that index.
 Slot* connectedSlot(DWORD userIndex) {
-    if (!ensureSubsystem()) return nullptr;
+    if (!ensureSubsystem())
+        return nullptr;
     refresh();
     Slot& slot = slots[userIndex];
     return slot.controller != nullptr ? &slot : nullptr;
 }
 
-} // namespace
+}  // namespace
 
 DWORD XInputGetState(DWORD userIndex, XINPUT_STATE* state) {
-    if (userIndex >= XUSER_MAX_COUNT || state == nullptr) return ERROR_BAD_ARGUMENTS;
+    if (userIndex >= XUSER_MAX_COUNT || state == nullptr)
+        return ERROR_BAD_ARGUMENTS;
     Slot* slot = connectedSlot(userIndex);
-    if (slot == nullptr) return ERROR_DEVICE_NOT_CONNECTED;
+    if (slot == nullptr)
+        return ERROR_DEVICE_NOT_CONNECTED;
     XINPUT_GAMEPAD pad{};
     pad.wButtons = buttons(slot->controller);
     pad.bLeftTrigger = trigger(slot->controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
@@ -157,7 +170,8 @@ DWORD XInputGetState(DWORD userIndex, XINPUT_STATE* state) {
     pad.sThumbLY = stickY(slot->controller, SDL_CONTROLLER_AXIS_LEFTY);
     pad.sThumbRX = stickX(slot->controller, SDL_CONTROLLER_AXIS_RIGHTX);
     pad.sThumbRY = stickY(slot->controller, SDL_CONTROLLER_AXIS_RIGHTY);
-    if (!samePad(pad, slot->last)) slot->packet++;
+    if (!samePad(pad, slot->last))
+        slot->packet++;
     slot->last = pad;
     state->dwPacketNumber = slot->packet;
     state->Gamepad = pad;
@@ -165,9 +179,11 @@ DWORD XInputGetState(DWORD userIndex, XINPUT_STATE* state) {
 }
 
 DWORD XInputSetState(DWORD userIndex, XINPUT_VIBRATION* vibration) {
-    if (userIndex >= XUSER_MAX_COUNT || vibration == nullptr) return ERROR_BAD_ARGUMENTS;
+    if (userIndex >= XUSER_MAX_COUNT || vibration == nullptr)
+        return ERROR_BAD_ARGUMENTS;
     Slot* slot = connectedSlot(userIndex);
-    if (slot == nullptr) return ERROR_DEVICE_NOT_CONNECTED;
+    if (slot == nullptr)
+        return ERROR_DEVICE_NOT_CONNECTED;
     slot->leftMotor = vibration->wLeftMotorSpeed;
     slot->rightMotor = vibration->wRightMotorSpeed;
     issueRumble(*slot);

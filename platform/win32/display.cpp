@@ -4,7 +4,8 @@
 #include "platform/win32/windows.h"
 
 BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNumber, DEVMODEA* mode) {
-    if (mode == nullptr || deviceName != nullptr || modeNumber != ENUM_CURRENT_SETTINGS) return FALSE;
+    if (mode == nullptr || deviceName != nullptr || modeNumber != ENUM_CURRENT_SETTINGS)
+        return FALSE;
     mode->dmSize = sizeof(DEVMODEA);
     mode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
     mode->dmBitsPerPel = 0;
@@ -12,10 +13,12 @@ BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNumber, DEVMODEA* mode) {
     mode->dmPelsHeight = 0;
     mode->dmDisplayFrequency = 0;
     SDL_DisplayMode current;
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetCurrentDisplayMode(0, &current) != 0) return TRUE;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 || SDL_GetCurrentDisplayMode(0, &current) != 0)
+        return TRUE;
     mode->dmBitsPerPel = SDL_BITSPERPIXEL(current.format);
     mode->dmPelsWidth = static_cast<DWORD>(current.w);
     mode->dmPelsHeight = static_cast<DWORD>(current.h);
-    mode->dmDisplayFrequency = current.refresh_rate > 0 ? static_cast<DWORD>(current.refresh_rate) : 0;
+    mode->dmDisplayFrequency =
+        current.refresh_rate > 0 ? static_cast<DWORD>(current.refresh_rate) : 0;
     return TRUE;
 }

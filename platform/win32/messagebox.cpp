@@ -21,8 +21,7 @@ int win32TestMessageBoxCount() { return boxCount; }
 const char* win32TestLastMessageBoxText() { return lastText.c_str(); }
 const char* win32TestLastMessageBoxCaption() { return lastCaption.c_str(); }
 
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
-{
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     ++boxCount;
     lastText = text != nullptr ? text : "";
     lastCaption = caption != nullptr ? caption : "";
@@ -31,8 +30,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     const char* answer = std::getenv("QUARN_TEST_MESSAGEBOX_ANSWER");
     if (answer != nullptr && answer[0] != '\0') {
         const bool yes = strcasecmp(answer, "yes") == 0;
-        std::fprintf(stderr, "MessageBox \"%s\" answered %s by the test hook\n", lastCaption.c_str(),
-                     yes ? "yes" : "no");
+        std::fprintf(stderr, "MessageBox \"%s\" answered %s by the test hook\n",
+                     lastCaption.c_str(), yes ? "yes" : "no");
         return yesNo ? (yes ? IDYES : IDNO) : IDOK;
     }
 
@@ -41,7 +40,8 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"},
     };
     const SDL_MessageBoxButtonData okButton[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK,
+         "OK"},
     };
     SDL_MessageBoxData data = {};
     data.flags = yesNo ? SDL_MESSAGEBOX_WARNING : SDL_MESSAGEBOX_INFORMATION;
@@ -56,6 +56,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         return 0;
     }
     // Closing the box without a button is a "No" (or the only button).
-    if (pressed < 0) return yesNo ? IDNO : IDOK;
+    if (pressed < 0)
+        return yesNo ? IDNO : IDOK;
     return pressed;
 }

@@ -12,8 +12,7 @@ namespace {
 Win32Instance processInstance;
 }
 
-HMODULE GetModuleHandleA(LPCSTR moduleName)
-{
+HMODULE GetModuleHandleA(LPCSTR moduleName) {
     if (moduleName != nullptr) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;
@@ -21,8 +20,7 @@ HMODULE GetModuleHandleA(LPCSTR moduleName)
     return &processInstance;
 }
 
-DWORD GetModuleFileNameA(HMODULE, LPSTR buffer, DWORD size)
-{
+DWORD GetModuleFileNameA(HMODULE, LPSTR buffer, DWORD size) {
     char path[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
     if (length < 0) {

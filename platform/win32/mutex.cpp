@@ -17,44 +17,43 @@ namespace {
 
 struct Win32Mutex : Win32Object {
     int fd = -1;
-    ~Win32Mutex() override
-    {
+    ~Win32Mutex() override {
         if (fd >= 0) {
             close(fd);
         }
     }
 };
 
-const char* nonEmptyEnv(const char* name)
-{
+const char* nonEmptyEnv(const char* name) {
     const char* value = std::getenv(name);
     return (value != nullptr && value[0] != '\0') ? value : nullptr;
 }
 
-std::string lockFolder()
-{
-    if (const char* dir = nonEmptyEnv("QUARN_LOCK_DIR")) return dir;
-    if (const char* dir = nonEmptyEnv("XDG_RUNTIME_DIR")) return dir;
-    if (const char* dir = nonEmptyEnv("TMPDIR")) return dir;
+std::string lockFolder() {
+    if (const char* dir = nonEmptyEnv("QUARN_LOCK_DIR"))
+        return dir;
+    if (const char* dir = nonEmptyEnv("XDG_RUNTIME_DIR"))
+        return dir;
+    if (const char* dir = nonEmptyEnv("TMPDIR"))
+        return dir;
     return "/tmp";
 }
 
 // The part after the last backslash ("Global\" and "Local\" are namespaces
 // there), made safe as a file name.
-std::string lockFileName(const char* name)
-{
+std::string lockFileName(const char* name) {
     const char* base = std::strrchr(name, '\\');
     std::string file = base != nullptr ? base + 1 : name;
     for (char& c : file) {
-        if (c == '/') c = '_';
+        if (c == '/')
+            c = '_';
     }
     return file + ".lock";
 }
 
-} // namespace
+}  // namespace
 
-HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name)
-{
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {
     if (name == nullptr || name[0] == '\0') {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -62,7 +61,8 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name)
     const std::string path = lockFolder() + "/" + lockFileName(name);
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        std::fprintf(stderr, "CreateMutexA: cannot open lock file %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "CreateMutexA: cannot open lock file %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED);
         return nullptr;
     }
@@ -73,7 +73,8 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name)
     // Only a lock held elsewhere means another holder; any other failure
     // gives no mutex, as a failed creation does.
     if (rc != 0 && errno != EWOULDBLOCK) {
-        std::fprintf(stderr, "CreateMutexA: cannot lock %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "CreateMutexA: cannot lock %s: %s\n", path.c_str(),
+                     std::strerror(errno));
         close(fd);
         SetLastError(ERROR_ACCESS_DENIED);
         return nullptr;

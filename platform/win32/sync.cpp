@@ -20,12 +20,13 @@ struct Win32Event : Win32Waitable {
             changed.wait(lock, ready);
         else if (!changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ready))
             return WAIT_TIMEOUT;
-        if (!manualReset) signalled = false; // an auto-reset event wakes one wait
+        if (!manualReset)
+            signalled = false;  // an auto-reset event wakes one wait
         return WAIT_OBJECT_0;
     }
 };
 
-} // namespace
+}  // namespace
 
 HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, LPCSTR) {
     auto* event = new Win32Event;
@@ -36,7 +37,8 @@ HANDLE CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BOOL initialState, 
 
 BOOL SetEvent(HANDLE handle) {
     auto* event = dynamic_cast<Win32Event*>(handle);
-    if (event == nullptr) return FALSE;
+    if (event == nullptr)
+        return FALSE;
     std::lock_guard<std::mutex> lock(event->mutex);
     event->signalled = true;
     if (event->manualReset)
@@ -48,7 +50,8 @@ BOOL SetEvent(HANDLE handle) {
 
 BOOL ResetEvent(HANDLE handle) {
     auto* event = dynamic_cast<Win32Event*>(handle);
-    if (event == nullptr) return FALSE;
+    if (event == nullptr)
+        return FALSE;
     std::lock_guard<std::mutex> lock(event->mutex);
     event->signalled = false;
     return TRUE;

@@ -14,7 +14,8 @@ std::atomic<DWORD> nextThreadId{1};
 
 DWORD newThreadId() {
     DWORD id = nextThreadId.fetch_add(1);
-    if (id == 0) id = nextThreadId.fetch_add(1); // never hand out 0 after a wrap
+    if (id == 0)
+        id = nextThreadId.fetch_add(1);  // never hand out 0 after a wrap
     return id;
 }
 
@@ -37,7 +38,8 @@ struct Win32Thread : Win32Waitable {
     std::thread thread;
 
     ~Win32Thread() override {
-        if (!thread.joinable()) return;
+        if (!thread.joinable())
+            return;
         bool finished;
         {
             std::lock_guard<std::mutex> lock(state->mutex);
@@ -61,7 +63,8 @@ struct Win32Thread : Win32Waitable {
     }
 };
 
-void threadMain(std::shared_ptr<ThreadState> state, DWORD id, LPTHREAD_START_ROUTINE start, LPVOID parameter) {
+void threadMain(std::shared_ptr<ThreadState> state, DWORD id, LPTHREAD_START_ROUTINE start,
+                LPVOID parameter) {
     {
         std::unique_lock<std::mutex> lock(state->mutex);
         state->changed.wait(lock, [&] { return state->suspendCount == 0; });
@@ -70,12 +73,13 @@ void threadMain(std::shared_ptr<ThreadState> state, DWORD id, LPTHREAD_START_ROU
     currentThreadState = state.get();
     DWORD code = start(parameter);
     std::lock_guard<std::mutex> lock(state->mutex);
-    if (!state->exitCalled) state->exitCode = code; // ExitThread's code wins
+    if (!state->exitCalled)
+        state->exitCode = code;  // ExitThread's code wins
     state->finished = true;
     state->changed.notify_all();
 }
 
-} // namespace
+}  // namespace
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                     DWORD creationFlags, LPDWORD threadId) {
@@ -87,7 +91,8 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
     }
     auto* object = new Win32Thread;
     DWORD id = newThreadId();
-    if (threadId != nullptr) *threadId = id;
+    if (threadId != nullptr)
+        *threadId = id;
     object->state->suspendCount = (creationFlags & CREATE_SUSPENDED) != 0 ? 1 : 0;
     try {
         object->thread = std::thread(threadMain, object->state, id, start, parameter);
@@ -101,10 +106,12 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES, size_t, LPTHREAD_START_ROUTINE start,
 
 DWORD ResumeThread(HANDLE thread) {
     auto* object = dynamic_cast<Win32Thread*>(thread);
-    if (object == nullptr) return static_cast<DWORD>(-1);
+    if (object == nullptr)
+        return static_cast<DWORD>(-1);
     std::lock_guard<std::mutex> lock(object->state->mutex);
     DWORD previous = object->state->suspendCount;
-    if (previous > 0 && --object->state->suspendCount == 0) object->state->changed.notify_all();
+    if (previous > 0 && --object->state->suspendCount == 0)
+        object->state->changed.notify_all();
     return previous;
 }
 
@@ -114,19 +121,22 @@ BOOL SetThreadPriority(HANDLE thread, int) {
 }
 
 void ExitThread(DWORD exitCode) {
-    if (currentThreadState == nullptr) return;
+    if (currentThreadState == nullptr)
+        return;
     std::lock_guard<std::mutex> lock(currentThreadState->mutex);
     currentThreadState->exitCalled = true;
     currentThreadState->exitCode = exitCode;
 }
 
 DWORD GetCurrentThreadId() {
-    if (currentThreadId == 0) currentThreadId = newThreadId();
+    if (currentThreadId == 0)
+        currentThreadId = newThreadId();
     return currentThreadId;
 }
 
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     auto* waitable = dynamic_cast<Win32Waitable*>(object);
-    if (waitable == nullptr) return WAIT_FAILED;
+    if (waitable == nullptr)
+        return WAIT_FAILED;
     return waitable->wait(milliseconds);
 }

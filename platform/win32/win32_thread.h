@@ -30,8 +30,9 @@ struct Win32Waitable : Win32Object {
 
 // Threads. Identifiers are the layer's own non-zero numbers. The identifier is
 // written to *threadId before the new thread can run.
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize, LPTHREAD_START_ROUTINE start,
-                    LPVOID parameter, DWORD creationFlags, LPDWORD threadId);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize,
+                    LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD creationFlags,
+                    LPDWORD threadId);
 DWORD ResumeThread(HANDLE thread);
 BOOL SetThreadPriority(HANDLE thread, int priority);
 // Records the exit code; the thread procedure returns right after calling it.
@@ -42,7 +43,8 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 // Events. Names are accepted and ignored (every event is private to the process).
 // A wait that finds an auto-reset event signalled consumes the signal, a zero-time
 // wait included.
-HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState, LPCSTR name);
+HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
+                    LPCSTR name);
 #define CreateEvent CreateEventA
 BOOL SetEvent(HANDLE event);
 BOOL ResetEvent(HANDLE event);

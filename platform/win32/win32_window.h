@@ -29,7 +29,7 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND window, UINT message, WPARAM wParam, LPA
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xFFFF))
 #define GET_X_LPARAM(l) (static_cast<int>(static_cast<SHORT>(LOWORD(l))))
 #define GET_Y_LPARAM(l) (static_cast<int>(static_cast<SHORT>(HIWORD(l))))
-#define MAKELPARAM(lo, hi) \
+#define MAKELPARAM(lo, hi)                                                      \
     (static_cast<LPARAM>(static_cast<DWORD>((static_cast<DWORD>(lo) & 0xFFFF) | \
                                             ((static_cast<DWORD>(hi) & 0xFFFF) << 16))))
 #define MAKEINTRESOURCEA(i) (reinterpret_cast<LPSTR>(static_cast<uintptr_t>(static_cast<WORD>(i))))
@@ -256,7 +256,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 // The window's client area is (width, height) less the frame AdjustWindowRectEx adds.
 // WM_CREATE is sent before it returns; -1 from it destroys the window (null result).
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
+                     LPVOID param);
 BOOL DestroyWindow(HWND window);
 BOOL ShowWindow(HWND window, int command);
 BOOL UpdateWindow(HWND window);
@@ -277,8 +278,7 @@ void PostQuitMessage(int exitCode);
 
 // Message boxes (UTF-8 texts).
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-inline int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
-{
+inline int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     return MessageBoxA(owner, text, caption, type);
 }
 

@@ -10,8 +10,7 @@ namespace {
 std::atomic<int> cursorCount{0};
 }
 
-BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
-{
+BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags) {
     SDL_Window* sdl = IsWindow(window) ? win32SdlWindow(window) : nullptr;
     if (sdl == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -26,16 +25,19 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags)
     if ((flags & SWP_NOSIZE) == 0) {
         const int width = cx - (frame.right - frame.left);
         const int height = cy - (frame.bottom - frame.top);
-        if (width > 0 && height > 0) SDL_SetWindowSize(sdl, width, height);
+        if (width > 0 && height > 0)
+            SDL_SetWindowSize(sdl, width, height);
     }
-    if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOW);
-    if (flags & SWP_HIDEWINDOW) ShowWindow(window, SW_HIDE);
+    if (flags & SWP_SHOWWINDOW)
+        ShowWindow(window, SW_SHOW);
+    if (flags & SWP_HIDEWINDOW)
+        ShowWindow(window, SW_HIDE);
     return TRUE;
 }
 
-int ShowCursor(BOOL show)
-{
+int ShowCursor(BOOL show) {
     const int count = show ? ++cursorCount : --cursorCount;
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
     return count;
 }

@@ -104,7 +104,7 @@ typedef struct tagRECT {
     LONG bottom;
 } RECT;
 
-#include "platform/win32/win32_window.h"
-#include "platform/win32/win32_thread.h"
 #include "platform/win32/win32_display.h"
+#include "platform/win32/win32_thread.h"
+#include "platform/win32/win32_window.h"
 #include "platform/win32/win32_window_pos.h"

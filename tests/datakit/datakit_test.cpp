@@ -16,16 +16,16 @@ namespace {
 // main.conf as the format table gives it: 1280 x 720, windowed, English,
 // keyboard, vibration on, adapter 0, nine keys, end number 1701.
 const uint8_t kGoldenConf[53] = {
-    0x9D, 0xDE, 0x32, 0x01,  // 20111005 = 0x0132DE9D
-    0x00, 0x05, 0xD0, 0x02,  // 1280, 720
-    0, 0, 0, 1, 0,           // full screen, language, input, vibration, adapter
-    0xCB, 0, 0, 0, 0xCD, 0, 0, 0, 0xC8, 0, 0, 0, 0xD0, 0, 0, 0,
-    0x2C, 0, 0, 0, 0x2D, 0, 0, 0, 0x1E, 0, 0, 0, 0x1F, 0, 0, 0, 0x1C, 0, 0, 0,
-    0xA5, 0x06, 0, 0,  // 1701
+    0x9D, 0xDE, 0x32, 0x01,     // 20111005 = 0x0132DE9D
+    0x00, 0x05, 0xD0, 0x02,     // 1280, 720
+    0,    0,    0,    1,    0,  // full screen, language, input, vibration, adapter
+    0xCB, 0,    0,    0,    0xCD, 0, 0, 0, 0xC8, 0, 0, 0, 0xD0, 0, 0, 0, 0x2C, 0,    0, 0,
+    0x2D, 0,    0,    0,    0x1E, 0, 0, 0, 0x1F, 0, 0, 0, 0x1C, 0, 0, 0, 0xA5, 0x06, 0, 0,  // 1701
 };
 
 TEST(DatakitTest, MainConfMatchesTheFormatTable) {
-    EXPECT_EQ(DkBytes(std::begin(kGoldenConf), std::end(kGoldenConf)), dkWriteMainConf(DkMainConf{}));
+    EXPECT_EQ(DkBytes(std::begin(kGoldenConf), std::end(kGoldenConf)),
+              dkWriteMainConf(DkMainConf{}));
     DkMainConf conf;
     conf.width = -2;
     conf.adapter = -1;
@@ -39,14 +39,17 @@ TEST(DatakitTest, MainConfMatchesTheFormatTable) {
     EXPECT_EQ(7, bytes[0]);
 }
 
-uint32_t word(const DkBytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24; }
+uint32_t word(const DkBytes& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
 
 TEST(DatakitTest, KybLayoutFollowsAlignmentAndRawValues) {
     DkArcOptions options;
     options.align = 2048;
     options.unread[0] = 0x11;
     options.unread[1] = 0x22;
-    const DkBytes bytes = dkWriteKyb({{"a", dkBytesOf("xyz")}, {"DIR\\b", dkBytesOf("q")}}, options);
+    const DkBytes bytes =
+        dkWriteKyb({{"a", dkBytesOf("xyz")}, {"DIR\\b", dkBytesOf("q")}}, options);
     EXPECT_EQ(2048u + 2048u + 1u, bytes.size());
     EXPECT_EQ(0x11u, word(bytes, 8));
     EXPECT_EQ(0x22u, word(bytes, 12));
@@ -75,7 +78,12 @@ TEST(DatakitTest, KybLayoutFollowsAlignmentAndRawValues) {
 
 TEST(DatakitTest, ListWriterLines) {
     DkListWriter list;
-    list.comment("models").angle("group").blank().entry("DIR\\A.KYB", {1, 2, 3, 4}).entry("B.BIN").end();
+    list.comment("models")
+        .angle("group")
+        .blank()
+        .entry("DIR\\A.KYB", {1, 2, 3, 4})
+        .entry("B.BIN")
+        .end();
     EXPECT_EQ("# models\r\n<group\r\n\r\nDIR\\A.KYB\t1\t2\t3\t4\r\nB.BIN\r\n$\r\n", list.text());
 }
 

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(block, data, size);
     kyArcSetupInBlock(block, size);
 
-    const int count = size >= 20 ? static_cast<int>(reinterpret_cast<KY_ARC_HEADER*>(block)->count) : 0;
+    const int count =
+        size >= 20 ? static_cast<int>(reinterpret_cast<KY_ARC_HEADER*>(block)->count) : 0;
     const int limit = count < 4096 ? count + 1 : 4096;
     for (int i = 0; i < limit; ++i) {
         KY_ARC_ENTRY* entry = nullptr;
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     int steps = 0;
-    for (void* p = kyArcFindByExtension(block, "DDS", nullptr, nullptr); p != nullptr && steps < 4096;
+    for (void* p = kyArcFindByExtension(block, "DDS", nullptr, nullptr);
+         p != nullptr && steps < 4096;
          p = kyArcFindByExtension(block, "DDS", p, nullptr), ++steps) {
         if (!inside(p, block, size)) {
             std::abort();

@@ -6,10 +6,9 @@
 
 namespace {
 
-TEST(AppCanvas, NarrowWindowUsesTheMiddleOfTheCanvas)
-{
-    EXPECT_EQ(kyAppMainLoop(), 0); // no window yet
-    EXPECT_EQ(kyWindowCreate("early", 0, 0, 640, 480, 0), 0); // no window object yet
+TEST(AppCanvas, NarrowWindowUsesTheMiddleOfTheCanvas) {
+    EXPECT_EQ(kyAppMainLoop(), 0);                             // no window yet
+    EXPECT_EQ(kyWindowCreate("early", 0, 0, 640, 480, 0), 0);  // no window object yet
     kyAppInitWindow("Glimmerun", 960, 720, 21, 0, nullptr);
     EXPECT_EQ(kyCanvas.wide, 0);
     EXPECT_EQ(kyCanvas.usableLeft, 160);
@@ -38,4 +37,4 @@ TEST(AppCanvas, NarrowWindowUsesTheMiddleOfTheCanvas)
     kyTimerDestroy(&kyFrameTimer);
 }
 
-} // namespace
+}  // namespace

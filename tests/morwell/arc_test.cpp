@@ -12,7 +12,8 @@ namespace {
 
 // Archive bytes in a 64-byte aligned block, as loaded files are.
 struct Block {
-    explicit Block(const DkBytes& bytes) : size(bytes.size()), storage((bytes.size() + 63) / 64 + 1) {
+    explicit Block(const DkBytes& bytes)
+        : size(bytes.size()), storage((bytes.size() + 63) / 64 + 1) {
         std::memcpy(data(), bytes.data(), bytes.size());
     }
     char* data() { return reinterpret_cast<char*>(storage.data()); }
@@ -54,7 +55,8 @@ TEST(ArcTest, SetupPreparesNestedArchivesAndLeavesOtherKinds) {
     for (bool bounded : {false, true}) {
         SCOPED_TRACE(bounded ? "bounded" : "trusted");
         Block block(sampleArchive());
-        EXPECT_EQ(1, bounded ? kyArcSetupInBlock(block.data(), block.size) : kyArcSetup(block.data()));
+        EXPECT_EQ(1,
+                  bounded ? kyArcSetupInBlock(block.data(), block.size) : kyArcSetup(block.data()));
         char* nested = static_cast<char*>(kyArcGetByName(block.data(), "NESTED.KYB", nullptr));
         ASSERT_NE(nullptr, nested);
         EXPECT_EQ('!', nested[0]);
@@ -62,7 +64,8 @@ TEST(ArcTest, SetupPreparesNestedArchivesAndLeavesOtherKinds) {
         // "ASG" is not registered here, so the nested member keeps its mark.
         EXPECT_EQ('#', static_cast<char*>(kyArcGetByIndex(nested, 1, nullptr))[0]);
         EXPECT_EQ('D', static_cast<char*>(kyArcGetByIndex(block.data(), 0, nullptr))[0]);
-        EXPECT_EQ(0, bounded ? kyArcSetupInBlock(block.data(), block.size) : kyArcSetup(block.data()));
+        EXPECT_EQ(0,
+                  bounded ? kyArcSetupInBlock(block.data(), block.size) : kyArcSetup(block.data()));
     }
 }
 
@@ -74,8 +77,8 @@ TEST(ArcTest, NameLookUpIgnoresTheDirectoryAndIsCaseSensitive) {
         const char* found;
     };
     const Case cases[] = {
-        {"RING.DDS", "DDS ring"}, {"ring.dds", nullptr},    {"TEX\\RING.DDS", nullptr},
-        {"MAP.DDS", "DDS map"},   {"NOEXT", "plain"},       {"", nullptr},
+        {"RING.DDS", "DDS ring"}, {"ring.dds", nullptr}, {"TEX\\RING.DDS", nullptr},
+        {"MAP.DDS", "DDS map"},   {"NOEXT", "plain"},    {"", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +120,8 @@ TEST(ArcTest, ExtensionWalkVisitsEveryMatchInOrder) {
     }
     EXPECT_EQ((std::vector<std::string>{"DDS ring", "DDS map", "DDS water"}), seen);
     // A name without a '.' is its own extension; after a backslash it is empty.
-    EXPECT_STREQ("plain", static_cast<char*>(kyArcFindByExtension(block.data(), "", nullptr, nullptr)));
+    EXPECT_STREQ("plain",
+                 static_cast<char*>(kyArcFindByExtension(block.data(), "", nullptr, nullptr)));
     const char unknown[] = "elsewhere";
     KY_ARC_ENTRY* entry = reinterpret_cast<KY_ARC_ENTRY*>(1);
     EXPECT_EQ(nullptr, kyArcFindByExtension(block.data(), "DDS", unknown, &entry));
@@ -148,10 +152,13 @@ TEST(ArcTest, BoundedRelocationRefusesCorruptLayouts) {
     // Three members of 64-byte aligned data: entries at 32, names at 80,
     // data from 192.
     const Case cases[] = {
-        {"entry table past the end", [](DkBytes& b) { dkPut32(b, 20, static_cast<uint32_t>(b.size())); }},
-        {"name table past the end", [](DkBytes& b) { dkPut32(b, 28, static_cast<uint32_t>(b.size()) - 8); }},
+        {"entry table past the end",
+         [](DkBytes& b) { dkPut32(b, 20, static_cast<uint32_t>(b.size())); }},
+        {"name table past the end",
+         [](DkBytes& b) { dkPut32(b, 28, static_cast<uint32_t>(b.size()) - 8); }},
         {"huge count", [](DkBytes& b) { dkPut32(b, 16, 0x10000000); }},
-        {"member past the end", [](DkBytes& b) { dkPut32(b, 32 + 16, static_cast<uint32_t>(b.size())); }},
+        {"member past the end",
+         [](DkBytes& b) { dkPut32(b, 32 + 16, static_cast<uint32_t>(b.size())); }},
         {"member size past the end", [](DkBytes& b) { dkPut32(b, 32 + 4, 0xFFFFFFF0u); }},
         {"member on the header", [](DkBytes& b) { dkPut32(b, 32, 4); }},
         {"member on the entries", [](DkBytes& b) { dkPut32(b, 32, 40); }},
@@ -162,7 +169,8 @@ TEST(ArcTest, BoundedRelocationRefusesCorruptLayouts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DkBytes bytes = dkWriteKyb({{"a.bin", member("#KYBfake")}, {"b.bin", member("BBBB")}, {"c.bin", member("C")}});
+        DkBytes bytes = dkWriteKyb(
+            {{"a.bin", member("#KYBfake")}, {"b.bin", member("BBBB")}, {"c.bin", member("C")}});
         c.corrupt(bytes);
         Block block(bytes);
         testing::internal::CaptureStderr();
@@ -260,7 +268,8 @@ TEST(Rel32Test, SelfRelativeReferences) {
     EXPECT_TRUE(layout.near.relocate(&layout));
     EXPECT_EQ(&layout.target, layout.near.get());
     // Out of 32-bit reach, or at the field itself, is refused and changes nothing.
-    const int* far = reinterpret_cast<const int*>(reinterpret_cast<uintptr_t>(&layout) + (uintptr_t{1} << 33));
+    const int* far =
+        reinterpret_cast<const int*>(reinterpret_cast<uintptr_t>(&layout) + (uintptr_t{1} << 33));
     EXPECT_FALSE(layout.near.set(far));
     EXPECT_FALSE(layout.near.set(reinterpret_cast<const int*>(&layout.near)));
     EXPECT_EQ(&layout.target, layout.near.get());
@@ -269,19 +278,20 @@ TEST(Rel32Test, SelfRelativeReferences) {
 }
 
 // A one-member archive written out by hand from the format table.
-const uint8_t kGoldenArchive[] = {
-    '#', 'K', 'Y', 'B', 32, 0, 0, 0,                // magic, header size
-    0, 0, 0, 0, 0, 0, 0, 0,                          // two unread words
-    1, 0, 0, 0, 32, 0, 0, 0,                         // count 1, entries at 32
-    128, 0, 0, 0, 48, 0, 0, 0,                       // data area at 128, names at 48
-    128, 0, 0, 0, 4, 0, 0, 0,                        // entry: data at 128, size 4
-    0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0,              // word -1, two half-words 0
-    'd', 'i', 'r', '\\', 'a', '.', 'b', 'i', 'n', 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // name, 32 bytes
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // padding to 128
-    '#', 'Q', 'Q', 'Q',                              // member data
+const uint8_t kGoldenArchive[] =
+    {
+        '#',  'K',  'Y',  'B',  32,  0,   0,   0,  // magic, header size
+        0,    0,    0,    0,    0,   0,   0,   0,  // two unread words
+        1,    0,    0,    0,    32,  0,   0,   0,  // count 1, entries at 32
+        128,  0,    0,    0,    48,  0,   0,   0,  // data area at 128, names at 48
+        128,  0,    0,    0,    4,   0,   0,   0,  // entry: data at 128, size 4
+        0xFF, 0xFF, 0xFF, 0xFF, 0,   0,   0,   0,  // word -1, two half-words 0
+        'd',  'i',  'r',  '\\', 'a', '.', 'b', 'i', 'n', 0, 0, 0, 0, 0, 0, 0,
+        0,    0,    0,    0,    0,   0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0,  // name, 32 bytes
+        0,    0,    0,    0,    0,   0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0,
+        0,    0,    0,    0,    0,   0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0,
+        0,    0,    0,    0,    0,   0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0,  // padding to 128
+        '#',  'Q',  'Q',  'Q',                                                 // member data
 };
 
 TEST(ArcTest, GoldenArchiveMatchesTheWriterAndReads) {

@@ -26,7 +26,8 @@ struct ConfFile {
     std::vector<uint8_t> bytes() const {
         std::vector<uint8_t> out;
         auto put = [&](uint32_t value, int size) {
-            for (int i = 0; i < size; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+            for (int i = 0; i < size; ++i)
+                out.push_back(static_cast<uint8_t>(value >> (8 * i)));
         };
         put(magic, 4);
         put(static_cast<uint16_t>(width), 2);
@@ -36,7 +37,8 @@ struct ConfFile {
         put(input, 1);
         put(vibration, 1);
         put(static_cast<uint8_t>(adapter), 1);
-        for (uint32_t key : keys) put(key, 4);
+        for (uint32_t key : keys)
+            put(key, 4);
         put(end, 4);
         return out;
     }
@@ -46,8 +48,8 @@ struct ConfigTest : ::testing::Test {
     std::string path;
     void SetUp() override {
         path = (std::filesystem::temp_directory_path() /
-                ("quarn_conf_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                ("quarn_conf_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name()))
                    .string();
         kyConfigFree();
     }
@@ -58,7 +60,8 @@ struct ConfigTest : ::testing::Test {
     void write(std::vector<uint8_t> bytes) {
         std::FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
     }
     // Loads and returns what went to stderr and stdout.
@@ -75,7 +78,7 @@ TEST_F(ConfigTest, ValidFileLoadsEveryField) {
     ConfFile conf;
     std::vector<uint8_t> bytes = conf.bytes();
     ASSERT_EQ(bytes.size(), 53u);
-    bytes.insert(bytes.end(), {1, 2, 3, 4, 5}); // bytes after the record are not read
+    bytes.insert(bytes.end(), {1, 2, 3, 4, 5});  // bytes after the record are not read
     write(bytes);
     auto [err, out] = load();
     EXPECT_EQ(out, "Configuration read in successfully.\n");
@@ -88,7 +91,8 @@ TEST_F(ConfigTest, ValidFileLoadsEveryField) {
     EXPECT_EQ(kyConfig->input, 1);
     EXPECT_EQ(kyConfig->vibration, 1);
     EXPECT_EQ(kyConfig->adapter, -1);
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(kyConfig->keys[i], conf.keys[i]);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(kyConfig->keys[i], conf.keys[i]);
 }
 
 TEST_F(ConfigTest, FieldVariantsLoad) {
@@ -116,7 +120,7 @@ TEST_F(ConfigTest, RejectedFilesLeaveNoRecord) {
     ConfFile wrongEnd;
     wrongEnd.end = 1702;
     std::vector<uint8_t> truncated = ConfFile{}.bytes();
-    truncated.resize(51); // the two high bytes of the end number are missing: 1701 all the same
+    truncated.resize(51);  // the two high bytes of the end number are missing: 1701 all the same
     ConfFile zeroWidth;
     zeroWidth.width = 0;
     ConfFile negativeHeight;
@@ -125,17 +129,19 @@ TEST_F(ConfigTest, RejectedFilesLeaveNoRecord) {
         std::vector<uint8_t> bytes;
         const char* message;
     } cases[] = {
-        {wrongMagic.bytes(), "Error reading in configuration file. Wrong Magick Number [20111006].\n"},
+        {wrongMagic.bytes(),
+         "Error reading in configuration file. Wrong Magick Number [20111006].\n"},
         {wrongEnd.bytes(), "Error reading in configuration file. Wrong End Number [1702].\n"},
         {truncated, "Error reading in configuration file. Wrong End Number [1701].\n"},
         {std::vector<uint8_t>(truncated.begin(), truncated.begin() + 20),
          "Error reading in configuration file. Wrong End Number [0].\n"},
         {{}, "Error reading in configuration file. Wrong Magick Number [0].\n"},
         {zeroWidth.bytes(), "Error reading in configuration file. Wrong screen size [0 x 720].\n"},
-        {negativeHeight.bytes(), "Error reading in configuration file. Wrong screen size [1280 x -720].\n"},
+        {negativeHeight.bytes(),
+         "Error reading in configuration file. Wrong screen size [1280 x -720].\n"},
     };
     for (const auto& c : cases) {
-        kyConfigUseBuiltIn(); // a previous record must not survive a failed load
+        kyConfigUseBuiltIn();  // a previous record must not survive a failed load
         write(c.bytes);
         auto [err, out] = load();
         EXPECT_EQ(err, c.message);
@@ -146,7 +152,7 @@ TEST_F(ConfigTest, RejectedFilesLeaveNoRecord) {
 
 TEST_F(ConfigTest, TruncatedInsideTheEndNumber) {
     std::vector<uint8_t> bytes = ConfFile{}.bytes();
-    bytes.resize(50); // only the low byte 0xA5 of 1701 is present
+    bytes.resize(50);  // only the low byte 0xA5 of 1701 is present
     write(bytes);
     auto [err, out] = load();
     EXPECT_EQ(err, "Error reading in configuration file. Wrong End Number [165].\n");
@@ -170,11 +176,12 @@ TEST_F(ConfigTest, BuiltInValues) {
     EXPECT_NE(kyConfig->vibration, 0);
     EXPECT_EQ(kyConfig->adapter, 0);
     const uint32_t keys[9] = {0xCB, 0xCD, 0xC8, 0xD0, 0x2C, 0x2D, 0x1E, 0x1F, 0x1C};
-    for (int i = 0; i < 9; ++i) EXPECT_EQ(kyConfig->keys[i], keys[i]);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(kyConfig->keys[i], keys[i]);
     // A loaded record is kept.
     KY_CONFIG* loaded = kyConfig;
     kyConfigUseBuiltIn();
     EXPECT_EQ(kyConfig, loaded);
 }
 
-} // namespace
+}  // namespace

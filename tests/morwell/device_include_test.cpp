@@ -11,8 +11,7 @@
 
 namespace {
 
-TEST(DeviceInclude, WithoutAProcedureOpenAndCloseDoNothing)
-{
+TEST(DeviceInclude, WithoutAProcedureOpenAndCloseDoNothing) {
     kyDeviceSetIncludeHandler(nullptr);
     const void* data = reinterpret_cast<const void*>(uintptr_t{1});
     UINT bytes = 7;
@@ -21,8 +20,7 @@ TEST(DeviceInclude, WithoutAProcedureOpenAndCloseDoNothing)
     EXPECT_EQ(kyDeviceGetIncludeHandler()->Close(nullptr), 0);
 }
 
-TEST(DeviceInclude, DefaultProcedureLoadsFromTheIncludeFolder)
-{
+TEST(DeviceInclude, DefaultProcedureLoadsFromTheIncludeFolder) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "quarn_include_test";
     std::filesystem::create_directories(dir);
     {
@@ -41,11 +39,11 @@ TEST(DeviceInclude, DefaultProcedureLoadsFromTheIncludeFolder)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(bytes, 13u);
     EXPECT_EQ(std::memcmp(data, "float4 tint;\n", 13), 0);
-    EXPECT_EQ(handler->Close(data), 0); // freed (the sanitizer checks the pairing)
+    EXPECT_EQ(handler->Close(data), 0);  // freed (the sanitizer checks the pairing)
 
     EXPECT_EQ(handler->Open(D3DXINC_LOCAL, "missing.h", nullptr, &data, &bytes), E_FAIL);
     KY_DX_INCLUDE_RECORD record{};
-    EXPECT_EQ(kyDeviceShaderInclude(0, 1, &record), E_FAIL); // not an open
+    EXPECT_EQ(kyDeviceShaderInclude(0, 1, &record), E_FAIL);  // not an open
     EXPECT_EQ(kyDeviceShaderInclude(2, 5, &record), E_FAIL);
 
     kyDeviceSetIncludeHandler(nullptr);
@@ -53,4 +51,4 @@ TEST(DeviceInclude, DefaultProcedureLoadsFromTheIncludeFolder)
     std::filesystem::remove_all(dir);
 }
 
-} // namespace
+}  // namespace

@@ -19,8 +19,7 @@ constexpr DWORD kStyle = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYS
 
 class DeviceSwitch : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static bool registered = false;
         if (!registered) {
             WNDCLASSEXA wc{};
@@ -32,8 +31,9 @@ protected:
         }
         RECT frame = {0, 0, 640, 360};
         AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-        window = CreateWindowExA(0, "DEVICE_SWITCH", "switch", kStyle, 100, 50, frame.right - frame.left,
-                                 frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
+        window =
+            CreateWindowExA(0, "DEVICE_SWITCH", "switch", kStyle, 100, 50, frame.right - frame.left,
+                            frame.bottom - frame.top, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
         ShowWindow(window, SW_SHOWNORMAL);
         d3d9SetBackend(D3D9_BACKEND_NULL);
@@ -41,22 +41,21 @@ protected:
         kyDeviceOpen(&kyCanvas, 0);
         ASSERT_NE(kyDeviceGet(), nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (kyDeviceGet() != nullptr) {
             d3d9AcquireContext(kyDeviceGet());
             kyDeviceLost();
             kyRenderTargetDestroy(&kyBackBufferTarget);
         }
         kyDeviceRelease();
-        if (window != nullptr) DestroyWindow(window);
+        if (window != nullptr)
+            DestroyWindow(window);
     }
 
     HWND window = nullptr;
 };
 
-TEST_F(DeviceSwitch, FullScreenAndBackRestoresTheWindow)
-{
+TEST_F(DeviceSwitch, FullScreenAndBackRestoresTheWindow) {
     RECT before, client;
     ASSERT_TRUE(GetWindowRect(window, &before));
     SDL_Window* sdl = win32SdlWindow(window);
@@ -89,20 +88,18 @@ TEST_F(DeviceSwitch, FullScreenAndBackRestoresTheWindow)
     EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
 }
 
-TEST_F(DeviceSwitch, NoModeOfTheFormatChangesNothing)
-{
+TEST_F(DeviceSwitch, NoModeOfTheFormatChangesNothing) {
     kyDeviceSetFullscreenMode(640, 360, D3DFMT_R5G6B5, 60, 1);
     EXPECT_EQ(kyDeviceGoFullscreen(1), E_FAIL);
     EXPECT_TRUE(kyDeviceIsWindowed());
     EXPECT_EQ(SDL_GetWindowFlags(win32SdlWindow(window)) & SDL_WINDOW_BORDERLESS, 0u);
 }
 
-TEST(CursorCount, ShowsWhileTheCountIsNotNegative)
-{
+TEST(CursorCount, ShowsWhileTheCountIsNotNegative) {
     const int start = ShowCursor(TRUE) - 1;
     EXPECT_EQ(ShowCursor(FALSE), start);
     EXPECT_EQ(ShowCursor(FALSE), start - 1);
     EXPECT_EQ(ShowCursor(TRUE), start);
 }
 
-} // namespace
+}  // namespace

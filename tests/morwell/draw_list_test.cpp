@@ -13,40 +13,39 @@ namespace {
 
 std::vector<std::pair<uint32_t, int32_t>> played;
 
-void recordPlayed(KY_DRAW_CMD* cmd, uint32_t, uint32_t) { played.emplace_back(cmd->key, cmd->handler); }
+void recordPlayed(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    played.emplace_back(cmd->key, cmd->handler);
+}
 
 class DrawList : public ::testing::Test {
 protected:
     void SetUp() override { start(0x20000, 0x100000); }
     void TearDown() override { stop(); }
 
-    void start(uint32_t commands, uint32_t payload)
-    {
+    void start(uint32_t commands, uint32_t payload) {
         kyDrawInit(commands, payload, 0x1000);
         kyDrawListInit(0);
         kyDrawSetAppProcs(recordPlayed, nullptr);
         played.clear();
     }
-    void stop()
-    {
+    void stop() {
         kyDrawSetAppProcs(nullptr, nullptr);
         kyDrawListTerm();
         kyDrawTerm();
     }
-    static std::vector<int> ages()
-    {
+    static std::vector<int> ages() {
         std::vector<int> out;
-        for (int i = 0; i < 4; ++i) out.push_back(kyDrawGetList(i)->age);
+        for (int i = 0; i < 4; ++i)
+            out.push_back(kyDrawGetList(i)->age);
         return out;
     }
 };
 
-TEST_F(DrawList, BeforeTheFirstSwapNothingIsDrawn)
-{
+TEST_F(DrawList, BeforeTheFirstSwapNothingIsDrawn) {
     EXPECT_EQ(kyDrawListAcquire(), -1);
     EXPECT_EQ(kyDrawGetDrawingSlot(), -1);
     kyDrawPushCommand(0x10, 1, nullptr);
-    kyDrawRunLayer(0x10, 0, 0); // the recording list is never played
+    kyDrawRunLayer(0x10, 0, 0);  // the recording list is never played
     EXPECT_TRUE(played.empty());
     EXPECT_EQ(ages(), (std::vector<int>{0, -1, -1, -1}));
 }
@@ -61,8 +60,7 @@ struct Step {
     std::vector<int> ages;
 };
 
-TEST_F(DrawList, SwapAndAcquireFollowTheAges)
-{
+TEST_F(DrawList, SwapAndAcquireFollowTheAges) {
     const std::vector<Step> steps = {
         {'s', 1, -1, 0, {1, 0, -1, -1}},
         {'a', 1, 0, 0, {1, 0, -1, -1}},
@@ -94,8 +92,7 @@ TEST_F(DrawList, SwapAndAcquireFollowTheAges)
     }
 }
 
-TEST_F(DrawList, PayloadIsAlignedAndCountsTheSizes)
-{
+TEST_F(DrawList, PayloadIsAlignedAndCountsTheSizes) {
     auto* first = static_cast<unsigned char*>(kyDrawAlloc(4));
     auto* second = static_cast<unsigned char*>(kyDrawAlloc(20));
     EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 16, 0u);
@@ -116,12 +113,11 @@ TEST_F(DrawList, PayloadIsAlignedAndCountsTheSizes)
     EXPECT_EQ(kyDrawGetList(1)->commandBytes, 48);
 }
 
-TEST_F(DrawList, LayersPlayInRecordingOrderByExactKey)
-{
+TEST_F(DrawList, LayersPlayInRecordingOrderByExactKey) {
     kyDrawPushCommand(0x10, 1, nullptr);
     kyDrawPushCommand(0x1E, 2, nullptr);
     kyDrawPushCommand(0x10, 3, nullptr);
-    kyDrawPushCommand(0x10000010, 4, nullptr); // differs above the low bits
+    kyDrawPushCommand(0x10000010, 4, nullptr);  // differs above the low bits
     kyDrawPushCommand(0x10, 5, nullptr);
     kyDrawListSwap();
     ASSERT_EQ(kyDrawListAcquire(), 0);
@@ -131,11 +127,10 @@ TEST_F(DrawList, LayersPlayInRecordingOrderByExactKey)
     EXPECT_EQ(kyDrawHasCommand(0x1E, 1), 0);
 }
 
-TEST_F(DrawList, AReservedAreaIsKeptInWholeCommandSteps)
-{
+TEST_F(DrawList, AReservedAreaIsKeptInWholeCommandSteps) {
     stop();
     kyDrawInit(0x1000, 0x1000, 0x1000);
-    kyDrawListInit(4); // rounded to 16 so that commands stay aligned
+    kyDrawListInit(4);  // rounded to 16 so that commands stay aligned
     kyDrawSetAppProcs(recordPlayed, nullptr);
     EXPECT_EQ(kyDrawGetList(0)->commandBytes, 48 + 16);
     kyDrawPushCommand(0x10, 9, nullptr);
@@ -146,13 +141,12 @@ TEST_F(DrawList, AReservedAreaIsKeptInWholeCommandSteps)
     EXPECT_EQ(played, (std::vector<std::pair<uint32_t, int32_t>>{{0x10, 9}}));
 }
 
-TEST_F(DrawList, FlagsPassFromTheRecordingToTheDrawingList)
-{
+TEST_F(DrawList, FlagsPassFromTheRecordingToTheDrawingList) {
     kyDrawSetFlag(0, 1);
     kyDrawSetFlag(37, 1);
     kyDrawSetFlag(127, 1);
     kyDrawSetFlag(37, 0);
-    kyDrawSetFlag(128, 1); // outside the 128 bits: ignored
+    kyDrawSetFlag(128, 1);  // outside the 128 bits: ignored
     kyDrawListSwap();
     kyDrawListAcquire();
     EXPECT_EQ(kyDrawTestFlag(0), 1);
@@ -161,14 +155,13 @@ TEST_F(DrawList, FlagsPassFromTheRecordingToTheDrawingList)
     EXPECT_EQ(kyDrawGetDrawingHeader()->flags[3], 0x80000000u);
 }
 
-TEST_F(DrawList, AFullPayloadBufferHandsOutTheSinkAndDropsItsCommands)
-{
+TEST_F(DrawList, AFullPayloadBufferHandsOutTheSinkAndDropsItsCommands) {
     stop();
     start(0x20000, 64);
     void* fits = kyDrawAlloc(48);
-    void* sink = kyDrawAlloc(32); // 48 + 32 > 64
+    void* sink = kyDrawAlloc(32);  // 48 + 32 > 64
     ASSERT_NE(sink, nullptr);
-    std::memset(sink, 0xAB, 32); // callers write at once: stays in bounds
+    std::memset(sink, 0xAB, 32);  // callers write at once: stays in bounds
     void* fitsAgain = kyDrawAlloc(16);
     EXPECT_EQ(static_cast<unsigned char*>(fitsAgain) - static_cast<unsigned char*>(fits), 48);
     kyDrawPushCommand(0x10, 1, fits);
@@ -192,11 +185,11 @@ TEST_F(DrawList, AFullPayloadBufferHandsOutTheSinkAndDropsItsCommands)
     EXPECT_EQ(played, (std::vector<std::pair<uint32_t, int32_t>>{{0x20, 5}}));
 }
 
-TEST_F(DrawList, AFullCommandBufferDropsFurtherCommands)
-{
+TEST_F(DrawList, AFullCommandBufferDropsFurtherCommands) {
     stop();
     start(48 + 3 * 16, 0x1000);
-    for (int i = 0; i < 5; ++i) kyDrawPushCommand(0x10, i, nullptr);
+    for (int i = 0; i < 5; ++i)
+        kyDrawPushCommand(0x10, i, nullptr);
     EXPECT_EQ(kyDrawGetList(0)->commandBytes, 48 + 3 * 16);
     kyDrawListSwap();
     kyDrawListAcquire();
@@ -204,4 +197,4 @@ TEST_F(DrawList, AFullCommandBufferDropsFurtherCommands)
     EXPECT_EQ(played.size(), 3u);
 }
 
-} // namespace
+}  // namespace

@@ -15,61 +15,57 @@ namespace {
 
 std::vector<std::string> ran;
 
-void recordRun(KY_TCB* task)
-{
+void recordRun(KY_TCB* task) {
     const auto* work = static_cast<const uintptr_t*>(kyTaskGetWork(task));
     ran.push_back(std::string(task->name) + " " + reinterpret_cast<const char*>(work[0]) + " " +
                   std::to_string(work[1]));
 }
 
 // Also pauses itself: the list is emptied whatever the procedures did.
-void recordAndPause(KY_TCB* task)
-{
+void recordAndPause(KY_TCB* task) {
     recordRun(task);
     kyTaskPause(task);
 }
 
 class DrawTask : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         kyDrawInit(0x1000, 0x4000, 0x1000);
         kyDrawListInit(0);
         ran.clear();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         kyDrawListTerm();
         kyDrawTerm();
     }
-    static void closeAndAcquire()
-    {
+    static void closeAndAcquire() {
         kyDrawListSwap();
         kyDrawListAcquire();
     }
     // The DRAW tasks waiting in the draw task list, in run order.
-    static std::vector<KY_TCB*> waitingTasks()
-    {
+    static std::vector<KY_TCB*> waitingTasks() {
         std::vector<KY_TCB*> out;
         KY_TASK_LIST* list = kyDrawGetTaskList();
-        for (KY_TCB* t = list->head.next; t != &list->tail; t = t->next) out.push_back(t);
+        for (KY_TCB* t = list->head.next; t != &list->tail; t = t->next)
+            out.push_back(t);
         return out;
     }
 };
 
-TEST_F(DrawTask, CallbacksRunByPriorityThenInRecordingOrderForOneFrame)
-{
+TEST_F(DrawTask, CallbacksRunByPriorityThenInRecordingOrderForOneFrame) {
     const uintptr_t ten[2] = {reinterpret_cast<uintptr_t>("ten"), 10};
     const uintptr_t fiveA[2] = {reinterpret_cast<uintptr_t>("fiveA"), uintptr_t(1) << 40};
     kyDrawPushCallback(recordRun, 10, ten);
     kyDrawPushCallback(recordAndPause, 5, fiveA);
-    kyDrawPushCallbackData(recordRun, 0x10005, reinterpret_cast<uintptr_t>("fiveB")); // priority is 16-bit
+    kyDrawPushCallbackData(recordRun, 0x10005,
+                           reinterpret_cast<uintptr_t>("fiveB"));  // priority is 16-bit
     closeAndAcquire();
 
     kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
     ASSERT_EQ(waitingTasks().size(), 3u);
     kyDrawRunTasks();
-    EXPECT_EQ(ran, (std::vector<std::string>{"DRAW fiveA 1099511627776", "DRAW fiveB 0", "DRAW ten 10"}));
+    EXPECT_EQ(
+        ran, (std::vector<std::string>{"DRAW fiveA 1099511627776", "DRAW fiveB 0", "DRAW ten 10"}));
     EXPECT_EQ(kyDrawGetTaskList()->count, 0);
     EXPECT_TRUE(waitingTasks().empty());
 
@@ -81,8 +77,7 @@ TEST_F(DrawTask, CallbacksRunByPriorityThenInRecordingOrderForOneFrame)
     EXPECT_EQ(ran.size(), 3u);
 }
 
-TEST_F(DrawTask, ACallbackWithoutDataGetsZeros)
-{
+TEST_F(DrawTask, ACallbackWithoutDataGetsZeros) {
     kyDrawPushCallback(recordRun, 1, nullptr);
     closeAndAcquire();
     kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
@@ -96,21 +91,18 @@ TEST_F(DrawTask, ACallbackWithoutDataGetsZeros)
 
 // The points of a grid: n lines along the first axis of the plane, then n
 // along the second, each from -h to +h.
-TEST_F(DrawTask, TheGridRecordsItsLinesAndItsCallback)
-{
+TEST_F(DrawTask, TheGridRecordsItsLinesAndItsCallback) {
     struct Case {
         int n;
         int kind;
         std::vector<float> points;
     };
     const std::vector<Case> cases = {
-        {2, 0, {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0,      // along x at y = -1, 1
-                -1, -1, 0, -1, 1, 0, 1, -1, 0, 1, 1, 0}},    // along y at x = -1, 1
-        {2, 1, {0, -1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1,
-                0, -1, -1, 0, -1, 1, 0, 1, -1, 0, 1, 1}},
-        {2, 2, {-1, 0, -1, 1, 0, -1, -1, 0, 1, 1, 0, 1,
-                -1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0, 1}},
-        {1, 0, std::vector<float>(12, 0.0f)}, // two zero-length lines at the origin
+        {2, 0, {-1, -1, 0, 1,  -1, 0, -1, 1,  0, 1, 1, 0,    // along x at y = -1, 1
+                -1, -1, 0, -1, 1,  0, 1,  -1, 0, 1, 1, 0}},  // along y at x = -1, 1
+        {2, 1, {0, -1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0, -1, -1, 0, -1, 1, 0, 1, -1, 0, 1, 1}},
+        {2, 2, {-1, 0, -1, 1, 0, -1, -1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0, 1, 1, 0, -1, 1, 0, 1}},
+        {1, 0, std::vector<float>(12, 0.0f)},  // two zero-length lines at the origin
         {0, 0, {}},
     };
     for (const Case& c : cases) {
@@ -126,13 +118,12 @@ TEST_F(DrawTask, TheGridRecordsItsLinesAndItsCallback)
         ASSERT_EQ(work[1], static_cast<uintptr_t>(c.n));
         const auto* points = reinterpret_cast<const float*>(work[0]);
         EXPECT_EQ(std::vector<float>(points, points + 12 * c.n), c.points);
-        kyDrawRunTasks(); // the callback runs through the primitive calls
+        kyDrawRunTasks();  // the callback runs through the primitive calls
         EXPECT_TRUE(waitingTasks().empty());
     }
 }
 
-TEST_F(DrawTask, DebugTextIsPrintedAsItStands)
-{
+TEST_F(DrawTask, DebugTextIsPrintedAsItStands) {
     std::vector<unsigned char> work(zuCalcPrintWorkSize(1200));
     zuInitPrint(work.data(), 1200, nullptr);
     const char text[] = "%d%s%n%%";
@@ -142,7 +133,7 @@ TEST_F(DrawTask, DebugTextIsPrintedAsItStands)
     std::memcpy(p->text, text, sizeof(text));
     kyDrawPushCommand(KY_LAYER_OVERLAY, -2, p);
     const uint8_t red[4] = {0xFF, 0, 0, 0x80};
-    kyDrawSetPrintColor(red); // not the draw thread: recorded for the overlay layer
+    kyDrawSetPrintColor(red);  // not the draw thread: recorded for the overlay layer
     kyDrawPushCommand(KY_LAYER_OVERLAY, -2, p);
     closeAndAcquire();
 
@@ -158,4 +149,4 @@ TEST_F(DrawTask, DebugTextIsPrintedAsItStands)
     zuTermPrint();
 }
 
-} // namespace
+}  // namespace

@@ -26,8 +26,12 @@ protected:
         std::filesystem::current_path(root_);
         dkWriteTextFile("DEMO/Title/TITLE.KYB", "title data");
         dkWriteTextFile("DEMO/Title/LOGO.KYB", "logo");
-        dkWriteTextFile("LISTS/TITLE.TXT",
-                        DkListWriter().comment("title").entry("demo\\title\\title.kyb", {0, 3}).entry("DEMO\\TITLE\\Logo.kyb").end().text());
+        dkWriteTextFile("LISTS/TITLE.TXT", DkListWriter()
+                                               .comment("title")
+                                               .entry("demo\\title\\title.kyb", {0, 3})
+                                               .entry("DEMO\\TITLE\\Logo.kyb")
+                                               .end()
+                                               .text());
         kyHeapInit(8 << 20);
         kyFileInit(0, nullptr, 0, 0, 128, 128, 4, 0);
     }
@@ -100,7 +104,8 @@ TEST_F(FileDiskTest, MissingDirectoryMountIsRetriedAndReportedOnce) {
     EXPECT_NE(KY_FILE_STATE_COMPLETE, mount->state);
     const std::string errors = testing::internal::GetCapturedStderr();
     size_t n = 0;
-    for (size_t at = errors.find("NO_SUCH_DIR"); at != std::string::npos; at = errors.find("NO_SUCH_DIR", at + 1)) {
+    for (size_t at = errors.find("NO_SUCH_DIR"); at != std::string::npos;
+         at = errors.find("NO_SUCH_DIR", at + 1)) {
         ++n;
     }
     EXPECT_EQ(2u, n) << errors;  // the kit's message and the layer's, once each

@@ -14,7 +14,7 @@ int failCalls = 0;
 void onFail() { failCalls++; }
 
 struct Block {
-    uintptr_t offset; // of the data, from the first block's data
+    uintptr_t offset;  // of the data, from the first block's data
     int32_t size;
 };
 
@@ -28,7 +28,8 @@ std::vector<Block> chain() {
         EXPECT_EQ(b->linkBefore, before);
         EXPECT_EQ(b->linkAfter->blockBefore, b);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(b->linkAfter),
-                  reinterpret_cast<uintptr_t>(b) + 32 + static_cast<uint32_t>(b->size < 0 ? -b->size : b->size));
+                  reinterpret_cast<uintptr_t>(b) + 32 +
+                      static_cast<uint32_t>(b->size < 0 ? -b->size : b->size));
         blocks.push_back({reinterpret_cast<uintptr_t>(b) - base, b->size});
         before = b->linkAfter;
     }
@@ -39,7 +40,8 @@ std::vector<Block> chain() {
 int32_t freeTotal() {
     int32_t total = 0;
     for (const Block& b : chain())
-        if (b.size > 0) total += b.size;
+        if (b.size > 0)
+            total += b.size;
     return total;
 }
 
@@ -75,7 +77,9 @@ TEST_F(HeapTest, RequestsRoundToGranulesAndDataIsAligned) {
         void* p = kyHeapAlloc(c.request, 2);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
-        EXPECT_EQ(reinterpret_cast<const KY_HEAP_BLOCK*>(static_cast<char*>(p) - 32)->size, -c.taken) << c.request;
+        EXPECT_EQ(reinterpret_cast<const KY_HEAP_BLOCK*>(static_cast<char*>(p) - 32)->size,
+                  -c.taken)
+            << c.request;
         // Data plus 64 bytes of bookkeeping leave the free space.
         EXPECT_EQ(before - freeTotal(), c.taken + 64) << c.request;
         kyHeapFree(p);
@@ -109,7 +113,8 @@ TEST_F(HeapTest, SplitOnlyWhenMoreThanOneGranuleRemains) {
 
 TEST_F(HeapTest, EndsByModeAndDirection) {
     auto lowEnd = [](void* p) {
-        return reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(kyHeapGetFirstBlock()) < heapSize / 2;
+        return reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(kyHeapGetFirstBlock()) <
+               heapSize / 2;
     };
     const struct {
         bool toggled;
@@ -121,12 +126,14 @@ TEST_F(HeapTest, EndsByModeAndDirection) {
     };
     for (const auto& c : cases) {
         kyHeapReset();
-        if (c.toggled) kyHeapToggleDirection();
+        if (c.toggled)
+            kyHeapToggleDirection();
         void* p = kyHeapAlloc(64, c.mode);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(lowEnd(p), c.low) << "mode " << c.mode << " toggled " << c.toggled;
         if (c.low) {
-            EXPECT_EQ(static_cast<char*>(p) - 32, reinterpret_cast<const char*>(kyHeapGetFirstBlock()));
+            EXPECT_EQ(static_cast<char*>(p) - 32,
+                      reinterpret_cast<const char*>(kyHeapGetFirstBlock()));
         }
         // Only mode 1 marks its link.
         auto* block = reinterpret_cast<const KY_HEAP_BLOCK*>(static_cast<char*>(p) - 32);
@@ -140,14 +147,18 @@ TEST_F(HeapTest, FreeingAdjacentBlocksInAnyOrderMerges) {
         for (int mode : {2, 3}) {
             kyHeapReset();
             void* p[3];
-            for (void*& q : p) q = kyHeapAlloc(128, mode);
-            void* fence = kyHeapAlloc(64, mode); // keeps the three apart from the rest
-            for (int i : order) kyHeapFree(p[i]);
+            for (void*& q : p)
+                q = kyHeapAlloc(128, mode);
+            void* fence = kyHeapAlloc(64, mode);  // keeps the three apart from the rest
+            for (int i : order)
+                kyHeapFree(p[i]);
             std::vector<Block> blocks = chain();
             int32_t merged = 0;
             for (const Block& b : blocks)
-                if (b.size == 3 * 128 + 128) merged++;
-            EXPECT_EQ(merged, 1) << "order " << order[0] << order[1] << order[2] << " mode " << mode;
+                if (b.size == 3 * 128 + 128)
+                    merged++;
+            EXPECT_EQ(merged, 1) << "order " << order[0] << order[1] << order[2] << " mode "
+                                 << mode;
             kyHeapFree(fence);
             EXPECT_EQ(chain().size(), 1u);
             EXPECT_EQ(freeTotal(), initialFree);
@@ -172,14 +183,14 @@ TEST_F(HeapTest, OutOfMemoryCallsTheCallbackOnce) {
 TEST_F(HeapTest, BadFreesLeaveTheChainAlone) {
     kyHeapFree(nullptr);
     int local = 0;
-    kyHeapFree(&local); // not from the heap
+    kyHeapFree(&local);  // not from the heap
     EXPECT_EQ(chain().size(), 1u);
 
     void* a = kyHeapAlloc(64, 2);
     void* b = kyHeapAlloc(64, 2);
     kyHeapFree(a);
     ::testing::internal::CaptureStderr();
-    kyHeapFree(a); // double free: stays free, the count stays right
+    kyHeapFree(a);  // double free: stays free, the count stays right
     kyHeapFree(a);
     std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("already free"), std::string::npos);
@@ -216,7 +227,8 @@ TEST_F(HeapTest, ResetDiscardsEverythingAndKeepsTheCallback) {
     EXPECT_EQ(kyHeapGetAllocCount(), 0);
     EXPECT_EQ(chain().size(), 1u);
     void* p = kyHeapAlloc(64, 0);
-    EXPECT_EQ(static_cast<char*>(p) - 32, reinterpret_cast<const char*>(kyHeapGetFirstBlock())) << "direction back to 0";
+    EXPECT_EQ(static_cast<char*>(p) - 32, reinterpret_cast<const char*>(kyHeapGetFirstBlock()))
+        << "direction back to 0";
     kyHeapAlloc(heapSize, 0);
     EXPECT_EQ(failCalls, 1);
 }
@@ -257,4 +269,4 @@ TEST(AlignedAlloc, SixtyFourByteAligned) {
     kyAlignedFree(nullptr);
 }
 
-} // namespace
+}  // namespace

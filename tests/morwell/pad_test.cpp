@@ -31,22 +31,26 @@ struct PadTest : ::testing::Test {
     }
     void TearDown() override {
         pad.detach();
-        kyPadReadXInput(); // lets the input layer drop the controller
-        if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        kyPadReadXInput();  // lets the input layer drop the controller
+        if (SDL_WasInit(SDL_INIT_GAMECONTROLLER))
+            SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         kyConfigFree();
     }
     void attach() {
-        if (!pad.attach()) GTEST_SKIP() << "no virtual controllers: " << SDL_GetError();
+        if (!pad.attach())
+            GTEST_SKIP() << "no virtual controllers: " << SDL_GetError();
     }
 };
 
 // Frames at which a held input repeats, over `frames` frames.
 template <typename Read>
-std::vector<int> repeatFrames(int frames, Read read, uint16_t (*word)(const KY_PAD&), const KY_PAD& p) {
+std::vector<int> repeatFrames(int frames, Read read, uint16_t (*word)(const KY_PAD&),
+                              const KY_PAD& p) {
     std::vector<int> at;
     for (int frame = 0; frame < frames; ++frame) {
         read(frame);
-        if (word(p) != 0) at.push_back(frame);
+        if (word(p) != 0)
+            at.push_back(frame);
     }
     return at;
 }
@@ -85,7 +89,8 @@ TEST_F(PadTest, ControllerButtonsEdgesAndDurations) {
 TEST_F(PadTest, RepeatOnPressThenAfterThirtyThenEveryFive) {
     attach();
     auto hold = [&](int frame) {
-        if (frame == 0) pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+        if (frame == 0)
+            pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
         kyPadReadXInput();
     };
     auto repeat = [](const KY_PAD& p) { return static_cast<uint16_t>(p.repeat & KY_PAD_LEFT); };
@@ -95,8 +100,10 @@ TEST_F(PadTest, RepeatOnPressThenAfterThirtyThenEveryFive) {
 TEST_F(PadTest, SecondDirectionRestartsTheWait) {
     attach();
     auto hold = [&](int frame) {
-        if (frame == 0) pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
-        if (frame == 32) pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+        if (frame == 0)
+            pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+        if (frame == 32)
+            pad.button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
         kyPadReadXInput();
     };
     auto repeat = [](const KY_PAD& p) { return static_cast<uint16_t>(p.repeat & KY_PAD_LEFT); };
@@ -115,7 +122,7 @@ TEST_F(PadTest, StickDirectionsAboveSixteenThousand) {
         {SDL_CONTROLLER_AXIS_LEFTX, 16385, KY_STICK_L_RIGHT},
         {SDL_CONTROLLER_AXIS_LEFTX, -16384, 0},
         {SDL_CONTROLLER_AXIS_LEFTX, -16385, KY_STICK_L_LEFT},
-        {SDL_CONTROLLER_AXIS_LEFTY, -16385, KY_STICK_L_UP}, // SDL's Y grows downwards
+        {SDL_CONTROLLER_AXIS_LEFTY, -16385, KY_STICK_L_UP},  // SDL's Y grows downwards
         {SDL_CONTROLLER_AXIS_LEFTY, 16385, KY_STICK_L_DOWN},
         {SDL_CONTROLLER_AXIS_RIGHTX, 16385, KY_STICK_R_RIGHT},
         {SDL_CONTROLLER_AXIS_RIGHTX, -16385, KY_STICK_R_LEFT},
@@ -148,8 +155,10 @@ TEST_F(PadTest, TriggerButtonsAbove128) {
     for (int raw = -32768; raw <= 32767 && at129 == 0; raw += 16) {
         pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, static_cast<int16_t>(raw));
         kyPadReadXInput();
-        if (kyPad[0].leftTrigger == 128 && at128 == 0) at128 = static_cast<int16_t>(raw);
-        if (kyPad[0].leftTrigger == 129) at129 = static_cast<int16_t>(raw);
+        if (kyPad[0].leftTrigger == 128 && at128 == 0)
+            at128 = static_cast<int16_t>(raw);
+        if (kyPad[0].leftTrigger == 129)
+            at129 = static_cast<int16_t>(raw);
     }
     ASSERT_NE(at129, 0);
     pad.axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, at128);
@@ -162,7 +171,8 @@ TEST_F(PadTest, TriggerButtonsAbove128) {
     EXPECT_EQ(gsPadGetHeld() & (KY_PAD_LTRIGGER | KY_PAD_RTRIGGER), KY_PAD_LTRIGGER);
     pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, at129);
     kyPadReadXInput();
-    EXPECT_EQ(gsPadGetHeld() & (KY_PAD_LTRIGGER | KY_PAD_RTRIGGER), KY_PAD_LTRIGGER | KY_PAD_RTRIGGER);
+    EXPECT_EQ(gsPadGetHeld() & (KY_PAD_LTRIGGER | KY_PAD_RTRIGGER),
+              KY_PAD_LTRIGGER | KY_PAD_RTRIGGER);
     EXPECT_EQ(gsPadGetRightTrigger(), 129);
 }
 
@@ -186,7 +196,7 @@ TEST_F(PadTest, DisabledOrAbsentControllerGivesNothing) {
 TEST_F(PadTest, MouseButtonsOnlyWhileConnected) {
     EXPECT_EQ(kyPadMouseButton(0, 1), 1) << "first button down captures";
     EXPECT_EQ(kyPadMouseButton(1, 1), 0);
-    kyPadReadXInput(); // no controller
+    kyPadReadXInput();  // no controller
     EXPECT_EQ(kyPad[0].held, 0);
     attach();
     kyPadReadXInput();
@@ -225,7 +235,7 @@ TEST_F(PadTest, VibrationGatedByConfigurationAndPadSwitch) {
     kyPadVibrate(-1, 7000, 0);
     EXPECT_EQ(pad.rumbleCalls, 3);
     EXPECT_EQ(pad.low, 7000);
-    kyPadVibrate(3, 1, 1); // no controller 3: nothing reaches pad 0
+    kyPadVibrate(3, 1, 1);  // no controller 3: nothing reaches pad 0
     EXPECT_EQ(pad.rumbleCalls, 3);
 }
 
@@ -266,10 +276,11 @@ TEST_F(KeyboardPadTest, ConfiguredKeysFillPadOne) {
         SDL_Scancode key;
         uint16_t bit;
     } cases[] = {
-        {SDL_SCANCODE_LEFT, KY_PAD_LEFT}, {SDL_SCANCODE_RIGHT, KY_PAD_RIGHT}, {SDL_SCANCODE_UP, KY_PAD_UP},
-        {SDL_SCANCODE_DOWN, KY_PAD_DOWN}, {SDL_SCANCODE_Z, KY_PAD_A},         {SDL_SCANCODE_X, KY_PAD_B},
-        {SDL_SCANCODE_A, KY_PAD_X},       {SDL_SCANCODE_S, KY_PAD_Y},         {SDL_SCANCODE_RETURN, KY_PAD_START},
-        {SDL_SCANCODE_Q, 0},
+        {SDL_SCANCODE_LEFT, KY_PAD_LEFT},    {SDL_SCANCODE_RIGHT, KY_PAD_RIGHT},
+        {SDL_SCANCODE_UP, KY_PAD_UP},        {SDL_SCANCODE_DOWN, KY_PAD_DOWN},
+        {SDL_SCANCODE_Z, KY_PAD_A},          {SDL_SCANCODE_X, KY_PAD_B},
+        {SDL_SCANCODE_A, KY_PAD_X},          {SDL_SCANCODE_S, KY_PAD_Y},
+        {SDL_SCANCODE_RETURN, KY_PAD_START}, {SDL_SCANCODE_Q, 0},
     };
     for (const auto& c : cases) {
         std::memset(fakeKeys, 0, sizeof(fakeKeys));
@@ -294,7 +305,8 @@ TEST_F(KeyboardPadTest, ConfiguredKeysFillPadOne) {
 
 TEST_F(KeyboardPadTest, KeyRepeatAndFocusLoss) {
     auto hold = [&](int frame) {
-        if (frame == 0) fakeKeys[SDL_SCANCODE_Z] = 1;
+        if (frame == 0)
+            fakeKeys[SDL_SCANCODE_Z] = 1;
         kyKeyboardRead();
         kyKeyboardToPad();
     };
@@ -328,4 +340,4 @@ TEST_F(PadTest, FindPressedScansAllPads) {
     EXPECT_EQ(gsPadGetPressed(), KY_PAD_START);
 }
 
-} // namespace
+}  // namespace

@@ -18,8 +18,7 @@
 
 namespace gltest {
 
-inline SDL_Window*& window()
-{
+inline SDL_Window*& window() {
     static SDL_Window* w = nullptr;
     return w;
 }
@@ -27,12 +26,14 @@ inline SDL_Window*& window()
 // Any handle stands for the test's one window.
 inline HWND handle() { return reinterpret_cast<HWND>(uintptr_t{0x40}); }
 
-inline bool openDevice(int width, int height)
-{
+inline bool openDevice(int width, int height) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    window() = SDL_CreateWindow("pixels", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window() == nullptr) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    window() =
+        SDL_CreateWindow("pixels", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (window() == nullptr)
+        return false;
     d3d9SetBackend(D3D9_BACKEND_GL);
     d3d9SetWindowResolver([](HWND) { return window(); });
     kyCanvas = kyTestCanvas(width, height, handle());
@@ -43,8 +44,7 @@ inline bool openDevice(int width, int height)
     return kyDeviceGet() != nullptr;
 }
 
-inline void closeDevice()
-{
+inline void closeDevice() {
     if (kyDeviceGet() != nullptr) {
         kyDrawReleaseScreenShaders();
         kyDeviceLost();
@@ -54,29 +54,30 @@ inline void closeDevice()
         kyDeviceRelease();
     }
     d3d9SetWindowResolver(nullptr);
-    if (window() != nullptr) SDL_DestroyWindow(window());
+    if (window() != nullptr)
+        SDL_DestroyWindow(window());
     window() = nullptr;
 }
 
 // The texels of a surface or a texture's top level as B, G, R, A words.
-inline std::vector<uint32_t> readSurface(IDirect3DSurface9* surface)
-{
+inline std::vector<uint32_t> readSurface(IDirect3DSurface9* surface) {
     D3DSURFACE_DESC desc;
     surface->GetDesc(&desc);
     std::vector<uint32_t> texels(size_t(desc.Width) * desc.Height);
     D3DLOCKED_RECT locked;
-    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) return {};
+    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+        return {};
     for (UINT y = 0; y < desc.Height; ++y) {
-        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(locked.pBits) +
-                                                                size_t(y) * locked.Pitch);
-        for (UINT x = 0; x < desc.Width; ++x) texels[size_t(y) * desc.Width + x] = row[x];
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(
+            static_cast<const uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch);
+        for (UINT x = 0; x < desc.Width; ++x)
+            texels[size_t(y) * desc.Width + x] = row[x];
     }
     surface->UnlockRect();
     return texels;
 }
 
-inline std::vector<uint32_t> readTexture(IDirect3DTexture9* texture)
-{
+inline std::vector<uint32_t> readTexture(IDirect3DTexture9* texture) {
     IDirect3DSurface9* level = nullptr;
     texture->GetSurfaceLevel(0, &level);
     std::vector<uint32_t> texels = readSurface(level);
@@ -84,17 +85,19 @@ inline std::vector<uint32_t> readTexture(IDirect3DTexture9* texture)
     return texels;
 }
 
-inline void fillTexture(IDirect3DTexture9* texture, uint32_t (*texel)(int x, int y))
-{
+inline void fillTexture(IDirect3DTexture9* texture, uint32_t (*texel)(int x, int y)) {
     D3DSURFACE_DESC desc;
     texture->GetLevelDesc(0, &desc);
     D3DLOCKED_RECT locked;
-    if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return;
+    if (FAILED(texture->LockRect(0, &locked, nullptr, 0)))
+        return;
     for (UINT y = 0; y < desc.Height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + size_t(y) * locked.Pitch);
-        for (UINT x = 0; x < desc.Width; ++x) row[x] = texel(int(x), int(y));
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) +
+                                                    size_t(y) * locked.Pitch);
+        for (UINT x = 0; x < desc.Width; ++x)
+            row[x] = texel(int(x), int(y));
     }
     texture->UnlockRect(0);
 }
 
-} // namespace gltest
+}  // namespace gltest

@@ -14,8 +14,7 @@ namespace {
 
 // Every texel differs from its neighbours and from every other column, so a
 // shift or a blend by half a pixel shows.
-uint32_t checker(int x, int y)
-{
+uint32_t checker(int x, int y) {
     const uint32_t b = uint32_t(x) & 0xFF;
     const uint32_t g = uint32_t(y) & 0xFF;
     const uint32_t r = (uint32_t(x) >> 8) * 0x40 + ((x ^ y) & 1) * 0x20 + (uint32_t(y) >> 8) * 0x08;
@@ -28,23 +27,23 @@ const D3DFORMAT kFormats[1] = {D3DFMT_A8R8G8B8};
 
 class RenderTarget : public ::testing::Test {
 protected:
-    void open(int width, int height)
-    {
-        ASSERT_TRUE(gltest::openDevice(width, height)) << "needs a display with OpenGL 4.5 (run under Xvfb)";
-        ASSERT_NE(kyRenderTargetCreate(&kyScreenTarget, 1280, 720, 1, kFormats, D3DFMT_D24S8, 0x4031), nullptr);
+    void open(int width, int height) {
+        ASSERT_TRUE(gltest::openDevice(width, height))
+            << "needs a display with OpenGL 4.5 (run under Xvfb)";
+        ASSERT_NE(
+            kyRenderTargetCreate(&kyScreenTarget, 1280, 720, 1, kFormats, D3DFMT_D24S8, 0x4031),
+            nullptr);
         ASSERT_NE(kyScreenTarget.colorTextures[0], nullptr);
         gltest::fillTexture(kyScreenTarget.colorTextures[0], checker);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         kyDrawEndScene();
         kyRenderTargetDestroy(&kyScreenTarget);
         gltest::closeDevice();
     }
 };
 
-TEST_F(RenderTarget, ScreenCopyAtTheCanvasSizeIsExact)
-{
+TEST_F(RenderTarget, ScreenCopyAtTheCanvasSizeIsExact) {
     open(1280, 720);
     const uint8_t black[4] = {0, 0, 0, 255};
     ASSERT_EQ(kyRenderTargetSelect(&kyScreenTarget, 0, black, 1.0f, 0), nullptr);
@@ -55,14 +54,14 @@ TEST_F(RenderTarget, ScreenCopyAtTheCanvasSizeIsExact)
     ASSERT_EQ(pixels.size(), 1280u * 720u);
     int wrong = 0;
     for (int y = 0; y < 720; ++y) {
-        for (int x = 0; x < 1280; ++x) wrong += pixels[size_t(y) * 1280 + x] != checker(x, y);
+        for (int x = 0; x < 1280; ++x)
+            wrong += pixels[size_t(y) * 1280 + x] != checker(x, y);
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_FLOAT_EQ(zuGetPrintCharWidth(), 16.0f);
 }
 
-TEST_F(RenderTarget, NarrowWindowShowsTheMiddleThreeQuarters)
-{
+TEST_F(RenderTarget, NarrowWindowShowsTheMiddleThreeQuarters) {
     open(960, 720);
     ASSERT_EQ(kyCanvas.wide, 0);
     kyRenderTargetSelect(&kyScreenTarget, 0, nullptr, 1.0f, 0);
@@ -73,7 +72,8 @@ TEST_F(RenderTarget, NarrowWindowShowsTheMiddleThreeQuarters)
     // u runs from 0.125 to 0.875: window column x shows source column 160 + x.
     int wrong = 0;
     for (int y = 0; y < 720; ++y) {
-        for (int x = 0; x < 960; ++x) wrong += pixels[size_t(y) * 960 + x] != checker(160 + x, y);
+        for (int x = 0; x < 960; ++x)
+            wrong += pixels[size_t(y) * 960 + x] != checker(160 + x, y);
     }
     EXPECT_EQ(wrong, 0);
     // The print grid follows the window.
@@ -81,8 +81,7 @@ TEST_F(RenderTarget, NarrowWindowShowsTheMiddleThreeQuarters)
     EXPECT_FLOAT_EQ(zuGetPrintCharHeight(), 16.0f);
 }
 
-TEST_F(RenderTarget, CaptureCopiesTheCurrentSetAndClearsItOnlyWithAColour)
-{
+TEST_F(RenderTarget, CaptureCopiesTheCurrentSetAndClearsItOnlyWithAColour) {
     open(1280, 720);
     KY_RENDER_TARGET copy;
     ASSERT_NE(kyRenderTargetCreate(&copy, 1280, 720, 1, kFormats, D3DFMT_D24S8, 1), nullptr);
@@ -118,8 +117,7 @@ TEST_F(RenderTarget, CaptureCopiesTheCurrentSetAndClearsItOnlyWithAColour)
     kyRenderTargetDestroy(&copy);
 }
 
-TEST_F(RenderTarget, CaptureWithTheBackBufferCurrentDrawsNothing)
-{
+TEST_F(RenderTarget, CaptureWithTheBackBufferCurrentDrawsNothing) {
     open(1280, 720);
     KY_RENDER_TARGET copy;
     ASSERT_NE(kyRenderTargetCreate(&copy, 64, 64, 1, kFormats, -1, 1), nullptr);
@@ -133,19 +131,18 @@ TEST_F(RenderTarget, CaptureWithTheBackBufferCurrentDrawsNothing)
     kyRenderTargetDestroy(&copy);
 }
 
-TEST_F(RenderTarget, SelectingTheCurrentSetAgainNeitherEndsTheSceneNorClears)
-{
+TEST_F(RenderTarget, SelectingTheCurrentSetAgainNeitherEndsTheSceneNorClears) {
     open(1280, 720);
     ASSERT_EQ(kyRenderTargetSelect(&kyScreenTarget, 0, nullptr, 1.0f, 0), nullptr);
     const uint8_t red[4] = {255, 0, 0, 255};
-    EXPECT_EQ(kyRenderTargetSelect(&kyScreenTarget, D3DCLEAR_TARGET, red, 1.0f, 0), &kyScreenTarget);
+    EXPECT_EQ(kyRenderTargetSelect(&kyScreenTarget, D3DCLEAR_TARGET, red, 1.0f, 0),
+              &kyScreenTarget);
     kyDrawEndScene();
     const std::vector<uint32_t> texels = gltest::readTexture(kyScreenTarget.colorTextures[0]);
     EXPECT_EQ(texels[1], checker(1, 0));
 }
 
-TEST_F(RenderTarget, BothCopiesForgetTheLibrarysCachedDeclaration)
-{
+TEST_F(RenderTarget, BothCopiesForgetTheLibrarysCachedDeclaration) {
     open(1280, 720);
     IDirect3DDevice9* device = kyDeviceGet();
     const D3DVERTEXELEMENT9 elements[] = {
@@ -169,7 +166,8 @@ TEST_F(RenderTarget, BothCopiesForgetTheLibrarysCachedDeclaration)
         IDirect3DVertexDeclaration9* bound = nullptr;
         device->GetVertexDeclaration(&bound);
         EXPECT_EQ(bound, declaration);
-        if (bound != nullptr) bound->Release();
+        if (bound != nullptr)
+            bound->Release();
     }
     kyDrawEndScene();
     device->SetVertexDeclaration(nullptr);
@@ -178,13 +176,13 @@ TEST_F(RenderTarget, BothCopiesForgetTheLibrarysCachedDeclaration)
     kyRenderTargetDestroy(&copy);
 }
 
-TEST_F(RenderTarget, SetsFromTheHeapAreFreedWithTheirTextures)
-{
+TEST_F(RenderTarget, SetsFromTheHeapAreFreedWithTheirTextures) {
     open(1280, 720);
     kyHeapInit(1 << 20);
     const int allocations = kyHeapGetAllocCount();
     const int objects = d3d9LiveObjectCount();
-    const D3DFORMAT formats[4] = {D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8};
+    const D3DFORMAT formats[4] = {D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8,
+                                  D3DFMT_A8R8G8B8};
     // Mask bits 0 and 2 of four targets; bit 5 lies above the count.
     KY_RENDER_TARGET* set = kyRenderTargetCreate(nullptr, 32, 16, 4, formats, D3DFMT_D24S8, 0x25);
     ASSERT_NE(set, nullptr);
@@ -201,4 +199,4 @@ TEST_F(RenderTarget, SetsFromTheHeapAreFreedWithTheirTextures)
     kyHeapDestroy();
 }
 
-} // namespace
+}  // namespace

@@ -5,8 +5,7 @@
 #include "library/morwell/source/library/ky_app.h"
 #include "platform/d3d9/d3d9.h"
 
-inline KY_CANVAS kyTestCanvas(int width, int height, HWND window)
-{
+inline KY_CANVAS kyTestCanvas(int width, int height, HWND window) {
     KY_CANVAS c{};
     c.canvasWidth = 1280.0f;
     c.canvasHeight = 720.0f;

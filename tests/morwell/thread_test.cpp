@@ -15,7 +15,7 @@ struct ScriptedClock {
     int64_t now = 0;
     int rate = 60;
     KY_TIMER* timer = nullptr;
-    std::vector<int64_t> presents; // ascending
+    std::vector<int64_t> presents;  // ascending
     size_t next = 0;
 };
 ScriptedClock clock_;
@@ -39,7 +39,7 @@ struct FrameWaitTest : ::testing::Test {
         kyFrameSetSpeedFactor(1.0f);
         kyTimerCreate(&timer);
         clock_.timer = &timer;
-        kyTimerSetPeriod(&timer, 16666); // deadline 16666, three quarters at 12500
+        kyTimerSetPeriod(&timer, 16666);  // deadline 16666, three quarters at 12500
     }
     void TearDown() override {
         kyTimerDestroy(&timer);
@@ -60,9 +60,9 @@ TEST_F(FrameWaitTest, PresentsReleaseTheFrameOnlyInItsLastQuarter) {
         std::vector<int64_t> presents;
         int64_t earliest, latest;
     } cases[] = {
-        {{}, 16666, 16668},           // no present: the deadline
-        {{5000}, 16666, 16668},       // early present is discarded
-        {{12000, 14000}, 14000, 14002}, // the late one releases the wait
+        {{}, 16666, 16668},              // no present: the deadline
+        {{5000}, 16666, 16668},          // early present is discarded
+        {{12000, 14000}, 14000, 14002},  // the late one releases the wait
         {{16000}, 16000, 16002},
     };
     for (const auto& c : cases) {
@@ -91,7 +91,7 @@ TEST_F(FrameWaitTest, StaleSignalBeforeTheWaitIsDiscarded) {
 
 TEST_F(FrameWaitTest, LateFrameSkipsToTheNextBoundary) {
     int64_t first = timer.deadline;
-    clock_.now = 40000; // two deadlines have passed
+    clock_.now = 40000;  // two deadlines have passed
     int64_t t = wait();
     EXPECT_EQ(timer.deadline, first + 2 * 16666);
     EXPECT_GE(t, first + 2 * 16666);
@@ -104,8 +104,9 @@ TEST_F(FrameWaitTest, DisplayRateChoosesPresentOrTimerPacing) {
         float speed;
         bool presentPaced;
     } cases[] = {
-        {60, 1.0f, true},  {0, 1.0f, true},   {120, 1.0f, true}, {30, 1.0f, true},  {59, 1.0f, false},
-        {75, 1.0f, false}, {144, 1.0f, false}, {90, 1.0f, false}, {60, 0.8f, false}, {75, 0.8f, true},
+        {60, 1.0f, true},  {0, 1.0f, true},   {120, 1.0f, true},  {30, 1.0f, true},
+        {59, 1.0f, false}, {75, 1.0f, false}, {144, 1.0f, false}, {90, 1.0f, false},
+        {60, 0.8f, false}, {75, 0.8f, true},
     };
     for (const auto& c : cases) {
         restart();
@@ -127,7 +128,7 @@ TEST_F(FrameWaitTest, TimerWaitSkipsMissedPeriods) {
     kyTimerWait(&timer);
     EXPECT_GE(clock_.now, first);
     EXPECT_LT(clock_.now, first + 10);
-    clock_.now = 50000; // the third boundary has passed as well
+    clock_.now = 50000;  // the third boundary has passed as well
     kyTimerWait(&timer);
     EXPECT_EQ(timer.deadline, first + 3 * 16666);
     EXPECT_GE(clock_.now, first + 3 * 16666);
@@ -135,7 +136,7 @@ TEST_F(FrameWaitTest, TimerWaitSkipsMissedPeriods) {
     KY_TIMER idle;
     kyTimerCreate(&idle);
     int64_t before = clock_.now;
-    kyTimerWait(&idle); // no deadline yet: returns at once
+    kyTimerWait(&idle);  // no deadline yet: returns at once
     EXPECT_LE(clock_.now - before, 1);
     kyTimerDestroy(&idle);
 }
@@ -143,7 +144,7 @@ TEST_F(FrameWaitTest, TimerWaitSkipsMissedPeriods) {
 TEST_F(FrameWaitTest, WithoutADeadlineTheFrameWaitsForAPresent) {
     KY_TIMER idle;
     kyTimerCreate(&idle);
-    kyTimerSignal(&idle); // stale: consumed before the wait
+    kyTimerSignal(&idle);  // stale: consumed before the wait
     std::atomic<bool> presented{false};
     std::thread present([&] {
         kySleep(20);
@@ -162,7 +163,11 @@ TEST(Timer, PeriodInCounterTicks) {
         uint32_t microseconds;
         int64_t ticks;
     } cases[] = {
-        {10000000, 16666, 166660}, {10000000, 16667, 166670}, {3579545, 16666, 59657}, {1000000, 1, 1}, {1000, 1, 0},
+        {10000000, 16666, 166660},
+        {10000000, 16667, 166670},
+        {3579545, 16666, 59657},
+        {1000000, 1, 1},
+        {1000, 1, 0},
     };
     static int64_t fixedNow = 0;
     for (const auto& c : cases) {
@@ -190,13 +195,14 @@ TEST(Timer, CallerRecordIsZeroedAndAllocatedOneFreed) {
     EXPECT_GT(record.frequency, 0.0f);
     kyTimerDestroy(&record);
     const auto* bytes = reinterpret_cast<const unsigned char*>(&record);
-    for (size_t i = 0; i < sizeof(record); ++i) ASSERT_EQ(bytes[i], 0) << i;
+    for (size_t i = 0; i < sizeof(record); ++i)
+        ASSERT_EQ(bytes[i], 0) << i;
 
     KY_TIMER* made = kyTimerCreate(nullptr);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->allocated, 1);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(made) % 64, 0u);
-    kyTimerDestroy(made); // freed: the sanitizer reports a leak otherwise
+    kyTimerDestroy(made);  // freed: the sanitizer reports a leak otherwise
 }
 
 TEST(Timer, EventsCountSerialsAndPollConsumes) {
@@ -234,7 +240,8 @@ DWORD probeMain(KY_THREAD* thread) {
     probe.seenId = GetCurrentThreadId();
     probe.storedId = thread->id;
     probe.drawCheck = kyIsDrawThread(7);
-    while (!kyThreadIsStopRequested(thread)) kySleep(1);
+    while (!kyThreadIsStopRequested(thread))
+        kySleep(1);
     probe.stopsSeen++;
     kyThreadExit();
     return 0;
@@ -244,10 +251,12 @@ TEST(Thread, NewThreadSeesItsIdentifierAndOneStopRequest) {
     probe.seenId = 0;
     KY_THREAD thread;
     std::memset(static_cast<void*>(&thread), 0, sizeof(thread));
-    DWORD id = kyThreadCreate(&thread, probeMain, 5, 0, THREAD_PRIORITY_NORMAL, 0x10000, "TEST_THREAD");
+    DWORD id =
+        kyThreadCreate(&thread, probeMain, 5, 0, THREAD_PRIORITY_NORMAL, 0x10000, "TEST_THREAD");
     ASSERT_NE(id, 0u);
     EXPECT_EQ(thread.userValue, 5);
-    while (probe.seenId == 0) kySleep(1);
+    while (probe.seenId == 0)
+        kySleep(1);
     EXPECT_EQ(probe.seenId.load(), id);
     EXPECT_EQ(probe.storedId.load(), id);
     EXPECT_EQ(probe.drawCheck.load(), 7) << "no draw thread yet";
@@ -310,4 +319,4 @@ TEST(Frame, FactorsStartAtOne) {
     kySystemSetReady(1);
 }
 
-} // namespace
+}  // namespace

@@ -18,7 +18,7 @@ uint32_t bits(float f) {
     return u;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ZuSinTable, EveryEntryIsTheSineWrittenToSixDecimals) {
     ASSERT_EQ(ZU_SIN_TABLE_SIZE, 1025);
@@ -28,7 +28,7 @@ TEST(ZuSinTable, EveryEntryIsTheSineWrittenToSixDecimals) {
         ASSERT_EQ(bits(zuSinTable[i]), bits(std::strtof(text, nullptr))) << "entry " << i;
     }
     EXPECT_EQ(zuSinTable[0], 0.0f);
-    EXPECT_EQ(zuSinTable[512], 0.707107f); // not sinf(pi/4) = 0.70710677f
+    EXPECT_EQ(zuSinTable[512], 0.707107f);  // not sinf(pi/4) = 0.70710677f
     EXPECT_NE(zuSinTable[512], std::sin(static_cast<float>(M_PI) / 4.0f));
     EXPECT_EQ(zuSinTable[1024], 1.0f);
 }
@@ -40,7 +40,7 @@ TEST(ZuSin, QuadrantEdgesAndSignedZero) {
     EXPECT_EQ(zuSin(0x2000), 0.707107f);
     const float half = zuSin(0x8000);
     EXPECT_EQ(half, 0.0f);
-    EXPECT_TRUE(std::signbit(half)); // the negated table[0]
+    EXPECT_TRUE(std::signbit(half));  // the negated table[0]
     EXPECT_FALSE(std::signbit(zuSin(0)));
 }
 
@@ -48,7 +48,8 @@ TEST(ZuSin, OnlyTheLow16BitsCount) {
     const ANGLE16 angles[] = {0, 0x1234, 0x4000, 0x8008, 0xC000, 0xFFFF};
     for (ANGLE16 a : angles) {
         for (int32_t turns : {-3, -1, 1, 7}) {
-            const ANGLE16 same = static_cast<ANGLE16>(static_cast<uint32_t>(a) + static_cast<uint32_t>(turns) * 0x10000u);
+            const ANGLE16 same = static_cast<ANGLE16>(static_cast<uint32_t>(a) +
+                                                      static_cast<uint32_t>(turns) * 0x10000u);
             EXPECT_EQ(bits(zuSin(same)), bits(zuSin(a))) << a << " turns " << turns;
             EXPECT_EQ(bits(zuCos(same)), bits(zuCos(a))) << a << " turns " << turns;
         }
@@ -68,9 +69,11 @@ TEST(ZuSin, InterpolatesTowardTheNeighbourInBothHalves) {
     // Rising quadrant: from entry 1 toward entry 2.
     EXPECT_EQ(bits(zuSin(0x18)), bits(zuSinTable[1] + (zuSinTable[2] - zuSinTable[1]) * 0.5f));
     // Falling quadrant: from entry 1024 toward entry 1023 (the mirrored index).
-    EXPECT_EQ(bits(zuSin(0x4004)), bits(zuSinTable[1024] + (zuSinTable[1023] - zuSinTable[1024]) * 0.25f));
+    EXPECT_EQ(bits(zuSin(0x4004)),
+              bits(zuSinTable[1024] + (zuSinTable[1023] - zuSinTable[1024]) * 0.25f));
     // Last step of quadrant 0 reads entry 1024 as its neighbour.
-    EXPECT_EQ(bits(zuSin(0x3FFF)), bits(zuSinTable[1023] + (zuSinTable[1024] - zuSinTable[1023]) * 0.9375f));
+    EXPECT_EQ(bits(zuSin(0x3FFF)),
+              bits(zuSinTable[1023] + (zuSinTable[1024] - zuSinTable[1023]) * 0.9375f));
 }
 
 TEST(ZuSin, FollowsTheSineOverTheWholeTurn) {
@@ -105,7 +108,7 @@ TEST(ZuSqrt, SignedRootAndInverseRoot) {
 
 TEST(ZuAngleConversion, ConstantsAndTruncationTowardZero) {
     EXPECT_EQ(ZU_ANGLE_PER_DEGREE, 182.04443359375f);
-    EXPECT_EQ(zuDegreeToAngle(90.0f), 16383); // 16383.999..., not 0x4000
+    EXPECT_EQ(zuDegreeToAngle(90.0f), 16383);  // 16383.999..., not 0x4000
     EXPECT_EQ(zuDegreeToAngle(-90.0f), -16383);
     EXPECT_EQ(zuRadianToAngle(1.0f), 10430);
     EXPECT_EQ(zuRadianToAngle(-1.0f), -10430);

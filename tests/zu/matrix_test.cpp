@@ -11,10 +11,12 @@ bool sameBits(const ZUS_MATRIX& a, const ZUS_MATRIX& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-void expectNear(const ZUS_MATRIX& actual, const ZUS_MATRIX& expected, float tolerance, const char* what) {
+void expectNear(const ZUS_MATRIX& actual, const ZUS_MATRIX& expected, float tolerance,
+                const char* what) {
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance) << what << " [" << r << "][" << c << "]";
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], tolerance)
+                << what << " [" << r << "][" << c << "]";
         }
     }
 }
@@ -64,13 +66,13 @@ ZUS_VECTOR transform(const ZUS_MATRIX& m, float x, float y, float z) {
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ZuMultiplyMatrix, SecondOperandAppliesFirst) {
     ZUS_MATRIX t, r, out;
     zuMakeTranslateMatrix(&t, 1.0f, 0.0f, 0.0f);
     zuMakeRotateZMatrix(&r, 0x4000);
-    zuMultiplyMatrix(&out, &t, &r); // rotate first, then translate
+    zuMultiplyMatrix(&out, &t, &r);  // rotate first, then translate
     const ZUS_VECTOR p = transform(out, 1.0f, 0.0f, 0.0f);
     EXPECT_NEAR(p.x, 1.0f, 1e-6f);
     EXPECT_NEAR(p.y, 1.0f, 1e-6f);
@@ -184,15 +186,15 @@ TEST(ZuLocalRotation, CopyRulesOfColumn3AndAngleZero) {
     const ZUS_MATRIX m = marked();
     for (Local local : locals) {
         ZUS_MATRIX in = m;
-        local(&in, &in, 0); // angle 0, out = m: untouched bit for bit
+        local(&in, &in, 0);  // angle 0, out = m: untouched bit for bit
         EXPECT_TRUE(sameBits(in, m));
 
         ZUS_MATRIX out;
         std::memset(&out, 0x7F, sizeof out);
-        local(&out, &m, 0); // angle 0, out != m: a plain copy
+        local(&out, &m, 0);  // angle 0, out != m: a plain copy
         EXPECT_TRUE(sameBits(out, m));
 
-        local(&out, &m, 0x1000); // out != m: column 3 reset, translation kept
+        local(&out, &m, 0x1000);  // out != m: column 3 reset, translation kept
         EXPECT_EQ(out.m[0][3], 0.0f);
         EXPECT_EQ(out.m[1][3], 0.0f);
         EXPECT_EQ(out.m[2][3], 0.0f);
@@ -201,7 +203,7 @@ TEST(ZuLocalRotation, CopyRulesOfColumn3AndAngleZero) {
         EXPECT_EQ(out.m[3][2], 30.0f);
 
         in = m;
-        local(&in, &in, 0x1000); // in place: column 3 and row 3 keep m's values
+        local(&in, &in, 0x1000);  // in place: column 3 and row 3 keep m's values
         EXPECT_EQ(in.m[0][3], 7.0f);
         EXPECT_EQ(in.m[1][3], 8.0f);
         EXPECT_EQ(in.m[2][3], 9.0f);
@@ -302,7 +304,8 @@ TEST(ZuRotationBuilders, QuaternionsGiveTheSameRotationInEveryOrder) {
             order.matrix(&fromMatrix, a.x, a.y, a.z);
             order.quaternion(&q, a.x, a.y, a.z);
             zuMakeQuaternionMatrix(&fromQuaternion, &q);
-            SCOPED_TRACE(::testing::Message() << order.name << " " << a.x << " " << a.y << " " << a.z);
+            SCOPED_TRACE(::testing::Message()
+                         << order.name << " " << a.x << " " << a.y << " " << a.z);
             // Odd angles lose half a unit in the half-angle shift (about
             // 5e-5 radians an axis); a wrong order is off by far more.
             expectNear(fromQuaternion, fromMatrix, 2e-4f, order.name);
@@ -318,11 +321,11 @@ TEST(ZuRotationBuilders, QuaternionsGiveTheSameRotationInEveryOrder) {
 
 TEST(ZuRotationBuilders, AxisQuaternionUsesTheHalfAngle) {
     ZUS_QUATERNION q;
-    zuMakeAxisRotateQuaternion(&q, 0.0f, 0.0f, 2.0f, 0x4000); // axis normalised
+    zuMakeAxisRotateQuaternion(&q, 0.0f, 0.0f, 2.0f, 0x4000);  // axis normalised
     expectQuatNear(q, 0.0f, 0.0f, 0.707107f, 0.707107f, 0.0f);
-    zuMakeAxisRotateQuaternion(&q, 0.0f, 0.0f, 1.0f, -0x4000); // arithmetic shift
+    zuMakeAxisRotateQuaternion(&q, 0.0f, 0.0f, 1.0f, -0x4000);  // arithmetic shift
     expectQuatNear(q, 0.0f, 0.0f, -0.707107f, 0.707107f, 0.0f);
-    zuMakeAxisRotateQuaternion(&q, 0.0f, 0.0f, 0.0f, 0x4000); // a zero axis stays zero
+    zuMakeAxisRotateQuaternion(&q, 0.0f, 0.0f, 0.0f, 0x4000);  // a zero axis stays zero
     expectQuatNear(q, 0.0f, 0.0f, 0.0f, 0.707107f, 0.0f);
 }
 
@@ -332,7 +335,8 @@ TEST(ZuRotationBuilders, ThreeAngleQuaternionsShiftTheAngleArithmetically) {
     const float s = zuSin(-2), c = zuCos(-2);
     ASSERT_NE(s, zuSin(-1));
     using Builder = ZUS_QUATERNION* (*)(ZUS_QUATERNION*, ANGLE16, ANGLE16, ANGLE16);
-    const Builder builders[] = {zuMakeRotateXYZQuaternion, zuMakeRotateXZYQuaternion, zuMakeRotateZXYQuaternion};
+    const Builder builders[] = {zuMakeRotateXYZQuaternion, zuMakeRotateXZYQuaternion,
+                                zuMakeRotateZXYQuaternion};
     for (Builder build : builders) {
         ZUS_QUATERNION q;
         build(&q, -3, 0, 0);
@@ -346,15 +350,17 @@ TEST(ZuRotationBuilders, ThreeAngleQuaternionsShiftTheAngleArithmetically) {
 
 TEST(ZuQuaternionFromMatrix, RoundTripsThroughEveryBranch) {
     // Each rotation picks another branch: positive trace, then i = 0, 1, 2.
-    const ZUS_ROTATION rotations[] = {{0x1000, 0x0800, -0x0400}, {0x8000, 0, 0}, {0, 0x8000, 0},
-                                      {0, 0, 0x8000},           {0x7000, 0x1000, 0}, {0x0100, 0x7F00, 0x0200}};
+    const ZUS_ROTATION rotations[] = {
+        {0x1000, 0x0800, -0x0400}, {0x8000, 0, 0},          {0, 0x8000, 0}, {0, 0, 0x8000},
+        {0x7000, 0x1000, 0},       {0x0100, 0x7F00, 0x0200}};
     for (const ZUS_ROTATION& a : rotations) {
         ZUS_QUATERNION q, back;
         zuMakeRotateXYZQuaternion(&q, a.x, a.y, a.z);
         ZUS_MATRIX m;
         zuMakeQuaternionMatrix(&m, &q);
         zuMakeQuaternionFromMatrix(&back, &m);
-        const float sign = back.x * q.x + back.y * q.y + back.z * q.z + back.w * q.w < 0.0f ? -1.0f : 1.0f;
+        const float sign =
+            back.x * q.x + back.y * q.y + back.z * q.z + back.w * q.w < 0.0f ? -1.0f : 1.0f;
         SCOPED_TRACE(::testing::Message() << a.x << " " << a.y << " " << a.z);
         expectQuatNear(back, sign * q.x, sign * q.y, sign * q.z, sign * q.w, 2e-5f);
     }
@@ -391,7 +397,7 @@ TEST(ZuLocalTransforms, ScaleAndTranslateCopyRules) {
     ZUS_MATRIX in = m;
     zuScaleMatrix(&in, &in, 2.0f, 3.0f, 4.0f);
     EXPECT_EQ(in.m[0][3], 0.0f);
-    EXPECT_EQ(in.m[3][3], 5.0f); // in place the translation row stays as it was
+    EXPECT_EQ(in.m[3][3], 5.0f);  // in place the translation row stays as it was
 
     std::memset(&out, 0x7F, sizeof out);
     zuTranslateMatrix(&out, &m, 1.0f, -2.0f, 0.5f);
@@ -403,7 +409,7 @@ TEST(ZuLocalTransforms, ScaleAndTranslateCopyRules) {
     EXPECT_EQ(out.m[3][3], 1.0f);
     in = m;
     zuTranslateMatrix(&in, &in, 1.0f, -2.0f, 0.5f);
-    EXPECT_EQ(in.m[0][3], 7.0f); // in place column 3 of rows 0-2 stays
+    EXPECT_EQ(in.m[0][3], 7.0f);  // in place column 3 of rows 0-2 stays
     EXPECT_EQ(in.m[3][3], 1.0f);
     EXPECT_EQ(in.m[3][1], out.m[3][1]);
 
@@ -432,7 +438,7 @@ TEST(ZuMatrixCopies, PartialCopiesAndTranslationRows) {
     const ZUS_VECTOR v = {1.0f, 2.0f, 3.0f};
     zuSetMatrixTranslation(&dst, &v);
     EXPECT_EQ(dst.m[3][2], 3.0f);
-    EXPECT_EQ(dst.m[3][3], 0.0f); // w untouched
+    EXPECT_EQ(dst.m[3][3], 0.0f);  // w untouched
     const ZUS_VECTOR4 v4 = {4.0f, 5.0f, 6.0f, 7.0f};
     zuSetMatrixTranslation4(&dst, &v4);
     EXPECT_EQ(dst.m[3][3], 7.0f);
@@ -470,7 +476,7 @@ TEST(ZuInvertMatrix, InvertsAndLeavesSingularInputsAlone) {
 
 TEST(ZuProjection, RightHandedWithDepthZeroToOne) {
     ZUS_MATRIX p;
-    zuMakePerspectiveMatrix(&p, 0x2000, 2.0f, 1.0f, 100.0f); // 45 degrees
+    zuMakePerspectiveMatrix(&p, 0x2000, 2.0f, 1.0f, 100.0f);  // 45 degrees
     struct Case {
         float x, y, z, ndcX, ndcY, depth;
     } cases[] = {
@@ -542,7 +548,7 @@ TEST(ZuPoint4, EveryResultHasWOne) {
     EXPECT_EQ(r.w, 1.0f);
     ZUS_MATRIX t;
     zuMakeTranslateMatrix(&t, 10.0f, 20.0f, 30.0f);
-    zuTransformPoint4(&r, &t, &a); // the translation applies whatever a.w holds
+    zuTransformPoint4(&r, &t, &a);  // the translation applies whatever a.w holds
     EXPECT_EQ(r.x, 11.0f);
     EXPECT_EQ(r.z, 33.0f);
     EXPECT_EQ(r.w, 1.0f);
@@ -559,7 +565,7 @@ TEST(ZuQuaternion, ZeroLengthInputsGiveZerosAndZero) {
     EXPECT_EQ(zuInvertQuaternion(&out, &zero), 0);
     expectQuatNear(out, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
 
-    const ZUS_QUATERNION q = quat(1.0f, 2.0f, 2.0f, 4.0f); // |q|^2 = 25
+    const ZUS_QUATERNION q = quat(1.0f, 2.0f, 2.0f, 4.0f);  // |q|^2 = 25
     EXPECT_EQ(zuNormalizeQuaternion(&out, &q), 1);
     expectQuatNear(out, 0.2f, 0.4f, 0.4f, 0.8f, 1e-7f);
     EXPECT_EQ(zuInvertQuaternion(&out, &q), 1);
@@ -578,7 +584,7 @@ TEST(ZuQuaternion, ProductAppliesTheSecondFactorFirst) {
     ZUS_MATRIX ma, mb, expected, got;
     zuMakeQuaternionMatrix(&ma, &qa);
     zuMakeQuaternionMatrix(&mb, &qb);
-    zuMultiplyMatrix(&expected, &ma, &mb); // mb first, then ma
+    zuMultiplyMatrix(&expected, &ma, &mb);  // mb first, then ma
     expectNear(*zuMakeQuaternionMatrix(&got, &ab), expected, 1e-6f, "a.b");
 }
 
@@ -586,7 +592,7 @@ TEST(ZuSlerpQuaternion, EndsAndBranches) {
     ZUS_QUATERNION a, b, c, out;
     zuMakeRotateXYZQuaternion(&a, 0x1000, 0x2000, 0);
     zuMakeRotateXYZQuaternion(&b, 0, 0x3000, 0x4000);
-    zuMakeRotateXYZQuaternion(&c, 0, 0x3000, 0x4004); // within 0.99999 of b
+    zuMakeRotateXYZQuaternion(&c, 0, 0x3000, 0x4004);  // within 0.99999 of b
     const ZUS_QUATERNION negB = quat(-b.x, -b.y, -b.z, -b.w);
     const ZUS_QUATERNION negA = quat(-a.x, -a.y, -a.z, -a.w);
     struct Case {
@@ -634,7 +640,7 @@ TEST(ZuLerpQuaternion, BlendsOnTheShorterArcAndNormalises) {
     EXPECT_EQ(zuLerpQuaternion(&out, &a, &negB, 0.5f), 1);
     expectQuatNear(out, 0.0f, 0.0f, 0.70710678f, 0.70710678f, 1e-6f);
     const ZUS_QUATERNION c = quat(0.0f, 0.6f, 0.0f, 0.8f);
-    EXPECT_EQ(zuLerpQuaternion(&out, &a, &c, 0.5f), 1); // positive dot: added
+    EXPECT_EQ(zuLerpQuaternion(&out, &a, &c, 0.5f), 1);  // positive dot: added
     EXPECT_GT(out.y, 0.0f);
     const ZUS_QUATERNION zero = quat(0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(zuLerpQuaternion(&out, &zero, &zero, 0.5f), 0);
@@ -682,7 +688,8 @@ TEST(ZuSquad, ControlPointsAndEnds) {
 TEST(ZuScalar, TruncateTowardZeroAndFillWords) {
     struct Case {
         float x, expected;
-    } cases[] = {{-2.7f, -2.0f}, {2.7f, 2.0f}, {3.0f, 3.0f}, {-3.0f, -3.0f}, {0.4f, 0.0f}, {-8388607.5f, -8388607.0f}};
+    } cases[] = {{-2.7f, -2.0f}, {2.7f, 2.0f}, {3.0f, 3.0f},
+                 {-3.0f, -3.0f}, {0.4f, 0.0f}, {-8388607.5f, -8388607.0f}};
     for (const Case& c : cases) {
         EXPECT_EQ(zuTruncate(c.x), c.expected) << c.x;
     }

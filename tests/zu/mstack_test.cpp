@@ -18,7 +18,7 @@ ZUS_MATRIX translation(float x) {
     return m;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ZuMatrixStack, InitGivesIdentityAndPopAtTheBaseDoesNothing) {
     ZUS_MATRIX storage[4];
@@ -43,12 +43,12 @@ TEST(ZuMatrixStack, PushDuplicatesOrCopiesAndPopReturnsToTheLevelBelow) {
     const ZUS_MATRIX base = translation(5.0f);
     zuSetMatrixStackTop(&stack, &base);
 
-    zuPushMatrix(&stack, nullptr); // duplicates the top
+    zuPushMatrix(&stack, nullptr);  // duplicates the top
     EXPECT_EQ(stack.depth, 1u);
     EXPECT_EQ(zuGetMatrixStackTop(&stack), &storage[1]);
     EXPECT_EQ(std::memcmp(&storage[1], &base, sizeof base), 0);
-    zuGetMatrixStackTop(&stack)->m[3][0] = 9.0f; // changing the new top...
-    EXPECT_EQ(storage[0].m[3][0], 5.0f);         // ...leaves the level below
+    zuGetMatrixStackTop(&stack)->m[3][0] = 9.0f;  // changing the new top...
+    EXPECT_EQ(storage[0].m[3][0], 5.0f);          // ...leaves the level below
 
     const ZUS_MATRIX given = translation(7.0f);
     zuPushMatrix(&stack, &given);
@@ -67,7 +67,7 @@ TEST(ZuMatrixStack, PushDuplicatesOrCopiesAndPopReturnsToTheLevelBelow) {
 }
 
 TEST(ZuMatrixStack, FullStackSkipsPushesSilently) {
-    ZUS_MATRIX storage[33]; // one guard level beyond the capacity
+    ZUS_MATRIX storage[33];  // one guard level beyond the capacity
     std::memset(&storage[32], 0xAB, sizeof storage[32]);
     const ZUS_MATRIX guard = storage[32];
     ZUS_MATRIX_STACK stack;
@@ -80,7 +80,7 @@ TEST(ZuMatrixStack, FullStackSkipsPushesSilently) {
     EXPECT_EQ(stack.top, &storage[31]);
 
     const ZUS_MATRIX extra = translation(100.0f);
-    zuPushMatrix(&stack, &extra); // the 32nd push
+    zuPushMatrix(&stack, &extra);  // the 32nd push
     zuPushMatrix(&stack, nullptr);
     EXPECT_EQ(stack.depth, 31u);
     EXPECT_EQ(stack.top, &storage[31]);

@@ -15,22 +15,24 @@ constexpr int kCapacity = 1200;
 
 class PrintQueue : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         work.assign(zuCalcPrintWorkSize(kCapacity), 0);
         zuInitPrint(work.data(), kCapacity, nullptr);
     }
     void TearDown() override { zuTermPrint(); }
-    const ZUS_PRINT_CHAR& entry(int i) const { return reinterpret_cast<const ZUS_PRINT_CHAR*>(work.data())[i]; }
+    const ZUS_PRINT_CHAR& entry(int i) const {
+        return reinterpret_cast<const ZUS_PRINT_CHAR*>(work.data())[i];
+    }
     unsigned char code(int i) const { return work[kCapacity * sizeof(ZUS_PRINT_CHAR) + i]; }
 
     std::vector<unsigned char> work;
 };
 
-TEST_F(PrintQueue, WorkHoldsTwentyOneBytesPerCharacter) { EXPECT_EQ(zuCalcPrintWorkSize(1200), 25200u); }
+TEST_F(PrintQueue, WorkHoldsTwentyOneBytesPerCharacter) {
+    EXPECT_EQ(zuCalcPrintWorkSize(1200), 25200u);
+}
 
-TEST_F(PrintQueue, StringsAreClippedAtNegativeColumnsAndRows)
-{
+TEST_F(PrintQueue, StringsAreClippedAtNegativeColumnsAndRows) {
     zuPrintString(3, -1, "hidden");
     EXPECT_EQ(zuGetPrintCount(), 0);
     zuPrintString(-2, 1, "abc");
@@ -42,15 +44,14 @@ TEST_F(PrintQueue, StringsAreClippedAtNegativeColumnsAndRows)
     EXPECT_EQ(entry(0).color, 0xFFC0C0C0u);
 }
 
-TEST_F(PrintQueue, TheCharacterAfterTheCapacityIsDropped)
-{
-    for (int i = 0; i < kCapacity + 1; ++i) zuPutPrintChar(i % 80, i / 80, 'A' + i % 26);
+TEST_F(PrintQueue, TheCharacterAfterTheCapacityIsDropped) {
+    for (int i = 0; i < kCapacity + 1; ++i)
+        zuPutPrintChar(i % 80, i / 80, 'A' + i % 26);
     EXPECT_EQ(zuGetPrintCount(), kCapacity);
     EXPECT_EQ(code(kCapacity - 1), 'A' + (kCapacity - 1) % 26);
 }
 
-TEST_F(PrintQueue, ColourIsStoredWithAlphaOnTop)
-{
+TEST_F(PrintQueue, ColourIsStoredWithAlphaOnTop) {
     EXPECT_EQ(zuSetPrintColor(0xFF000080u), 0x80FF0000u);
     zuSetPrintCharSize(12.0f, 16.0f);
     zuPutPrintChar(2, 3, 'x');
@@ -59,8 +60,7 @@ TEST_F(PrintQueue, ColourIsStoredWithAlphaOnTop)
     EXPECT_FLOAT_EQ(entry(0).y, 48.0f);
 }
 
-TEST_F(PrintQueue, FormattedTextIsCutAtTheBuffer)
-{
+TEST_F(PrintQueue, FormattedTextIsCutAtTheBuffer) {
     zuPrintf(0, 0, "%d:%s", 42, "ok");
     ASSERT_EQ(zuGetPrintCount(), 5);
     EXPECT_EQ(code(0), '4');
@@ -72,8 +72,7 @@ TEST_F(PrintQueue, FormattedTextIsCutAtTheBuffer)
     EXPECT_EQ(zuGetPrintCount(), 127);
 }
 
-TEST(PrintFont, IsAThirtyTwoBitTopDownTga)
-{
+TEST(PrintFont, IsAThirtyTwoBitTopDownTga) {
     EXPECT_EQ(zuPrintFontTga[2], 2);
     EXPECT_EQ(zuPrintFontTga[12] | zuPrintFontTga[13] << 8, 128);
     EXPECT_EQ(zuPrintFontTga[14] | zuPrintFontTga[15] << 8, 128);
@@ -82,22 +81,21 @@ TEST(PrintFont, IsAThirtyTwoBitTopDownTga)
 }
 
 // The alpha of font texel (x, y) of code c's cell.
-bool fontTexelSet(int c, int x, int y)
-{
+bool fontTexelSet(int c, int x, int y) {
     const int fx = (c % 16) * 8 + x;
     const int fy = (c / 16) * 8 + y;
     return zuPrintFontTga[18 + (fy * 128 + fx) * 4 + 3] != 0;
 }
 
-TEST(PrintPixels, LetterAtTheFirstCellLandsOnItsTexels)
-{
-    ASSERT_TRUE(gltest::openDevice(1280, 720)) << "needs a display with OpenGL 4.5 (run under Xvfb)";
+TEST(PrintPixels, LetterAtTheFirstCellLandsOnItsTexels) {
+    ASSERT_TRUE(gltest::openDevice(1280, 720))
+        << "needs a display with OpenGL 4.5 (run under Xvfb)";
     std::vector<unsigned char> work(zuCalcPrintWorkSize(kCapacity));
     zuInitPrint(work.data(), kCapacity, nullptr);
     const uint8_t black[4] = {0, 0, 0, 255};
     ASSERT_EQ(kyDrawBeginScene(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, black, 1.0f, 0), 1);
     zuPrintf(0, 0, "A");
-    zuSetPrintColor(0xFF0000FFu); // opaque red, as 0xRRGGBBAA
+    zuSetPrintColor(0xFF0000FFu);  // opaque red, as 0xRRGGBBAA
     zuPutPrintChar(2, 0, 'A');
     zuFlushPrint();
     EXPECT_EQ(zuGetPrintCount(), 0);
@@ -129,4 +127,4 @@ TEST(PrintPixels, LetterAtTheFirstCellLandsOnItsTexels)
     gltest::closeDevice();
 }
 
-} // namespace
+}  // namespace

@@ -41,8 +41,11 @@ bool dkWriteFile(const std::string& path, const DkBytes& data) {
         std::fprintf(stderr, "datakit: cannot write %s\n", path.c_str());
         return false;
     }
-    file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    file.write(reinterpret_cast<const char*>(data.data()),
+               static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(file);
 }
 
-bool dkWriteTextFile(const std::string& path, const std::string& text) { return dkWriteFile(path, dkBytesOf(text)); }
+bool dkWriteTextFile(const std::string& path, const std::string& text) {
+    return dkWriteFile(path, dkBytesOf(text));
+}

@@ -11,7 +11,7 @@ namespace {
 
 struct Glyph {
     char code;
-    const char* rows; // eight rows of five pixels, '#' set, separated by '|'
+    const char* rows;  // eight rows of five pixels, '#' set, separated by '|'
 };
 
 constexpr Glyph kGlyphs[] = {
@@ -115,8 +115,7 @@ constexpr Glyph kGlyphs[] = {
 constexpr int kSize = 128;
 constexpr int kHeader = 18;
 
-bool draw(const Glyph& g, std::vector<unsigned char>& image)
-{
+bool draw(const Glyph& g, std::vector<unsigned char>& image) {
     if (std::strlen(g.rows) != 8 * 6 - 1) {
         std::fprintf(stderr, "fontgen: glyph '%c' is not 8 rows of 5 pixels\n", g.code);
         return false;
@@ -126,34 +125,35 @@ bool draw(const Glyph& g, std::vector<unsigned char>& image)
     const int cellY = (code / 16) * 8;
     for (int row = 0; row < 8; ++row) {
         for (int col = 0; col < 5; ++col) {
-            if (g.rows[row * 6 + col] != '#') continue;
+            if (g.rows[row * 6 + col] != '#')
+                continue;
             const int x = cellX + 1 + col;
             const int y = cellY + row;
             unsigned char* texel = &image[kHeader + (y * kSize + x) * 4];
-            texel[0] = texel[1] = texel[2] = texel[3] = 0xFF; // B, G, R, A
+            texel[0] = texel[1] = texel[2] = texel[3] = 0xFF;  // B, G, R, A
         }
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fontgen OUTPUT\n");
         return 2;
     }
     std::vector<unsigned char> image(kHeader + kSize * kSize * 4, 0);
-    image[2] = 2;               // uncompressed true-colour
-    image[12] = kSize & 0xFF;   // width
+    image[2] = 2;              // uncompressed true-colour
+    image[12] = kSize & 0xFF;  // width
     image[13] = kSize >> 8;
-    image[14] = kSize & 0xFF;   // height
+    image[14] = kSize & 0xFF;  // height
     image[15] = kSize >> 8;
-    image[16] = 32;             // bits per pixel
-    image[17] = 0x28;           // 8 alpha bits, first row at the top
+    image[16] = 32;    // bits per pixel
+    image[17] = 0x28;  // 8 alpha bits, first row at the top
     for (const Glyph& g : kGlyphs) {
-        if (!draw(g, image)) return 1;
+        if (!draw(g, image))
+            return 1;
     }
     std::FILE* out = std::fopen(argv[1], "w");
     if (out == nullptr) {

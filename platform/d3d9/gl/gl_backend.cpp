@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <thread>
@@ -26,7 +26,8 @@ std::vector<std::string> glslWords(const std::string& text) {
     std::vector<std::string> words;
     std::string word;
     auto flush = [&] {
-        if (!word.empty()) words.push_back(word);
+        if (!word.empty())
+            words.push_back(word);
         word.clear();
     };
     for (char c : text) {
@@ -34,7 +35,8 @@ std::vector<std::string> glslWords(const std::string& text) {
             word += c;
         else
             flush();
-        if (c == ';') words.push_back(";");
+        if (c == ';')
+            words.push_back(";");
     }
     flush();
     return words;
@@ -44,10 +46,13 @@ std::vector<std::string> glslWords(const std::string& text) {
 std::string colourOutput(const std::string& text) {
     std::vector<std::string> words = glslWords(text);
     for (size_t i = 0; i + 2 < words.size(); ++i) {
-        if (words[i] != "out") continue;
+        if (words[i] != "out")
+            continue;
         size_t k = i + 1;
-        if (words[k] == "highp" || words[k] == "mediump" || words[k] == "lowp") ++k;
-        if (k + 1 < words.size() && words[k] == "vec4" && words[k + 1] != ";") return words[k + 1];
+        if (words[k] == "highp" || words[k] == "mediump" || words[k] == "lowp")
+            ++k;
+        if (k + 1 < words.size() && words[k] == "vec4" && words[k + 1] != ";")
+            return words[k + 1];
     }
     return std::string();
 }
@@ -60,9 +65,11 @@ std::string dec3nVariant(const std::string& text, uint16_t mask) {
     size_t at = 0;
     while (true) {
         size_t l = text.find("layout", at);
-        if (l == std::string::npos) break;
+        if (l == std::string::npos)
+            break;
         size_t semi = text.find(';', l);
-        if (semi == std::string::npos) break;
+        if (semi == std::string::npos)
+            break;
         // layout location N in TYPE NAME
         std::vector<std::string> words = glslWords(text.substr(l, semi - l));
         bool input = words.size() == 6 && words[1] == "location" && words[3] == "in";
@@ -76,13 +83,13 @@ std::string dec3nVariant(const std::string& text, uint16_t mask) {
         const std::string& name = words[5];
         std::string raw = "_q_dec3n_" + std::to_string(loc);
         std::string scaled = raw + ".xyz * (1.0 / 511.0)";
-        std::string value = type == "vec4"   ? "vec4(" + scaled + ", 1.0)"
-                            : type == "vec2" ? "(" + raw + ".xy * (1.0 / 511.0))"
+        std::string value = type == "vec4"    ? "vec4(" + scaled + ", 1.0)"
+                            : type == "vec2"  ? "(" + raw + ".xy * (1.0 / 511.0))"
                             : type == "float" ? "(" + raw + ".x * (1.0 / 511.0))"
                                               : "(" + scaled + ")";
         out += text.substr(at, l - at);
-        out += "layout(location = " + std::to_string(loc) + ") in vec4 " + raw + ";\n#define " + name + " " + value +
-               "\n";
+        out += "layout(location = " + std::to_string(loc) + ") in vec4 " + raw + ";\n#define " +
+               name + " " + value + "\n";
         at = semi + 1;
     }
     out += text.substr(at);
@@ -98,7 +105,8 @@ std::string glslForStage(const std::string& text, D3D9ShaderStage stage) {
         size_t end = body.find('\n');
         head = body.substr(0, end == std::string::npos ? body.size() : end + 1);
         body = end == std::string::npos ? std::string() : body.substr(end + 1);
-        if (head.back() != '\n') head += '\n';
+        if (head.back() != '\n')
+            head += '\n';
     }
     std::string out = head + "#define main _q_user_main\n" + body + "\n#undef main\n";
     if (stage == D3D9_STAGE_VERTEX) {
@@ -110,7 +118,9 @@ std::string glslForStage(const std::string& text, D3D9ShaderStage stage) {
             "}\n";
     } else {
         std::string name = colourOutput(body);
-        out += "uniform int _q_alphaFunc;\nuniform int _q_alphaRef;\nvoid main() {\n    _q_user_main();\n";
+        out +=
+            "uniform int _q_alphaFunc;\nuniform int _q_alphaRef;\nvoid main() {\n    "
+            "_q_user_main();\n";
         if (!name.empty()) {
             out += "    int a = int(clamp(" + name + ".a, 0.0, 1.0) * 255.0 + 0.5);\n";
             out +=
@@ -266,27 +276,32 @@ public:
     void present(Device& device) override;
     bool holdsContext(const Device&) const override { return held(); }
     bool held() const {
-        return context_ && owner_.load() == std::this_thread::get_id() && SDL_GL_GetCurrentContext() == context_;
+        return context_ && owner_.load() == std::this_thread::get_id() &&
+               SDL_GL_GetCurrentContext() == context_;
     }
     void releaseContext(Device&) override {
-        if (!held()) return;
+        if (!held())
+            return;
         glFlush();
         SDL_GL_MakeCurrent(window_, nullptr);
         owner_ = std::thread::id();
     }
     void acquireContext(Device&) override {
-        if (SDL_GL_MakeCurrent(window_, context_) == 0) owner_ = std::this_thread::get_id();
+        if (SDL_GL_MakeCurrent(window_, context_) == 0)
+            owner_ = std::this_thread::get_id();
     }
     void textureCreated(Texture& t) override;
     void textureDestroyed(Texture& t) override {
-        if (t.backendName) glDeleteTextures(1, &t.backendName);
+        if (t.backendName)
+            glDeleteTextures(1, &t.backendName);
         t.backendName = 0;
     }
     void textureUpload(Texture& t, UINT level) override;
     void textureReadBack(Texture& t, UINT level) override;
     void surfaceCreated(Surface& s) override;
     void surfaceDestroyed(Surface& s) override {
-        if (s.backendName) glDeleteTextures(1, &s.backendName);
+        if (s.backendName)
+            glDeleteTextures(1, &s.backendName);
         s.backendName = 0;
     }
     void surfaceReadBack(Surface& s) override;
@@ -296,7 +311,8 @@ public:
         glNamedBufferData(b.backendName, GLsizeiptr(b.cpu.size()), b.cpu.data(), GL_DYNAMIC_DRAW);
     }
     void bufferDestroyed(BufferData& b) override {
-        if (b.backendName) glDeleteBuffers(1, &b.backendName);
+        if (b.backendName)
+            glDeleteBuffers(1, &b.backendName);
         b.backendName = 0;
     }
     void bufferUpload(BufferData& b, UINT offset, UINT size, bool) override {
@@ -304,21 +320,23 @@ public:
     }
     void declarationCreated(Declaration& d) override;
     void declarationDestroyed(Declaration& d) override {
-        if (d.backendName) glDeleteVertexArrays(1, &d.backendName);
+        if (d.backendName)
+            glDeleteVertexArrays(1, &d.backendName);
         d.backendName = 0;
     }
     bool shaderCreated(VertexShader& s) override { return compile(s.info, &s.backendName); }
     bool shaderCreated(PixelShader& s) override { return compile(s.info, &s.backendName); }
     void shaderDestroyed(VertexShader& s) override { forgetShader(s.backendName, true); }
     void shaderDestroyed(PixelShader& s) override { forgetShader(s.backendName, false); }
-    void clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-               DWORD stencil) override;
+    void clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
+               float z, DWORD stencil) override;
     void draw(Device& device, const DrawCall& call) override;
 
 private:
     bool compile(const D3D9ShaderInfo& info, GLuint* out);
     void forgetShader(GLuint name, bool vertex);
-    Program& program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo, const D3D9ShaderInfo* psInfo);
+    Program& program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
+                     const D3D9ShaderInfo* psInfo);
     void bindTargets(Device& device);
     void uploadLeaves(const std::vector<Leaf>& leaves, const std::vector<float>& regs);
     void applySampler(Device& device, int slot);
@@ -326,15 +344,19 @@ private:
     // is and Present scales the back buffer to the window.
     void applyFullscreen(Device& device) {
         bool want = !device.params.Windowed;
-        bool have = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (want != have) SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        bool have = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                    SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (want != have)
+            SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     }
 
     // The presentation interval as the swap interval; swapInterval_ says whether
     // the driver took it (Present waits by itself otherwise).
     void applySwapInterval(Device& device) {
         UINT interval = device.params.PresentationInterval;
-        int wanted = interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : (interval == D3DPRESENT_INTERVAL_TWO ? 2 : 1);
+        int wanted = interval == D3DPRESENT_INTERVAL_IMMEDIATE
+                         ? 0
+                         : (interval == D3DPRESENT_INTERVAL_TWO ? 2 : 1);
         swapInterval_ = SDL_GL_SetSwapInterval(wanted) == 0 && SDL_GL_GetSwapInterval() == wanted;
     }
 
@@ -349,7 +371,8 @@ private:
     GLuint fixedVs_ = 0, fixedPs_ = 0;
     D3D9ShaderInfo fixedVsInfo_, fixedPsInfo_;
     std::map<std::pair<GLuint, GLuint>, Program> programs_;
-    std::map<std::pair<GLuint, uint16_t>, GLuint> dec3nVariants_;  // (vertex shader, mask) -> variant
+    std::map<std::pair<GLuint, uint16_t>, GLuint>
+        dec3nVariants_;  // (vertex shader, mask) -> variant
     bool anisotropy_ = false;
     bool swapInterval_ = false;
     std::chrono::steady_clock::time_point nextPresent_{};
@@ -377,7 +400,8 @@ HRESULT GlBackend::open(Device& device, HWND hwnd) {
         context_ = nullptr;
         return D3DERR_NOTAVAILABLE;
     }
-    anisotropy_ = epoxy_gl_version() >= 46 || epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+    anisotropy_ = epoxy_gl_version() >= 46 ||
+                  epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                   epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
     applySwapInterval(device);
     applyFullscreen(device);
@@ -393,15 +417,19 @@ HRESULT GlBackend::open(Device& device, HWND hwnd) {
     fixedVsInfo_.glsl = builtinShaderSource("d3d9_fixed_vs.glsl");
     fixedPsInfo_.stage = D3D9_STAGE_PIXEL;
     fixedPsInfo_.glsl = builtinShaderSource("d3d9_fixed_ps.glsl");
-    if (!compile(fixedVsInfo_, &fixedVs_) || !compile(fixedPsInfo_, &fixedPs_)) return D3DERR_NOTAVAILABLE;
+    if (!compile(fixedVsInfo_, &fixedVs_) || !compile(fixedPsInfo_, &fixedPs_))
+        return D3DERR_NOTAVAILABLE;
     nextPresent_ = std::chrono::steady_clock::now();
     return D3D_OK;
 }
 
 void GlBackend::close(Device&) {
-    if (!context_) return;
-    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
-    for (auto& entry : programs_) glDeleteProgram(entry.second.name);
+    if (!context_)
+        return;
+    if (SDL_GL_GetCurrentContext() != context_)
+        SDL_GL_MakeCurrent(window_, context_);
+    for (auto& entry : programs_)
+        glDeleteProgram(entry.second.name);
     programs_.clear();
     glDeleteShader(fixedVs_);
     glDeleteShader(fixedPs_);
@@ -436,69 +464,84 @@ void GlBackend::present(Device& device) {
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     // The back buffer's row 0 is the top; the window's is the bottom.
-    glBlitNamedFramebuffer(readFbo_, 0, 0, 0, GLint(back.width), GLint(back.height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                           (GLint(back.width) == w && GLint(back.height) == h) ? GL_NEAREST : GL_LINEAR);
+    glBlitNamedFramebuffer(
+        readFbo_, 0, 0, 0, GLint(back.width), GLint(back.height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+        (GLint(back.width) == w && GLint(back.height) == h) ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window_);
     UINT interval = device.params.PresentationInterval;
-    if (interval == D3DPRESENT_INTERVAL_IMMEDIATE || swapInterval_) return;
+    if (interval == D3DPRESENT_INTERVAL_IMMEDIATE || swapInterval_)
+        return;
     // No swap interval (as under Xvfb): wait for the next display period ourselves.
     int rate = 60;
     SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0) rate = mode.refresh_rate;
-    auto period = std::chrono::nanoseconds(1000000000LL * (interval == D3DPRESENT_INTERVAL_TWO ? 2 : 1) / rate);
+    if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0)
+        rate = mode.refresh_rate;
+    auto period = std::chrono::nanoseconds(1000000000LL *
+                                           (interval == D3DPRESENT_INTERVAL_TWO ? 2 : 1) / rate);
     auto now = std::chrono::steady_clock::now();
     nextPresent_ += period;
-    if (nextPresent_ < now) nextPresent_ = now;
+    if (nextPresent_ < now)
+        nextPresent_ = now;
     std::this_thread::sleep_until(nextPresent_);
 }
 
 void GlBackend::textureCreated(Texture& t) {
     GlFormat f = glFormat(t.format);
     glCreateTextures(GL_TEXTURE_2D, 1, &t.backendName);
-    glTextureStorage2D(t.backendName, GLsizei(t.levels.size()), f.internal, GLsizei(t.width), GLsizei(t.height));
-    if (f.opaque) glTextureParameteri(t.backendName, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-    for (UINT i = 0; i < t.levels.size(); ++i) textureUpload(t, i);
+    glTextureStorage2D(t.backendName, GLsizei(t.levels.size()), f.internal, GLsizei(t.width),
+                       GLsizei(t.height));
+    if (f.opaque)
+        glTextureParameteri(t.backendName, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    for (UINT i = 0; i < t.levels.size(); ++i)
+        textureUpload(t, i);
 }
 
 void GlBackend::textureUpload(Texture& t, UINT index) {
     const Texture::Level& level = t.levels[index];
     GlFormat f = glFormat(t.format);
     if (f.format) {
-        glTextureSubImage2D(t.backendName, GLint(index), 0, 0, GLsizei(level.width), GLsizei(level.height), f.format,
-                            f.type, level.data.data());
+        glTextureSubImage2D(t.backendName, GLint(index), 0, 0, GLsizei(level.width),
+                            GLsizei(level.height), f.format, f.type, level.data.data());
         return;
     }
     std::vector<uint8_t> bgra(size_t(level.width) * level.height * 4);
     convertToBGRA8(t.format, level.data.data(), level.width, level.height, bgra.data());
-    glTextureSubImage2D(t.backendName, GLint(index), 0, 0, GLsizei(level.width), GLsizei(level.height), GL_BGRA,
-                        GL_UNSIGNED_BYTE, bgra.data());
+    glTextureSubImage2D(t.backendName, GLint(index), 0, 0, GLsizei(level.width),
+                        GLsizei(level.height), GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
 }
 
 void GlBackend::textureReadBack(Texture& t, UINT index) {
     Texture::Level& level = t.levels[index];
     GlFormat f = glFormat(t.format);
-    if (!f.format) return;
-    glGetTextureImage(t.backendName, GLint(index), f.format, f.type, GLsizei(level.data.size()), level.data.data());
+    if (!f.format)
+        return;
+    glGetTextureImage(t.backendName, GLint(index), f.format, f.type, GLsizei(level.data.size()),
+                      level.data.data());
 }
 
 void GlBackend::surfaceCreated(Surface& s) {
-    if (s.kind == SurfaceKind::TextureLevel) return;
+    if (s.kind == SurfaceKind::TextureLevel)
+        return;
     glCreateTextures(GL_TEXTURE_2D, 1, &s.backendName);
     GLenum internal = GL_RGBA8;
-    if (s.kind == SurfaceKind::DepthStencil) internal = s.format == D3DFMT_D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8;
+    if (s.kind == SurfaceKind::DepthStencil)
+        internal = s.format == D3DFMT_D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8;
     glTextureStorage2D(s.backendName, 1, internal, GLsizei(s.width), GLsizei(s.height));
     boundTargets_ = 0;
 }
 
 void GlBackend::surfaceReadBack(Surface& s) {
-    if (s.kind == SurfaceKind::DepthStencil || !s.backendName) return;
-    glGetTextureImage(s.backendName, 0, GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(s.cpu.size()), s.cpu.data());
+    if (s.kind == SurfaceKind::DepthStencil || !s.backendName)
+        return;
+    glGetTextureImage(s.backendName, 0, GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(s.cpu.size()),
+                      s.cpu.data());
 }
 
 void GlBackend::surfaceUpload(Surface& s) {
-    if (s.kind == SurfaceKind::DepthStencil || !s.backendName) return;
-    glTextureSubImage2D(s.backendName, 0, 0, 0, GLsizei(s.width), GLsizei(s.height), GL_BGRA, GL_UNSIGNED_BYTE,
-                        s.cpu.data());
+    if (s.kind == SurfaceKind::DepthStencil || !s.backendName)
+        return;
+    glTextureSubImage2D(s.backendName, 0, 0, 0, GLsizei(s.width), GLsizei(s.height), GL_BGRA,
+                        GL_UNSIGNED_BYTE, s.cpu.data());
 }
 
 void GlBackend::declarationCreated(Declaration& d) {
@@ -512,39 +555,45 @@ void GlBackend::declarationCreated(Declaration& d) {
             case D3DDECLTYPE_FLOAT2:
             case D3DDECLTYPE_FLOAT3:
             case D3DDECLTYPE_FLOAT4:
-                glVertexArrayAttribFormat(d.backendName, loc, e.Type + 1, GL_FLOAT, GL_FALSE, e.Offset);
+                glVertexArrayAttribFormat(d.backendName, loc, e.Type + 1, GL_FLOAT, GL_FALSE,
+                                          e.Offset);
                 break;
             case D3DDECLTYPE_D3DCOLOR:  // B, G, R, A in memory
-                glVertexArrayAttribFormat(d.backendName, loc, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, e.Offset);
+                glVertexArrayAttribFormat(d.backendName, loc, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE,
+                                          e.Offset);
                 break;
             case D3DDECLTYPE_UBYTE4:
-                glVertexArrayAttribFormat(d.backendName, loc, 4, GL_UNSIGNED_BYTE, GL_FALSE, e.Offset);
+                glVertexArrayAttribFormat(d.backendName, loc, 4, GL_UNSIGNED_BYTE, GL_FALSE,
+                                          e.Offset);
                 break;
             case D3DDECLTYPE_UBYTE4N:
-                glVertexArrayAttribFormat(d.backendName, loc, 4, GL_UNSIGNED_BYTE, GL_TRUE, e.Offset);
+                glVertexArrayAttribFormat(d.backendName, loc, 4, GL_UNSIGNED_BYTE, GL_TRUE,
+                                          e.Offset);
                 break;
             case D3DDECLTYPE_SHORT2:
             case D3DDECLTYPE_SHORT4:
-                glVertexArrayAttribFormat(d.backendName, loc, e.Type == D3DDECLTYPE_SHORT2 ? 2 : 4, GL_SHORT, GL_FALSE,
-                                          e.Offset);
+                glVertexArrayAttribFormat(d.backendName, loc, e.Type == D3DDECLTYPE_SHORT2 ? 2 : 4,
+                                          GL_SHORT, GL_FALSE, e.Offset);
                 break;
             case D3DDECLTYPE_DEC3N:  // raw signed 10:10:10; the vertex stage divides by 511
-                glVertexArrayAttribFormat(d.backendName, loc, 4, GL_INT_2_10_10_10_REV, GL_FALSE, e.Offset);
+                glVertexArrayAttribFormat(d.backendName, loc, 4, GL_INT_2_10_10_10_REV, GL_FALSE,
+                                          e.Offset);
                 break;
             case D3DDECLTYPE_FLOAT16_2:
             case D3DDECLTYPE_FLOAT16_4:
-                glVertexArrayAttribFormat(d.backendName, loc, e.Type == D3DDECLTYPE_FLOAT16_2 ? 2 : 4, GL_HALF_FLOAT,
+                glVertexArrayAttribFormat(d.backendName, loc,
+                                          e.Type == D3DDECLTYPE_FLOAT16_2 ? 2 : 4, GL_HALF_FLOAT,
                                           GL_FALSE, e.Offset);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 }
 
 bool GlBackend::compile(const D3D9ShaderInfo& info, GLuint* out) {
     std::string text = glslForStage(info.glsl, info.stage);
-    GLuint shader = glCreateShader(info.stage == D3D9_STAGE_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    GLuint shader =
+        glCreateShader(info.stage == D3D9_STAGE_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
@@ -582,45 +631,56 @@ void GlBackend::forgetShader(GLuint name, bool vertex) {
             ++it;
         }
     }
-    if (name) glDeleteShader(name);
+    if (name)
+        glDeleteShader(name);
 }
 
 // The uniform leaves of one constant: basic types directly, struct members
 // by "name[i].member" (or "name.member").
 void addLeaves(GLuint program, const D3D9ShaderConstant& c, bool vertex, std::vector<Leaf>* out) {
-    if (c.regCount == 0) return;
+    if (c.regCount == 0)
+        return;
     if (c.regSet == D3D9REG_SAMPLER) {
         GLint loc = glGetUniformLocation(program, c.name.c_str());
-        if (loc < 0) return;
+        if (loc < 0)
+            return;
         GLint units[kSamplerSlots];
         GLsizei n = std::min<GLsizei>(c.type.elements, kSamplerSlots);
-        for (GLsizei e = 0; e < n; ++e) units[e] = (vertex ? D3D9_SAMPLER_STAGES : 0) + c.regIndex + e;
+        for (GLsizei e = 0; e < n; ++e)
+            units[e] = (vertex ? D3D9_SAMPLER_STAGES : 0) + c.regIndex + e;
         glUseProgram(program);
         glUniform1iv(loc, n, units);
         return;
     }
     if (c.type.cls != D3D9PC_STRUCT) {
         GLint loc = glGetUniformLocation(program, c.name.c_str());
-        if (loc >= 0) out->push_back({loc, c.type, c.regIndex, c.type.elements});
+        if (loc >= 0)
+            out->push_back({loc, c.type, c.regIndex, c.type.elements});
         return;
     }
     for (int e = 0; e < c.type.elements; ++e) {
         for (const D3D9ShaderMember& m : c.type.members) {
-            if (!m.used || m.type.cls == D3D9PC_STRUCT) continue;
+            if (!m.used || m.type.cls == D3D9PC_STRUCT)
+                continue;
             std::string name = c.name + "[" + std::to_string(e) + "]." + m.name;
             GLint loc = glGetUniformLocation(program, name.c_str());
-            if (loc < 0 && c.type.elements == 1) loc = glGetUniformLocation(program, (c.name + "." + m.name).c_str());
-            if (loc < 0) continue;
-            out->push_back({loc, m.type, uint16_t(c.regIndex + e * c.type.regsPerElement + m.regOffset),
+            if (loc < 0 && c.type.elements == 1)
+                loc = glGetUniformLocation(program, (c.name + "." + m.name).c_str());
+            if (loc < 0)
+                continue;
+            out->push_back({loc, m.type,
+                            uint16_t(c.regIndex + e * c.type.regsPerElement + m.regOffset),
                             m.type.elements});
         }
     }
 }
 
-Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo, const D3D9ShaderInfo* psInfo) {
+Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
+                            const D3D9ShaderInfo* psInfo) {
     auto key = std::make_pair(vs, ps);
     auto found = programs_.find(key);
-    if (found != programs_.end()) return found->second;
+    if (found != programs_.end())
+        return found->second;
     Program& p = programs_[key];
     p.name = glCreateProgram();
     glAttachShader(p.name, vs);
@@ -635,8 +695,10 @@ Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo, 
         return p;
     }
     p.ok = true;
-    for (const D3D9ShaderConstant& c : vsInfo->constants) addLeaves(p.name, c, true, &p.vsLeaves);
-    for (const D3D9ShaderConstant& c : psInfo->constants) addLeaves(p.name, c, false, &p.psLeaves);
+    for (const D3D9ShaderConstant& c : vsInfo->constants)
+        addLeaves(p.name, c, true, &p.vsLeaves);
+    for (const D3D9ShaderConstant& c : psInfo->constants)
+        addLeaves(p.name, c, false, &p.psLeaves);
     p.pixelOffset = glGetUniformLocation(p.name, "_q_pixelOffset");
     p.alphaFunc = glGetUniformLocation(p.name, "_q_alphaFunc");
     p.alphaRef = glGetUniformLocation(p.name, "_q_alphaRef");
@@ -660,7 +722,8 @@ void GlBackend::uploadLeaves(const std::vector<Leaf>& leaves, const std::vector<
         const D3D9ShaderType& t = leaf.type;
         GLsizei n = leaf.elements;
         size_t per = t.regsPerElement ? t.regsPerElement : 1;
-        if (leaf.regIndex + per * n > limit || n > 256) continue;
+        if (leaf.regIndex + per * n > limit || n > 256)
+            continue;
         const float* r = &regs[size_t(leaf.regIndex) * 4];
         if (t.cls == D3D9PC_MATRIX_COLUMNS || t.cls == D3D9PC_MATRIX_ROWS) {
             // Register i holds column i of the matrix as GL stores it.
@@ -669,16 +732,19 @@ void GlBackend::uploadLeaves(const std::vector<Leaf>& leaves, const std::vector<
             } else if (t.rows == 3 && t.cols == 3 && n <= 28) {
                 for (GLsizei e = 0; e < n; ++e)
                     for (int c = 0; c < 3; ++c)
-                        for (int k = 0; k < 3; ++k) packed[e * 9 + c * 3 + k] = r[(e * 3 + c) * 4 + k];
+                        for (int k = 0; k < 3; ++k)
+                            packed[e * 9 + c * 3 + k] = r[(e * 3 + c) * 4 + k];
                 glUniformMatrix3fv(leaf.location, n, GL_FALSE, packed);
             }
             continue;
         }
         int comps = t.cols ? t.cols : 1;
-        if (comps > 4) comps = 4;
+        if (comps > 4)
+            comps = 4;
         if (t.type == D3D9PT_FLOAT) {
             for (GLsizei e = 0; e < n; ++e)
-                for (int k = 0; k < comps; ++k) packed[e * comps + k] = r[e * per * 4 + k];
+                for (int k = 0; k < comps; ++k)
+                    packed[e * comps + k] = r[e * per * 4 + k];
             switch (comps) {
                 case 1: glUniform1fv(leaf.location, n, packed); break;
                 case 2: glUniform2fv(leaf.location, n, packed); break;
@@ -687,7 +753,8 @@ void GlBackend::uploadLeaves(const std::vector<Leaf>& leaves, const std::vector<
             }
         } else {
             for (GLsizei e = 0; e < n; ++e)
-                for (int k = 0; k < comps; ++k) ints[e * comps + k] = GLint(r[e * per * 4 + k]);
+                for (int k = 0; k < comps; ++k)
+                    ints[e * comps + k] = GLint(r[e * per * 4 + k]);
             switch (comps) {
                 case 1: glUniform1iv(leaf.location, n, ints); break;
                 case 2: glUniform2iv(leaf.location, n, ints); break;
@@ -699,7 +766,8 @@ void GlBackend::uploadLeaves(const std::vector<Leaf>& leaves, const std::vector<
 }
 
 void GlBackend::applySampler(Device& device, int slot) {
-    if (samplerApplied_[slot] == device.samplerGeneration[slot]) return;
+    if (samplerApplied_[slot] == device.samplerGeneration[slot])
+        return;
     samplerApplied_[slot] = device.samplerGeneration[slot];
     const auto& s = device.samplerStates[slot];
     GLuint sm = samplers_[slot];
@@ -712,19 +780,25 @@ void GlBackend::applySampler(Device& device, int slot) {
     bool minLinear = s[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
     GLenum minFilter;
     switch (s[D3DSAMP_MIPFILTER]) {
-        case D3DTEXF_POINT: minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
+        case D3DTEXF_POINT:
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+            break;
         case D3DTEXF_LINEAR:
-        case D3DTEXF_ANISOTROPIC: minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
+        case D3DTEXF_ANISOTROPIC:
+            minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+            break;
         default: minFilter = minLinear ? GL_LINEAR : GL_NEAREST; break;
     }
     glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, GLint(minFilter));
-    glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, s[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER,
+                        s[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
     float bias;
     std::memcpy(&bias, &s[D3DSAMP_MIPMAPLODBIAS], 4);
     glSamplerParameterf(sm, GL_TEXTURE_LOD_BIAS, bias);
     glSamplerParameterf(sm, GL_TEXTURE_MIN_LOD, float(s[D3DSAMP_MAXMIPLEVEL]));
     if (anisotropy_) {
-        bool aniso = s[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || s[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+        bool aniso = s[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC ||
+                     s[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
         float level = aniso ? float(s[D3DSAMP_MAXANISOTROPY] ? s[D3DSAMP_MAXANISOTROPY] : 1) : 1.0f;
         glSamplerParameterf(sm, 0x84FE /* max anisotropy */, level);
     }
@@ -732,7 +806,8 @@ void GlBackend::applySampler(Device& device, int slot) {
 
 GLuint surfaceTexture(const Surface* s, GLint* level) {
     *level = 0;
-    if (!s) return 0;
+    if (!s)
+        return 0;
     if (s->parent) {
         *level = GLint(s->level);
         return s->parent->backendName;
@@ -742,7 +817,8 @@ GLuint surfaceTexture(const Surface* s, GLint* level) {
 
 void GlBackend::bindTargets(Device& device) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    if (boundTargets_ == device.targetGeneration) return;
+    if (boundTargets_ == device.targetGeneration)
+        return;
     boundTargets_ = device.targetGeneration;
     GLenum buffers[4];
     for (int i = 0; i < 4; ++i) {
@@ -756,11 +832,12 @@ void GlBackend::bindTargets(Device& device) {
     GLuint depth = surfaceTexture(device.depthStencil, &level);
     bool d16 = device.depthStencil && device.depthStencil->format == D3DFMT_D16;
     glNamedFramebufferTexture(fbo_, GL_DEPTH_STENCIL_ATTACHMENT, d16 ? 0 : depth, 0);
-    if (d16) glNamedFramebufferTexture(fbo_, GL_DEPTH_ATTACHMENT, depth, 0);
+    if (d16)
+        glNamedFramebufferTexture(fbo_, GL_DEPTH_ATTACHMENT, depth, 0);
 }
 
-void GlBackend::clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z,
-                      DWORD stencil) {
+void GlBackend::clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags,
+                      D3DCOLOR color, float z, DWORD stencil) {
     bindTargets(device);
     float c[4];
     colourOf(color, c);
@@ -771,9 +848,12 @@ void GlBackend::clear(Device& device, DWORD count, const D3DRECT* rects, DWORD f
     glDepthMask(GL_TRUE);
     glStencilMask(0xFF);
     GLbitfield mask = 0;
-    if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
-    if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
-    if (flags & D3DCLEAR_STENCIL) mask |= GL_STENCIL_BUFFER_BIT;
+    if (flags & D3DCLEAR_TARGET)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & D3DCLEAR_ZBUFFER)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (flags & D3DCLEAR_STENCIL)
+        mask |= GL_STENCIL_BUFFER_BIT;
     // A clear covers the viewport, and within it the given rectangles.
     const D3DVIEWPORT9& v = device.viewport;
     glEnable(GL_SCISSOR_TEST);
@@ -782,9 +862,12 @@ void GlBackend::clear(Device& device, DWORD count, const D3DRECT* rects, DWORD f
         glClear(mask);
     }
     for (DWORD i = 0; i < count; ++i) {
-        LONG x1 = std::max<LONG>(rects[i].x1, LONG(v.X)), y1 = std::max<LONG>(rects[i].y1, LONG(v.Y));
-        LONG x2 = std::min<LONG>(rects[i].x2, LONG(v.X + v.Width)), y2 = std::min<LONG>(rects[i].y2, LONG(v.Y + v.Height));
-        if (x2 <= x1 || y2 <= y1) continue;
+        LONG x1 = std::max<LONG>(rects[i].x1, LONG(v.X)),
+             y1 = std::max<LONG>(rects[i].y1, LONG(v.Y));
+        LONG x2 = std::min<LONG>(rects[i].x2, LONG(v.X + v.Width)),
+             y2 = std::min<LONG>(rects[i].y2, LONG(v.Y + v.Height));
+        if (x2 <= x1 || y2 <= y1)
+            continue;
         glScissor(x1, y1, x2 - x1, y2 - y1);
         glClear(mask);
     }
@@ -799,7 +882,8 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
     if (rs[D3DRS_SCISSORTESTENABLE]) {
         glEnable(GL_SCISSOR_TEST);
         const RECT& s = device.scissor;
-        glScissor(s.left, s.top, std::max<LONG>(0, s.right - s.left), std::max<LONG>(0, s.bottom - s.top));
+        glScissor(s.left, s.top, std::max<LONG>(0, s.right - s.left),
+                  std::max<LONG>(0, s.bottom - s.top));
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
@@ -828,8 +912,10 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
     }
     if (hasDepth && rs[D3DRS_STENCILENABLE]) {
         glEnable(GL_STENCIL_TEST);
-        glStencilFunc(compareFunc(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF]), rs[D3DRS_STENCILMASK]);
-        glStencilOp(stencilOp(rs[D3DRS_STENCILFAIL]), stencilOp(rs[D3DRS_STENCILZFAIL]), stencilOp(rs[D3DRS_STENCILPASS]));
+        glStencilFunc(compareFunc(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF]),
+                      rs[D3DRS_STENCILMASK]);
+        glStencilOp(stencilOp(rs[D3DRS_STENCILFAIL]), stencilOp(rs[D3DRS_STENCILZFAIL]),
+                    stencilOp(rs[D3DRS_STENCILPASS]));
         glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
     } else {
         glDisable(GL_STENCIL_TEST);
@@ -838,8 +924,10 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
         glEnable(GL_BLEND);
         if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
             glBlendFuncSeparate(blendFactor(rs[D3DRS_SRCBLEND]), blendFactor(rs[D3DRS_DESTBLEND]),
-                                blendFactor(rs[D3DRS_SRCBLENDALPHA]), blendFactor(rs[D3DRS_DESTBLENDALPHA]));
-            glBlendEquationSeparate(blendEquation(rs[D3DRS_BLENDOP]), blendEquation(rs[D3DRS_BLENDOPALPHA]));
+                                blendFactor(rs[D3DRS_SRCBLENDALPHA]),
+                                blendFactor(rs[D3DRS_DESTBLENDALPHA]));
+            glBlendEquationSeparate(blendEquation(rs[D3DRS_BLENDOP]),
+                                    blendEquation(rs[D3DRS_BLENDOPALPHA]));
         } else {
             glBlendFunc(blendFactor(rs[D3DRS_SRCBLEND]), blendFactor(rs[D3DRS_DESTBLEND]));
             glBlendEquation(blendEquation(rs[D3DRS_BLENDOP]));
@@ -851,8 +939,8 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
         glDisable(GL_BLEND);
     }
     DWORD cw = rs[D3DRS_COLORWRITEENABLE];
-    glColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE, cw & 4 ? GL_TRUE : GL_FALSE,
-                cw & 8 ? GL_TRUE : GL_FALSE);
+    glColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE,
+                cw & 4 ? GL_TRUE : GL_FALSE, cw & 8 ? GL_TRUE : GL_FALSE);
 
     // Programs: a bound vertex shader always runs; without one the fixed
     // stage maps the positions; without a pixel shader the texture stages apply.
@@ -867,13 +955,15 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
             D3D9ShaderInfo variant = *vsInfo;
             variant.glsl = dec3nVariant(vsInfo->glsl, mask);
             GLuint name = 0;
-            if (!compile(variant, &name)) return;
+            if (!compile(variant, &name))
+                return;
             found = dec3nVariants_.emplace(key, name).first;
         }
         vs = found->second;
     }
     Program& p = program(vs, ps, vsInfo, psInfo);
-    if (!p.ok) return;
+    if (!p.ok)
+        return;
     glUseProgram(p.name);
     if (p.vsGeneration != device.vsConstantGeneration) {
         uploadLeaves(p.vsLeaves, device.vsConstants);
@@ -884,12 +974,17 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
         p.psGeneration = device.psConstantGeneration;
     }
     float w = v.Width ? float(v.Width) : 1.0f, h = v.Height ? float(v.Height) : 1.0f;
-    if (p.pixelOffset >= 0) glUniform2f(p.pixelOffset, 1.0f / w, -1.0f / h);
+    if (p.pixelOffset >= 0)
+        glUniform2f(p.pixelOffset, 1.0f / w, -1.0f / h);
     if (p.alphaFunc >= 0)
-        glUniform1i(p.alphaFunc, rs[D3DRS_ALPHATESTENABLE] ? GLint(rs[D3DRS_ALPHAFUNC]) : GLint(D3DCMP_ALWAYS));
-    if (p.alphaRef >= 0) glUniform1i(p.alphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
-    if (p.viewport >= 0) glUniform4f(p.viewport, float(v.X), float(v.Y), w, h);
-    if (p.preTransformed >= 0) glUniform1i(p.preTransformed, device.declaration->pretransformed ? 1 : 0);
+        glUniform1i(p.alphaFunc,
+                    rs[D3DRS_ALPHATESTENABLE] ? GLint(rs[D3DRS_ALPHAFUNC]) : GLint(D3DCMP_ALWAYS));
+    if (p.alphaRef >= 0)
+        glUniform1i(p.alphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
+    if (p.viewport >= 0)
+        glUniform4f(p.viewport, float(v.X), float(v.Y), w, h);
+    if (p.preTransformed >= 0)
+        glUniform1i(p.preTransformed, device.declaration->pretransformed ? 1 : 0);
     if (p.stageColor >= 0) {
         GLint colour[8], alpha[8];
         for (int s = 0; s < 2; ++s) {
@@ -919,22 +1014,24 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
     GLuint vao = decl.backendName;
     glBindVertexArray(vao);
     if (call.upData) {
-        if (GLsizeiptr(call.upBytes) > upCapacity_) upCapacity_ = std::max<GLsizeiptr>(call.upBytes, 65536);
+        if (GLsizeiptr(call.upBytes) > upCapacity_)
+            upCapacity_ = std::max<GLsizeiptr>(call.upBytes, 65536);
         glNamedBufferData(upBuffer_, upCapacity_, nullptr, GL_STREAM_DRAW);
         glNamedBufferSubData(upBuffer_, 0, call.upBytes, call.upData);
         glVertexArrayVertexBuffer(vao, 0, upBuffer_, 0, GLsizei(call.upStride));
     } else {
         for (const D3DVERTEXELEMENT9& e : decl.elements) {
             const Stream& s = device.streams[e.Stream];
-            glVertexArrayVertexBuffer(vao, e.Stream, s.buffer ? s.buffer->data.backendName : 0, s.offset,
-                                      GLsizei(s.stride));
+            glVertexArrayVertexBuffer(vao, e.Stream, s.buffer ? s.buffer->data.backendName : 0,
+                                      s.offset, GLsizei(s.stride));
         }
     }
     GLenum mode = primitiveMode(call.type);
     if (call.indexed) {
         glVertexArrayElementBuffer(vao, device.indices->data.backendName);
         glDrawElementsBaseVertex(mode, GLsizei(call.vertexCount), GL_UNSIGNED_SHORT,
-                                 reinterpret_cast<const void*>(uintptr_t(call.startIndex) * 2), call.baseVertex);
+                                 reinterpret_cast<const void*>(uintptr_t(call.startIndex) * 2),
+                                 call.baseVertex);
     } else {
         glDrawArrays(mode, GLint(call.startVertex), GLsizei(call.vertexCount));
     }

@@ -12,8 +12,10 @@ const char* builtinShaderSource(const char* name) {
     static const char* const kFixedPs =
 #include "shaders/d3d9_fixed_ps.glsl.inc"
         ;
-    if (std::strcmp(name, "d3d9_fixed_vs.glsl") == 0) return kFixedVs;
-    if (std::strcmp(name, "d3d9_fixed_ps.glsl") == 0) return kFixedPs;
+    if (std::strcmp(name, "d3d9_fixed_vs.glsl") == 0)
+        return kFixedVs;
+    if (std::strcmp(name, "d3d9_fixed_ps.glsl") == 0)
+        return kFixedPs;
     return nullptr;
 }
 

@@ -19,7 +19,9 @@ public:
     void close(Device&) override {}
     HRESULT resize(Device&) override { return D3D_OK; }
     void present(Device&) override {}
-    bool holdsContext(const Device&) const override { return owner_.load() == std::this_thread::get_id(); }
+    bool holdsContext(const Device&) const override {
+        return owner_.load() == std::this_thread::get_id();
+    }
     void releaseContext(Device& device) override {
         device.record("ReleaseContext", {});
         owner_ = std::thread::id();

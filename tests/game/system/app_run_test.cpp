@@ -21,8 +21,7 @@ namespace {
 
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -31,8 +30,7 @@ std::string readFile(const std::string& path)
 
 class ProgramRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "needs a display";
         }
@@ -56,33 +54,34 @@ protected:
         lockDir = lockPattern;
         output = workDir + "/output.txt";
     }
-    void TearDown() override
-    {
-        if (workDir.empty()) return;
+    void TearDown() override {
+        if (workDir.empty())
+            return;
         unlink(output.c_str());
         rmdir(workDir.c_str());
         unlink((lockDir + "/{3C8A51E2-94B7-4D06-A2F1-6E05B9D7C418}.lock").c_str());
         rmdir(lockDir.c_str());
     }
 
-    pid_t start(const Env& env)
-    {
+    pid_t start(const Env& env) {
         const pid_t pid = fork();
         if (pid == 0) {
-            if (chdir(workDir.c_str()) != 0) _exit(120);
+            if (chdir(workDir.c_str()) != 0)
+                _exit(120);
             setenv("QUARN_LOCK_DIR", lockDir.c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 0);
-            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+            for (const auto& [name, value] : env)
+                setenv(name.c_str(), value.c_str(), 1);
             FILE* out = std::freopen(output.c_str(), "w", stderr);
-            if (out == nullptr || dup2(fileno(out), STDOUT_FILENO) < 0) _exit(121);
+            if (out == nullptr || dup2(fileno(out), STDOUT_FILENO) < 0)
+                _exit(121);
             execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
             _exit(122);
         }
         return pid;
     }
     // The exit status, or -1 when the program did not end in time (it is killed then).
-    static int waitFor(pid_t pid, std::chrono::seconds limit)
-    {
+    static int waitFor(pid_t pid, std::chrono::seconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             int status = 0;
@@ -95,12 +94,14 @@ protected:
         waitpid(pid, nullptr, 0);
         return -1;
     }
-    bool outputHas(const std::string& text) { return readFile(output).find(text) != std::string::npos; }
-    bool waitForOutput(const std::string& text, std::chrono::seconds limit)
-    {
+    bool outputHas(const std::string& text) {
+        return readFile(output).find(text) != std::string::npos;
+    }
+    bool waitForOutput(const std::string& text, std::chrono::seconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (outputHas(text)) return true;
+            if (outputHas(text))
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return false;
@@ -109,9 +110,9 @@ protected:
     std::string program, workDir, lockDir, output;
 };
 
-TEST_F(ProgramRun, OpensItsWindowAndEndsWhenTheCloseIsConfirmed)
-{
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"}, {"QUARN_TEST_CLOSE_AFTER_FRAMES", "20"}});
+TEST_F(ProgramRun, OpensItsWindowAndEndsWhenTheCloseIsConfirmed) {
+    const pid_t pid =
+        start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"}, {"QUARN_TEST_CLOSE_AFTER_FRAMES", "20"}});
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
     EXPECT_TRUE(outputHas("close request to a 1280x720 window")) << readFile(output);
     EXPECT_TRUE(outputHas("answered yes")) << readFile(output);
@@ -123,9 +124,9 @@ TEST_F(ProgramRun, OpensItsWindowAndEndsWhenTheCloseIsConfirmed)
     unsetenv("QUARN_LOCK_DIR");
 }
 
-TEST_F(ProgramRun, AnsweringNoKeepsRunningUntilSignalled)
-{
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "no"}, {"QUARN_TEST_CLOSE_AFTER_FRAMES", "10"}});
+TEST_F(ProgramRun, AnsweringNoKeepsRunningUntilSignalled) {
+    const pid_t pid =
+        start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "no"}, {"QUARN_TEST_CLOSE_AFTER_FRAMES", "10"}});
     ASSERT_TRUE(waitForOutput("answered no", std::chrono::seconds(60))) << readFile(output);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     int status = 0;
@@ -136,17 +137,17 @@ TEST_F(ProgramRun, AnsweringNoKeepsRunningUntilSignalled)
     EXPECT_TRUE(outputHas("Ending on signal.")) << readFile(output);
 }
 
-TEST_F(ProgramRun, SecondInstanceEndsAtOnceWithoutAWindow)
-{
+TEST_F(ProgramRun, SecondInstanceEndsAtOnceWithoutAWindow) {
     setenv("QUARN_LOCK_DIR", lockDir.c_str(), 1);
     HANDLE guard = CreateMutexA(nullptr, FALSE, GS_MUTEX_NAME);
     unsetenv("QUARN_LOCK_DIR");
     ASSERT_EQ(GetLastError(), ERROR_SUCCESS);
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"}, {"QUARN_TEST_CLOSE_AFTER_FRAMES", "1"}});
+    const pid_t pid =
+        start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"}, {"QUARN_TEST_CLOSE_AFTER_FRAMES", "1"}});
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(30)), 0);
     EXPECT_FALSE(outputHas("close request")) << readFile(output);
     EXPECT_FALSE(outputHas("main.conf")) << "the configuration is not read";
     CloseHandle(guard);
 }
 
-} // namespace
+}  // namespace

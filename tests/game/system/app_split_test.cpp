@@ -10,7 +10,7 @@ namespace {
 
 struct SplitCase {
     const char* line;
-    std::vector<std::string> args; // after entry 0
+    std::vector<std::string> args;  // after entry 0
 };
 
 const SplitCase splitCases[] = {
@@ -25,13 +25,12 @@ const SplitCase splitCases[] = {
     {"\"open phrase", {"open phrase"}},
     {"\"x\"y z", {"x", "y", "z"}},
     {"mid\"quote x", {"mid\"quote", "x"}},
-    {"tab\there", {"tab\there"}}, // only the space character separates
+    {"tab\there", {"tab\there"}},  // only the space character separates
 };
 
 class SplitCommandLine : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitCommandLine, GivesTheEntriesInOrder)
-{
+TEST_P(SplitCommandLine, GivesTheEntriesInOrder) {
     const SplitCase& c = GetParam();
     std::string buffer = c.line;
     char** argv = nullptr;
@@ -50,4 +49,4 @@ TEST_P(SplitCommandLine, GivesTheEntriesInOrder)
 
 INSTANTIATE_TEST_SUITE_P(Lines, SplitCommandLine, ::testing::ValuesIn(splitCases));
 
-} // namespace
+}  // namespace

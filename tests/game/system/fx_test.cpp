@@ -13,15 +13,21 @@ protected:
     void TearDown() override { gmObjSys.frameStep = 0; }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(GsFx, MulRoundsHalfUpWithAnArithmeticShiftAndWraps) {
     struct Case {
         FX32 a, b, expected;
     } cases[] = {
-        {4096, 12345, 12345},  {4096, -777, -777}, {1, 2048, 1},     {-1, 2048, 0},     {3, 2048, 2},
-        {-3, 2048, -1},        {-1, 2049, -1},     {0x10000, 0x10000, 0x100000},
-        {INT32_MAX, 8192, -2}, // 64-bit product, then wrapped to 32 bits
+        {4096, 12345, 12345},
+        {4096, -777, -777},
+        {1, 2048, 1},
+        {-1, 2048, 0},
+        {3, 2048, 2},
+        {-3, 2048, -1},
+        {-1, 2049, -1},
+        {0x10000, 0x10000, 0x100000},
+        {INT32_MAX, 8192, -2},  // 64-bit product, then wrapped to 32 bits
         {INT32_MIN, INT32_MIN, 0},
     };
     for (const Case& c : cases) {
@@ -33,11 +39,10 @@ TEST_F(GsFx, DivFollowsTheRoundedQuotientFormula) {
     struct Case {
         FX32 a, b, expected;
     } cases[] = {
-        {4096, 12288, 1365}, {1, 2, 2048},    {-1, 2, -2048},   {2, 3, 2731},
-        {-2, 3, -2731},      {4096, 4096, 4096}, {-8192, -4096, 8192}, {5, -1, -20480},
-        {INT32_MAX, 1, -4096}, // a * 4096 wrapped to 32 bits
-        {INT32_MIN, -2, 0},
-        {INT32_MIN, 1, 0},
+        {4096, 12288, 1365},   {1, 2, 2048},       {-1, 2, -2048},       {2, 3, 2731},
+        {-2, 3, -2731},        {4096, 4096, 4096}, {-8192, -4096, 8192}, {5, -1, -20480},
+        {INT32_MAX, 1, -4096},  // a * 4096 wrapped to 32 bits
+        {INT32_MIN, -2, 0},    {INT32_MIN, 1, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gsFxDiv(c.a, c.b), c.expected) << c.a << " / " << c.b;
@@ -59,16 +64,16 @@ TEST_F(GsFx, DivSaturatesWhereThereIsNoQuotient) {
 TEST_F(GsFx, SqrtSinCosTruncateTowardZero) {
     EXPECT_EQ(gsFxSqrt(4 * 4096), 2 * 4096);
     EXPECT_EQ(gsFxSqrt(-4 * 4096), -2 * 4096);
-    EXPECT_EQ(gsFxSqrt(2), 90); // sqrt(2) * 64 = 90.5
+    EXPECT_EQ(gsFxSqrt(2), 90);  // sqrt(2) * 64 = 90.5
     EXPECT_EQ(gsFxSqrt(0), 0);
 
     struct Case {
         ANGLE16 angle;
         FX32 sine, cosine;
     } cases[] = {
-        {0, 0, 4096},        {0x4000, 4096, 0},      {0x8000, 0, -4096},
-        {0x2000, 2896, 2896}, // 0.707107 * 4096 = 2896.3
-        {0xA000, -2896, -2896}, // not -2897
+        {0, 0, 4096},           {0x4000, 4096, 0},
+        {0x8000, 0, -4096},     {0x2000, 2896, 2896},  // 0.707107 * 4096 = 2896.3
+        {0xA000, -2896, -2896},                        // not -2897
         {-0x4000, -4096, 0},
     };
     for (const Case& c : cases) {
@@ -92,7 +97,7 @@ TEST_F(GsFx, Rotations) {
     EXPECT_EQ(py, 100);
     px = -100;
     py = 0;
-    objRotateVector(0x2000, &px, &py); // -70.71 truncates to -70
+    objRotateVector(0x2000, &px, &py);  // -70.71 truncates to -70
     EXPECT_EQ(px, -70);
     EXPECT_EQ(py, -70);
 
@@ -110,9 +115,9 @@ TEST_F(GsFx, IntegerDecayAndAccelScaleByTheFrameStep) {
     struct Case {
         FX32 step, v, rate, expected;
     } decay[] = {
-        {4096, 100, 4096, 0},   {4096, -100, 4096, 0},  {4096, 10000, 4096, 5904},
-        {4096, -10000, 100, -9900}, {4096, 0, 5, 0},     {2048, 10000, 4096, 7952},
-        {2048, 10000, 1, 9999}, // rate x step rounds half up
+        {4096, 100, 4096, 0},       {4096, -100, 4096, 0}, {4096, 10000, 4096, 5904},
+        {4096, -10000, 100, -9900}, {4096, 0, 5, 0},       {2048, 10000, 4096, 7952},
+        {2048, 10000, 1, 9999},  // rate x step rounds half up
     };
     for (const Case& c : decay) {
         gmObjSys.frameStep = c.step;
@@ -124,11 +129,12 @@ TEST_F(GsFx, IntegerDecayAndAccelScaleByTheFrameStep) {
     } accel[] = {
         {4096, 0, 100, 0, 100},   {4096, 0, 100, 50, 50},   {4096, 0, -100, 50, -50},
         {4096, 0, -100, 0, -100}, {4096, -80, 100, 50, 20}, {2048, 0, 100, 0, 50},
-        {4096, 70, -10, 50, 60}, // a limit bounds only the side delta points to
+        {4096, 70, -10, 50, 60},  // a limit bounds only the side delta points to
     };
     for (const AccelCase& c : accel) {
         gmObjSys.frameStep = c.step;
-        EXPECT_EQ(objAccelFx(c.v, c.delta, c.limit), c.expected) << c.v << " " << c.delta << " " << c.limit;
+        EXPECT_EQ(objAccelFx(c.v, c.delta, c.limit), c.expected)
+            << c.v << " " << c.delta << " " << c.limit;
     }
 }
 
@@ -157,14 +163,14 @@ TEST_F(GsFx, ChaseFloat) {
         float current, target, maxStep, minStep, expected;
     } cases[] = {
         {2, 0.0f, 10.0f, 0.0f, 0.0f, 2.5f},
-        {2, 9.5f, 10.0f, 0.0f, 1.0f, 10.0f}, // the minimum step would pass the target
+        {2, 9.5f, 10.0f, 0.0f, 1.0f, 10.0f},  // the minimum step would pass the target
         {2, 10.0f, 0.0f, 0.0f, 0.0f, 7.5f},
         {2, 0.5f, 0.0f, 0.0f, 1.0f, 0.0f},
-        {0, 0.0f, 10.0f, 3.0f, 0.0f, 3.0f},   // bounded by the maximum step
+        {0, 0.0f, 10.0f, 3.0f, 0.0f, 3.0f},  // bounded by the maximum step
         {0, 0.0f, -10.0f, 3.0f, 0.0f, -3.0f},
-        {3, 0.0f, 4.0f, 0.0f, 0.0f, 1.0f},    // minimum step 0 counts as 1.0
+        {3, 0.0f, 4.0f, 0.0f, 0.0f, 1.0f},  // minimum step 0 counts as 1.0
         {3, 0.0f, 4.0f, 0.0f, 0.25f, 0.5f},
-        {200, 0.0f, 10.0f, 0.0f, 0.5f, 0.5f}, // a step of 0 takes the minimum
+        {200, 0.0f, 10.0f, 0.0f, 0.5f, 0.5f},  // a step of 0 takes the minimum
         {200, 0.0f, -10.0f, 0.0f, 0.5f, -0.5f},
         {2, 4.0f, 4.0f, 0.0f, 0.0f, 4.0f},
     };
@@ -180,18 +186,18 @@ TEST_F(GsFx, ApproachAngle) {
         int32_t step;
         ANGLE16 expected;
     } cases[] = {
-        {0x0000, 0x8000, 0x100, 0x0100}, // a half turn goes the direct, increasing way
-        {0x8000, 0x0000, 0x100, 0x7F00}, // ... and the direct, decreasing way
-        {0xFF00, 0x0080, 0x100, 0x0000}, // wraps upward
-        {0xFF00, 0x0080, 0x200, 0x0080}, // would pass: the target
-        {0x0080, 0xFF00, 0x100, 0xFF80}, // wraps downward
-        {0x0080, 0xFF00, 0x180, 0xFF00}, // reaching exactly: the target
+        {0x0000, 0x8000, 0x100, 0x0100},  // a half turn goes the direct, increasing way
+        {0x8000, 0x0000, 0x100, 0x7F00},  // ... and the direct, decreasing way
+        {0xFF00, 0x0080, 0x100, 0x0000},  // wraps upward
+        {0xFF00, 0x0080, 0x200, 0x0080},  // would pass: the target
+        {0x0080, 0xFF00, 0x100, 0xFF80},  // wraps downward
+        {0x0080, 0xFF00, 0x180, 0xFF00},  // reaching exactly: the target
         {0x0080, 0xFF00, 0x200, 0xFF00},
         {0x1000, 0x0800, 0x100, 0x0F00},
         {0x1000, 0x0F80, 0x100, 0x0F80},
         {0x0800, 0x1000, 0x100, 0x0900},
         {0x1234, 0x1234, 0x100, 0x1234},
-        {-0x100, 0x0080, 0x100, 0x0000},    // only the low 16 bits of the angles count
+        {-0x100, 0x0080, 0x100, 0x0000},  // only the low 16 bits of the angles count
         {0x0000, 0x10000, 0x100, 0x0000},
         {0x0800, 0x1000, 0x10100, 0x0900},  // the step is a signed 16-bit value
         {0x0800, 0x1000, -0x100, 0x0700},   // a negative step turns away
@@ -221,7 +227,8 @@ TEST_F(GsFx, TerrainProbeHelpers) {
         {3, -1, -2, 1, -5, 3}, {0, 0, 8, 8, -8, 0},  {7, 5, 8, 0, -8, 0},
     };
     for (const CellCase& c : cells) {
-        EXPECT_EQ(gmMapCellHeightDistance(c.a, c.d, c.h), c.height) << c.a << " " << c.d << " " << c.h;
+        EXPECT_EQ(gmMapCellHeightDistance(c.a, c.d, c.h), c.height)
+            << c.a << " " << c.d << " " << c.h;
         EXPECT_EQ(gmMapCellFullDistance(c.a, c.d), c.full) << c.a << " " << c.d;
         EXPECT_EQ(gmMapCellEmptyDistance(c.a, c.d), c.empty) << c.a << " " << c.d;
     }

@@ -13,16 +13,14 @@ protected:
     GS_SEQ_STATE* state() { return gsSeqGetState(); }
 
     // Runs one pass and gives the scene it leaves current.
-    int step()
-    {
+    int step() {
         runPass();
         return state()->currentId;
     }
 };
 
 // The placeholder scenes each leave by exit 0 one frame after they start.
-TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits)
-{
+TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits) {
     gsGameInit();
     ASSERT_NE(gsTaskMtHeader, nullptr);
     ASSERT_NE(gsSeqTaskHeader, nullptr);
@@ -37,8 +35,7 @@ TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits)
     }
 }
 
-TEST_F(GsSeqTest, SequencerTaskIsNeverHeldByPauseLevels)
-{
+TEST_F(GsSeqTest, SequencerTaskIsNeverHeldByPauseLevels) {
     gsTaskMtCreate();
     gsSeqCreate();
     KY_TCB* task = gsSeqTaskHeader->task;
@@ -53,8 +50,7 @@ TEST_F(GsSeqTest, SequencerTaskIsNeverHeldByPauseLevels)
     EXPECT_EQ(step(), 2);
 }
 
-TEST_F(GsSeqTest, ExitsOfTheStageSelect)
-{
+TEST_F(GsSeqTest, ExitsOfTheStageSelect) {
     gsSeqCreate();
     gsSeqSetNext(GS_SCENE_STAGE_SELECT);
     ASSERT_EQ(step(), 5);
@@ -62,8 +58,8 @@ TEST_F(GsSeqTest, ExitsOfTheStageSelect)
     // Exits 6, 11, 7, 4, 3; empty or out-of-range exits mean exit 0.
     const int cases[][3] = {
         // exit, next scene, chosen exit
-        {1, 11, 1}, {0, 6, 0}, {2, 7, 2}, {3, 4, 3}, {4, 3, 4},
-        {5, 6, 0},  {4, 3, 4}, {11, 6, 0}, {12, 6, 0}, {-1, 6, 0}, {1000, 6, 0},
+        {1, 11, 1}, {0, 6, 0},  {2, 7, 2},  {3, 4, 3},  {4, 3, 4},    {5, 6, 0},
+        {4, 3, 4},  {11, 6, 0}, {12, 6, 0}, {-1, 6, 0}, {1000, 6, 0},
     };
     for (const auto& c : cases) {
         gsSeqSelectExit(c[0]);
@@ -83,8 +79,7 @@ TEST_F(GsSeqTest, ExitsOfTheStageSelect)
 
 // Scene 6's placeholder has already asked for exit 0 when the game asks
 // again in the same frame: the last request wins and one switch happens.
-TEST_F(GsSeqTest, SecondRequestInAFrameWinsAndOneSwitchHappens)
-{
+TEST_F(GsSeqTest, SecondRequestInAFrameWinsAndOneSwitchHappens) {
     gsSeqCreate();
     gsSeqSetNext(GS_SCENE_GAME_MAIN);
     ASSERT_EQ(step(), 6);
@@ -97,8 +92,7 @@ TEST_F(GsSeqTest, SecondRequestInAFrameWinsAndOneSwitchHappens)
     EXPECT_EQ(step(), 6);
 }
 
-TEST_F(GsSeqTest, ParameterIsHandedOverOnlyWithTheParamRequest)
-{
+TEST_F(GsSeqTest, ParameterIsHandedOverOnlyWithTheParamRequest) {
     gsSeqCreate();
     gsSeqSetNext(GS_SCENE_TITLE);
     ASSERT_EQ(step(), 4);
@@ -119,18 +113,18 @@ TEST_F(GsSeqTest, ParameterIsHandedOverOnlyWithTheParamRequest)
 std::vector<std::string> events;
 std::vector<std::vector<unsigned char>> params;
 
-void note(const char* what)
-{
+void note(const char* what) {
     events.push_back(std::string(what) + " " + std::to_string(gsSeqGetState()->currentId));
 }
 
-void recordStart(void* param)
-{
+void recordStart(void* param) {
     note("start");
     GS_SEQ_STATE* s = gsSeqGetState();
-    events.back() += " exit " + std::to_string(s->chosenExit) + " from " + std::to_string(s->previousId);
+    events.back() +=
+        " exit " + std::to_string(s->chosenExit) + " from " + std::to_string(s->previousId);
     const unsigned char* bytes = static_cast<const unsigned char*>(param);
-    params.push_back(bytes ? std::vector<unsigned char>(bytes, bytes + 8) : std::vector<unsigned char>{});
+    params.push_back(bytes ? std::vector<unsigned char>(bytes, bytes + 8)
+                           : std::vector<unsigned char>{});
 }
 void recordLeave() { note("leave"); }
 void recordLeave2() { note("leave2"); }
@@ -146,8 +140,7 @@ constexpr GS_SEQ_ENTRY testTable[GS_SEQ_SCENE_COUNT] = {
 
 class GsSeqHooksTest : public GsSeqTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         GsSeqTest::SetUp();
         events.clear();
         params.clear();
@@ -158,8 +151,7 @@ protected:
     }
 };
 
-TEST_F(GsSeqHooksTest, SwitchRunsTheHooksInOrderAndHandsOverTheParameter)
-{
+TEST_F(GsSeqHooksTest, SwitchRunsTheHooksInOrderAndHandsOverTheParameter) {
     EXPECT_EQ(step(), 1);
     EXPECT_EQ(state()->nextId, -1) << "two exits: none preselected";
 
@@ -176,10 +168,17 @@ TEST_F(GsSeqHooksTest, SwitchRunsTheHooksInOrderAndHandsOverTheParameter)
     EXPECT_EQ(step(), 1);
 
     const std::vector<std::string> expected = {
-        "enter 1", "start 1 exit 0 from 0",
-        "leave 1", "leave2 1", "enter 2", "start 2 exit 0 from 1",
-        "leave 2", "leave2 2", "start 3 exit 0 from 2",
-        "enter 1", "start 1 exit 0 from 3",
+        "enter 1",
+        "start 1 exit 0 from 0",
+        "leave 1",
+        "leave2 1",
+        "enter 2",
+        "start 2 exit 0 from 1",
+        "leave 2",
+        "leave2 2",
+        "start 3 exit 0 from 2",
+        "enter 1",
+        "start 1 exit 0 from 3",
     };
     EXPECT_EQ(events, expected);
     ASSERT_EQ(params.size(), 4u);
@@ -188,8 +187,7 @@ TEST_F(GsSeqHooksTest, SwitchRunsTheHooksInOrderAndHandsOverTheParameter)
     EXPECT_TRUE(params[2].empty()) << "a plain request clears the parameter";
 }
 
-TEST_F(GsSeqHooksTest, PrepareNextTakesExit0OnlyWhenNoneIsChosen)
-{
+TEST_F(GsSeqHooksTest, PrepareNextTakesExit0OnlyWhenNoneIsChosen) {
     ASSERT_EQ(step(), 1);
     ASSERT_EQ(state()->nextId, -1);
     gsSeqPrepareNext();
@@ -203,8 +201,7 @@ TEST_F(GsSeqHooksTest, PrepareNextTakesExit0OnlyWhenNoneIsChosen)
     EXPECT_EQ(state()->nextEntry, &testTable[3]);
 }
 
-TEST_F(GsSeqHooksTest, ChosenExitStaysForTheNextSceneAndRestartDoesNotSwitch)
-{
+TEST_F(GsSeqHooksTest, ChosenExitStaysForTheNextSceneAndRestartDoesNotSwitch) {
     ASSERT_EQ(step(), 1);
     gsSeqSelectExit(1);
     gsSeqRequestNext();

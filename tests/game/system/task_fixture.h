@@ -10,8 +10,7 @@
 
 class GameTaskTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         static bool ready = false;
         if (!ready) {
             kyHeapInit(1 << 20);
@@ -20,15 +19,13 @@ protected:
         }
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         list = kyTaskGetMainList();
         ASSERT_NE(list, nullptr);
         allocsBefore = kyHeapGetAllocCount();
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         kyTaskKillByGroup(list, 0, 0, 2);  // every task that has a group bit
         kyTaskListRun(list);
         kyTaskListReset(list);

@@ -10,18 +10,11 @@ struct Counter {
     int releases;
 };
 
-void countRun(GS_TASK_HEADER* header)
-{
-    static_cast<Counter*>(gsTaskGetWork(header))->runs++;
-}
+void countRun(GS_TASK_HEADER* header) { static_cast<Counter*>(gsTaskGetWork(header))->runs++; }
 
-int runsOf(GS_TASK_HEADER* header)
-{
-    return static_cast<Counter*>(gsTaskGetWork(header))->runs;
-}
+int runsOf(GS_TASK_HEADER* header) { return static_cast<Counter*>(gsTaskGetWork(header))->runs; }
 
-GS_TASK_HEADER* createCounter(uint16_t level, uint32_t priority = 0x1000)
-{
+GS_TASK_HEADER* createCounter(uint16_t level, uint32_t priority = 0x1000) {
     return gsTaskCreate("COUNT", 0, countRun, nullptr, 0, level, priority, sizeof(Counter));
 }
 
@@ -30,8 +23,7 @@ using GsTaskCreateTest = GameTaskTest;
 using GsTaskKillTest = GameTaskTest;
 using GsTaskMtTest = GameTaskTest;
 
-TEST_F(GsTaskPauseTest, TaskRunsOnlyAboveTheRequestedLevelFromTheNextPass)
-{
+TEST_F(GsTaskPauseTest, TaskRunsOnlyAboveTheRequestedLevelFromTheNextPass) {
     const uint16_t levels[] = {0, 2, 3, 4096, 0x7FFF, 0xFFFF};
     struct Case {
         int requested;
@@ -59,15 +51,13 @@ TEST_F(GsTaskPauseTest, TaskRunsOnlyAboveTheRequestedLevelFromTheNextPass)
 }
 
 // A request made by a task changes nothing later in the same pass.
-void requestPauseOnce(GS_TASK_HEADER* header)
-{
+void requestPauseOnce(GS_TASK_HEADER* header) {
     Counter* counter = static_cast<Counter*>(gsTaskGetWork(header));
     if (counter->runs++ == 0)
         gsTaskSetPause2();
 }
 
-TEST_F(GsTaskPauseTest, RequestDuringAPassHoldsFromTheNextPass)
-{
+TEST_F(GsTaskPauseTest, RequestDuringAPassHoldsFromTheNextPass) {
     gsTaskMtCreate();
     gsTaskCreate("REQUEST", 0, requestPauseOnce, nullptr, 1, 0, 0x1000, sizeof(Counter));
     GS_TASK_HEADER* later = createCounter(0, 0x2000);
@@ -85,8 +75,7 @@ TEST_F(GsTaskPauseTest, RequestDuringAPassHoldsFromTheNextPass)
     EXPECT_EQ(runsOf(later), 2);
 }
 
-TEST_F(GsTaskCreateTest, GroupBitAndPauseLevelFromIndexAndFlags)
-{
+TEST_F(GsTaskCreateTest, GroupBitAndPauseLevelFromIndexAndFlags) {
     struct Case {
         int groupIndex;
         int flags;
@@ -100,20 +89,21 @@ TEST_F(GsTaskCreateTest, GroupBitAndPauseLevelFromIndexAndFlags)
         {20, 1, 0x4000, 0xFFFF},     // flags bit 0: runs at every level
         {20, -1, 0x100000, 0xFFFF},  // negative flags reach the upper groups
         {31, -2, 0x80000000, 7},
-        {40, -2, 0x80000000, 7},     // never shifted past bit 31
+        {40, -2, 0x80000000, 7},  // never shifted past bit 31
         {-3, 0, 0x1, 7},
     };
     for (const Case& c : cases) {
-        GS_TASK_HEADER* header = gsTaskCreate("GROUPS", c.groupIndex, nullptr, nullptr, c.flags, 7, 0x1234, 0);
+        GS_TASK_HEADER* header =
+            gsTaskCreate("GROUPS", c.groupIndex, nullptr, nullptr, c.flags, 7, 0x1234, 0);
         ASSERT_NE(header, nullptr);
-        EXPECT_EQ(header->task->groupMask, c.groupMask) << "index " << c.groupIndex << ", flags " << c.flags;
+        EXPECT_EQ(header->task->groupMask, c.groupMask)
+            << "index " << c.groupIndex << ", flags " << c.flags;
         EXPECT_EQ(header->pauseLevel, c.level) << "index " << c.groupIndex << ", flags " << c.flags;
         gsTaskKill(header);
     }
 }
 
-TEST_F(GsTaskCreateTest, WiresTheHooksAndAZeroedHighEndWork)
-{
+TEST_F(GsTaskCreateTest, WiresTheHooksAndAZeroedHighEndWork) {
     // Leave dirt where the work block will land.
     void* dirt = kyHeapAlloc(200, KY_HEAP_MODE_HIGH);
     std::memset(dirt, 0xAA, 200);
@@ -140,8 +130,7 @@ TEST_F(GsTaskCreateTest, WiresTheHooksAndAZeroedHighEndWork)
     EXPECT_EQ(block->linkAfter->flags & 1u, 1u) << "work taken in mode 1";
 }
 
-TEST_F(GsTaskCreateTest, FullHeapOrFullPoolGivesNullAndLeavesNothing)
-{
+TEST_F(GsTaskCreateTest, FullHeapOrFullPoolGivesNullAndLeavesNothing) {
     const int tasksBefore = list->count;
     EXPECT_EQ(gsTaskCreate("HUGE", 0, countRun, nullptr, 0, 0, 0x1000, size_t{1} << 30), nullptr);
     EXPECT_EQ(list->count, tasksBefore);
@@ -154,24 +143,22 @@ TEST_F(GsTaskCreateTest, FullHeapOrFullPoolGivesNullAndLeavesNothing)
 }
 
 // The release routine still sees its work; the block is freed after it.
-void releaseSeesWork(GS_TASK_HEADER* header)
-{
+void releaseSeesWork(GS_TASK_HEADER* header) {
     Counter* counter = static_cast<Counter*>(gsTaskGetWork(header));
     counter->releases++;
     EXPECT_EQ(counter->runs, 1);
 }
 
 int releasesWithoutWork = 0;
-void countReleaseWithoutWork(GS_TASK_HEADER* header)
-{
+void countReleaseWithoutWork(GS_TASK_HEADER* header) {
     EXPECT_EQ(gsTaskGetWork(header), nullptr);
     releasesWithoutWork++;
 }
 
-TEST_F(GsTaskKillTest, ReleaseRoutineRunsOnceThenTheWorkIsFreed)
-{
+TEST_F(GsTaskKillTest, ReleaseRoutineRunsOnceThenTheWorkIsFreed) {
     const int allocs = kyHeapGetAllocCount();
-    GS_TASK_HEADER* header = gsTaskCreate("KILLED", 0, countRun, releaseSeesWork, 0, 0, 0x1000, sizeof(Counter));
+    GS_TASK_HEADER* header =
+        gsTaskCreate("KILLED", 0, countRun, releaseSeesWork, 0, 0, 0x1000, sizeof(Counter));
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(kyHeapGetAllocCount(), allocs + 1);
     runPass();
@@ -181,7 +168,8 @@ TEST_F(GsTaskKillTest, ReleaseRoutineRunsOnceThenTheWorkIsFreed)
     runPass();  // unlinked without running again
 
     releasesWithoutWork = 0;
-    GS_TASK_HEADER* bare = gsTaskCreate("BARE", 0, nullptr, countReleaseWithoutWork, 0, 0, 0x1000, 0);
+    GS_TASK_HEADER* bare =
+        gsTaskCreate("BARE", 0, nullptr, countReleaseWithoutWork, 0, 0, 0x1000, 0);
     ASSERT_NE(bare, nullptr);
     runPass();  // no main routine: nothing to call
     gsTaskKill(bare);
@@ -189,8 +177,7 @@ TEST_F(GsTaskKillTest, ReleaseRoutineRunsOnceThenTheWorkIsFreed)
     EXPECT_EQ(kyHeapGetAllocCount(), allocs);
 }
 
-TEST_F(GsTaskMtTest, CreatedOnceAndForgottenWhenKilled)
-{
+TEST_F(GsTaskMtTest, CreatedOnceAndForgottenWhenKilled) {
     gsTaskPauseRequested = 5;
     gsTaskPauseCurrent = 5;
     const int tasksBefore = list->count;

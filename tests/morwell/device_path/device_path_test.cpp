@@ -35,26 +35,26 @@ public:
     DWORD Release() override { return 1; }
     UINT GetAdapterCount() override { return 1; }
     UINT GetAdapterModeCount(UINT, D3DFORMAT) override { return static_cast<UINT>(modes.size()); }
-    HRESULT EnumAdapterModes(UINT, D3DFORMAT, UINT i, D3DDISPLAYMODE* out) override
-    {
-        if (i >= modes.size()) return D3DERR_INVALIDCALL;
+    HRESULT EnumAdapterModes(UINT, D3DFORMAT, UINT i, D3DDISPLAYMODE* out) override {
+        if (i >= modes.size())
+            return D3DERR_INVALIDCALL;
         *out = modes[i];
         return D3D_OK;
     }
     HRESULT GetAdapterDisplayMode(UINT, D3DDISPLAYMODE*) override { return D3DERR_NOTAVAILABLE; }
     HRESULT GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS9*) override { return D3DERR_NOTAVAILABLE; }
-    HRESULT CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*, IDirect3DDevice9** out) override
-    {
+    HRESULT CreateDevice(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*,
+                         IDirect3DDevice9** out) override {
         calls.push_back("CreateDevice");
         *out = nullptr;
         return D3DERR_NOTAVAILABLE;
     }
-    HRESULT CreateDeviceEx(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*, D3DDISPLAYMODEEX* mode,
-                           IDirect3DDevice9Ex** out) override
-    {
+    HRESULT CreateDeviceEx(UINT, D3DDEVTYPE, HWND, DWORD, D3DPRESENT_PARAMETERS*,
+                           D3DDISPLAYMODEEX* mode, IDirect3DDevice9Ex** out) override {
         calls.push_back("CreateDeviceEx");
         gotMode = mode != nullptr;
-        if (mode != nullptr) lastMode = *mode;
+        if (mode != nullptr)
+            lastMode = *mode;
         *out = nullptr;
         return D3DERR_NOTAVAILABLE;
     }
@@ -64,8 +64,7 @@ std::vector<std::string> hookCalls;
 
 class DevicePath : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         d3d9SetBackend(D3D9_BACKEND_NULL);
         d3d9ClearFailSwitches();
         kyCanvas = kyTestCanvas(1280, 720, nullptr);
@@ -73,32 +72,30 @@ protected:
         kyDeviceSetCreatedHook(nullptr);
         kyDeviceSetLostHook(nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         d3d9ClearFailSwitches();
         kyDeviceRelease();
     }
 
     // The creation call that made the device: its type and behaviour flags.
-    static std::vector<uint64_t> creationArgs()
-    {
+    static std::vector<uint64_t> creationArgs() {
         for (const D3D9Call& c : d3d9NullCalls(kyDeviceGet())) {
-            if (c.method == "CreateDevice") return c.args;
+            if (c.method == "CreateDevice")
+                return c.args;
         }
         return {};
     }
 };
 
-TEST_F(DevicePath, EachProgramTakesItsOwnObject)
-{
+TEST_F(DevicePath, EachProgramTakesItsOwnObject) {
     EXPECT_EQ(kyDeviceHasExPath(), QUARN_EXPECT_EX_PATH);
     struct Case {
         bool fail9Ex;
-        int extended; // what this program's path gives
+        int extended;  // what this program's path gives
     };
     const Case cases[] = {
         {false, QUARN_EXPECT_EX_PATH},
-        {true, 0}, // no 9Ex on the system: quarn falls back to the plain object
+        {true, 0},  // no 9Ex on the system: quarn falls back to the plain object
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fail9Ex ? "9Ex unavailable" : "9Ex available");
@@ -112,12 +109,11 @@ TEST_F(DevicePath, EachProgramTakesItsOwnObject)
     }
 }
 
-TEST_F(DevicePath, TheNineExObjectCreatesThroughCreateDeviceEx)
-{
+TEST_F(DevicePath, TheNineExObjectCreatesThroughCreateDeviceEx) {
     FakeDirect3D fake;
     IDirect3DDevice9* device = nullptr;
     D3DPRESENT_PARAMETERS params{};
-    D3DDISPLAYMODEEX mode = {sizeof(D3DDISPLAYMODEEX), 1280, 720, 60, D3DFMT_A8R8G8B8,
+    D3DDISPLAYMODEEX mode = {sizeof(D3DDISPLAYMODEEX),       1280, 720, 60, D3DFMT_A8R8G8B8,
                              D3DSCANLINEORDERING_PROGRESSIVE};
     kyDeviceCreateOne(&fake, 1, 0, D3DDEVTYPE_HAL, nullptr, kHardware, &params, &mode, &device);
     kyDeviceCreateOne(&fake, 0, 0, D3DDEVTYPE_HAL, nullptr, kHardware, &params, &mode, &device);
@@ -132,10 +128,9 @@ TEST_F(DevicePath, TheNineExObjectCreatesThroughCreateDeviceEx)
 #endif
 }
 
-TEST_F(DevicePath, ThreeTriesInOrder)
-{
+TEST_F(DevicePath, ThreeTriesInOrder) {
     struct Case {
-        int failing; // the first n tries fail
+        int failing;  // the first n tries fail
         HRESULT result;
         std::vector<uint64_t> created;
     };
@@ -150,7 +145,8 @@ TEST_F(DevicePath, ThreeTriesInOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failing);
         d3d9ClearFailSwitches();
-        for (int i = 0; i < c.failing; ++i) d3d9SetFailDeviceTry(tries[i].first, tries[i].second, true);
+        for (int i = 0; i < c.failing; ++i)
+            d3d9SetFailDeviceTry(tries[i].first, tries[i].second, true);
         kyDeviceInitParams(nullptr, 0);
         EXPECT_EQ(kyDeviceCreate(), c.result);
         EXPECT_EQ(kyDeviceGet() != nullptr, c.result == S_OK);
@@ -159,8 +155,7 @@ TEST_F(DevicePath, ThreeTriesInOrder)
     }
 }
 
-TEST_F(DevicePath, DisplayRateSetsTheIntervalAndTheFrameFactors)
-{
+TEST_F(DevicePath, DisplayRateSetsTheIntervalAndTheFrameFactors) {
     struct Case {
         float rate;
         UINT interval;
@@ -192,8 +187,7 @@ TEST_F(DevicePath, DisplayRateSetsTheIntervalAndTheFrameFactors)
     kyFrameSetSpeedFactor(1.0f);
 }
 
-TEST_F(DevicePath, FindModeTakesTheNearestAndTheFirstOfATie)
-{
+TEST_F(DevicePath, FindModeTakesTheNearestAndTheFirstOfATie) {
     FakeDirect3D fake;
     D3DDISPLAYMODE mode{};
     EXPECT_EQ(kyDeviceFindMode(&fake, &mode, 1366, 768, 60, D3DFMT_X8R8G8B8), 0);
@@ -206,11 +200,10 @@ TEST_F(DevicePath, FindModeTakesTheNearestAndTheFirstOfATie)
     EXPECT_EQ(mode.RefreshRate, 59u);
 }
 
-TEST_F(DevicePath, ResetInPlaceRunsTheHooksAroundAResetOfTheWindowSize)
-{
+TEST_F(DevicePath, ResetInPlaceRunsTheHooksAroundAResetOfTheWindowSize) {
     kyDeviceSetLostHook([] {
         hookCalls.push_back("lost");
-        kyDeviceResetInPlace(); // a switch inside a switch is ignored
+        kyDeviceResetInPlace();  // a switch inside a switch is ignored
     });
     kyDeviceSetCreatedHook([] { hookCalls.push_back("created"); });
     kyDeviceOpen(&kyCanvas, 0);
@@ -221,7 +214,8 @@ TEST_F(DevicePath, ResetInPlaceRunsTheHooksAroundAResetOfTheWindowSize)
     kyDeviceResetInPlace();
     EXPECT_EQ(hookCalls, (std::vector<std::string>{"lost", "created"}));
     int resets = 0;
-    for (const D3D9Call& c : d3d9NullCalls(kyDeviceGet())) resets += c.method == "Reset";
+    for (const D3D9Call& c : d3d9NullCalls(kyDeviceGet()))
+        resets += c.method == "Reset";
     EXPECT_EQ(resets, 1);
     // The reset took the size from the window again.
     EXPECT_NE(kyDeviceGetParams()->BackBufferWidth, 0u);
@@ -230,8 +224,7 @@ TEST_F(DevicePath, ResetInPlaceRunsTheHooksAroundAResetOfTheWindowSize)
     kyDeviceLost();
 }
 
-TEST_F(DevicePath, GammaRampRunsFromZeroToTheDecodedTop)
-{
+TEST_F(DevicePath, GammaRampRunsFromZeroToTheDecodedTop) {
     D3DGAMMARAMP ramp;
     kyGammaBuildRamp(&ramp);
     EXPECT_EQ(ramp.red[0], 0);
@@ -243,15 +236,15 @@ TEST_F(DevicePath, GammaRampRunsFromZeroToTheDecodedTop)
 
 using DevicePathDeathTest = DevicePath;
 
-TEST_F(DevicePathDeathTest, NoDeviceAfterThreeTriesEndsTheProgram)
-{
+TEST_F(DevicePathDeathTest, NoDeviceAfterThreeTriesEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     setenv("QUARN_TEST_MESSAGEBOX_ANSWER", "yes", 1);
     d3d9SetFailDeviceTry(D3DDEVTYPE_HAL, kHardware, true);
     d3d9SetFailDeviceTry(D3DDEVTYPE_HAL, kSoftware, true);
     d3d9SetFailDeviceTry(D3DDEVTYPE_REF, kSoftware, true);
-    EXPECT_EXIT(kyDeviceOpen(&kyCanvas, 0), ::testing::ExitedWithCode(EXIT_FAILURE), "no graphics device");
+    EXPECT_EXIT(kyDeviceOpen(&kyCanvas, 0), ::testing::ExitedWithCode(EXIT_FAILURE),
+                "no graphics device");
     unsetenv("QUARN_TEST_MESSAGEBOX_ANSWER");
 }
 
-} // namespace
+}  // namespace

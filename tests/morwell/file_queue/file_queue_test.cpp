@@ -148,7 +148,7 @@ TEST_F(FileQueueTest, ReleasingTheLoadingHeadStopsTheLoaderAndTheNextStartsAtThe
 
 TEST_F(FileQueueTest, PathRules) {
     const std::string longest = std::string(50, 'D') + "/A.BIN";  // 56 characters
-    const std::string tooLong = "D" + longest;                     // 57
+    const std::string tooLong = "D" + longest;                    // 57
     kit().files[longest] = "ok";
     kit().files[tooLong.substr(0, 56)] = "another file";  // what a cut would open
     kit().files["DIR/SUB/A.BIN"] = "backslashes";
@@ -207,11 +207,17 @@ TEST_F(FileQueueTest, ListsBuildAnArchiveInMemory) {
              .entry("NEVER.BIN")
              .text(),
          {{"TWO.BIN", "two", 7, 8, 9}, {"ONE.BIN", "one", -2, 0, 0}}},
-        {"'$' in a skipped line", "ONE.BIN\r\n# end here $\r\nDIR\\TWO.BIN\r\n$", {{"ONE.BIN", "one", 0, 0, 0}}},
-        {"'$' after the fields", "ONE.BIN 1 2 $\r\nDIR\\TWO.BIN\r\n$", {{"ONE.BIN", "one", 2, 0, 0}}},
+        {"'$' in a skipped line",
+         "ONE.BIN\r\n# end here $\r\nDIR\\TWO.BIN\r\n$",
+         {{"ONE.BIN", "one", 0, 0, 0}}},
+        {"'$' after the fields",
+         "ONE.BIN 1 2 $\r\nDIR\\TWO.BIN\r\n$",
+         {{"ONE.BIN", "one", 2, 0, 0}}},
         {"'$' inside a path and a number", "A$.BIN 1 3$ 4\r\n$", {{"A$.BIN", "dollar", 3, 4, 0}}},
         {"'#' where a field starts", "ONE.BIN 1 # 5 6\r\n$", {{"ONE.BIN", "one", 0, 0, 0}}},
-        {"no '$': the text ends the list", "ONE.BIN\nDIR\\TWO.BIN", {{"ONE.BIN", "one", 0, 0, 0}, {"TWO.BIN", "two", 0, 0, 0}}},
+        {"no '$': the text ends the list",
+         "ONE.BIN\nDIR\\TWO.BIN",
+         {{"ONE.BIN", "one", 0, 0, 0}, {"TWO.BIN", "two", 0, 0, 0}}},
         {"no entries", "# nothing\r\n$\r\n", {}},
     };
     kit().files["ONE.BIN"] = "one";
@@ -264,7 +270,8 @@ TEST_F(FileQueueTest, ListMembersRunBeforeLaterRequests) {
     EXPECT_EQ(KY_FILE_STATE_QUEUED, later->state);
     stepUntilComplete(later);
     EXPECT_EQ(KY_FILE_STATE_COMPLETE, list->state);
-    EXPECT_EQ((std::vector<std::string>{"LIST.TXT", "ONE.BIN", "ONE.BIN", "LATER.BIN"}), kit().loads);
+    EXPECT_EQ((std::vector<std::string>{"LIST.TXT", "ONE.BIN", "ONE.BIN", "LATER.BIN"}),
+              kit().loads);
     kyHeapFree(take(list));
     kyHeapFree(take(later));
 }

@@ -122,7 +122,8 @@ CriError criFsLoader_Destroy(CriFsLoaderHn loader) {
     delete loader;
     return CRIERR_OK;
 }
-static CriError load(CriFsLoaderHn loader, const std::string& where, CriSint64 size, void* buffer, CriSint64 room) {
+static CriError load(CriFsLoaderHn loader, const std::string& where, CriSint64 size, void* buffer,
+                     CriSint64 room) {
     auto it = gKit.files.find(where);
     if (it == gKit.files.end()) {
         loader->status = CRIFSLOADER_STATUS_ERROR;
@@ -134,13 +135,13 @@ static CriError load(CriFsLoaderHn loader, const std::string& where, CriSint64 s
     loader->status = CRIFSLOADER_STATUS_LOADING;
     return CRIERR_OK;
 }
-CriError criFsLoader_Load(CriFsLoaderHn loader, CriFsBinderHn binder, const CriChar8* path, CriSint64,
-                          CriSint64 size, void* buffer, CriSint64 room) {
+CriError criFsLoader_Load(CriFsLoaderHn loader, CriFsBinderHn binder, const CriChar8* path,
+                          CriSint64, CriSint64 size, void* buffer, CriSint64 room) {
     gKit.loads.push_back(path);
     return load(loader, locate(binder, path), size, buffer, room);
 }
-CriError criFsLoader_LoadById(CriFsLoaderHn loader, CriFsBinderHn binder, CriSint32 id, CriSint64, CriSint64 size,
-                              void* buffer, CriSint64 room) {
+CriError criFsLoader_LoadById(CriFsLoaderHn loader, CriFsBinderHn binder, CriSint32 id, CriSint64,
+                              CriSint64 size, void* buffer, CriSint64 room) {
     gKit.loads.push_back("#" + std::to_string(id));
     return load(loader, locate(binder, ("#" + std::to_string(id)).c_str()), size, buffer, room);
 }
@@ -187,7 +188,8 @@ CriError CriFsBinder_GetWorkSizeBindCpk(CriFsBinderHn, const CriChar8*, CriSint3
     *size = 64;
     return CRIERR_OK;
 }
-CriError criFsBinder_BindCpk(CriFsBinderHn, CriFsBinderHn, const CriChar8*, void*, CriSint32, CriFsBindId* id) {
+CriError criFsBinder_BindCpk(CriFsBinderHn, CriFsBinderHn, const CriChar8*, void*, CriSint32,
+                             CriFsBindId* id) {
     *id = 0;
     return CRIERR_NG;
 }
@@ -195,8 +197,8 @@ CriError criFsBinder_GetWorkSizeBindDirectory(CriFsBinderHn, const CriChar8*, Cr
     *size = 64;
     return CRIERR_OK;
 }
-CriError criFsBinder_BindDirectory(CriFsBinderHn binder, CriFsBinderHn, const CriChar8* path, void*, CriSint32,
-                                   CriFsBindId* id) {
+CriError criFsBinder_BindDirectory(CriFsBinderHn binder, CriFsBinderHn, const CriChar8* path, void*,
+                                   CriSint32, CriFsBindId* id) {
     binder->directory = slashes(path);
     *id = gNextBind++;
     gBinds[*id] = CRIFSBINDER_STATUS_COMPLETE;

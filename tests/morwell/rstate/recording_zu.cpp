@@ -10,8 +10,7 @@ std::vector<std::string> zuCalls;
 
 namespace {
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void log(const char* format, ...)
-{
+void log(const char* format, ...) {
     char line[160];
     va_list args;
     va_start(args, format);
@@ -19,18 +18,25 @@ void log(const char* format, ...)
     va_end(args);
     zuCalls.emplace_back(line);
 }
-} // namespace
+}  // namespace
 
-void zuSetDiffuseOverride(int mode, float r, float g, float b) { log("diffuse %d %g %g %g", mode, r, g, b); }
-void zuSetAmbientOverride(int mode, float r, float g, float b) { log("ambient %d %g %g %g", mode, r, g, b); }
-void zuSetSpecularOverride(int mode, float r, float g, float b) { log("specular %d %g %g %g", mode, r, g, b); }
+void zuSetDiffuseOverride(int mode, float r, float g, float b) {
+    log("diffuse %d %g %g %g", mode, r, g, b);
+}
+void zuSetAmbientOverride(int mode, float r, float g, float b) {
+    log("ambient %d %g %g %g", mode, r, g, b);
+}
+void zuSetSpecularOverride(int mode, float r, float g, float b) {
+    log("specular %d %g %g %g", mode, r, g, b);
+}
 void zuSetDiffuseAlphaOverride(int mode, float value) { log("alpha %d %g", mode, value); }
-void zuSetTextureMatrixOverride(int mode, const ZUS_MATRIX* m)
-{
+void zuSetTextureMatrixOverride(int mode, const ZUS_MATRIX* m) {
     log("texmatrix %d %g %g %g %g", mode, m->m[0][0], m->m[1][1], m->m[3][0], m->m[3][1]);
 }
 void zuSetBlendOverride(int preset) { log("blend %d", preset); }
-void zuSetTexOffsetOverride(int stage, int mode, float u, float v) { log("texoffset %d %d %g %g", stage, mode, u, v); }
+void zuSetTexOffsetOverride(int stage, int mode, float u, float v) {
+    log("texoffset %d %d %g %g", stage, mode, u, v);
+}
 void zuSetFogEnable(int on) { log("fog %d", on); }
 void zuSetFogColor(float r, float g, float b) { log("fogcolor %g %g %g", r, g, b); }
 void zuSetFogRange(float start, float end) { log("fogrange %g %g", start, end); }

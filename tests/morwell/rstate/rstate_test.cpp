@@ -18,8 +18,7 @@ using Calls = std::vector<std::string>;
 
 class RenderState : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         d3d9SetBackend(D3D9_BACKEND_NULL);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS pp = {};
@@ -31,14 +30,13 @@ protected:
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &pp, &device), D3D_OK);
         zuInitDevice(device, &pp, 4, 4);
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         kyRenderStateReset();
-        while (kyRenderStateGetDepth() > 0) kyRenderStatePop();
+        while (kyRenderStateGetDepth() > 0)
+            kyRenderStatePop();
         zuCalls.clear();
     }
-    static DWORD renderState(D3DRENDERSTATETYPE state)
-    {
+    static DWORD renderState(D3DRENDERSTATETYPE state) {
         DWORD value = 0;
         device->GetRenderState(state, &value);
         return value;
@@ -47,19 +45,33 @@ protected:
     static inline IDirect3DDevice9* device = nullptr;
 };
 
-TEST_F(RenderState, ResetAppliesTheDefaultsAndKeepsTheFog)
-{
+TEST_F(RenderState, ResetAppliesTheDefaultsAndKeepsTheFog) {
     kyRenderStateSetFogRange(10.0f, 20.0f);
     kyRenderStateSetColor1(1, 0.5f, 0.5f, 0.5f);
-    zuApplyDepthState(1, 0x204, 0); // compare greater, no writes
+    zuApplyDepthState(1, 0x204, 0);  // compare greater, no writes
     zuCalls.clear();
 
     kyRenderStateReset();
     const Calls expected = {
-        "diffuse 3 1 1 1", "ambient 3 1 1 1", "alpha 3 1", "specular 3 1 1 1", "blend 0",
-        "texmatrix 1 0.5 0.5 0.5 0.5", "texoffset 0 2 0 0", "texoffset 1 2 0 0", "texoffset 2 2 0 0",
-        "texoffset 3 2 0 0", "fog 0", "fogcolor 0 0 0", "fogrange 10 20", "2d test 1", "2d func 4", "2d write 1",
-        "3d test 1", "3d func 4", "3d write 1",
+        "diffuse 3 1 1 1",
+        "ambient 3 1 1 1",
+        "alpha 3 1",
+        "specular 3 1 1 1",
+        "blend 0",
+        "texmatrix 1 0.5 0.5 0.5 0.5",
+        "texoffset 0 2 0 0",
+        "texoffset 1 2 0 0",
+        "texoffset 2 2 0 0",
+        "texoffset 3 2 0 0",
+        "fog 0",
+        "fogcolor 0 0 0",
+        "fogrange 10 20",
+        "2d test 1",
+        "2d func 4",
+        "2d write 1",
+        "3d test 1",
+        "3d func 4",
+        "3d write 1",
     };
     EXPECT_EQ(zuCalls, expected);
     const KY_RENDER_STATE* s = kyRenderStateGet(nullptr);
@@ -78,8 +90,7 @@ TEST_F(RenderState, ResetAppliesTheDefaultsAndKeepsTheFog)
     EXPECT_EQ(m.m[3][3], 1.0f);
 }
 
-TEST_F(RenderState, AnOverrideOfModeMinusOneClearsItsBitWithoutTheLibrary)
-{
+TEST_F(RenderState, AnOverrideOfModeMinusOneClearsItsBitWithoutTheLibrary) {
     struct Case {
         const char* name;
         void (*set)(int mode);
@@ -90,9 +101,15 @@ TEST_F(RenderState, AnOverrideOfModeMinusOneClearsItsBitWithoutTheLibrary)
         {"color2", [](int mode) { kyRenderStateSetColor2(mode, 1, 0, 0); }, KY_RS_COLOR2},
         {"color3", [](int mode) { kyRenderStateSetColor3(mode, 1, 0, 0); }, KY_RS_COLOR3},
         {"alpha", [](int mode) { kyRenderStateSetAlpha(mode, 0.5f); }, KY_RS_ALPHA},
-        {"texmatrix", [](int mode) { ZUS_MATRIX m = {}; kyRenderStateSetTexMatrix(mode, &m); }, KY_RS_TEXMATRIX},
+        {"texmatrix",
+         [](int mode) {
+             ZUS_MATRIX m = {};
+             kyRenderStateSetTexMatrix(mode, &m);
+         },
+         KY_RS_TEXMATRIX},
         {"blend", [](int mode) { kyRenderStateSetBlendPreset(mode == -1 ? -1 : 1); }, KY_RS_BLEND},
-        {"texoffset", [](int mode) { kyRenderStateSetTexOffset(0, mode, 0.25f, 0); }, KY_RS_TEXOFFSET},
+        {"texoffset", [](int mode) { kyRenderStateSetTexOffset(0, mode, 0.25f, 0); },
+         KY_RS_TEXOFFSET},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,25 +126,23 @@ TEST_F(RenderState, AnOverrideOfModeMinusOneClearsItsBitWithoutTheLibrary)
     EXPECT_EQ(kyRenderStateGet(nullptr)->blendPreset, -1);
 }
 
-TEST_F(RenderState, TextureOffsetsShareOneBit)
-{
+TEST_F(RenderState, TextureOffsetsShareOneBit) {
     kyRenderStateSetTexOffset(-1, 1, 0.5f, 0.25f);
-    EXPECT_EQ(zuCalls, (Calls{"texoffset 0 1 0.5 0.25", "texoffset 1 1 0.5 0.25", "texoffset 2 1 0.5 0.25",
-                              "texoffset 3 1 0.5 0.25"}));
+    EXPECT_EQ(zuCalls, (Calls{"texoffset 0 1 0.5 0.25", "texoffset 1 1 0.5 0.25",
+                              "texoffset 2 1 0.5 0.25", "texoffset 3 1 0.5 0.25"}));
     EXPECT_EQ(kyRenderStateGet(nullptr)->flags[0], KY_RS_TEXOFFSET);
     zuCalls.clear();
-    kyRenderStateSetTexOffset(2, -1, 0, 0); // slot 2 off switches all four off
+    kyRenderStateSetTexOffset(2, -1, 0, 0);  // slot 2 off switches all four off
     EXPECT_TRUE(zuCalls.empty());
     const KY_RENDER_STATE* s = kyRenderStateGet(nullptr);
     EXPECT_EQ(s->flags[0], 0u);
     EXPECT_EQ(s->texOffset[2].mode, -1);
     EXPECT_EQ(s->texOffset[1].mode, 1);
-    kyRenderStateSetTexOffset(4, 1, 0, 0); // no such slot
+    kyRenderStateSetTexOffset(4, 1, 0, 0);  // no such slot
     EXPECT_TRUE(zuCalls.empty());
 }
 
-TEST_F(RenderState, PopRestoresTheStateAndTheLibrarysSettings)
-{
+TEST_F(RenderState, PopRestoresTheStateAndTheLibrarysSettings) {
     kyRenderStateSetColor2(2, 0.1f, 0.2f, 0.3f);
     kyRenderStateSetFogEnable(1);
     KY_RENDER_STATE before;
@@ -156,11 +171,10 @@ TEST_F(RenderState, PopRestoresTheStateAndTheLibrarysSettings)
     EXPECT_EQ(renderState(D3DRS_ZWRITEENABLE), 1u);
 }
 
-TEST_F(RenderState, TheStackIsEightDeepAndItsBoundsAreSkipped)
-{
+TEST_F(RenderState, TheStackIsEightDeepAndItsBoundsAreSkipped) {
     for (int i = 0; i < 9; ++i) {
         kyRenderStateSetAlpha(1, static_cast<float>(i));
-        kyRenderStatePush(); // the ninth is skipped
+        kyRenderStatePush();  // the ninth is skipped
     }
     EXPECT_EQ(kyRenderStateGetDepth(), 8);
     for (int i = 7; i >= 0; --i) {
@@ -168,13 +182,12 @@ TEST_F(RenderState, TheStackIsEightDeepAndItsBoundsAreSkipped)
         EXPECT_EQ(kyRenderStateGet(nullptr)->alpha, static_cast<float>(i));
     }
     zuCalls.clear();
-    kyRenderStatePop(); // empty: nothing is applied
+    kyRenderStatePop();  // empty: nothing is applied
     EXPECT_TRUE(zuCalls.empty());
     EXPECT_EQ(kyRenderStateGetDepth(), 0);
 }
 
-TEST_F(RenderState, SettingCommandsActWhenTheirLayerIsPlayed)
-{
+TEST_F(RenderState, SettingCommandsActWhenTheirLayerIsPlayed) {
     kyDrawInit(0x1000, 0x1000, 0x1000);
     kyDrawListInit(0);
     ZUS_MATRIX m = {};
@@ -186,20 +199,20 @@ TEST_F(RenderState, SettingCommandsActWhenTheirLayerIsPlayed)
     kyDrawPushTexMatrixOverride(0x10, 1, &m);
     kyDrawPushBlendPreset(0x10, 1);
     kyDrawPushTexOffsetOverride(0x10, 1, 1, 0.5f, 0.5f);
-    kyDrawPushFogEnable(0x10, 0x102); // bit 0 of the low byte: off
+    kyDrawPushFogEnable(0x10, 0x102);  // bit 0 of the low byte: off
     kyDrawPushFogColor(0x10, 0.25f, 0.5f, 0.75f);
     kyDrawPushFogRange(0x10, 1, 100);
     auto* depth = static_cast<KY_RS_DEPTH_PARAM*>(kyDrawAlloc(sizeof(KY_RS_DEPTH_PARAM)));
     *depth = KY_RS_DEPTH_PARAM{1, 0, 0x201};
     kyDrawPushCommand(0x10, -26, depth);
-    kyDrawPushFogEnable(0x20, 1); // another layer
+    kyDrawPushFogEnable(0x20, 1);  // another layer
     kyDrawListSwap();
     kyDrawListAcquire();
     kyDrawRunLayer(0x10, 0, 0);
 
     const KY_RENDER_STATE* s = kyRenderStateGet(nullptr);
-    EXPECT_EQ(s->flags[0], KY_RS_COLOR1 | KY_RS_COLOR2 | KY_RS_ALPHA | KY_RS_COLOR3 | KY_RS_TEXMATRIX | KY_RS_BLEND |
-                               KY_RS_TEXOFFSET);
+    EXPECT_EQ(s->flags[0], KY_RS_COLOR1 | KY_RS_COLOR2 | KY_RS_ALPHA | KY_RS_COLOR3 |
+                               KY_RS_TEXMATRIX | KY_RS_BLEND | KY_RS_TEXOFFSET);
     EXPECT_EQ(s->color2.mode, 2);
     EXPECT_EQ(s->alpha, 0.5f);
     EXPECT_EQ(s->texMatrix.m[0][0], 2.0f);
@@ -214,19 +227,18 @@ TEST_F(RenderState, SettingCommandsActWhenTheirLayerIsPlayed)
     kyDrawTerm();
 }
 
-TEST_F(RenderState, TheProjectionIsStoredAndHandedToTheLibrary)
-{
+TEST_F(RenderState, TheProjectionIsStoredAndHandedToTheLibrary) {
     ZUS_MATRIX m = {};
     m.m[0][0] = 1.5f;
     m.m[1][1] = 2.0f;
     m.m[2][2] = 1.0f;
     m.m[3][3] = 1.0f;
     kySetProjection(&m, 1);
-    m.m[0][0] = 9.0f; // the copy is kept, not the caller's matrix
+    m.m[0][0] = 9.0f;  // the copy is kept, not the caller's matrix
     EXPECT_EQ(kyGetProjection()->m[0][0], 1.5f);
     EXPECT_EQ(kyGetProjectionKind(), 1);
     EXPECT_EQ(zuGetProjectionMatrix()->m[1][1], 2.0f);
     EXPECT_EQ(zuGetProjectionKind(), 1);
 }
 
-} // namespace
+}  // namespace

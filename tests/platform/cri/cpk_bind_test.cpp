@@ -17,7 +17,9 @@
 
 namespace {
 
-std::vector<uint8_t> bytesOf(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
+std::vector<uint8_t> bytesOf(const std::string& s) {
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
 
 class CpkBindTest : public KitRootTest {
 protected:
@@ -27,7 +29,8 @@ protected:
         KitRootTest::SetUp();
         std::filesystem::create_directories("SOUND");
         startFs();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(CRIERR_OK, criFsBinder_Create(&binder_));
     }
     void TearDown() override {
@@ -35,8 +38,9 @@ protected:
         KitRootTest::TearDown();
     }
     static void write(const std::string& path, const std::vector<uint8_t>& bytes) {
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                    static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
     }
     // Binds path and runs the server until the bind settles.
     CriFsBinderStatus bind(const char* path, CriFsBindId* id) {
@@ -51,7 +55,8 @@ protected:
         for (int i = 0; i < 5000 && status == CRIFSBINDER_STATUS_ANALYZE; ++i) {
             criFs_ExecuteServer();
             criFsBinder_GetStatus(*id, &status);
-            if (status == CRIFSBINDER_STATUS_ANALYZE) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (status == CRIFSBINDER_STATUS_ANALYZE)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return status;
     }
@@ -68,8 +73,9 @@ protected:
         CriSint64 got = 0;
         criFsLoader_GetLoadedSize(loader, &got);
         criFsLoader_Destroy(loader);
-        return status == CRIFSLOADER_STATUS_COMPLETE ? std::string(buffer.data(), static_cast<size_t>(got))
-                                                     : "<error>";
+        return status == CRIFSLOADER_STATUS_COMPLETE
+                   ? std::string(buffer.data(), static_cast<size_t>(got))
+                   : "<error>";
     }
 
     std::vector<char> work_;
@@ -84,7 +90,8 @@ TEST_F(CpkBindTest, BindsAndLoadsThroughTheArchive) {
                                          {"BGM", "SONG2.ADX", 9, bytesOf("second"), 0, ""}},
                                         options));
     CriFsBindId id = 0;
-    ASSERT_EQ(CRIFSBINDER_STATUS_COMPLETE, bind("sound/music.cpk", &id)) << (messages().empty() ? "" : messages()[0]);
+    ASSERT_EQ(CRIFSBINDER_STATUS_COMPLETE, bind("sound/music.cpk", &id))
+        << (messages().empty() ? "" : messages()[0]);
     CriSint64 size = 0;
     criFsBinder_GetFileSize(binder_, "bgm\\song2.adx", &size);
     EXPECT_EQ(6, size);
@@ -155,7 +162,8 @@ TEST_F(CpkBindTest, CueSheetsLoadThroughTheKitLoader) {
         CriSint32 status = CRIAU_CUESHEET_LOADSTATUS_LOADING;
         for (int i = 0; i < 5000 && status == CRIAU_CUESHEET_LOADSTATUS_LOADING; ++i) {
             status = cues->GetLoadStatus(&err);
-            if (status == CRIAU_CUESHEET_LOADSTATUS_LOADING) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (status == CRIAU_CUESHEET_LOADSTATUS_LOADING)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(CRIAU_CUESHEET_LOADSTATUS_LOADED, status);
         EXPECT_EQ(3, cues->GetCueIdByName("Ok", &err));

@@ -38,7 +38,8 @@ TEST_F(KitFsTest, HeapServesTaggedAlignedBlocksAndMergesFreedOnes) {
     criHeap_Free(heap, a);
     criHeap_Free(heap, b);
     EXPECT_EQ(nullptr, criHeap_GetTag(heap, b));
-    EXPECT_EQ(memory, criHeap_Alloc(heap, 4096, "whole", 1, &error));  // the free parts merged again
+    EXPECT_EQ(memory,
+              criHeap_Alloc(heap, 4096, "whole", 1, &error));  // the free parts merged again
     criHeap_Destroy(heap);
 }
 
@@ -88,7 +89,8 @@ TEST_F(KitFsTest, LoadersReadOnTheWorkerThread) {
     criFsBinder_GetFileSize(nullptr, "BIG.BIN", &size);
     ASSERT_EQ(300000, size);
     std::vector<char> buffer(300000 + 2048, 'z');
-    ASSERT_EQ(CRIERR_OK, criFsLoader_Load(loader, nullptr, "big.bin", 0, 300000 + 2048, buffer.data(), buffer.size()));
+    ASSERT_EQ(CRIERR_OK, criFsLoader_Load(loader, nullptr, "big.bin", 0, 300000 + 2048,
+                                          buffer.data(), buffer.size()));
     ASSERT_EQ(CRIFSLOADER_STATUS_COMPLETE, waitLoader(loader));
     CriSint64 loaded = 0;
     criFsLoader_GetLoadedSize(loader, &loaded);
@@ -123,7 +125,8 @@ TEST_F(KitFsTest, DirectoryBindsResolveBelowTheirDirectory) {
     criFsBinder_GetWorkSizeBindDirectory(nullptr, "sound", &workSize);
     std::vector<char> work(static_cast<size_t>(workSize));
     CriFsBindId id = 0;
-    ASSERT_EQ(CRIERR_OK, criFsBinder_BindDirectory(binder, nullptr, "sound", work.data(), workSize, &id));
+    ASSERT_EQ(CRIERR_OK,
+              criFsBinder_BindDirectory(binder, nullptr, "sound", work.data(), workSize, &id));
     CriFsBinderStatus status = CRIFSBINDER_STATUS_NONE;
     criFsBinder_GetStatus(id, &status);
     EXPECT_EQ(CRIFSBINDER_STATUS_COMPLETE, status);

@@ -60,7 +60,9 @@ protected:
     }
 
 private:
-    static void recordMessage(const CriChar8* message, CriUint32, CriUint32) { messages().push_back(message); }
+    static void recordMessage(const CriChar8* message, CriUint32, CriUint32) {
+        messages().push_back(message);
+    }
 
     std::string rootPrefix_;
     std::filesystem::path previous_;

@@ -39,7 +39,8 @@ protected:
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-            testWindow() = SDL_CreateWindow("d3d9 test", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            testWindow() =
+                SDL_CreateWindow("d3d9 test", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
             ASSERT_NE(testWindow(), nullptr) << SDL_GetError();
         }
         d3d9SetWindowResolver(resolveTestWindow);
@@ -56,8 +57,8 @@ protected:
         params.EnableAutoDepthStencil = TRUE;
         params.AutoDepthStencilFormat = D3DFMT_D24S8;
         params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, fakeWindow(), D3DCREATE_HARDWARE_VERTEXPROCESSING, &params,
-                                    &device),
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, fakeWindow(),
+                                    D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
                   D3D_OK);
         liveAtStart = d3d9LiveObjectCount();
     }
@@ -70,7 +71,8 @@ protected:
             EXPECT_EQ(d3d9LiveObjectCount(), liveAtStart) << "a layer object leaked";
             device->Release();
         }
-        if (d3d) d3d->Release();
+        if (d3d)
+            d3d->Release();
     }
 
     // Pixels of the current render target 0 as 0xAARRGGBB.
@@ -88,14 +90,15 @@ protected:
         EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
         std::vector<uint32_t> out(desc.Width * desc.Height);
         for (UINT y = 0; y < desc.Height; ++y)
-            std::memcpy(&out[y * desc.Width], static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, desc.Width * 4);
+            std::memcpy(&out[y * desc.Width],
+                        static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, desc.Width * 4);
         surface->UnlockRect();
         return out;
     }
 
     // A screen-space rectangle of pre-transformed vertices as a strip.
-    static void quad(Vertex out[4], float x0, float y0, float x1, float y1, float z, D3DCOLOR c, float u0 = 0,
-                     float v0 = 0, float u1 = 1, float v1 = 1) {
+    static void quad(Vertex out[4], float x0, float y0, float x1, float y1, float z, D3DCOLOR c,
+                     float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
         out[0] = {x0, y0, z, 1, c, u0, v0};
         out[1] = {x1, y0, z, 1, c, u1, v0};
         out[2] = {x0, y1, z, 1, c, u0, v1};
@@ -113,27 +116,34 @@ protected:
         device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     }
 
-    IDirect3DTexture9* makeTexture(UINT w, UINT h, const std::vector<uint32_t>& texels, UINT levels = 1) {
+    IDirect3DTexture9* makeTexture(UINT w, UINT h, const std::vector<uint32_t>& texels,
+                                   UINT levels = 1) {
         IDirect3DTexture9* texture = nullptr;
-        EXPECT_EQ(device->CreateTexture(w, h, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+        EXPECT_EQ(device->CreateTexture(w, h, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture,
+                                        nullptr),
+                  D3D_OK);
         D3DLOCKED_RECT locked;
         EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
         for (UINT y = 0; y < h; ++y)
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * w], w * 4);
+            std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * w],
+                        w * 4);
         texture->UnlockRect(0);
         return texture;
     }
 
     template <class Shader>
-    Shader* compile(const char* source, const char* entry, const char* profile, ID3DXConstantTable** table = nullptr,
-                    const D3DXMACRO* defines = nullptr) {
+    Shader* compile(const char* source, const char* entry, const char* profile,
+                    ID3DXConstantTable** table = nullptr, const D3DXMACRO* defines = nullptr) {
         ID3DXBuffer* code = nullptr;
         ID3DXBuffer* errors = nullptr;
-        HRESULT hr = D3DXCompileShader(source, UINT(std::strlen(source)), defines, nullptr, entry, profile, 0, &code,
-                                       &errors, table);
-        EXPECT_EQ(hr, D3D_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer()) : "");
-        if (errors) errors->Release();
-        if (FAILED(hr)) return nullptr;
+        HRESULT hr = D3DXCompileShader(source, UINT(std::strlen(source)), defines, nullptr, entry,
+                                       profile, 0, &code, &errors, table);
+        EXPECT_EQ(hr, D3D_OK) << (errors ? static_cast<const char*>(errors->GetBufferPointer())
+                                         : "");
+        if (errors)
+            errors->Release();
+        if (FAILED(hr))
+            return nullptr;
         Shader* shader = nullptr;
         const DWORD* words = static_cast<const DWORD*>(code->GetBufferPointer());
         if constexpr (std::is_same_v<Shader, IDirect3DVertexShader9>)
@@ -155,7 +165,8 @@ inline ::testing::AssertionResult closeTo(uint32_t got, uint32_t want, int toler
     for (int s = 0; s < 32; s += 8) {
         int a = int((got >> s) & 0xFF), b = int((want >> s) & 0xFF);
         if (std::abs(a - b) > tolerance)
-            return ::testing::AssertionFailure() << std::hex << "got 0x" << got << " want 0x" << want;
+            return ::testing::AssertionFailure()
+                   << std::hex << "got 0x" << got << " want 0x" << want;
     }
     return ::testing::AssertionSuccess();
 }

@@ -24,14 +24,17 @@ protected:
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &params, &device), D3D_OK);
     }
     void TearDown() override {
-        if (device) device->Release();
+        if (device)
+            device->Release();
         d3d->Release();
         d3d9ClearFailSwitches();
         d3d9SetBackend(D3D9_BACKEND_GL);
     }
     IDirect3DTexture9* texture(UINT w = 4, UINT h = 4, UINT levels = 1) {
         IDirect3DTexture9* t = nullptr;
-        EXPECT_EQ(device->CreateTexture(w, h, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+        EXPECT_EQ(
+            device->CreateTexture(w, h, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr),
+            D3D_OK);
         return t;
     }
     IDirect3D9* d3d = nullptr;
@@ -69,11 +72,26 @@ TEST_F(NullDevice, BoundTextureStaysAliveAndGetTextureAddsAReference) {
 }
 
 TEST_F(NullDevice, RenderAndSamplerStatesReadBack) {
-    const D3DRENDERSTATETYPE states[] = {
-        D3DRS_ZENABLE, D3DRS_FILLMODE, D3DRS_ZWRITEENABLE, D3DRS_ALPHATESTENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND,
-        D3DRS_CULLMODE, D3DRS_ZFUNC, D3DRS_ALPHAREF, D3DRS_ALPHAFUNC, D3DRS_ALPHABLENDENABLE, D3DRS_FOGENABLE,
-        D3DRS_STENCILENABLE, D3DRS_COLORWRITEENABLE, D3DRS_BLENDOP, D3DRS_BLENDFACTOR,
-        D3DRS_SEPARATEALPHABLENDENABLE, D3DRS_SRCBLENDALPHA, D3DRS_DESTBLENDALPHA, D3DRS_BLENDOPALPHA};
+    const D3DRENDERSTATETYPE states[] = {D3DRS_ZENABLE,
+                                         D3DRS_FILLMODE,
+                                         D3DRS_ZWRITEENABLE,
+                                         D3DRS_ALPHATESTENABLE,
+                                         D3DRS_SRCBLEND,
+                                         D3DRS_DESTBLEND,
+                                         D3DRS_CULLMODE,
+                                         D3DRS_ZFUNC,
+                                         D3DRS_ALPHAREF,
+                                         D3DRS_ALPHAFUNC,
+                                         D3DRS_ALPHABLENDENABLE,
+                                         D3DRS_FOGENABLE,
+                                         D3DRS_STENCILENABLE,
+                                         D3DRS_COLORWRITEENABLE,
+                                         D3DRS_BLENDOP,
+                                         D3DRS_BLENDFACTOR,
+                                         D3DRS_SEPARATEALPHABLENDENABLE,
+                                         D3DRS_SRCBLENDALPHA,
+                                         D3DRS_DESTBLENDALPHA,
+                                         D3DRS_BLENDOPALPHA};
     DWORD value = 0;
     device->GetRenderState(D3DRS_CULLMODE, &value);
     EXPECT_EQ(value, DWORD(D3DCULL_CCW));  // the device default
@@ -84,7 +102,8 @@ TEST_F(NullDevice, RenderAndSamplerStatesReadBack) {
     }
     for (DWORD stage = 0; stage < 16; ++stage)
         for (DWORD type = 1; type <= 13; ++type) {
-            ASSERT_EQ(device->SetSamplerState(stage, D3DSAMPLERSTATETYPE(type), stage * 100 + type), D3D_OK);
+            ASSERT_EQ(device->SetSamplerState(stage, D3DSAMPLERSTATETYPE(type), stage * 100 + type),
+                      D3D_OK);
             device->GetSamplerState(stage, D3DSAMPLERSTATETYPE(type), &value);
             EXPECT_EQ(value, stage * 100 + type);
         }
@@ -94,7 +113,8 @@ TEST_F(NullDevice, RenderAndSamplerStatesReadBack) {
 
 TEST_F(NullDevice, BufferLocksReadBackAtAnOffset) {
     IDirect3DVertexBuffer9* vb = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &vb, nullptr),
+              D3D_OK);
     void* data = nullptr;
     ASSERT_EQ(vb->Lock(16, 8, &data, D3DLOCK_DISCARD), D3D_OK);
     std::memcpy(data, "abcdefgh", 8);
@@ -105,8 +125,10 @@ TEST_F(NullDevice, BufferLocksReadBackAtAnOffset) {
     vb->Unlock();
     EXPECT_EQ(vb->Lock(60, 8, &data, 0), D3DERR_INVALIDCALL);  // past the end
     IDirect3DIndexBuffer9* ib = nullptr;
-    EXPECT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX32, D3DPOOL_DEFAULT, &ib, nullptr), D3DERR_INVALIDCALL);
-    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib, nullptr), D3D_OK);
+    EXPECT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX32, D3DPOOL_DEFAULT, &ib, nullptr),
+              D3DERR_INVALIDCALL);
+    ASSERT_EQ(device->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib, nullptr),
+              D3D_OK);
     ib->Release();
     vb->Release();
 }
@@ -129,7 +151,8 @@ TEST_F(NullDevice, UserPointerDrawLeavesStreamZeroUnset) {
 
 TEST_F(NullDevice, RenderTargetZeroResetsTheViewport) {
     IDirect3DTexture9* rt = nullptr;
-    ASSERT_EQ(device->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+    ASSERT_EQ(device->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, &rt, nullptr),
               D3D_OK);
     IDirect3DSurface9* s = nullptr;
     rt->GetSurfaceLevel(0, &s);
@@ -250,9 +273,10 @@ TEST(NullDeviceDeathTest, ACallWithoutTheContextIsCaught) {
     d3d9ReleaseContext(device);
     IDirect3DVertexBuffer9* vb = nullptr;
     // Debug builds stop at the assertion; others refuse the call.
-    EXPECT_DEBUG_DEATH(EXPECT_EQ(device->CreateVertexBuffer(16, 0, 0, D3DPOOL_DEFAULT, &vb, nullptr),
-                                 D3DERR_INVALIDCALL),
-                       "does not hold the device context");
+    EXPECT_DEBUG_DEATH(
+        EXPECT_EQ(device->CreateVertexBuffer(16, 0, 0, D3DPOOL_DEFAULT, &vb, nullptr),
+                  D3DERR_INVALIDCALL),
+        "does not hold the device context");
     d3d9AcquireContext(device);
     device->Release();
     d3d->Release();

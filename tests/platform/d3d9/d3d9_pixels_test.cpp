@@ -13,7 +13,8 @@ constexpr D3DCOLOR kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, k
 // 4x4 texels with every channel distinct, so a neighbour mixed in shows.
 std::vector<uint32_t> distinctTexels() {
     std::vector<uint32_t> t(16);
-    for (uint32_t i = 0; i < 16; ++i) t[i] = 0xFF000000 | ((i * 16) << 16) | ((255 - i * 16) << 8) | ((i % 4) * 80);
+    for (uint32_t i = 0; i < 16; ++i)
+        t[i] = 0xFF000000 | ((i * 16) << 16) | ((255 - i * 16) << 8) | ((i % 4) * 80);
     return t;
 }
 
@@ -49,7 +50,9 @@ TEST_F(GlDevice, PreTransformedQuadMapsTexelCentresExactly) {
     drawQuad(q);
     std::vector<uint32_t> px = readTarget();
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_TRUE(closeTo(px[(y + 4) * kSize + x + 4], texels[y * 4 + x], 1)) << x << "," << y;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_TRUE(closeTo(px[(y + 4) * kSize + x + 4], texels[y * 4 + x], 1))
+                << x << "," << y;
     EXPECT_EQ(px[3 * kSize + 3], kBlack);
     EXPECT_EQ(px[8 * kSize + 8], kBlack);
     device->SetTexture(0, nullptr);
@@ -69,7 +72,8 @@ void QuadVS() {
 }
 )";
     ID3DXConstantTable* table = nullptr;
-    IDirect3DVertexShader9* vshader = compile<IDirect3DVertexShader9>(vs, "QuadVS", "vs_3_0", &table);
+    IDirect3DVertexShader9* vshader =
+        compile<IDirect3DVertexShader9>(vs, "QuadVS", "vs_3_0", &table);
     IDirect3DPixelShader9* pshader = compile<IDirect3DPixelShader9>(kTexturedPs, "TexPS", "ps_3_0");
     ASSERT_TRUE(vshader && pshader && table);
     // Drawn 1:1 into a 4x4 viewport.
@@ -98,7 +102,8 @@ void QuadVS() {
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(V)), D3D_OK);
     std::vector<uint32_t> px = readTarget();
     for (UINT y = 0; y < 4; ++y)
-        for (UINT x = 0; x < 4; ++x) EXPECT_TRUE(closeTo(px[y * kSize + x], texels[y * 4 + x], 1)) << x << "," << y;
+        for (UINT x = 0; x < 4; ++x)
+            EXPECT_TRUE(closeTo(px[y * kSize + x], texels[y * 4 + x], 1)) << x << "," << y;
     device->SetVertexShader(nullptr);
     device->SetPixelShader(nullptr);
     device->SetVertexDeclaration(nullptr);
@@ -113,8 +118,9 @@ void QuadVS() {
 // The left triangle winds clockwise on screen, the right one counter-clockwise.
 TEST_F(GlDevice, CullModesKeepTheRightFaces) {
     plainStates();
-    Vertex tris[6] = {{0, 0, 0, 1, kRed, 0, 0},  {8, 0, 0, 1, kRed, 0, 0},  {0, 16, 0, 1, kRed, 0, 0},
-                      {8, 0, 0, 1, kGreen, 0, 0}, {8, 16, 0, 1, kGreen, 0, 0}, {16, 0, 0, 1, kGreen, 0, 0}};
+    Vertex tris[6] = {{0, 0, 0, 1, kRed, 0, 0},    {8, 0, 0, 1, kRed, 0, 0},
+                      {0, 16, 0, 1, kRed, 0, 0},   {8, 0, 0, 1, kGreen, 0, 0},
+                      {8, 16, 0, 1, kGreen, 0, 0}, {16, 0, 0, 1, kGreen, 0, 0}};
     struct Case {
         DWORD cull;
         bool clockwiseShown, counterShown;
@@ -175,8 +181,10 @@ TEST_F(GlDevice, BlendPresets) {
         D3DCOLOR under, over, want;
     } cases[] = {
         {D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD, 0xFF402010, 0xFF302010, 0xFF704020},
-        {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, 0xFF0000FF, 0x80FF0000, 0xBF80007F},
-        {D3DBLEND_ONE, D3DBLEND_ONE, 99, 0xFF101010, 0xFF202020, 0xFF303030},  // unknown operation adds
+        {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, 0xFF0000FF, 0x80FF0000,
+         0xBF80007F},
+        {D3DBLEND_ONE, D3DBLEND_ONE, 99, 0xFF101010, 0xFF202020,
+         0xFF303030},  // unknown operation adds
     };
     for (const Case& c : cases) {
         device->Clear(0, nullptr, D3DCLEAR_TARGET, c.under, 1.0f, 0);
@@ -190,13 +198,15 @@ TEST_F(GlDevice, BlendPresets) {
         Vertex q[4];
         quad(q, 0, 0, 16, 16, 0, c.over);
         drawQuad(q);
-        EXPECT_TRUE(closeTo(readTarget()[5 * kSize + 5], c.want)) << "src " << c.src << " op " << c.op;
+        EXPECT_TRUE(closeTo(readTarget()[5 * kSize + 5], c.want))
+            << "src " << c.src << " op " << c.op;
     }
 }
 
 TEST_F(GlDevice, RenderTargetDrawnThenSampled) {
     IDirect3DTexture9* target = nullptr;
-    ASSERT_EQ(D3DXCreateTexture(device, 8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+    ASSERT_EQ(D3DXCreateTexture(device, 8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                D3DPOOL_DEFAULT, &target),
               D3D_OK);
     IDirect3DSurface9* surface = nullptr;
     IDirect3DSurface9* back = nullptr;
@@ -232,8 +242,9 @@ TEST_F(GlDevice, RenderTargetDrawnThenSampled) {
 
 namespace {
 
-std::vector<uint8_t> ddsHeader(uint32_t w, uint32_t h, uint32_t mips, uint32_t pfFlags, uint32_t fourcc, uint32_t bits,
-                               uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+std::vector<uint8_t> ddsHeader(uint32_t w, uint32_t h, uint32_t mips, uint32_t pfFlags,
+                               uint32_t fourcc, uint32_t bits, uint32_t r, uint32_t g, uint32_t b,
+                               uint32_t a) {
     std::vector<uint8_t> out(128, 0);
     auto put = [&](size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); };
     std::memcpy(out.data(), "DDS ", 4);
@@ -260,9 +271,11 @@ TEST_F(GlDevice, DdsUploadsA8R8G8B8AndDxt5) {
     // A8R8G8B8: 2x2 texels, read back through the lock and drawn.
     std::vector<uint8_t> argb = ddsHeader(2, 2, 1, 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
     const uint32_t texels[4] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
-    argb.insert(argb.end(), reinterpret_cast<const uint8_t*>(texels), reinterpret_cast<const uint8_t*>(texels) + 16);
+    argb.insert(argb.end(), reinterpret_cast<const uint8_t*>(texels),
+                reinterpret_cast<const uint8_t*>(texels) + 16);
     // DXT5: one block, colour 0 red, colour 1 blue, every index 0; alpha 0x40 everywhere.
-    std::vector<uint8_t> dxt5 = ddsHeader(4, 4, 1, 0x4, MAKEFOURCC('D', 'X', 'T', '5'), 0, 0, 0, 0, 0);
+    std::vector<uint8_t> dxt5 =
+        ddsHeader(4, 4, 1, 0x4, MAKEFOURCC('D', 'X', 'T', '5'), 0, 0, 0, 0, 0);
     const uint8_t block[16] = {0x40, 0x40, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
     dxt5.insert(dxt5.end(), block, block + 16);
 
@@ -271,13 +284,15 @@ TEST_F(GlDevice, DdsUploadsA8R8G8B8AndDxt5) {
     EXPECT_EQ(info.Format, D3DFMT_DXT5);
     IDirect3DTexture9* a = nullptr;
     IDirect3DTexture9* d = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, argb.data(), UINT(argb.size()), D3DX_DEFAULT_NONPOW2,
-                                                  D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &a),
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, argb.data(), UINT(argb.size()),
+                                                  D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0,
+                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 0, nullptr, nullptr, &a),
               D3D_OK);
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dxt5.data(), UINT(dxt5.size()), D3DX_DEFAULT_NONPOW2,
-                                                  D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-                                                  D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &d),
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dxt5.data(), UINT(dxt5.size()),
+                                                  D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1, 0,
+                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                                  D3DX_DEFAULT, 0, nullptr, nullptr, &d),
               D3D_OK);
     D3DSURFACE_DESC desc;
     d->GetLevelDesc(0, &desc);
@@ -315,8 +330,9 @@ TEST_F(GlDevice, DefaultMipChainIsBuiltWithTheBoxFilter) {
         dds.insert(dds.end(), reinterpret_cast<uint8_t*>(&t), reinterpret_cast<uint8_t*>(&t) + 4);
     }
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dds.data(), UINT(dds.size()), D3DX_DEFAULT, D3DX_DEFAULT,
-                                                  D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+    ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, dds.data(), UINT(dds.size()),
+                                                  D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
                                                   D3DX_FILTER_BOX, 0, nullptr, nullptr, &texture),
               D3D_OK);
     ASSERT_EQ(texture->GetLevelCount(), 3u);
@@ -373,7 +389,8 @@ void FirstPS() { o_Color = u_Color; }
 void SecondPS() { o_Color = u_Color * u_Other.w + u_Color; }
 )";
     ID3DXConstantTable* table = nullptr;
-    IDirect3DPixelShader9* first = compile<IDirect3DPixelShader9>(source, "FirstPS", "ps_3_0", &table);
+    IDirect3DPixelShader9* first =
+        compile<IDirect3DPixelShader9>(source, "FirstPS", "ps_3_0", &table);
     IDirect3DPixelShader9* second = compile<IDirect3DPixelShader9>(source, "SecondPS", "ps_3_0");
     ASSERT_TRUE(first && second && table);
     D3DXCONSTANT_DESC desc;
@@ -382,7 +399,8 @@ void SecondPS() { o_Color = u_Color * u_Other.w + u_Color; }
     EXPECT_EQ(desc.RegisterCount, 0u);  // FirstPS never reads it
     plainStates();
     device->SetPixelShader(first);
-    table->SetVector(device, "u_Color", reinterpret_cast<const D3DXVECTOR4*>(std::vector<float>{0, 1, 0, 1}.data()));
+    table->SetVector(device, "u_Color",
+                     reinterpret_cast<const D3DXVECTOR4*>(std::vector<float>{0, 1, 0, 1}.data()));
     Vertex q[4];
     quad(q, 0, 0, 8, 16, 0, 0);
     drawQuad(q);
@@ -407,7 +425,8 @@ layout(location = 0) out vec4 o_Color;
 void LightPS() { o_Color = u_Light[1].diffuse + u_Light[0].ambient; }
 )";
     ID3DXConstantTable* table = nullptr;
-    IDirect3DPixelShader9* shader = compile<IDirect3DPixelShader9>(source, "LightPS", "ps_3_0", &table);
+    IDirect3DPixelShader9* shader =
+        compile<IDirect3DPixelShader9>(source, "LightPS", "ps_3_0", &table);
     ASSERT_TRUE(shader && table);
     D3DXHANDLE lights = table->GetConstantByName(nullptr, "u_Light");
     D3DXCONSTANT_DESC desc;
@@ -424,7 +443,8 @@ void LightPS() { o_Color = u_Light[1].diffuse + u_Light[0].ambient; }
     table->GetConstantDesc(table->GetConstantByName(second, "spare"), &desc, &n);
     EXPECT_EQ(desc.RegisterCount, 0u);
     float blue[4] = {0, 0, 1, 1};
-    ASSERT_EQ(table->SetVector(device, diffuse, reinterpret_cast<const D3DXVECTOR4*>(blue)), D3D_OK);
+    ASSERT_EQ(table->SetVector(device, diffuse, reinterpret_cast<const D3DXVECTOR4*>(blue)),
+              D3D_OK);
     plainStates();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
     device->SetPixelShader(shader);
@@ -444,7 +464,8 @@ TEST_F(GlDevice, ContextHandsOverBetweenThreads) {
     bool drawn = false;
     std::thread draw([&] {
         d3d9AcquireContext(device);
-        drawn = d3d9HoldsContext(device) && device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0) == D3D_OK;
+        drawn = d3d9HoldsContext(device) &&
+                device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0) == D3D_OK;
         d3d9ReleaseContext(device);
     });
     draw.join();
@@ -459,8 +480,10 @@ TEST_F(GlDevice, PresentWaitsForTheDisplayPeriodWithoutSwapControl) {
     p.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
     ASSERT_EQ(device->Reset(&p), D3D_OK);
     auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 6; ++i) ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GT(seconds, 5 * (1.0 / 61));  // paced at no more than the display rate
 }
 
@@ -522,7 +545,8 @@ void PackedPS() { o_Color = vec4(v_Normal.x, v_Normal.y, -v_Normal.z - 1.0 > 0.0
     struct V {
         float x, y, z, w;
         uint32_t n;
-    } v[4] = {{0, 0, 0, 1, packed}, {16, 0, 0, 1, packed}, {0, 16, 0, 1, packed}, {16, 16, 0, 1, packed}};
+    } v[4] = {
+        {0, 0, 0, 1, packed}, {16, 0, 0, 1, packed}, {0, 16, 0, 1, packed}, {16, 16, 0, 1, packed}};
     plainStates();
     device->SetVertexShader(vshader);
     device->SetPixelShader(pshader);
@@ -546,7 +570,8 @@ TEST_F(GlDevice, PointsAndLinesCoverTheirPixels) {
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_POINTLIST, 1, point, sizeof(Vertex)), D3D_OK);
     Vertex line[2] = {{0, 8, 0, 1, kGreen, 0, 0}, {16, 8, 0, 1, kGreen, 0, 0}};
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(Vertex)), D3D_OK);
-    Vertex strip[3] = {{12, 0, 0, 1, kBlue, 0, 0}, {12, 6, 0, 1, kBlue, 0, 0}, {16, 6, 0, 1, kBlue, 0, 0}};
+    Vertex strip[3] = {
+        {12, 0, 0, 1, kBlue, 0, 0}, {12, 6, 0, 1, kBlue, 0, 0}, {16, 6, 0, 1, kBlue, 0, 0}};
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINESTRIP, 2, strip, sizeof(Vertex)), D3D_OK);
     std::vector<uint32_t> px = readTarget();
     EXPECT_EQ(px[2 * kSize + 3], kRed);
@@ -561,9 +586,12 @@ TEST_F(GlDevice, IndexedDrawFromBuffers) {
     plainStates();
     IDirect3DVertexBuffer9* vb = nullptr;
     IDirect3DIndexBuffer9* ib = nullptr;
-    ASSERT_EQ(device->CreateVertexBuffer(8 * sizeof(Vertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &vb, nullptr),
+    ASSERT_EQ(device->CreateVertexBuffer(8 * sizeof(Vertex), D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                         &vb, nullptr),
               D3D_OK);
-    ASSERT_EQ(device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT, &ib, nullptr), D3D_OK);
+    ASSERT_EQ(device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
+                                        &ib, nullptr),
+              D3D_OK);
     void* data = nullptr;
     vb->Lock(4 * sizeof(Vertex), 4 * sizeof(Vertex), &data, 0);  // the quad sits at vertices 4-7
     quad(static_cast<Vertex*>(data), 8, 8, 16, 16, 0, kGreen);

@@ -24,8 +24,10 @@ std::string readFile(const std::filesystem::path& path) {
 
 // The stage from the file name: "..._vs.glsl" vertex, "..._ps.glsl" pixel.
 const char* profileFor(const std::string& name) {
-    if (name.find("_vs.") != std::string::npos) return "vs_3_0";
-    if (name.find("_ps.") != std::string::npos) return "ps_3_0";
+    if (name.find("_vs.") != std::string::npos)
+        return "vs_3_0";
+    if (name.find("_ps.") != std::string::npos)
+        return "ps_3_0";
     return nullptr;
 }
 
@@ -36,12 +38,17 @@ std::vector<std::string> entriesOf(const std::string& text, char stage) {
     while ((at = text.find("void ", at)) != std::string::npos) {
         at += 5;
         size_t end = at;
-        while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) ++end;
+        while (end < text.size() &&
+               (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_'))
+            ++end;
         std::string name = text.substr(at, end - at);
         size_t paren = text.find_first_not_of(" ", end);
-        if (paren == std::string::npos || text.compare(paren, 2, "()") != 0) continue;
-        bool suffix = name.size() > 2 && name.compare(name.size() - 2, 2, stage == 'v' ? "VS" : "PS") == 0;
-        if (name == "main" || suffix) out.push_back(name);
+        if (paren == std::string::npos || text.compare(paren, 2, "()") != 0)
+            continue;
+        bool suffix =
+            name.size() > 2 && name.compare(name.size() - 2, 2, stage == 'v' ? "VS" : "PS") == 0;
+        if (name == "main" || suffix)
+            out.push_back(name);
     }
     return out;
 }
@@ -52,7 +59,8 @@ TEST_F(GlDevice, EveryShaderFileIsCreatedOnTheDevice) {
     int created = 0;
     for (const auto& entry : std::filesystem::directory_iterator(shaderDir())) {
         std::string name = entry.path().filename().string();
-        if (entry.path().extension() != ".glsl") continue;
+        if (entry.path().extension() != ".glsl")
+            continue;
         const char* profile = profileFor(name);
         ASSERT_NE(profile, nullptr) << name << " names no stage";
         std::string text = readFile(entry.path());
@@ -61,11 +69,13 @@ TEST_F(GlDevice, EveryShaderFileIsCreatedOnTheDevice) {
         for (const std::string& e : entries) {
             SCOPED_TRACE(name + " " + e);
             if (profile[0] == 'v') {
-                IDirect3DVertexShader9* shader = compile<IDirect3DVertexShader9>(text.c_str(), e.c_str(), profile);
+                IDirect3DVertexShader9* shader =
+                    compile<IDirect3DVertexShader9>(text.c_str(), e.c_str(), profile);
                 ASSERT_NE(shader, nullptr);
                 shader->Release();
             } else {
-                IDirect3DPixelShader9* shader = compile<IDirect3DPixelShader9>(text.c_str(), e.c_str(), profile);
+                IDirect3DPixelShader9* shader =
+                    compile<IDirect3DPixelShader9>(text.c_str(), e.c_str(), profile);
                 ASSERT_NE(shader, nullptr);
                 shader->Release();
             }
@@ -76,14 +86,17 @@ TEST_F(GlDevice, EveryShaderFileIsCreatedOnTheDevice) {
 }
 
 TEST_F(GlDevice, GlslErrorsFailAtShaderCreation) {
-    const char* broken = "#version 450 core\nlayout(location = 0) out vec4 o_Color;\nvoid BadPS() { o_Color = nope; }\n";
+    const char* broken =
+        "#version 450 core\nlayout(location = 0) out vec4 o_Color;\nvoid BadPS() { o_Color = nope; "
+        "}\n";
     ID3DXBuffer* code = nullptr;
-    ASSERT_EQ(D3DXCompileShader(broken, UINT(std::strlen(broken)), nullptr, nullptr, "BadPS", "ps_3_0", 0, &code,
-                                nullptr, nullptr),
+    ASSERT_EQ(D3DXCompileShader(broken, UINT(std::strlen(broken)), nullptr, nullptr, "BadPS",
+                                "ps_3_0", 0, &code, nullptr, nullptr),
               D3D_OK);
     IDirect3DPixelShader9* shader = nullptr;
-    EXPECT_EQ(device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader),
-              D3DERR_INVALIDCALL);
+    EXPECT_EQ(
+        device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &shader),
+        D3DERR_INVALIDCALL);
     EXPECT_EQ(shader, nullptr);
     code->Release();
 }

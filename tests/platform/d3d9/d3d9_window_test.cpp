@@ -18,8 +18,8 @@ TEST(D3d9OnWindow, CreateDeviceOnACreatedWindow) {
     wc.lpfnWndProc = procedure;
     wc.lpszClassName = "d3d9 test";
     RegisterClassExA(&wc);
-    HWND window = CreateWindowExA(0, "d3d9 test", "d3d9", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "d3d9 test", "d3d9", WS_OVERLAPPEDWINDOW, 0, 0, 320, 200,
+                                  nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     d3d9SetWindowResolver(nullptr);
     d3d9SetBackend(D3D9_BACKEND_GL);
@@ -34,7 +34,8 @@ TEST(D3d9OnWindow, CreateDeviceOnACreatedWindow) {
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0x44, &p, &device), D3D_OK);
     EXPECT_GT(p.BackBufferWidth, 0u);
     EXPECT_GT(p.BackBufferHeight, 0u);
-    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0), D3D_OK);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0),
+              D3D_OK);
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     device->Release();
     d3d->Release();

@@ -17,7 +17,8 @@ struct Compiled {
     std::string errors;
     ID3DXConstantTable* table = nullptr;
     ~Compiled() {
-        if (table) table->Release();
+        if (table)
+            table->Release();
     }
 };
 
@@ -25,8 +26,8 @@ void compile(Compiled* out, const char* source, const char* entry, const char* p
              const D3DXMACRO* defines = nullptr) {
     ID3DXBuffer* code = nullptr;
     ID3DXBuffer* errors = nullptr;
-    out->hr = D3DXCompileShader(source, UINT(std::strlen(source)), defines, nullptr, entry, profile, 0, &code, &errors,
-                                &out->table);
+    out->hr = D3DXCompileShader(source, UINT(std::strlen(source)), defines, nullptr, entry, profile,
+                                0, &code, &errors, &out->table);
     if (errors) {
         out->errors = static_cast<const char*>(errors->GetBufferPointer());
         errors->Release();
@@ -84,9 +85,9 @@ TEST(D3dxCompileShader, DefinesChooseTheUniformsAndReachDecidesTheRegisters) {
         const char* name;
         D3DXREGISTER_SET set;
         UINT index, count, elements;
-    } wants[] = {{"u_Matrix", D3DXRS_FLOAT4, 0, 4, 1},  {"u_Fog", D3DXRS_FLOAT4, 4, 1, 1},
-                 {"u_High", D3DXRS_FLOAT4, 5, 3, 3},    {"u_Unused", D3DXRS_FLOAT4, 0, 0, 1},
-                 {"s_Fixed", D3DXRS_SAMPLER, 3, 1, 1},  {"s_Tex", D3DXRS_SAMPLER, 0, 1, 1}};
+    } wants[] = {{"u_Matrix", D3DXRS_FLOAT4, 0, 4, 1}, {"u_Fog", D3DXRS_FLOAT4, 4, 1, 1},
+                 {"u_High", D3DXRS_FLOAT4, 5, 3, 3},   {"u_Unused", D3DXRS_FLOAT4, 0, 0, 1},
+                 {"s_Fixed", D3DXRS_SAMPLER, 3, 1, 1}, {"s_Tex", D3DXRS_SAMPLER, 0, 1, 1}};
     for (const Want& w : wants) {
         D3DXHANDLE h = c.table->GetConstantByName(nullptr, w.name);
         ASSERT_NE(h, nullptr) << w.name;
@@ -165,8 +166,10 @@ void MatPS() {
     // Registers: u_First c0, u_Bones c1-c8, u_Weights c9-c11, u_FrontMaterial c12-c14, u_Count c15.
     D3DXMATRIX bones[2];
     float* b = reinterpret_cast<float*>(bones);
-    for (int i = 0; i < 32; ++i) b[i] = float(i);
-    ASSERT_EQ(t->SetMatrixArray(device, t->GetConstantByName(nullptr, "u_Bones"), bones, 2), D3D_OK);
+    for (int i = 0; i < 32; ++i)
+        b[i] = float(i);
+    ASSERT_EQ(t->SetMatrixArray(device, t->GetConstantByName(nullptr, "u_Bones"), bones, 2),
+              D3D_OK);
     float weights[3] = {0.25f, 0.5f, 0.75f};
     t->SetFloatArray(device, t->GetConstantByName(nullptr, "u_Weights"), weights, 3);
     D3DXHANDLE material = t->GetConstantByName(nullptr, "u_FrontMaterial");
@@ -187,11 +190,13 @@ void MatPS() {
 
     // The table read back from the compiled blob is the same.
     ID3DXBuffer* code = nullptr;
-    ASSERT_EQ(D3DXCompileShader(source, UINT(std::strlen(source)), nullptr, nullptr, "MatPS", "ps_3_0", 0, &code,
-                                nullptr, nullptr),
+    ASSERT_EQ(D3DXCompileShader(source, UINT(std::strlen(source)), nullptr, nullptr, "MatPS",
+                                "ps_3_0", 0, &code, nullptr, nullptr),
               D3D_OK);
     ID3DXConstantTable* again = nullptr;
-    ASSERT_EQ(D3DXGetShaderConstantTable(static_cast<const DWORD*>(code->GetBufferPointer()), &again), D3D_OK);
+    ASSERT_EQ(
+        D3DXGetShaderConstantTable(static_cast<const DWORD*>(code->GetBufferPointer()), &again),
+        D3D_OK);
     EXPECT_EQ(describe(again, again->GetConstantByName(nullptr, "u_Count")).RegisterIndex, 15u);
     again->Release();
     code->Release();

@@ -30,15 +30,20 @@ struct KeyboardTest : ::testing::Test {
         fakeFocus = true;
         inputSetKeyboardSource(&fakeSource);
         void* object = nullptr;
-        ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &object, nullptr), DI_OK);
+        ASSERT_EQ(
+            DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &object, nullptr),
+            DI_OK);
         input = static_cast<IDirectInput8A*>(object);
         ASSERT_EQ(input->CreateDevice(GUID_SysKeyboard, &device, nullptr), DI_OK);
         ASSERT_EQ(device->SetDataFormat(&c_dfDIKeyboard), DI_OK);
-        ASSERT_EQ(device->SetCooperativeLevel(nullptr, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE), DI_OK);
+        ASSERT_EQ(device->SetCooperativeLevel(nullptr, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE),
+                  DI_OK);
     }
     void TearDown() override {
-        if (device) device->Release();
-        if (input) input->Release();
+        if (device)
+            device->Release();
+        if (input)
+            input->Release();
         inputSetKeyboardSource(nullptr);
     }
 };
@@ -48,22 +53,24 @@ TEST(KeyTable, SetOneScanCodesAndExtendedKeys) {
         SDL_Scancode scancode;
         BYTE key;
     } cases[] = {
-        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_A, 0x1E},      {SDL_SCANCODE_S, 0x1F},
-        {SDL_SCANCODE_Z, 0x2C},      {SDL_SCANCODE_X, 0x2D},      {SDL_SCANCODE_RETURN, 0x1C},
-        {SDL_SCANCODE_SPACE, 0x39},  {SDL_SCANCODE_F12, 0x58},    {SDL_SCANCODE_KP_0, 0x52},
-        {SDL_SCANCODE_UP, 0xC8},     {SDL_SCANCODE_DOWN, 0xD0},   {SDL_SCANCODE_LEFT, 0xCB},
-        {SDL_SCANCODE_RIGHT, 0xCD},  {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_RCTRL, 0x9D},
+        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_A, 0x1E},         {SDL_SCANCODE_S, 0x1F},
+        {SDL_SCANCODE_Z, 0x2C},      {SDL_SCANCODE_X, 0x2D},         {SDL_SCANCODE_RETURN, 0x1C},
+        {SDL_SCANCODE_SPACE, 0x39},  {SDL_SCANCODE_F12, 0x58},       {SDL_SCANCODE_KP_0, 0x52},
+        {SDL_SCANCODE_UP, 0xC8},     {SDL_SCANCODE_DOWN, 0xD0},      {SDL_SCANCODE_LEFT, 0xCB},
+        {SDL_SCANCODE_RIGHT, 0xCD},  {SDL_SCANCODE_KP_ENTER, 0x9C},  {SDL_SCANCODE_RCTRL, 0x9D},
         {SDL_SCANCODE_RALT, 0xB8},   {SDL_SCANCODE_KP_DIVIDE, 0xB5}, {SDL_SCANCODE_DELETE, 0xD3},
         {SDL_SCANCODE_UNKNOWN, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(inputKeyFromScancode(c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
+    for (const auto& c : cases)
+        EXPECT_EQ(inputKeyFromScancode(c.scancode), c.key) << SDL_GetScancodeName(c.scancode);
     EXPECT_EQ(inputKeyFromScancode(-1), 0);
     EXPECT_EQ(inputKeyFromScancode(SDL_NUM_SCANCODES), 0);
 
     // No two keys share a number, apart from the aliases SDL has for one key.
     int owners[256] = {};
     for (int s = 0; s < SDL_NUM_SCANCODES; ++s)
-        if (BYTE key = inputKeyFromScancode(s)) owners[key]++;
+        if (BYTE key = inputKeyFromScancode(s))
+            owners[key]++;
     for (int key = 1; key < 256; ++key)
         if (key != 0x2B && key != 0xA0 && key != 0xB7) {
             EXPECT_LE(owners[key], 1) << key;
@@ -88,7 +95,8 @@ TEST_F(KeyboardTest, ForegroundOnlyClearsOnFocusLoss) {
     fakeFocus = false;
     std::memset(keys, 0xFF, sizeof(keys));
     EXPECT_EQ(device->GetDeviceState(256, keys), DIERR_INPUTLOST);
-    for (BYTE k : keys) ASSERT_EQ(k, 0);
+    for (BYTE k : keys)
+        ASSERT_EQ(k, 0);
     EXPECT_EQ(device->Acquire(), DIERR_OTHERAPPHASPRIO);
     EXPECT_EQ(device->GetDeviceState(256, keys), DIERR_NOTACQUIRED);
     EXPECT_EQ(keys[DIK_X], 0);
@@ -100,7 +108,7 @@ TEST_F(KeyboardTest, ForegroundOnlyClearsOnFocusLoss) {
 }
 
 TEST_F(KeyboardTest, RefusesWrongArguments) {
-    EXPECT_EQ(device->GetDeviceState(256, keys), DIERR_NOTACQUIRED); // not acquired yet
+    EXPECT_EQ(device->GetDeviceState(256, keys), DIERR_NOTACQUIRED);  // not acquired yet
     ASSERT_EQ(device->Acquire(), DI_OK);
     EXPECT_EQ(device->GetDeviceState(128, keys), DIERR_INVALIDPARAM);
     EXPECT_EQ(device->GetDeviceState(256, nullptr), DIERR_INVALIDPARAM);
@@ -108,14 +116,17 @@ TEST_F(KeyboardTest, RefusesWrongArguments) {
     EXPECT_EQ(input->CreateDevice(IID_IDirectInput8A, &other, nullptr), DIERR_DEVICENOTREG);
     EXPECT_EQ(other, nullptr);
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, GUID_SysKeyboard, &object, nullptr), DIERR_NOINTERFACE);
+    EXPECT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, GUID_SysKeyboard, &object, nullptr),
+              DIERR_NOINTERFACE);
     EXPECT_EQ(object, nullptr);
 }
 
 TEST(KeyboardSdl, ReadsNothingWithoutAWindowFocus) {
     // The real source: no window of the program has the keyboard focus here.
     void* object = nullptr;
-    ASSERT_EQ(DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &object, nullptr), DI_OK);
+    ASSERT_EQ(
+        DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &object, nullptr),
+        DI_OK);
     auto* input = static_cast<IDirectInput8A*>(object);
     IDirectInputDevice8A* device = nullptr;
     ASSERT_EQ(input->CreateDevice(GUID_SysKeyboard, &device, nullptr), DI_OK);
@@ -129,12 +140,13 @@ TEST(KeyboardSdl, ReadsNothingWithoutAWindowFocus) {
 struct XInputTest : ::testing::Test {
     VirtualPad pad;
     void SetUp() override {
-        if (!pad.attach()) GTEST_SKIP() << "no virtual controllers: " << SDL_GetError();
+        if (!pad.attach())
+            GTEST_SKIP() << "no virtual controllers: " << SDL_GetError();
     }
     void TearDown() override {
         pad.detach();
         XINPUT_STATE state;
-        XInputGetState(0, &state); // lets the layer drop the controller
+        XInputGetState(0, &state);  // lets the layer drop the controller
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     XINPUT_STATE read(DWORD index = 0) {
@@ -150,13 +162,20 @@ TEST_F(XInputTest, ButtonsInTheXInputLayout) {
         SDL_GameControllerButton button;
         WORD bit;
     } cases[] = {
-        {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0001},      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0002},
-        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0004},    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0008},
-        {SDL_CONTROLLER_BUTTON_START, 0x0010},        {SDL_CONTROLLER_BUTTON_BACK, 0x0020},
-        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0x0040},    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0x0080},
-        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0100}, {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0200},
-        {SDL_CONTROLLER_BUTTON_A, 0x1000},            {SDL_CONTROLLER_BUTTON_B, 0x2000},
-        {SDL_CONTROLLER_BUTTON_X, 0x4000},            {SDL_CONTROLLER_BUTTON_Y, 0x8000},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, 0x0001},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0x0002},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0x0004},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0x0008},
+        {SDL_CONTROLLER_BUTTON_START, 0x0010},
+        {SDL_CONTROLLER_BUTTON_BACK, 0x0020},
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0x0040},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0x0080},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0x0100},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0x0200},
+        {SDL_CONTROLLER_BUTTON_A, 0x1000},
+        {SDL_CONTROLLER_BUTTON_B, 0x2000},
+        {SDL_CONTROLLER_BUTTON_X, 0x4000},
+        {SDL_CONTROLLER_BUTTON_Y, 0x8000},
     };
     for (const auto& c : cases) {
         pad.clear();
@@ -171,7 +190,10 @@ TEST_F(XInputTest, SticksUpIsPositiveAndTriggersAreBytes) {
     const struct {
         int16_t sdlX, sdlY;
         SHORT x, y;
-    } sticks[] = {{0, 0, 0, 0}, {32767, -32768, 32767, 32767}, {-32768, 32767, -32768, -32767}, {100, 200, 100, -200}};
+    } sticks[] = {{0, 0, 0, 0},
+                  {32767, -32768, 32767, 32767},
+                  {-32768, 32767, -32768, -32767},
+                  {100, 200, 100, -200}};
     for (const auto& s : sticks) {
         SCOPED_TRACE(s.sdlX);
         pad.axis(SDL_CONTROLLER_AXIS_LEFTX, s.sdlX);
@@ -237,4 +259,4 @@ TEST_F(XInputTest, VibrationReachesTheMotors) {
     EXPECT_EQ(pad.high, 0);
 }
 
-} // namespace
+}  // namespace

@@ -23,7 +23,8 @@ struct VirtualPad {
 
     // Attaches the controller; false when SDL cannot make virtual devices.
     bool attach() {
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            return false;
         SDL_VirtualJoystickDesc desc;
         SDL_zero(desc);
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -36,30 +37,38 @@ struct VirtualPad {
         desc.userdata = this;
         desc.Rumble = rumble;
         deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
-        if (deviceIndex < 0) return false;
+        if (deviceIndex < 0)
+            return false;
         joystick = SDL_JoystickOpen(deviceIndex);
-        if (joystick == nullptr) return false;
+        if (joystick == nullptr)
+            return false;
         clear();
         return true;
     }
 
     void detach() {
-        if (joystick == nullptr) return;
+        if (joystick == nullptr)
+            return;
         SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
         SDL_JoystickClose(joystick);
         joystick = nullptr;
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+            if (SDL_JoystickGetDeviceInstanceID(i) == id)
+                SDL_JoystickDetachVirtual(i);
         SDL_GameControllerUpdate();
     }
 
     void button(SDL_GameControllerButton which, bool down) {
         SDL_JoystickSetVirtualButton(joystick, which, down ? 1 : 0);
     }
-    void axis(SDL_GameControllerAxis which, int16_t value) { SDL_JoystickSetVirtualAxis(joystick, which, value); }
+    void axis(SDL_GameControllerAxis which, int16_t value) {
+        SDL_JoystickSetVirtualAxis(joystick, which, value);
+    }
     void clear() {
-        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b) button(static_cast<SDL_GameControllerButton>(b), false);
-        for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) axis(static_cast<SDL_GameControllerAxis>(a), 0);
+        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+            button(static_cast<SDL_GameControllerButton>(b), false);
+        for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a)
+            axis(static_cast<SDL_GameControllerAxis>(a), 0);
         // Triggers rest at the bottom of their range.
         axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);
         axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, -32768);

@@ -11,7 +11,7 @@ namespace {
 struct Started {
     std::atomic<bool> ran{false};
     std::atomic<DWORD> seenId{0};
-    DWORD storedId = 0; // written by CreateThread
+    DWORD storedId = 0;  // written by CreateThread
     DWORD idAtStart = 0;
     HANDLE gate = nullptr;
 };
@@ -20,7 +20,8 @@ DWORD WINAPI recordStart(LPVOID parameter) {
     auto* s = static_cast<Started*>(parameter);
     s->idAtStart = s->storedId;
     s->seenId = GetCurrentThreadId();
-    if (s->gate != nullptr) WaitForSingleObject(s->gate, INFINITE);
+    if (s->gate != nullptr)
+        WaitForSingleObject(s->gate, INFINITE);
     s->ran = true;
     ExitThread(3);
     return 0;
@@ -63,9 +64,10 @@ TEST(Win32Thread, ClosingTheHandleOfARunningThreadLeavesItRunning) {
     ASSERT_NE(thread, nullptr);
     CloseHandle(thread);
     SetEvent(s.gate);
-    for (int i = 0; i < 2000 && !s.ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int i = 0; i < 2000 && !s.ran; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(s.ran);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5)); // let it leave the procedure
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));  // let it leave the procedure
     CloseHandle(s.gate);
 }
 
@@ -73,7 +75,7 @@ TEST(Win32Event, AutoResetIsConsumedByOneWait) {
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, "7");
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
     SetEvent(event);
-    SetEvent(event); // signals do not add up
+    SetEvent(event);  // signals do not add up
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
     SetEvent(event);
@@ -122,7 +124,8 @@ TEST(Win32CriticalSection, RecursiveWithTryEnter) {
     LeaveCriticalSection(&section);
     std::thread([&] {
         other = TryEnterCriticalSection(&section);
-        if (other) LeaveCriticalSection(&section);
+        if (other)
+            LeaveCriticalSection(&section);
     }).join();
     EXPECT_TRUE(other);
     DeleteCriticalSection(&section);
@@ -148,4 +151,4 @@ TEST(Win32Display, CurrentModeWithoutVideoHasNoRate) {
     EXPECT_FALSE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, nullptr));
 }
 
-} // namespace
+}  // namespace

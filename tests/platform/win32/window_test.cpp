@@ -24,77 +24,73 @@ std::vector<std::string> droppedNames;
 bool createdWithinCreate = false;
 HWND windowBeingCreated = nullptr;
 
-LRESULT CALLBACK recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK recorder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     seen.push_back({message, wParam, lParam});
     switch (message) {
-    case WM_CREATE:
-        createdWithinCreate = true;
-        windowBeingCreated = window;
-        return 0;
-    case WM_DESTROY:
-        // The window still exists while it handles WM_DESTROY.
-        EXPECT_TRUE(IsWindow(window));
-        return 0;
-    case WM_CLOSE:
-        return 1; // kept open
-    case WM_DROPFILES: {
-        auto drop = reinterpret_cast<HDROP>(wParam);
-        const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
-        for (UINT i = 0; i < count; ++i) {
-            char name[64];
-            EXPECT_EQ(DragQueryFileA(drop, i, nullptr, 0), DragQueryFileA(drop, i, name, sizeof(name)));
-            droppedNames.emplace_back(name);
+        case WM_CREATE:
+            createdWithinCreate = true;
+            windowBeingCreated = window;
+            return 0;
+        case WM_DESTROY:
+            // The window still exists while it handles WM_DESTROY.
+            EXPECT_TRUE(IsWindow(window));
+            return 0;
+        case WM_CLOSE: return 1;  // kept open
+        case WM_DROPFILES: {
+            auto drop = reinterpret_cast<HDROP>(wParam);
+            const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+            for (UINT i = 0; i < count; ++i) {
+                char name[64];
+                EXPECT_EQ(DragQueryFileA(drop, i, nullptr, 0),
+                          DragQueryFileA(drop, i, name, sizeof(name)));
+                droppedNames.emplace_back(name);
+            }
+            DragFinish(drop);
+            return 0;
         }
-        DragFinish(drop);
-        return 0;
-    }
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
 class Window : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         WNDCLASSEXA wc = {};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = recorder;
         wc.lpszClassName = "TEST_WIN";
         ASSERT_NE(RegisterClassExA(&wc), 0);
-        EXPECT_EQ(RegisterClassExA(&wc), 0); // once per name
+        EXPECT_EQ(RegisterClassExA(&wc), 0);  // once per name
         EXPECT_EQ(GetLastError(), ERROR_CLASS_ALREADY_EXISTS);
         RECT r = {0, 0, 640, 360};
         const DWORD style = WS_CAPTION | WS_SYSMENU;
         AdjustWindowRectEx(&r, style, FALSE, 0);
-        window = CreateWindowExA(0, "test_win", "test", style, 0, 0, r.right - r.left, r.bottom - r.top, nullptr,
-                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+        window =
+            CreateWindowExA(0, "test_win", "test", style, 0, 0, r.right - r.left, r.bottom - r.top,
+                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window, nullptr);
         DragAcceptFiles(window, TRUE);
         ShowWindow(window, SW_SHOWNORMAL);
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(window, nullptr);
         // Whatever the display sent on its own (exposure, moves) is not part of a test.
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
         seen.clear();
     }
 
     static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
-    static SDL_Event windowEvent(Uint8 kind)
-    {
+    static SDL_Event windowEvent(Uint8 kind) {
         SDL_Event e = {};
         e.type = SDL_WINDOWEVENT;
         e.window.event = kind;
         e.window.windowID = SDL_GetWindowID(win32SdlWindow(window));
         return e;
     }
-    static SDL_Event key(Uint32 type, SDL_Scancode sc, Uint16 mod)
-    {
+    static SDL_Event key(Uint32 type, SDL_Scancode sc, Uint16 mod) {
         SDL_Event e = {};
         e.type = type;
         e.key.windowID = SDL_GetWindowID(win32SdlWindow(window));
@@ -103,14 +99,15 @@ protected:
         return e;
     }
     // Dispatches every queued message; the ones of interest, in order.
-    static std::vector<Seen> pump(std::initializer_list<UINT> interesting)
-    {
+    static std::vector<Seen> pump(std::initializer_list<UINT> interesting) {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
         std::vector<Seen> out;
         for (const Seen& s : seen) {
             for (UINT m : interesting) {
-                if (s.message == m) out.push_back(s);
+                if (s.message == m)
+                    out.push_back(s);
             }
         }
         return out;
@@ -120,8 +117,7 @@ protected:
 };
 HWND Window::window = nullptr;
 
-TEST_F(Window, CreateSendsWmCreateAndKeepsTheClientSize)
-{
+TEST_F(Window, CreateSendsWmCreateAndKeepsTheClientSize) {
     EXPECT_TRUE(createdWithinCreate);
     EXPECT_EQ(windowBeingCreated, window);
     RECT client;
@@ -132,8 +128,7 @@ TEST_F(Window, CreateSendsWmCreateAndKeepsTheClientSize)
     EXPECT_TRUE(SDL_GetWindowFlags(win32SdlWindow(window)) & SDL_WINDOW_OPENGL);
 }
 
-TEST_F(Window, StyleSetWithSetWindowLongReadsBackAndShapesTheWindow)
-{
+TEST_F(Window, StyleSetWithSetWindowLongReadsBackAndShapesTheWindow) {
     const LONG created = GetWindowLongA(window, GWL_STYLE);
     EXPECT_EQ(static_cast<DWORD>(created) & WS_VISIBLE, WS_VISIBLE);
 
@@ -142,13 +137,13 @@ TEST_F(Window, StyleSetWithSetWindowLongReadsBackAndShapesTheWindow)
     EXPECT_TRUE(SDL_GetWindowFlags(win32SdlWindow(window)) & SDL_WINDOW_BORDERLESS);
 
     // Back to the framed window the other tests expect.
-    EXPECT_EQ(static_cast<DWORD>(SetWindowLongA(window, GWL_STYLE, created)), WS_POPUP | WS_VISIBLE);
+    EXPECT_EQ(static_cast<DWORD>(SetWindowLongA(window, GWL_STYLE, created)),
+              WS_POPUP | WS_VISIBLE);
     EXPECT_EQ(GetWindowLongA(window, GWL_STYLE), created);
     EXPECT_FALSE(SDL_GetWindowFlags(win32SdlWindow(window)) & SDL_WINDOW_BORDERLESS);
 }
 
-TEST_F(Window, SdlEventsBecomeMessages)
-{
+TEST_F(Window, SdlEventsBecomeMessages) {
     push(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     push(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
     push(windowEvent(SDL_WINDOWEVENT_CLOSE));
@@ -159,7 +154,8 @@ TEST_F(Window, SdlEventsBecomeMessages)
     button.button.x = 10;
     button.button.y = 20;
     push(button);
-    const std::vector<Seen> got = pump({WM_ACTIVATEAPP, WM_KILLFOCUS, WM_SETFOCUS, WM_CLOSE, WM_RBUTTONDOWN});
+    const std::vector<Seen> got =
+        pump({WM_ACTIVATEAPP, WM_KILLFOCUS, WM_SETFOCUS, WM_CLOSE, WM_RBUTTONDOWN});
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[0].message, WM_ACTIVATEAPP);
     EXPECT_EQ(got[0].wParam, 0u);
@@ -170,11 +166,10 @@ TEST_F(Window, SdlEventsBecomeMessages)
     EXPECT_EQ(got[4].message, WM_CLOSE);
     EXPECT_EQ(got[5].message, WM_RBUTTONDOWN);
     EXPECT_EQ(got[5].lParam, MAKELPARAM(10, 20));
-    EXPECT_TRUE(IsWindow(window)); // the close request was declined
+    EXPECT_TRUE(IsWindow(window));  // the close request was declined
 }
 
-TEST_F(Window, KeysCarryVirtualKeysAndTheSystemVariantWithAlt)
-{
+TEST_F(Window, KeysCarryVirtualKeysAndTheSystemVariantWithAlt) {
     push(key(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_NONE));
     push(key(SDL_KEYUP, SDL_SCANCODE_A, KMOD_NONE));
     push(key(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT));
@@ -203,8 +198,7 @@ TEST_F(Window, KeysCarryVirtualKeysAndTheSystemVariantWithAlt)
     EXPECT_EQ(state[VK_MENU] & 0x80, 0);
 }
 
-TEST_F(Window, DroppedFilesArriveAsOneMessage)
-{
+TEST_F(Window, DroppedFilesArriveAsOneMessage) {
     droppedNames.clear();
     const Uint32 id = SDL_GetWindowID(win32SdlWindow(window));
     SDL_Event e = {};
@@ -220,28 +214,28 @@ TEST_F(Window, DroppedFilesArriveAsOneMessage)
     e.drop.file = nullptr;
     push(e);
     EXPECT_EQ(pump({WM_DROPFILES}).size(), 1u);
-    EXPECT_EQ(droppedNames, (std::vector<std::string>{"/data/first.kyb", "/data/second.kyb", "/data/third.kyb"}));
+    EXPECT_EQ(droppedNames,
+              (std::vector<std::string>{"/data/first.kyb", "/data/second.kyb", "/data/third.kyb"}));
 }
 
-TEST_F(Window, QuitComesOnlyFromPostQuitMessage)
-{
+TEST_F(Window, QuitComesOnlyFromPostQuitMessage) {
     SDL_Event quit = {};
     quit.type = SDL_QUIT;
     push(quit);
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) ASSERT_NE(msg.message, WM_QUIT);
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        ASSERT_NE(msg.message, WM_QUIT);
     PostMessageA(window, WM_USER, 1, 2);
     PostQuitMessage(5);
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(msg.message, WM_USER); // posted messages come before the quit
+    EXPECT_EQ(msg.message, WM_USER);  // posted messages come before the quit
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_QUIT);
     EXPECT_EQ(msg.wParam, 5u);
     EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 }
 
-TEST_F(Window, MouseLeaveIsAskedFor)
-{
+TEST_F(Window, MouseLeaveIsAskedFor) {
     SDL_Event motion = {};
     motion.type = SDL_MOUSEMOTION;
     motion.motion.windowID = SDL_GetWindowID(win32SdlWindow(window));
@@ -252,11 +246,10 @@ TEST_F(Window, MouseLeaveIsAskedFor)
     EXPECT_TRUE(pump({WM_MOUSELEAVE}).empty());
     push(windowEvent(SDL_WINDOWEVENT_LEAVE));
     push(windowEvent(SDL_WINDOWEVENT_LEAVE));
-    EXPECT_EQ(pump({WM_MOUSELEAVE}).size(), 1u); // one notice per request
+    EXPECT_EQ(pump({WM_MOUSELEAVE}).size(), 1u);  // one notice per request
 }
 
-TEST_F(Window, MessageBoxTestHookAnswers)
-{
+TEST_F(Window, MessageBoxTestHookAnswers) {
     const int before = win32TestMessageBoxCount();
     setenv("QUARN_TEST_MESSAGEBOX_ANSWER", "no", 1);
     EXPECT_EQ(MessageBox(nullptr, "Leave?", "Title", MB_YESNO), IDNO);
@@ -269,8 +262,7 @@ TEST_F(Window, MessageBoxTestHookAnswers)
 }
 
 // Last: the window is gone afterwards.
-TEST_F(Window, DestroySendsWmDestroyAndKeepsTheSdlWindow)
-{
+TEST_F(Window, DestroySendsWmDestroyAndKeepsTheSdlWindow) {
     PostMessageA(window, WM_USER, 0, 0);
     ASSERT_TRUE(DestroyWindow(window));
     ASSERT_FALSE(seen.empty());
@@ -284,8 +276,9 @@ TEST_F(Window, DestroySendsWmDestroyAndKeepsTheSdlWindow)
     // Messages queued for the destroyed window are dropped.
     seen.clear();
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
     EXPECT_TRUE(seen.empty());
 }
 
-} // namespace
+}  // namespace

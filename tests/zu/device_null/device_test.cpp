@@ -7,16 +7,27 @@
 namespace {
 
 const D3DRENDERSTATETYPE kSavedStates[11] = {
-    D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,  D3DRS_DESTBLEND, D3DRS_BLENDOP,      D3DRS_ALPHATESTENABLE, D3DRS_ALPHAFUNC,
-    D3DRS_ALPHAREF,         D3DRS_ZENABLE,   D3DRS_ZFUNC,     D3DRS_ZWRITEENABLE, D3DRS_CULLMODE};
+    D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND, D3DRS_DESTBLEND, D3DRS_BLENDOP, D3DRS_ALPHATESTENABLE,
+    D3DRS_ALPHAFUNC,        D3DRS_ALPHAREF, D3DRS_ZENABLE,   D3DRS_ZFUNC,   D3DRS_ZWRITEENABLE,
+    D3DRS_CULLMODE};
 
 }  // namespace
 
 TEST_F(ZuNullDevice, InitPutsTheDefaultStatesOnTheDevice) {
     ASSERT_EQ(zuInitDevice(device, &params, 4, 4), 0);
-    const DWORD want[11] = {1, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, 1, D3DCMP_GREATER, 0, 1,
-                            D3DCMP_LESSEQUAL, 1, D3DCULL_CCW};
-    for (int i = 0; i < 11; ++i) EXPECT_EQ(state(kSavedStates[i]), want[i]) << kSavedStates[i];
+    const DWORD want[11] = {1,
+                            D3DBLEND_SRCALPHA,
+                            D3DBLEND_INVSRCALPHA,
+                            D3DBLENDOP_ADD,
+                            1,
+                            D3DCMP_GREATER,
+                            0,
+                            1,
+                            D3DCMP_LESSEQUAL,
+                            1,
+                            D3DCULL_CCW};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(state(kSavedStates[i]), want[i]) << kSavedStates[i];
     EXPECT_EQ(zuGetDevice(), device);
     EXPECT_STREQ(zuGetVertexShaderProfile(), "vs_3_0");
     EXPECT_STREQ(zuGetPixelShaderProfile(), "ps_3_0");
@@ -29,13 +40,20 @@ TEST_F(ZuNullDevice, CodeTablesMapToDirect3DValues) {
         uint32_t code;
         DWORD want;  // 0: the state keeps its value
     } cases[] = {
-        {zuMapBlendFactor, 0, D3DBLEND_ZERO},         {zuMapBlendFactor, 1, D3DBLEND_ONE},
-        {zuMapBlendFactor, 0x300, D3DBLEND_SRCCOLOR}, {zuMapBlendFactor, 0x308, D3DBLEND_SRCALPHASAT},
-        {zuMapBlendFactor, 0x8003, D3DBLEND_ONE},     {zuMapBlendFactor, 0x309, 0},
-        {zuMapBlendEquation, 0x8007, D3DBLENDOP_MIN}, {zuMapBlendEquation, 0x800A, D3DBLENDOP_SUBTRACT},
-        {zuMapBlendEquation, 0x800B, D3DBLENDOP_REVSUBTRACT}, {zuMapBlendEquation, 0xF006, 6},
-        {zuMapBlendEquation, 0x8009, 0},              {zuMapCompare, 0x200, D3DCMP_NEVER},
-        {zuMapCompare, 0x207, D3DCMP_ALWAYS},         {zuMapCompare, 4, 0},
+        {zuMapBlendFactor, 0, D3DBLEND_ZERO},
+        {zuMapBlendFactor, 1, D3DBLEND_ONE},
+        {zuMapBlendFactor, 0x300, D3DBLEND_SRCCOLOR},
+        {zuMapBlendFactor, 0x308, D3DBLEND_SRCALPHASAT},
+        {zuMapBlendFactor, 0x8003, D3DBLEND_ONE},
+        {zuMapBlendFactor, 0x309, 0},
+        {zuMapBlendEquation, 0x8007, D3DBLENDOP_MIN},
+        {zuMapBlendEquation, 0x800A, D3DBLENDOP_SUBTRACT},
+        {zuMapBlendEquation, 0x800B, D3DBLENDOP_REVSUBTRACT},
+        {zuMapBlendEquation, 0xF006, 6},
+        {zuMapBlendEquation, 0x8009, 0},
+        {zuMapCompare, 0x200, D3DCMP_NEVER},
+        {zuMapCompare, 0x207, D3DCMP_ALWAYS},
+        {zuMapCompare, 4, 0},
     };
     for (const Case& c : cases) {
         device->SetRenderState(D3DRS_SRCBLEND, 77);
@@ -56,16 +74,20 @@ TEST_F(ZuNullDevice, SaveChangeRestoreSendsTheSavedStatesAndKeepsNoReference) {
     ASSERT_EQ(zuInitDevice(device, &params, 4, 4), 0);
     IDirect3DTexture9* tex[2] = {};
     for (IDirect3DTexture9*& t : tex)
-        ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+        ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr),
+                  D3D_OK);
     device->SetTexture(0, tex[0]);
     device->SetTexture(5, tex[1]);
     DWORD before[11];
-    for (int i = 0; i < 11; ++i) before[i] = state(kSavedStates[i]);
+    for (int i = 0; i < 11; ++i)
+        before[i] = state(kSavedStates[i]);
 
     zuSaveDeviceStates();
     zuSaveDeviceStates();  // a second save replaces the first without leaking its references
-    for (int i = 0; i < 11; ++i) device->SetRenderState(kSavedStates[i], 0x99);
-    for (DWORD s = 0; s < 8; ++s) device->SetTexture(s, tex[1]);
+    for (int i = 0; i < 11; ++i)
+        device->SetRenderState(kSavedStates[i], 0x99);
+    for (DWORD s = 0; s < 8; ++s)
+        device->SetTexture(s, tex[1]);
     d3d9NullClearCalls(device);
     zuRestoreDeviceStates();
 
@@ -82,17 +104,20 @@ TEST_F(ZuNullDevice, SaveChangeRestoreSendsTheSavedStatesAndKeepsNoReference) {
     IDirect3DBaseTexture9* bound[8];
     for (DWORD s = 0; s < 8; ++s) {
         device->GetTexture(s, &bound[s]);
-        if (bound[s]) bound[s]->Release();
+        if (bound[s])
+            bound[s]->Release();
     }
     EXPECT_EQ(bound[0], tex[0]);
     EXPECT_EQ(bound[5], tex[1]);
     EXPECT_EQ(bound[1], nullptr);
     EXPECT_EQ(d3d9RefCount(tex[0]), 2u);  // ours and stage 0's
     EXPECT_EQ(d3d9RefCount(tex[1]), 2u);  // ours and stage 5's
-    zuRestoreDeviceStates();  // a restore without a save sets the same again
-    for (DWORD s = 0; s < 8; ++s) device->SetTexture(s, nullptr);
+    zuRestoreDeviceStates();              // a restore without a save sets the same again
+    for (DWORD s = 0; s < 8; ++s)
+        device->SetTexture(s, nullptr);
     EXPECT_EQ(d3d9RefCount(tex[0]), 1u);
-    for (IDirect3DTexture9* t : tex) t->Release();
+    for (IDirect3DTexture9* t : tex)
+        t->Release();
 }
 
 TEST_F(ZuNullDevice, ShaderProfilesFollowTheDeviceVersions) {
@@ -106,7 +131,8 @@ TEST_F(ZuNullDevice, ShaderProfilesFollowTheDeviceVersions) {
         {D3DVS_VERSION(3, 0), D3DPS_VERSION(2, 11), 4, 4, "vs_3_0", "ps_2_b", 0},
         {D3DVS_VERSION(3, 0), D3DPS_VERSION(3, 0), 1, 0, "vs_2_a", "ps_2_0", 0},
         {D3DVS_VERSION(2, 10), D3DPS_VERSION(2, 10), 4, 4, "vs_2_a", "ps_2_a", 0},
-        {D3DVS_VERSION(2, 1), D3DPS_VERSION(3, 1), 4, 4, "vs_2_0", "ps_3_0", -1},  // unknown versions
+        {D3DVS_VERSION(2, 1), D3DPS_VERSION(3, 1), 4, 4, "vs_2_0", "ps_3_0",
+         -1},  // unknown versions
     };
     for (const Case& c : cases) {
         d3d9SetReportedShaderVersions(c.vs, c.ps);
@@ -135,7 +161,8 @@ TEST_F(ZuNullDevice, ScreenAndEdgeTermsFor1280x720) {
     EXPECT_EQ(zuGetProjectionKind(), 0);
     const float ix = 1.0f / p->m[0][0], iy = 1.0f / p->m[1][1];
     const ZUS_VIEW_EDGES* e = zuGetViewEdges();
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(std::isfinite(e->e[i]) && std::isfinite(e->f[i])) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(std::isfinite(e->e[i]) && std::isfinite(e->f[i])) << i;
     EXPECT_FLOAT_EQ(e->f[0] / e->e[0], iy);   // pair 0: t = iy
     EXPECT_FLOAT_EQ(e->f[3] / -e->e[3], ix);  // pair 3: t = ix
     EXPECT_FLOAT_EQ(e->e[0], 1.0f / std::sqrt(1.0f + iy * iy));

@@ -24,8 +24,8 @@ KY_THREAD* drawThread = nullptr;
 // focus-lost flag and the closing flag.
 std::atomic<int> focusLost{0};
 int focusGained = 0;
-int appFlags = 0;       // bit 0: quit requested
-int moved = 0;          // set by moves and size/move loops; nothing clears it
+int appFlags = 0;  // bit 0: quit requested
+int moved = 0;     // set by moves and size/move loops; nothing clears it
 int pointerInside = 0;
 // Set when the window is going away, so that the draw thread's inactive
 // wait cannot keep it from seeing its stop request.
@@ -35,8 +35,7 @@ char droppedFile[512];
 constexpr int kQuitRequested = 1;
 constexpr const char* kClassName = "KY_WIN";
 
-void sendEvent(int type, const int* values, int count)
-{
+void sendEvent(int type, const int* values, int count) {
     if (kyWindow == nullptr || kyWindow->handler == nullptr) {
         return;
     }
@@ -50,30 +49,29 @@ void sendEvent(int type, const int* values, int count)
 }
 
 // Events 4 to 7 carry the window position and the client size.
-void sendWindowEvent(HWND window, int type, int sizeType = 0)
-{
+void sendWindowEvent(HWND window, int type, int sizeType = 0) {
     RECT frame = {0, 0, 0, 0};
     RECT client = {0, 0, 0, 0};
     GetWindowRect(window, &frame);
     GetClientRect(window, &client);
-    const int values[5] = {frame.left, frame.top, client.right - client.left, client.bottom - client.top, sizeType};
+    const int values[5] = {frame.left, frame.top, client.right - client.left,
+                           client.bottom - client.top, sizeType};
     sendEvent(type, values, 5);
 }
 
-void sendKeyEvent(int type, WPARAM virtualKey, LPARAM lParam)
-{
+void sendKeyEvent(int type, WPARAM virtualKey, LPARAM lParam) {
     BYTE state[256];
     GetKeyboardState(state);
     const int alt = (state[VK_MENU] & 0x80) ? 1 : 0;
     WORD character = 0;
-    const int produced = ToAscii(static_cast<UINT>(virtualKey), static_cast<UINT>((lParam >> 16) & 0xFF), state,
-                                 &character, 0);
-    const int values[3] = {alt, produced == 1 ? (character & 0xFF) : 0, static_cast<int>(virtualKey)};
+    const int produced = ToAscii(static_cast<UINT>(virtualKey),
+                                 static_cast<UINT>((lParam >> 16) & 0xFF), state, &character, 0);
+    const int values[3] = {alt, produced == 1 ? (character & 0xFF) : 0,
+                           static_cast<int>(virtualKey)};
     sendEvent(type, values, 3);
 }
 
-void mouseMove(HWND window, LPARAM lParam)
-{
+void mouseMove(HWND window, LPARAM lParam) {
     if (!pointerInside) {
         TRACKMOUSEEVENT track = {sizeof(TRACKMOUSEEVENT), TME_LEAVE, window, 0};
         TrackMouseEvent(&track);
@@ -86,22 +84,23 @@ void mouseMove(HWND window, LPARAM lParam)
         return;
     }
     const float halfWidth = kyCanvas.wide ? 640.0f : 480.0f;
-    const int x = static_cast<int>(640.0f + halfWidth * (2.0f * static_cast<float>(GET_X_LPARAM(lParam)) / width - 1.0f));
-    const int y = static_cast<int>(360.0f + 360.0f * (2.0f * static_cast<float>(GET_Y_LPARAM(lParam)) / height - 1.0f));
-    if (x >= kyCanvas.usableLeft && x < kyCanvas.usableRight && y >= kyCanvas.usableTop && y < kyCanvas.usableBottom) {
+    const int x = static_cast<int>(
+        640.0f + halfWidth * (2.0f * static_cast<float>(GET_X_LPARAM(lParam)) / width - 1.0f));
+    const int y = static_cast<int>(
+        360.0f + 360.0f * (2.0f * static_cast<float>(GET_Y_LPARAM(lParam)) / height - 1.0f));
+    if (x >= kyCanvas.usableLeft && x < kyCanvas.usableRight && y >= kyCanvas.usableTop &&
+        y < kyCanvas.usableBottom) {
         pointerInside = 1;
     }
 }
 
 // Focus-lost and focus-gained always change together.
-void setFocusFlags(bool hasFocus)
-{
+void setFocusFlags(bool hasFocus) {
     focusLost = hasFocus ? 0 : 1;
     focusGained = hasFocus ? 1 : 0;
 }
 
-void mouseButton(HWND window, int button, int down)
-{
+void mouseButton(HWND window, int button, int down) {
     const int edge = kyPadMouseButton(button, down);
     if (edge == 1) {
         SetCapture(window);
@@ -110,10 +109,10 @@ void mouseButton(HWND window, int button, int down)
     }
 }
 
-} // namespace
+}  // namespace
 
-void kyAppInitWindow(const char* title, int width, int height, int backBufferFormat, int options, HINSTANCE instance)
-{
+void kyAppInitWindow(const char* title, int width, int height, int backBufferFormat, int options,
+                     HINSTANCE instance) {
     KY_CANVAS& c = kyCanvas;
     c.windowWidth = static_cast<float>(width);
     c.windowHeight = static_cast<float>(height);
@@ -151,8 +150,7 @@ void kyAppInitWindow(const char* title, int width, int height, int backBufferFor
     kyKeyboardInit(instance, c.window);
 }
 
-int kyWindowRegisterClass(HINSTANCE instance)
-{
+int kyWindowRegisterClass(HINSTANCE instance) {
     if (kyWindow != nullptr) {
         return 0;
     }
@@ -171,37 +169,43 @@ int kyWindowRegisterClass(HINSTANCE instance)
     wc.lpfnWndProc = kyWindowProc;
     wc.hInstance = instance;
     wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(101));
-    wc.hIconSm = reinterpret_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(101), IMAGE_ICON, 16, 16, 0));
+    wc.hIconSm =
+        reinterpret_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(101), IMAGE_ICON, 16, 16, 0));
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = kClassName;
     classRegistered = RegisterClassExA(&wc) != 0;
     return 1;
 }
 
-int kyWindowCreate(const char* title, int x, int y, int width, int height, int options)
-{
+int kyWindowCreate(const char* title, int x, int y, int width, int height, int options) {
     if (kyWindow == nullptr || kyWindow->window != nullptr || !classRegistered) {
         return 0;
     }
-    DWORD style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-    if (options & KY_WINDOW_OPT_SIZABLE) style |= WS_THICKFRAME;
-    if (!(options & KY_WINDOW_OPT_MAXIMIZE)) style &= ~WS_MAXIMIZEBOX;
-    if (!(options & KY_WINDOW_OPT_MINIMIZE)) style &= ~WS_MINIMIZEBOX;
+    DWORD style = WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
+                  WS_MAXIMIZEBOX;
+    if (options & KY_WINDOW_OPT_SIZABLE)
+        style |= WS_THICKFRAME;
+    if (!(options & KY_WINDOW_OPT_MAXIMIZE))
+        style &= ~WS_MAXIMIZEBOX;
+    if (!(options & KY_WINDOW_OPT_MINIMIZE))
+        style &= ~WS_MINIMIZEBOX;
 
     RECT rect = {x, y, x + width, y + height};
     AdjustWindowRectEx(&rect, style, FALSE, 0);
     const int outerWidth = rect.right - rect.left;
     const int outerHeight = rect.bottom - rect.top;
-    if (rect.left < 0) rect.left = 0;
-    if (rect.top < 0) rect.top = 0;
+    if (rect.left < 0)
+        rect.left = 0;
+    if (rect.top < 0)
+        rect.top = 0;
     kyWindow->options = options;
-    kyWindow->window = CreateWindowExA(0, kClassName, title, style, rect.left, rect.top, outerWidth, outerHeight,
-                                       nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    kyWindow->window =
+        CreateWindowExA(0, kClassName, title, style, rect.left, rect.top, outerWidth, outerHeight,
+                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     return kyWindow->window != nullptr ? 1 : 0;
 }
 
-int kyAppMainLoop()
-{
+int kyAppMainLoop() {
     if (kyWindow == nullptr || kyWindow->window == nullptr) {
         return 0;
     }
@@ -221,8 +225,7 @@ int kyAppMainLoop()
     return 1;
 }
 
-void kyAppFrame()
-{
+void kyAppFrame() {
     if (appFlags & kQuitRequested) {
         return;
     }
@@ -247,126 +250,99 @@ void kyAppFrame()
     }
 }
 
-void kyAppMessage(int type, KY_WINDOW_EVENT* event)
-{
+void kyAppMessage(int type, KY_WINDOW_EVENT* event) {
     switch (type) {
-    case KY_EVENT_DESTROY:
-        if (!(appFlags & kQuitRequested)) {
-            if (drawThread != nullptr) {
-                kyThreadRequestStop(drawThread);
-                kyThreadJoin(drawThread);
+        case KY_EVENT_DESTROY:
+            if (!(appFlags & kQuitRequested)) {
+                if (drawThread != nullptr) {
+                    kyThreadRequestStop(drawThread);
+                    kyThreadJoin(drawThread);
+                }
+                appFlags |= kQuitRequested;
+                PostQuitMessage(0);
             }
-            appFlags |= kQuitRequested;
-            PostQuitMessage(0);
-        }
-        break;
-    case KY_EVENT_MOVE:
-    case KY_EVENT_ENTERSIZEMOVE:
-        moved = 1;
-        break;
-    case KY_EVENT_EXITSIZEMOVE:
-        if (!moved) {
-            kyDeviceResetInPlace();
-        }
-        break;
-    case KY_EVENT_KEYDOWN:
-        if (event != nullptr && event->value[1] == 13 && kyWindow != nullptr &&
-            (kyWindow->options & KY_WINDOW_OPT_ALTENTER) && event->value[0]) {
-            kyDeviceToggleFullscreen(kyDeviceIsWindowed(), 1);
-        }
-        break;
-    default:
-        break;
+            break;
+        case KY_EVENT_MOVE:
+        case KY_EVENT_ENTERSIZEMOVE: moved = 1; break;
+        case KY_EVENT_EXITSIZEMOVE:
+            if (!moved) {
+                kyDeviceResetInPlace();
+            }
+            break;
+        case KY_EVENT_KEYDOWN:
+            if (event != nullptr && event->value[1] == 13 && kyWindow != nullptr &&
+                (kyWindow->options & KY_WINDOW_OPT_ALTENTER) && event->value[0]) {
+                kyDeviceToggleFullscreen(kyDeviceIsWindowed(), 1);
+            }
+            break;
+        default: break;
     }
 }
 
-LRESULT CALLBACK kyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK kyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE:
-        DragAcceptFiles(window, TRUE);
-        droppedFile[0] = '\0';
-        return DefWindowProcA(window, message, wParam, lParam);
-    case WM_DESTROY:
-        kyWindowMarkClosing();
-        sendEvent(KY_EVENT_DESTROY, nullptr, 0);
-        return 0;
-    case WM_MOVE:
-        sendWindowEvent(window, KY_EVENT_MOVE);
-        return 0;
-    case WM_SIZE:
-        sendWindowEvent(window, KY_EVENT_SIZE, wParam <= SIZE_MAXIMIZED ? static_cast<int>(wParam) : -1);
-        return 0;
-    case WM_SETFOCUS:
-        setFocusFlags(true);
-        sendEvent(KY_EVENT_SETFOCUS, nullptr, 0);
-        return 0;
-    case WM_KILLFOCUS:
-        setFocusFlags(false);
-        sendEvent(KY_EVENT_KILLFOCUS, nullptr, 0);
-        return 0;
-    case WM_CLOSE:
-        if (kyQuitConfirm()) {
-            DestroyWindow(window);
+        case WM_CREATE:
+            DragAcceptFiles(window, TRUE);
+            droppedFile[0] = '\0';
+            return DefWindowProcA(window, message, wParam, lParam);
+        case WM_DESTROY:
+            kyWindowMarkClosing();
+            sendEvent(KY_EVENT_DESTROY, nullptr, 0);
+            return 0;
+        case WM_MOVE: sendWindowEvent(window, KY_EVENT_MOVE); return 0;
+        case WM_SIZE:
+            sendWindowEvent(window, KY_EVENT_SIZE,
+                            wParam <= SIZE_MAXIMIZED ? static_cast<int>(wParam) : -1);
+            return 0;
+        case WM_SETFOCUS:
+            setFocusFlags(true);
+            sendEvent(KY_EVENT_SETFOCUS, nullptr, 0);
+            return 0;
+        case WM_KILLFOCUS:
+            setFocusFlags(false);
+            sendEvent(KY_EVENT_KILLFOCUS, nullptr, 0);
+            return 0;
+        case WM_CLOSE:
+            if (kyQuitConfirm()) {
+                DestroyWindow(window);
+            }
+            return 1;
+        case WM_ACTIVATEAPP:
+            if (wParam == 1 || wParam == 0) {
+                setFocusFlags(wParam == 1);
+            }
+            return DefWindowProcA(window, message, wParam, lParam);
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: sendKeyEvent(KY_EVENT_KEYDOWN, wParam, lParam); return 0;
+        case WM_KEYUP:
+        case WM_SYSKEYUP: sendKeyEvent(KY_EVENT_KEYUP, wParam, lParam); return 0;
+        case WM_MOUSEMOVE: mouseMove(window, lParam); return 0;
+        case WM_MOUSELEAVE: pointerInside = 0; return 0;
+        case WM_LBUTTONDOWN: mouseButton(window, 0, 1); return 0;
+        case WM_LBUTTONUP: mouseButton(window, 0, 0); return 0;
+        case WM_RBUTTONDOWN: mouseButton(window, 1, 1); return 0;
+        case WM_RBUTTONUP: mouseButton(window, 1, 0); return 0;
+        case WM_ENTERSIZEMOVE: sendWindowEvent(window, KY_EVENT_ENTERSIZEMOVE); return 0;
+        case WM_EXITSIZEMOVE: sendWindowEvent(window, KY_EVENT_EXITSIZEMOVE); return 0;
+        case WM_DROPFILES: {
+            HDROP drop = reinterpret_cast<HDROP>(wParam);
+            const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+            for (UINT i = 0; i < count; ++i) {
+                DragQueryFileA(drop, i, droppedFile, sizeof(droppedFile));
+            }
+            DragFinish(drop);
+            return DefWindowProcA(window, message, wParam, lParam);
         }
-        return 1;
-    case WM_ACTIVATEAPP:
-        if (wParam == 1 || wParam == 0) {
-            setFocusFlags(wParam == 1);
-        }
-        return DefWindowProcA(window, message, wParam, lParam);
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        sendKeyEvent(KY_EVENT_KEYDOWN, wParam, lParam);
-        return 0;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-        sendKeyEvent(KY_EVENT_KEYUP, wParam, lParam);
-        return 0;
-    case WM_MOUSEMOVE:
-        mouseMove(window, lParam);
-        return 0;
-    case WM_MOUSELEAVE:
-        pointerInside = 0;
-        return 0;
-    case WM_LBUTTONDOWN:
-        mouseButton(window, 0, 1);
-        return 0;
-    case WM_LBUTTONUP:
-        mouseButton(window, 0, 0);
-        return 0;
-    case WM_RBUTTONDOWN:
-        mouseButton(window, 1, 1);
-        return 0;
-    case WM_RBUTTONUP:
-        mouseButton(window, 1, 0);
-        return 0;
-    case WM_ENTERSIZEMOVE:
-        sendWindowEvent(window, KY_EVENT_ENTERSIZEMOVE);
-        return 0;
-    case WM_EXITSIZEMOVE:
-        sendWindowEvent(window, KY_EVENT_EXITSIZEMOVE);
-        return 0;
-    case WM_DROPFILES: {
-        HDROP drop = reinterpret_cast<HDROP>(wParam);
-        const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
-        for (UINT i = 0; i < count; ++i) {
-            DragQueryFileA(drop, i, droppedFile, sizeof(droppedFile));
-        }
-        DragFinish(drop);
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
-bool kyQuitConfirm()
-{
+bool kyQuitConfirm() {
     static constexpr const char* kCaption = "Glimmerun";
     static constexpr const char* kTexts[6] = {
         "Are you sure you want to quit Glimmerun ?\nYour progress will not be saved!",
-        "Sind Sie sicher, dass Sie Glimmerun beenden wollen?\nIhr Fortschritt wird nicht gespeichert.",
+        "Sind Sie sicher, dass Sie Glimmerun beenden wollen?\nIhr Fortschritt wird nicht "
+        "gespeichert.",
         "¿Seguro que quieres salir de Glimmerun?\nTu progreso no será guardado.",
         "Êtes-vous sûr de vouloir quitter Glimmerun ?\nVotre progression ne sera pas sauvegardée !",
         "Sei sicuro di voler uscire da Glimmerun?\nI tuoi progressi non saranno salvati!",

@@ -7,27 +7,27 @@ struct KY_THREAD;
 
 // Filled by kyAppInitWindow; read by the device and the draw code.
 struct KY_CANVAS {
-    float canvasWidth;      // 1280: the virtual screen all drawing uses
-    float canvasHeight;     // 720
-    float windowWidth;      // from the configuration
+    float canvasWidth;   // 1280: the virtual screen all drawing uses
+    float canvasHeight;  // 720
+    float windowWidth;   // from the configuration
     float windowHeight;
-    int wide;               // 1 when windowWidth / windowHeight > 1.5
-    float refreshRate;      // 60
-    float screenWidth;      // a second copy of the canvas size
+    int wide;           // 1 when windowWidth / windowHeight > 1.5
+    float refreshRate;  // 60
+    float screenWidth;  // a second copy of the canvas size
     float screenHeight;
-    float aspect;           // 16:9
-    float scaleX;           // 1.0
-    float scaleY;           // 1.0
+    float aspect;  // 16:9
+    float scaleX;  // 1.0
+    float scaleY;  // 1.0
     HWND window;
-    int fullScreen;         // 0 or 1
-    int backBufferFormat;   // 21 (A8R8G8B8)
-    int depthStencilFormat; // 75 (D24S8)
-    int fullScreenFormat;   // 21
-    int usableLeft;         // the part of the canvas the window shows:
-    int usableTop;          // 0, 0, 1280, 720 when wide,
-    int usableRight;        // 160, 0, 960, 720 otherwise
+    int fullScreen;          // 0 or 1
+    int backBufferFormat;    // 21 (A8R8G8B8)
+    int depthStencilFormat;  // 75 (D24S8)
+    int fullScreenFormat;    // 21
+    int usableLeft;          // the part of the canvas the window shows:
+    int usableTop;           // 0, 0, 1280, 720 when wide,
+    int usableRight;         // 160, 0, 960, 720 otherwise
     int usableBottom;
-    int vsyncPacing;        // written by the device code
+    int vsyncPacing;  // written by the device code
 };
 
 extern KY_CANVAS kyCanvas;
@@ -56,16 +56,16 @@ struct KY_WINDOW_EVENT {
 
 // Window option bits.
 enum {
-    KY_WINDOW_OPT_ALTENTER = 2,  // Alt+Enter switches full screen
-    KY_WINDOW_OPT_SIZABLE = 4,   // sizing border, full overlapped style
-    KY_WINDOW_OPT_MAXIMIZE = 8,  // keeps the maximise box
-    KY_WINDOW_OPT_MINIMIZE = 16, // keeps the minimise box
+    KY_WINDOW_OPT_ALTENTER = 2,   // Alt+Enter switches full screen
+    KY_WINDOW_OPT_SIZABLE = 4,    // sizing border, full overlapped style
+    KY_WINDOW_OPT_MAXIMIZE = 8,   // keeps the maximise box
+    KY_WINDOW_OPT_MINIMIZE = 16,  // keeps the minimise box
 };
 
 struct KY_WINDOW {
     HWND window;
-    void (*idle)();                                   // called whenever the queue is empty
-    void (*handler)(int type, KY_WINDOW_EVENT* event); // the event handler
+    void (*idle)();                                     // called whenever the queue is empty
+    void (*handler)(int type, KY_WINDOW_EVENT* event);  // the event handler
     KY_WINDOW_EVENT event;
     int options;
 };

@@ -85,7 +85,8 @@ uint64_t offsetOf(const Rel32<T>& field, const void* arc, bool relocated) {
     if (field.raw() == 0 || !relocated) {
         return field.raw();
     }
-    const int64_t at = static_cast<int64_t>(reinterpret_cast<uintptr_t>(&field) - reinterpret_cast<uintptr_t>(arc)) +
+    const int64_t at = static_cast<int64_t>(reinterpret_cast<uintptr_t>(&field) -
+                                            reinterpret_cast<uintptr_t>(arc)) +
                        static_cast<int32_t>(field.raw());
     return at > 0 ? static_cast<uint64_t>(at) : UINT64_MAX / 4;
 }
@@ -133,7 +134,8 @@ const char* checkBlock(const KY_ARC_HEADER* arc, size_t size, bool relocated) {
     // Members must lie in the block, clear of the header and the tables, and
     // clear of one another (entries sharing one start are one member), so that
     // preparing one member never rewrites another or a relocated field.
-    const KY_ARC_ENTRY* table = reinterpret_cast<const KY_ARC_ENTRY*>(reinterpret_cast<const char*>(arc) + entries.begin);
+    const KY_ARC_ENTRY* table =
+        reinterpret_cast<const KY_ARC_ENTRY*>(reinterpret_cast<const char*>(arc) + entries.begin);
     std::vector<Span> members;
     members.reserve(count);
     for (uint64_t i = 0; i < count; ++i) {
@@ -146,7 +148,8 @@ const char* checkBlock(const KY_ARC_HEADER* arc, size_t size, bool relocated) {
             return "member outside the block";
         }
         const Span touched{offset, std::max(span.end, offset + 1)};
-        if (overlaps(touched, head) || overlaps(touched, entries) || (hasNames && overlaps(touched, names))) {
+        if (overlaps(touched, head) || overlaps(touched, entries) ||
+            (hasNames && overlaps(touched, names))) {
             return "member overlaps the header or a table";
         }
         // Only members that can hold a tag are ever written (prepared).
@@ -353,7 +356,8 @@ void* kyArcGetByName(void* archive, const char* name, KY_ARC_ENTRY** entry) {
     return nullptr;
 }
 
-void* kyArcFindByExtension(void* archive, const char* extension, const void* previous, KY_ARC_ENTRY** entry) {
+void* kyArcFindByExtension(void* archive, const char* extension, const void* previous,
+                           KY_ARC_ENTRY** entry) {
     KY_ARC_HEADER* arc = nullptr;
     KY_ARC_ENTRY* entries = nullptr;
     const KY_ARC_NAME* names = nullptr;

@@ -27,12 +27,12 @@ static_assert(offsetof(KY_ARC_ENTRY, word) == 8);
 static_assert(offsetof(KY_ARC_ENTRY, half0) == 12);
 
 struct KY_ARC_HEADER {
-    char magic[4];            // "#KYB"; byte 0 becomes '!' once relocated
-    uint32_t headerSize;      // 32
-    uint32_t unread[2];       // not read by the archive code
-    uint32_t count;           // member count
+    char magic[4];        // "#KYB"; byte 0 becomes '!' once relocated
+    uint32_t headerSize;  // 32
+    uint32_t unread[2];   // not read by the archive code
+    uint32_t count;       // member count
     Rel32<KY_ARC_ENTRY> entries;
-    uint32_t dataOffset;      // not read
+    uint32_t dataOffset;  // not read
     Rel32<KY_ARC_NAME> names;
 };
 static_assert(sizeof(KY_ARC_NAME) == 32);
@@ -78,7 +78,8 @@ int kyArcRegisterType(const char* tag, KY_ARC_HANDLER handler);
 // is out of range or the archive is not relocated.
 void* kyArcGetByIndex(void* archive, int index, KY_ARC_ENTRY** entry);
 void* kyArcGetByName(void* archive, const char* name, KY_ARC_ENTRY** entry);
-void* kyArcFindByExtension(void* archive, const char* extension, const void* previous, KY_ARC_ENTRY** entry);
+void* kyArcFindByExtension(void* archive, const char* extension, const void* previous,
+                           KY_ARC_ENTRY** entry);
 
 // The "ASG" handler: marks the member prepared; nothing else to do.
 int kyAsgRelocate(void* data);

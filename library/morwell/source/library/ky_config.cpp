@@ -5,7 +5,13 @@
 KY_CONFIG* kyConfig = nullptr;
 
 const KY_CONFIG kyConfigBuiltIn = {
-    1280, 720, 0, 0, 0, 1, 0,
+    1280,
+    720,
+    0,
+    0,
+    0,
+    1,
+    0,
     // left, right, up, down, A (Z), B (X), X (A), Y (S), Start (Enter)
     {0xCB, 0xCD, 0xC8, 0xD0, 0x2C, 0x2D, 0x1E, 0x1F, 0x1C},
 };
@@ -16,12 +22,13 @@ namespace {
 // and mark the file as short.
 uint32_t readField(std::FILE* file, int size, bool& shortFile) {
     unsigned char bytes[4] = {0, 0, 0, 0};
-    if (std::fread(bytes, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) shortFile = true;
+    if (std::fread(bytes, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size))
+        shortFile = true;
     return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-} // namespace
+}  // namespace
 
 void kyConfigLoad() { kyConfigLoadFrom("main.conf"); }
 
@@ -35,7 +42,8 @@ void kyConfigLoadFrom(const char* path) {
     bool shortFile = false;
     uint32_t magic = readField(file, 4, shortFile);
     if (magic != KY_CONFIG_MAGIC) {
-        std::fprintf(stderr, "Error reading in configuration file. Wrong Magick Number [%u].\n", magic);
+        std::fprintf(stderr, "Error reading in configuration file. Wrong Magick Number [%u].\n",
+                     magic);
         std::fclose(file);
         return;
     }
@@ -47,7 +55,8 @@ void kyConfigLoadFrom(const char* path) {
     record->input = static_cast<uint8_t>(readField(file, 1, shortFile));
     record->vibration = static_cast<uint8_t>(readField(file, 1, shortFile));
     record->adapter = static_cast<int8_t>(readField(file, 1, shortFile));
-    for (uint32_t& key : record->keys) key = readField(file, 4, shortFile);
+    for (uint32_t& key : record->keys)
+        key = readField(file, 4, shortFile);
     uint32_t end = readField(file, 4, shortFile);
     std::fclose(file);
 
@@ -60,8 +69,8 @@ void kyConfigLoadFrom(const char* path) {
     }
     // The window and the device cannot be made with no area.
     if (record->width <= 0 || record->height <= 0) {
-        std::fprintf(stderr, "Error reading in configuration file. Wrong screen size [%d x %d].\n", record->width,
-                     record->height);
+        std::fprintf(stderr, "Error reading in configuration file. Wrong screen size [%d x %d].\n",
+                     record->width, record->height);
         delete record;
         return;
     }
@@ -76,5 +85,6 @@ void kyConfigFree() {
 }
 
 void kyConfigUseBuiltIn() {
-    if (kyConfig == nullptr) kyConfig = new KY_CONFIG(kyConfigBuiltIn);
+    if (kyConfig == nullptr)
+        kyConfig = new KY_CONFIG(kyConfigBuiltIn);
 }

@@ -7,10 +7,10 @@
 struct KY_CONFIG {
     int16_t width;
     int16_t height;
-    uint8_t fullScreen; // 0 windowed, non-zero full screen
-    uint8_t language;   // 0 English, 1 German, 2 Spanish, 3 French, 4 Italian, 5 Japanese
-    uint8_t input;      // 1 game controller, anything else the keyboard
-    uint8_t vibration;  // 0 off
+    uint8_t fullScreen;  // 0 windowed, non-zero full screen
+    uint8_t language;    // 0 English, 1 German, 2 Spanish, 3 French, 4 Italian, 5 Japanese
+    uint8_t input;       // 1 game controller, anything else the keyboard
+    uint8_t vibration;   // 0 off
     int8_t adapter;
     // DirectInput key numbers: left, right, up, down, A, B, X, Y, Start.
     uint32_t keys[9];

@@ -57,14 +57,13 @@ constexpr DeviceTry kTries[3] = {
 };
 
 // Presents wait for the display unless the interval is immediate.
-void updatePacing()
-{
-    canvas->vsyncPacing = currentParams.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE ? 1 : 0;
+void updatePacing() {
+    canvas->vsyncPacing =
+        currentParams.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE ? 1 : 0;
 }
 
 // After a switch: with pacing by the display the draw timer restarts its period.
-void updatePacingAfterSwitch()
-{
+void updatePacingAfterSwitch() {
     updatePacing();
     if (canvas->vsyncPacing != 0) {
         if (KY_TIMER* timer = kyDrawGetTimer()) {
@@ -73,26 +72,23 @@ void updatePacingAfterSwitch()
     }
 }
 
-void saveWindowRects()
-{
+void saveWindowRects() {
     GetWindowRect(deviceWindow, &savedWindowRect);
     GetClientRect(deviceWindow, &savedClientRect);
 }
 
-UINT configuredAdapter()
-{
+UINT configuredAdapter() {
     // The configuration's adapter byte is signed; a negative one names no adapter.
     const int adapter = kyConfig != nullptr ? kyConfig->adapter : 0;
     return static_cast<UINT>(adapter);
 }
 
-} // namespace
+}  // namespace
 
 void kyDeviceSetCreatedHook(void (*hook)()) { createdHook = hook; }
 void kyDeviceSetLostHook(void (*hook)()) { lostHook = hook; }
 
-void kyDeviceInitParams(HWND window, int fullScreen)
-{
+void kyDeviceInitParams(HWND window, int fullScreen) {
     deviceWindow = window;
     savedStyle = GetWindowLongA(window, GWL_STYLE);
     GetWindowRect(window, &savedWindowRect);
@@ -120,8 +116,7 @@ void kyDeviceInitParams(HWND window, int fullScreen)
     kyFrameSetSpeedFactor(drawFactor);
 }
 
-void kyDeviceOpen(KY_CANVAS* record, int fullScreen)
-{
+void kyDeviceOpen(KY_CANVAS* record, int fullScreen) {
     canvas = record != nullptr ? record : &kyCanvas;
     kyDeviceInitParams(canvas->window, fullScreen & 1);
     fullScreenParams.BackBufferWidth = static_cast<UINT>(canvas->windowWidth);
@@ -132,18 +127,18 @@ void kyDeviceOpen(KY_CANVAS* record, int fullScreen)
     if (FAILED(kyDeviceCreate())) {
         // Nothing can be drawn without a device: say so and end.
         std::fprintf(stderr, "kyDeviceOpen: no graphics device after three tries\n");
-        MessageBoxA(nullptr, "The graphics device could not be created.\nGlimmerun cannot start.", "Glimmerun",
-                    MB_OK);
+        MessageBoxA(nullptr, "The graphics device could not be created.\nGlimmerun cannot start.",
+                    "Glimmerun", MB_OK);
         std::exit(EXIT_FAILURE);
     }
     kyRenderTargetInitBackBuffer();
     const D3DFORMAT formats[1] = {static_cast<D3DFORMAT>(canvas->backBufferFormat)};
-    kyRenderTargetCreate(&deviceTarget, static_cast<int>(canvas->canvasWidth), static_cast<int>(canvas->canvasHeight),
-                         1, formats, canvas->depthStencilFormat, 0x31);
+    kyRenderTargetCreate(&deviceTarget, static_cast<int>(canvas->canvasWidth),
+                         static_cast<int>(canvas->canvasHeight), 1, formats,
+                         canvas->depthStencilFormat, 0x31);
 }
 
-HRESULT kyDeviceCreate()
-{
+HRESULT kyDeviceCreate() {
     direct3d = kyDeviceCreateDirect3D(&extendedObject);
     if (direct3d == nullptr) {
         return E_FAIL;
@@ -169,12 +164,11 @@ HRESULT kyDeviceCreate()
     return hr;
 }
 
-HRESULT kyDeviceCreateTry(UINT adapter, HWND window, D3DDISPLAYMODEEX* mode)
-{
+HRESULT kyDeviceCreateTry(UINT adapter, HWND window, D3DDISPLAYMODEEX* mode) {
     for (const DeviceTry& t : kTries) {
         IDirect3DDevice9* created = nullptr;
-        if (SUCCEEDED(kyDeviceCreateOne(direct3d, extendedObject, adapter, t.type, window, t.behaviour, &currentParams,
-                                        mode, &created)) &&
+        if (SUCCEEDED(kyDeviceCreateOne(direct3d, extendedObject, adapter, t.type, window,
+                                        t.behaviour, &currentParams, mode, &created)) &&
             created != nullptr) {
             device = created;
             return S_OK;
@@ -183,8 +177,7 @@ HRESULT kyDeviceCreateTry(UINT adapter, HWND window, D3DDISPLAYMODEEX* mode)
     return E_FAIL;
 }
 
-void kyDeviceCreated()
-{
+void kyDeviceCreated() {
     if (device == nullptr) {
         return;
     }
@@ -195,8 +188,8 @@ void kyDeviceCreated()
         dynamicVertexBuffer->Release();
         dynamicVertexBuffer = nullptr;
     }
-    if (SUCCEEDED(device->CreateVertexBuffer(kDynamicVertexBytes, D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT,
-                                             &dynamicVertexBuffer, nullptr))) {
+    if (SUCCEEDED(device->CreateVertexBuffer(kDynamicVertexBytes, D3DUSAGE_DYNAMIC, 0,
+                                             D3DPOOL_DEFAULT, &dynamicVertexBuffer, nullptr))) {
         zuSetDynamicVertexBuffer(dynamicVertexBuffer, kDynamicVertexBytes);
     } else {
         std::fprintf(stderr, "kyDeviceCreated: no dynamic vertex buffer\n");
@@ -210,8 +203,7 @@ void kyDeviceCreated()
     }
 }
 
-void kyDeviceLost()
-{
+void kyDeviceLost() {
     kyRenderTargetDestroy(&deviceTarget);
     if (lostHook != nullptr) {
         lostHook();
@@ -222,8 +214,7 @@ void kyDeviceLost()
     }
 }
 
-void kyDeviceEnterFullscreen(int saveStyle)
-{
+void kyDeviceEnterFullscreen(int saveStyle) {
     if (saveStyle) {
         savedStyle = GetWindowLongA(deviceWindow, GWL_STYLE);
     }
@@ -231,11 +222,11 @@ void kyDeviceEnterFullscreen(int saveStyle)
     SetWindowLongA(deviceWindow, GWL_STYLE, static_cast<LONG>(WS_POPUP | WS_VISIBLE));
 }
 
-HRESULT kyDeviceGoFullscreen(int saveStyle)
-{
+HRESULT kyDeviceGoFullscreen(int saveStyle) {
     D3DDISPLAYMODE mode;
-    if (!kyDeviceFindMode(direct3d, &mode, fullScreenParams.BackBufferWidth, fullScreenParams.BackBufferHeight,
-                          fullScreenParams.FullScreen_RefreshRateInHz, fullScreenParams.BackBufferFormat)) {
+    if (!kyDeviceFindMode(
+            direct3d, &mode, fullScreenParams.BackBufferWidth, fullScreenParams.BackBufferHeight,
+            fullScreenParams.FullScreen_RefreshRateInHz, fullScreenParams.BackBufferFormat)) {
         return E_FAIL;
     }
     fullScreenParams.BackBufferWidth = mode.Width;
@@ -247,22 +238,23 @@ HRESULT kyDeviceGoFullscreen(int saveStyle)
     return device != nullptr ? device->Reset(&currentParams) : E_FAIL;
 }
 
-HRESULT kyDeviceLeaveFullscreen()
-{
+HRESULT kyDeviceLeaveFullscreen() {
     currentParams = windowedParams;
     currentParams.BackBufferWidth = static_cast<UINT>(savedClientRect.right - savedClientRect.left);
-    currentParams.BackBufferHeight = static_cast<UINT>(savedClientRect.bottom - savedClientRect.top);
+    currentParams.BackBufferHeight =
+        static_cast<UINT>(savedClientRect.bottom - savedClientRect.top);
     const HRESULT hr = device != nullptr ? device->Reset(&currentParams) : E_FAIL;
-    SetWindowLongA(deviceWindow, GWL_STYLE, static_cast<LONG>(static_cast<DWORD>(savedStyle) | WS_VISIBLE));
+    SetWindowLongA(deviceWindow, GWL_STYLE,
+                   static_cast<LONG>(static_cast<DWORD>(savedStyle) | WS_VISIBLE));
     SetWindowPos(deviceWindow, HWND_NOTOPMOST, savedWindowRect.left, savedWindowRect.top,
-                 savedWindowRect.right - savedWindowRect.left, savedWindowRect.bottom - savedWindowRect.top,
-                 SWP_SHOWWINDOW);
+                 savedWindowRect.right - savedWindowRect.left,
+                 savedWindowRect.bottom - savedWindowRect.top, SWP_SHOWWINDOW);
     updatePacingAfterSwitch();
     return hr;
 }
 
-void kyDeviceSetFullscreenMode(UINT width, UINT height, D3DFORMAT format, UINT refreshRate, int fullScreen)
-{
+void kyDeviceSetFullscreenMode(UINT width, UINT height, D3DFORMAT format, UINT refreshRate,
+                               int fullScreen) {
     fullScreenParams.BackBufferWidth = width;
     fullScreenParams.BackBufferHeight = height;
     fullScreenParams.BackBufferFormat = format;
@@ -270,9 +262,8 @@ void kyDeviceSetFullscreenMode(UINT width, UINT height, D3DFORMAT format, UINT r
     fullScreenWanted = fullScreen;
 }
 
-int kyDeviceFindMode(IDirect3D9* object, D3DDISPLAYMODE* mode, UINT width, UINT height, UINT refreshRate,
-                     D3DFORMAT format)
-{
+int kyDeviceFindMode(IDirect3D9* object, D3DDISPLAYMODE* mode, UINT width, UINT height,
+                     UINT refreshRate, D3DFORMAT format) {
     if (object == nullptr || mode == nullptr) {
         return 0;
     }
@@ -296,19 +287,18 @@ int kyDeviceFindMode(IDirect3D9* object, D3DDISPLAYMODE* mode, UINT width, UINT 
     return found;
 }
 
-void kyDeviceSnapParamsToMode(D3DPRESENT_PARAMETERS* params)
-{
+void kyDeviceSnapParamsToMode(D3DPRESENT_PARAMETERS* params) {
     D3DDISPLAYMODE mode;
-    if (params != nullptr && kyDeviceFindMode(direct3d, &mode, params->BackBufferWidth, params->BackBufferHeight,
-                                              params->FullScreen_RefreshRateInHz, params->BackBufferFormat)) {
+    if (params != nullptr &&
+        kyDeviceFindMode(direct3d, &mode, params->BackBufferWidth, params->BackBufferHeight,
+                         params->FullScreen_RefreshRateInHz, params->BackBufferFormat)) {
         params->BackBufferWidth = mode.Width;
         params->BackBufferHeight = mode.Height;
         params->FullScreen_RefreshRateInHz = mode.RefreshRate;
     }
 }
 
-void kyDeviceRelease()
-{
+void kyDeviceRelease() {
     if (device != nullptr) {
         device->Release();
         device = nullptr;
@@ -320,8 +310,7 @@ void kyDeviceRelease()
     extendedObject = 0;
 }
 
-HRESULT kyScreenshotSave(const char* fileName, const RECT* rect)
-{
+HRESULT kyScreenshotSave(const char* fileName, const RECT* rect) {
     if (device == nullptr) {
         return E_FAIL;
     }
@@ -331,13 +320,13 @@ HRESULT kyScreenshotSave(const char* fileName, const RECT* rect)
         return hr;
     }
     const RECT whole = {0, 0, 320, 320};
-    const HRESULT saved = D3DXSaveSurfaceToFileA(fileName, D3DXIFF_BMP, surface, nullptr, rect != nullptr ? rect : &whole);
+    const HRESULT saved = D3DXSaveSurfaceToFileA(fileName, D3DXIFF_BMP, surface, nullptr,
+                                                 rect != nullptr ? rect : &whole);
     surface->Release();
     return saved;
 }
 
-void kyGammaBuildRamp(D3DGAMMARAMP* ramp)
-{
+void kyGammaBuildRamp(D3DGAMMARAMP* ramp) {
     for (int i = 0; i < 256; ++i) {
         const double a = i / 256.0;
         // sRGB encode, then the Rec. 709 decode.
@@ -350,23 +339,20 @@ void kyGammaBuildRamp(D3DGAMMARAMP* ramp)
     }
 }
 
-void kyGammaSetRamp(const D3DGAMMARAMP* ramp)
-{
+void kyGammaSetRamp(const D3DGAMMARAMP* ramp) {
     if (device != nullptr) {
         device->SetGammaRamp(0, 0, ramp);
     }
 }
 
-void kyGammaApply()
-{
+void kyGammaApply() {
     D3DGAMMARAMP ramp;
     kyGammaBuildRamp(&ramp);
     kyGammaSetRamp(&ramp);
 }
 
-HRESULT CKyDxInclude::Open(D3DXINCLUDE_TYPE type, const char* fileName, const void* parentData, const void** data,
-                           UINT* bytes)
-{
+HRESULT CKyDxInclude::Open(D3DXINCLUDE_TYPE type, const char* fileName, const void* parentData,
+                           const void** data, UINT* bytes) {
     if (includeProc == nullptr) {
         return 0;
     }
@@ -374,8 +360,7 @@ HRESULT CKyDxInclude::Open(D3DXINCLUDE_TYPE type, const char* fileName, const vo
     return includeProc(0, 5, &record);
 }
 
-HRESULT CKyDxInclude::Close(const void* data)
-{
+HRESULT CKyDxInclude::Close(const void* data) {
     if (includeProc == nullptr) {
         return 0;
     }
@@ -387,8 +372,7 @@ void kyDeviceSetIncludeHandler(KY_DX_INCLUDE_PROC proc) { includeProc = proc; }
 CKyDxInclude* kyDeviceGetIncludeHandler() { return &includeHandler; }
 void kyDeviceSetShaderIncludeDir(const char* dir) { includeDir = dir != nullptr ? dir : ""; }
 
-HRESULT kyDeviceShaderInclude(int operation, int kind, KY_DX_INCLUDE_RECORD* record)
-{
+HRESULT kyDeviceShaderInclude(int operation, int kind, KY_DX_INCLUDE_RECORD* record) {
     if (record == nullptr) {
         return E_FAIL;
     }
@@ -397,7 +381,8 @@ HRESULT kyDeviceShaderInclude(int operation, int kind, KY_DX_INCLUDE_RECORD* rec
         void* data = nullptr;
         const uint32_t size = kyFileLoad(path.c_str(), &data, 16);
         if (size == 0 || record->data == nullptr || record->bytes == nullptr) {
-            if (data != nullptr) kyAlignedFree(data);
+            if (data != nullptr)
+                kyAlignedFree(data);
             return E_FAIL;
         }
         *record->data = data;
@@ -420,8 +405,7 @@ D3DPRESENT_PARAMETERS* kyDeviceGetParams() { return &currentParams; }
 BOOL kyDeviceIsWindowed() { return currentParams.Windowed; }
 KY_RENDER_TARGET* kyDeviceGetTargetSet() { return &deviceTarget; }
 
-CRITICAL_SECTION* kyDeviceGetLock()
-{
+CRITICAL_SECTION* kyDeviceGetLock() {
     static CRITICAL_SECTION lock;
     static const bool ready = (kyLockInit(&lock), true);
     (void)ready;
@@ -433,8 +417,7 @@ namespace {
 // device's objects go, `change` resets the device, and they are made again.
 // A request made while one runs (on the same thread) is ignored.
 template <class Change>
-void runDeviceChange(Change change)
-{
+void runDeviceChange(Change change) {
     if (switchBusy) {
         return;
     }
@@ -447,10 +430,9 @@ void runDeviceChange(Change change)
     kyDrawGiveDevice();
     switchBusy = 0;
 }
-} // namespace
+}  // namespace
 
-void kyDeviceToggleFullscreen(int toFullScreen, int value)
-{
+void kyDeviceToggleFullscreen(int toFullScreen, int value) {
     runDeviceChange([&] {
         if (toFullScreen) {
             kyDeviceGoFullscreen(value);
@@ -460,8 +442,7 @@ void kyDeviceToggleFullscreen(int toFullScreen, int value)
     });
 }
 
-void kyDeviceResetInPlace()
-{
+void kyDeviceResetInPlace() {
     runDeviceChange([] {
         // Zero takes the window's client size.
         currentParams.BackBufferWidth = 0;

@@ -30,10 +30,11 @@ void kyDeviceLost();
 HRESULT kyDeviceGoFullscreen(int saveStyle);
 HRESULT kyDeviceLeaveFullscreen();
 void kyDeviceEnterFullscreen(int saveStyle);
-void kyDeviceSetFullscreenMode(UINT width, UINT height, D3DFORMAT format, UINT refreshRate, int fullScreen);
+void kyDeviceSetFullscreenMode(UINT width, UINT height, D3DFORMAT format, UINT refreshRate,
+                               int fullScreen);
 // 1 when a mode of the format was found (the nearest by the sum of differences).
-int kyDeviceFindMode(IDirect3D9* direct3d, D3DDISPLAYMODE* mode, UINT width, UINT height, UINT refreshRate,
-                     D3DFORMAT format);
+int kyDeviceFindMode(IDirect3D9* direct3d, D3DDISPLAYMODE* mode, UINT width, UINT height,
+                     UINT refreshRate, D3DFORMAT format);
 void kyDeviceSnapParamsToMode(D3DPRESENT_PARAMETERS* params);
 void kyDeviceRelease();
 
@@ -48,16 +49,16 @@ struct KY_DX_INCLUDE_RECORD {
     D3DXINCLUDE_TYPE type;
     const char* fileName;
     const void* parentData;
-    const void** data;     // open: receives the file's bytes
-    UINT* bytes;           // open: receives their count
-    const void* closeData; // close: the bytes to free
+    const void** data;      // open: receives the file's bytes
+    UINT* bytes;            // open: receives their count
+    const void* closeData;  // close: the bytes to free
 };
 typedef HRESULT (*KY_DX_INCLUDE_PROC)(int operation, int kind, KY_DX_INCLUDE_RECORD* record);
 
 class CKyDxInclude : public ID3DXInclude {
 public:
-    HRESULT Open(D3DXINCLUDE_TYPE type, const char* fileName, const void* parentData, const void** data,
-                 UINT* bytes) override;
+    HRESULT Open(D3DXINCLUDE_TYPE type, const char* fileName, const void* parentData,
+                 const void** data, UINT* bytes) override;
     HRESULT Close(const void* data) override;
 };
 
@@ -91,8 +92,8 @@ void kyDeviceResetInPlace();
 // links the 9Ex path (the 9Ex object first, CreateDeviceEx with it), quarn_basic
 // the plain path. *extended is 1 when the object is the 9Ex one.
 IDirect3D9* kyDeviceCreateDirect3D(int* extended);
-HRESULT kyDeviceCreateOne(IDirect3D9* direct3d, int extended, UINT adapter, D3DDEVTYPE type, HWND window,
-                          DWORD behaviour, D3DPRESENT_PARAMETERS* params, D3DDISPLAYMODEEX* mode,
-                          IDirect3DDevice9** device);
+HRESULT kyDeviceCreateOne(IDirect3D9* direct3d, int extended, UINT adapter, D3DDEVTYPE type,
+                          HWND window, DWORD behaviour, D3DPRESENT_PARAMETERS* params,
+                          D3DDISPLAYMODEEX* mode, IDirect3DDevice9** device);
 // 1 in the program built with the 9Ex path.
 int kyDeviceHasExPath();

@@ -61,16 +61,14 @@ bool loggedPayloadFull = false;
 bool loggedScratchFull = false;
 bool loggedBadHandler = false;
 
-void logOnce(bool& logged, const char* text)
-{
+void logOnce(bool& logged, const char* text) {
     if (!logged) {
         logged = true;
         std::fprintf(stderr, "%s\n", text);
     }
 }
 
-inline unsigned char* align16(unsigned char* p)
-{
+inline unsigned char* align16(unsigned char* p) {
     return reinterpret_cast<unsigned char*>((reinterpret_cast<uintptr_t>(p) + 15) & ~uintptr_t(15));
 }
 
@@ -78,14 +76,12 @@ inline uint32_t roundUp16(uint32_t n) { return (n + 15u) & ~15u; }
 
 unsigned char* arenaEnd(const Arena& a) { return a.start + a.size; }
 
-void arenaRewind(Arena& a)
-{
+void arenaRewind(Arena& a) {
     a.cursor = a.start;
     a.sinkFrom = arenaEnd(a);
 }
 
-void* arenaAlloc(Arena& a, int32_t& used, uint32_t size, bool& logged, const char* what)
-{
+void* arenaAlloc(Arena& a, int32_t& used, uint32_t size, bool& logged, const char* what) {
     if (a.start == nullptr) {
         return size <= KY_DRAW_SINK_SIZE ? idleSink : nullptr;
     }
@@ -103,8 +99,7 @@ void* arenaAlloc(Arena& a, int32_t& used, uint32_t size, bool& logged, const cha
     return arenaEnd(a);
 }
 
-int arenaReserve(Arena& a, int32_t& used, uint32_t size, bool& logged, const char* what)
-{
+int arenaReserve(Arena& a, int32_t& used, uint32_t size, bool& logged, const char* what) {
     if (a.start == nullptr) {
         return 0;
     }
@@ -124,8 +119,7 @@ int arenaReserve(Arena& a, int32_t& used, uint32_t size, bool& logged, const cha
     return used;
 }
 
-void* arenaCursor(Arena& a)
-{
+void* arenaCursor(Arena& a) {
     if (a.start == nullptr) {
         return idleSink;
     }
@@ -133,8 +127,7 @@ void* arenaCursor(Arena& a)
     return p < arenaEnd(a) ? p : arenaEnd(a);
 }
 
-int arenaSetCursor(Arena& a, int32_t& used, void* pointer, bool& logged, const char* what)
-{
+int arenaSetCursor(Arena& a, int32_t& used, void* pointer, bool& logged, const char* what) {
     auto* p = static_cast<unsigned char*>(pointer);
     if (a.start == nullptr) {
         return 0;
@@ -158,8 +151,7 @@ int arenaSetCursor(Arena& a, int32_t& used, void* pointer, bool& logged, const c
 }
 
 // Under the command-list lock.
-void openSlot(int slot)
-{
+void openSlot(int slot) {
     KY_DRAW_LIST& list = lists[slot];
     list.age = 0;
     list.commandBytes = static_cast<int32_t>(sizeof(KY_DRAW_LIST_HEADER) + reservedSize);
@@ -177,15 +169,14 @@ void openSlot(int slot)
     arenaRewind(payload);
 }
 
-KY_DRAW_CMD* firstCommand(KY_DRAW_LIST_HEADER* header)
-{
-    return reinterpret_cast<KY_DRAW_CMD*>(reinterpret_cast<unsigned char*>(header) + sizeof(KY_DRAW_LIST_HEADER) +
-                                          header->reservedSize);
+KY_DRAW_CMD* firstCommand(KY_DRAW_LIST_HEADER* header) {
+    return reinterpret_cast<KY_DRAW_CMD*>(reinterpret_cast<unsigned char*>(header) +
+                                          sizeof(KY_DRAW_LIST_HEADER) + header->reservedSize);
 }
 
-KY_DRAW_CMD* endCommand(KY_DRAW_LIST_HEADER* header, int slot)
-{
-    return reinterpret_cast<KY_DRAW_CMD*>(reinterpret_cast<unsigned char*>(header) + lists[slot].commandBytes);
+KY_DRAW_CMD* endCommand(KY_DRAW_LIST_HEADER* header, int slot) {
+    return reinterpret_cast<KY_DRAW_CMD*>(reinterpret_cast<unsigned char*>(header) +
+                                          lists[slot].commandBytes);
 }
 
 void cmdNothing(KY_DRAW_CMD*, uint32_t, uint32_t) {}
@@ -220,18 +211,19 @@ const KY_DRAW_HANDLER builtInHandlers[] = {
     kyDrawCmdFogRange,
     kyDrawCmdDepthState,
 };
-constexpr int kBuiltInCount = static_cast<int>(sizeof(builtInHandlers) / sizeof(builtInHandlers[0]));
+constexpr int kBuiltInCount =
+    static_cast<int>(sizeof(builtInHandlers) / sizeof(builtInHandlers[0]));
 static_assert(kBuiltInCount == 27, "built-in handlers 1 to 26");
 
-} // namespace
+}  // namespace
 
-void kyDrawInit(uint32_t commandBufferSize, uint32_t payloadBufferSize, uint32_t scratchSize)
-{
+void kyDrawInit(uint32_t commandBufferSize, uint32_t payloadBufferSize, uint32_t scratchSize) {
     commandSize = commandBufferSize;
     payloadSize = roundUp16(payloadBufferSize);
     for (int i = 0; i < kSlots; ++i) {
         commandBuffers[i] = static_cast<unsigned char*>(kyAlignedAlloc(commandSize));
-        payloadBuffers[i] = static_cast<unsigned char*>(kyAlignedAlloc(payloadSize + KY_DRAW_SINK_SIZE));
+        payloadBuffers[i] =
+            static_cast<unsigned char*>(kyAlignedAlloc(payloadSize + KY_DRAW_SINK_SIZE));
     }
     const uint32_t scratchBytes = roundUp16(scratchSize);
     scratchBuffer = static_cast<unsigned char*>(kyAlignedAlloc(scratchBytes + KY_DRAW_SINK_SIZE));
@@ -245,8 +237,7 @@ void kyDrawInit(uint32_t commandBufferSize, uint32_t payloadBufferSize, uint32_t
     kyTimerSetPeriod(&drawTimer, kyFramePeriod(kyFrameGetDrawFactor()));
 }
 
-void kyDrawTerm()
-{
+void kyDrawTerm() {
     if (timerReady) {
         kyTimerDestroy(&drawTimer);
         timerReady = false;
@@ -262,8 +253,7 @@ void kyDrawTerm()
     }
 }
 
-void kyDrawListInit(uint32_t reserved)
-{
+void kyDrawListInit(uint32_t reserved) {
     drawTaskList = kyTaskListCreate(256, 64);
     kyLockInit(&listLock);
     listsReady = true;
@@ -293,8 +283,7 @@ void kyDrawListInit(uint32_t reserved)
     kyLockLeave(&listLock);
 }
 
-void kyDrawListTerm()
-{
+void kyDrawListTerm() {
     kyTaskListDestroy(drawTaskList);
     drawTaskList = nullptr;
     if (listsReady) {
@@ -310,8 +299,7 @@ void kyDrawListTerm()
     payload = Arena();
 }
 
-void kyDrawListSwap()
-{
+void kyDrawListSwap() {
     if (!listsReady) {
         return;
     }
@@ -331,8 +319,7 @@ void kyDrawListSwap()
     kyLockLeave(&listLock);
 }
 
-int kyDrawListAcquire()
-{
+int kyDrawListAcquire() {
     if (!listsReady) {
         return -1;
     }
@@ -356,8 +343,7 @@ int kyDrawListAcquire()
     return candidate;
 }
 
-void kyDrawListRestart()
-{
+void kyDrawListRestart() {
     if (!listsReady) {
         return;
     }
@@ -366,18 +352,18 @@ void kyDrawListRestart()
     kyLockLeave(&listLock);
 }
 
-void kyDrawPushCommand(uint32_t key, int32_t handler, void* data)
-{
+void kyDrawPushCommand(uint32_t key, int32_t handler, void* data) {
     if (commandCursor == nullptr) {
         return;
     }
     KY_DRAW_LIST& list = lists[recordingSlot];
     auto* bytes = static_cast<unsigned char*>(data);
     if (bytes >= payload.sinkFrom && bytes < arenaEnd(payload) + KY_DRAW_SINK_SIZE) {
-        return; // its payload did not fit; it was already reported
+        return;  // its payload did not fit; it was already reported
     }
     if (static_cast<uint32_t>(list.commandBytes) + sizeof(KY_DRAW_CMD) > commandSize) {
-        logOnce(loggedCommandsFull, "kyDrawPushCommand: the command list is full; commands are dropped");
+        logOnce(loggedCommandsFull,
+                "kyDrawPushCommand: the command list is full; commands are dropped");
         return;
     }
     list.commandBytes += static_cast<int32_t>(sizeof(KY_DRAW_CMD));
@@ -388,53 +374,49 @@ void kyDrawPushCommand(uint32_t key, int32_t handler, void* data)
     commandCursor += sizeof(KY_DRAW_CMD);
 }
 
-void* kyDrawAlloc(uint32_t size)
-{
+void* kyDrawAlloc(uint32_t size) {
     return arenaAlloc(payload, lists[recordingSlot].payloadBytes, size, loggedPayloadFull,
                       "kyDrawAlloc: the payload buffer is full; commands using it are dropped");
 }
 
-int kyDrawAllocReserve(uint32_t size)
-{
-    return arenaReserve(payload, lists[recordingSlot].payloadBytes, size, loggedPayloadFull,
-                        "kyDrawAllocReserve: the payload buffer is full; commands using it are dropped");
+int kyDrawAllocReserve(uint32_t size) {
+    return arenaReserve(
+        payload, lists[recordingSlot].payloadBytes, size, loggedPayloadFull,
+        "kyDrawAllocReserve: the payload buffer is full; commands using it are dropped");
 }
 
 void* kyDrawPayloadCursor() { return arenaCursor(payload); }
 
-int kyDrawPayloadSetCursor(void* p)
-{
-    return arenaSetCursor(payload, lists[recordingSlot].payloadBytes, p, loggedPayloadFull,
-                          "kyDrawPayloadSetCursor: the payload buffer is full; commands using it are dropped");
+int kyDrawPayloadSetCursor(void* p) {
+    return arenaSetCursor(
+        payload, lists[recordingSlot].payloadBytes, p, loggedPayloadFull,
+        "kyDrawPayloadSetCursor: the payload buffer is full; commands using it are dropped");
 }
 
-void* kyDrawScratchAlloc(uint32_t size)
-{
+void* kyDrawScratchAlloc(uint32_t size) {
     return arenaAlloc(scratch, scratchUsed, size, loggedScratchFull,
                       "kyDrawScratchAlloc: the draw scratch is full");
 }
 
-int kyDrawScratchReserve(uint32_t size)
-{
-    return arenaReserve(scratch, scratchUsed, size, loggedScratchFull, "kyDrawScratchReserve: the draw scratch is full");
+int kyDrawScratchReserve(uint32_t size) {
+    return arenaReserve(scratch, scratchUsed, size, loggedScratchFull,
+                        "kyDrawScratchReserve: the draw scratch is full");
 }
 
 void* kyDrawScratchCursor() { return arenaCursor(scratch); }
 
-int kyDrawScratchSetCursor(void* p)
-{
-    return arenaSetCursor(scratch, scratchUsed, p, loggedScratchFull, "kyDrawScratchSetCursor: the draw scratch is full");
+int kyDrawScratchSetCursor(void* p) {
+    return arenaSetCursor(scratch, scratchUsed, p, loggedScratchFull,
+                          "kyDrawScratchSetCursor: the draw scratch is full");
 }
 
-void kyDrawFrameReset()
-{
+void kyDrawFrameReset() {
     arenaRewind(scratch);
     scratchUsed = 0;
     kyDrawSortedReset();
 }
 
-void kyDrawRunLayer(uint32_t key, uint32_t a, uint32_t b)
-{
+void kyDrawRunLayer(uint32_t key, uint32_t a, uint32_t b) {
     KY_DRAW_LIST_HEADER* header = drawingHeader;
     const int slot = drawingSlot;
     if (header == nullptr || slot < 0) {
@@ -452,13 +434,13 @@ void kyDrawRunLayer(uint32_t key, uint32_t a, uint32_t b)
         } else if (cmd->handler > -kBuiltInCount) {
             builtInHandlers[-cmd->handler](cmd, a, b);
         } else {
-            logOnce(loggedBadHandler, "kyDrawRunLayer: a command with an unknown built-in handler is skipped");
+            logOnce(loggedBadHandler,
+                    "kyDrawRunLayer: a command with an unknown built-in handler is skipped");
         }
     }
 }
 
-int kyDrawHasCommand(uint32_t key, int32_t handler)
-{
+int kyDrawHasCommand(uint32_t key, int32_t handler) {
     KY_DRAW_LIST_HEADER* header = drawingHeader;
     if (header == nullptr || drawingSlot < 0) {
         return 0;
@@ -472,8 +454,7 @@ int kyDrawHasCommand(uint32_t key, int32_t handler)
     return 0;
 }
 
-void kyDrawSetFlag(int bit, int value)
-{
+void kyDrawSetFlag(int bit, int value) {
     if (recordingHeader == nullptr || bit < 0 || bit >= 128) {
         return;
     }
@@ -485,8 +466,7 @@ void kyDrawSetFlag(int bit, int value)
     }
 }
 
-int kyDrawTestFlag(int bit)
-{
+int kyDrawTestFlag(int bit) {
     if (drawingHeader == nullptr || bit < 0 || bit >= 128) {
         return 0;
     }
@@ -495,8 +475,7 @@ int kyDrawTestFlag(int bit)
 
 KY_DRAW_LIST_HEADER* kyDrawGetDrawingHeader() { return drawingHeader; }
 
-void kyDrawSetAppProcs(KY_DRAW_HANDLER draw, KY_DRAW_HANDLER sortedDraw)
-{
+void kyDrawSetAppProcs(KY_DRAW_HANDLER draw, KY_DRAW_HANDLER sortedDraw) {
     appDraw = draw;
     appSortedDraw = sortedDraw;
 }
@@ -507,7 +486,9 @@ KY_TASK_LIST* kyDrawGetTaskList() { return drawTaskList; }
 
 CRITICAL_SECTION* kyDrawGetListLock() { return listsReady ? &listLock : nullptr; }
 
-const KY_DRAW_LIST* kyDrawGetList(int slot) { return slot >= 0 && slot < kSlots ? &lists[slot] : nullptr; }
+const KY_DRAW_LIST* kyDrawGetList(int slot) {
+    return slot >= 0 && slot < kSlots ? &lists[slot] : nullptr;
+}
 int kyDrawGetRecordingSlot() { return recordingSlot; }
 int kyDrawGetLastClosedSlot() { return lastClosedSlot; }
 int kyDrawGetDrawingSlot() { return drawingSlot; }

@@ -12,31 +12,31 @@ struct KY_RENDER_TARGET;
 // One recorded command. On 64-bit the data pointer takes the spare word, so
 // the command stays 16 bytes.
 struct KY_DRAW_CMD {
-    uint32_t key;    // layer key
-    int32_t handler; // -k: built-in handler k; >= 0: passed to the application's procedure
-    void* data;      // payload, as a rule in the same list's payload buffer
+    uint32_t key;     // layer key
+    int32_t handler;  // -k: built-in handler k; >= 0: passed to the application's procedure
+    void* data;       // payload, as a rule in the same list's payload buffer
 };
 static_assert(sizeof(KY_DRAW_CMD) == 16, "commands are recorded in 16-byte steps");
 
 // At the start of every command buffer.
 struct KY_DRAW_LIST_HEADER {
-    uint32_t flags[4];    // 128 flag bits: bit n is bit n % 32 of word n / 32
-    uint32_t reserved[4]; // written 0
-    uint32_t reservedSize; // bytes kept free between the header and the first command
-    uint16_t unused;      // written 0
-    uint16_t options;     // bit 0: shader programs are not created by the request pass
-    float unusedFloat;    // written 0
+    uint32_t flags[4];      // 128 flag bits: bit n is bit n % 32 of word n / 32
+    uint32_t reserved[4];   // written 0
+    uint32_t reservedSize;  // bytes kept free between the header and the first command
+    uint16_t unused;        // written 0
+    uint16_t options;       // bit 0: shader programs are not created by the request pass
+    float unusedFloat;      // written 0
     uint32_t spare;
 };
 static_assert(sizeof(KY_DRAW_LIST_HEADER) == 48, "the header takes 48 bytes");
 
 // One of the four list slots.
 struct KY_DRAW_LIST {
-    int32_t age;                  // -1 never used, 0 recording, n closed n swaps ago
-    KY_DRAW_LIST_HEADER* commands; // command buffer, header first
-    unsigned char* payload;       // payload buffer (followed by its overflow sink)
-    int32_t commandBytes;         // header, reserved bytes and 16 per command
-    int32_t payloadBytes;         // sum of the sizes allocated
+    int32_t age;                    // -1 never used, 0 recording, n closed n swaps ago
+    KY_DRAW_LIST_HEADER* commands;  // command buffer, header first
+    unsigned char* payload;         // payload buffer (followed by its overflow sink)
+    int32_t commandBytes;           // header, reserved bytes and 16 per command
+    int32_t payloadBytes;           // sum of the sizes allocated
 };
 
 // Built-in and application handlers are called with the command and the two

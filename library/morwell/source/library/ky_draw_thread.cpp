@@ -26,25 +26,22 @@ int sceneBegun = 0;
 // waiting for the lock).
 std::atomic<int> deviceWanted{0};
 std::atomic<bool> drawHoldsContext{false};
-int takeDepth = 0;         // nesting of kyDrawTakeDevice on the main thread
-bool mainAcquired = false; // the outermost take made the context current
+int takeDepth = 0;          // nesting of kyDrawTakeDevice on the main thread
+bool mainAcquired = false;  // the outermost take made the context current
 
-D3DCOLOR toDeviceColor(const uint8_t* rgba)
-{
+D3DCOLOR toDeviceColor(const uint8_t* rgba) {
     return (static_cast<D3DCOLOR>(rgba[3]) << 24) | (static_cast<D3DCOLOR>(rgba[0]) << 16) |
            (static_cast<D3DCOLOR>(rgba[1]) << 8) | static_cast<D3DCOLOR>(rgba[2]);
 }
 
-void drawAcquire(IDirect3DDevice9* device)
-{
+void drawAcquire(IDirect3DDevice9* device) {
     if (device != nullptr && !d3d9HoldsContext(device)) {
         d3d9AcquireContext(device);
     }
     drawHoldsContext.store(device != nullptr);
 }
 
-void drawRelease(IDirect3DDevice9* device)
-{
+void drawRelease(IDirect3DDevice9* device) {
     if (drawHoldsContext.load()) {
         if (device != nullptr && d3d9HoldsContext(device)) {
             d3d9ReleaseContext(device);
@@ -57,8 +54,7 @@ void drawRelease(IDirect3DDevice9* device)
 struct StopWatch {
     KY_THREAD* thread;
     bool seen = false;
-    bool requested()
-    {
+    bool requested() {
         if (!seen && kyThreadIsStopRequested(thread)) {
             seen = true;
         }
@@ -66,12 +62,12 @@ struct StopWatch {
     }
 };
 
-} // namespace
+}  // namespace
 
 void kyDrawSetFrameEvent(KY_TIMER* timer) { frameTimer.store(timer); }
 
-int kyDrawBeginScene(KY_RENDER_TARGET* set, DWORD clearFlags, const uint8_t* color, float depth, DWORD stencil)
-{
+int kyDrawBeginScene(KY_RENDER_TARGET* set, DWORD clearFlags, const uint8_t* color, float depth,
+                     DWORD stencil) {
     kyDrawResetPrintGrid(kyCanvas.canvasWidth, kyCanvas.canvasHeight);
     if (color == nullptr) {
         color = clearColor;
@@ -96,8 +92,7 @@ int kyDrawBeginScene(KY_RENDER_TARGET* set, DWORD clearFlags, const uint8_t* col
     return 1;
 }
 
-void kyDrawEndScene()
-{
+void kyDrawEndScene() {
     if (!sceneBegun) {
         return;
     }
@@ -107,8 +102,7 @@ void kyDrawEndScene()
     sceneBegun = 0;
 }
 
-void kyDrawPresent()
-{
+void kyDrawPresent() {
     if (!kyCanvas.vsyncPacing) {
         if (KY_TIMER* timer = kyDrawGetTimer()) {
             kyTimerWait(timer);
@@ -123,8 +117,7 @@ void kyDrawPresent()
     }
 }
 
-DWORD gsDrawThreadMain(KY_THREAD* thread)
-{
+DWORD gsDrawThreadMain(KY_THREAD* thread) {
     kyThreadNop(thread);
     drawAcquire(zuGetDevice());
     zuResetLights();
@@ -185,8 +178,7 @@ DWORD gsDrawThreadMain(KY_THREAD* thread)
     return 0;
 }
 
-void kyDrawTakeDevice()
-{
+void kyDrawTakeDevice() {
     deviceWanted.fetch_add(1);
     kyLockEnter(kyDeviceGetLock());
     if (takeDepth++ > 0) {
@@ -203,8 +195,7 @@ void kyDrawTakeDevice()
     }
 }
 
-void kyDrawGiveDevice()
-{
+void kyDrawGiveDevice() {
     if (--takeDepth == 0) {
         IDirect3DDevice9* device = zuGetDevice();
         if (mainAcquired && device != nullptr && d3d9HoldsContext(device)) {

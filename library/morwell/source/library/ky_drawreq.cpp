@@ -19,12 +19,12 @@ namespace {
 struct Queue {
     KY_DRAW_REQ* entries;
     int capacity;
-    int base;       // index of entry 0 as handed to requesters
-    int write;      // next entry to fill
-    int queued;     // since the last swap
-    int published;  // published and not yet run
-    int publishEnd; // write index at the last swap
-    int read;       // next entry to run
+    int base;        // index of entry 0 as handed to requesters
+    int write;       // next entry to fill
+    int queued;      // since the last swap
+    int published;   // published and not yet run
+    int publishEnd;  // write index at the last swap
+    int read;        // next entry to run
 };
 
 KY_DRAW_REQ ringEntries[KY_DRAW_REQ_COUNT];
@@ -46,13 +46,13 @@ inline bool failed(HRESULT result) { return result < 0; }
 
 class ListLock {
 public:
-    ListLock() : lock_(kyDrawGetListLock())
-    {
-        if (lock_ != nullptr) kyLockEnter(lock_);
+    ListLock() : lock_(kyDrawGetListLock()) {
+        if (lock_ != nullptr)
+            kyLockEnter(lock_);
     }
-    ~ListLock()
-    {
-        if (lock_ != nullptr) kyLockLeave(lock_);
+    ~ListLock() {
+        if (lock_ != nullptr)
+            kyLockLeave(lock_);
     }
     ListLock(const ListLock&) = delete;
     ListLock& operator=(const ListLock&) = delete;
@@ -63,8 +63,7 @@ private:
 
 int outstanding(const Queue& q) { return q.queued + q.published; }
 
-void resetQueue(Queue& q)
-{
+void resetQueue(Queue& q) {
     q.write = q.queued = q.published = q.publishEnd = q.read = 0;
     for (int i = 0; i < q.capacity; ++i) {
         q.entries[i].type.store(0, std::memory_order_relaxed);
@@ -73,13 +72,11 @@ void resetQueue(Queue& q)
 }
 
 template <typename T>
-T* word(const KY_DRAW_REQ* req, int n)
-{
+T* word(const KY_DRAW_REQ* req, int n) {
     return reinterpret_cast<T*>(req->param[n]);
 }
 
-IDirect3DDevice9* deviceFor(const char* what)
-{
+IDirect3DDevice9* deviceFor(const char* what) {
     IDirect3DDevice9* device = zuGetDevice();
     if (device == nullptr) {
         std::fprintf(stderr, "%s: there is no device\n", what);
@@ -89,8 +86,7 @@ IDirect3DDevice9* deviceFor(const char* what)
 
 // Hands a made object to the requester, or releases it when nobody asked for it.
 template <typename T>
-void storeOrRelease(T** out, T* value)
-{
+void storeOrRelease(T** out, T* value) {
     if (out != nullptr) {
         *out = value;
     } else if (value != nullptr) {
@@ -101,42 +97,34 @@ void storeOrRelease(T** out, T* value)
 // Compiles one shader stage from the text in word `source` (its length in the
 // next word) and makes it with `create`; null when either step fails.
 template <typename Shader, typename Create>
-Shader* compileStage(IDirect3DDevice9* device, const KY_DRAW_REQ* req, int source, const char* entry,
-                     const char* profile, ID3DXConstantTable** table, Create create)
-{
+Shader* compileStage(IDirect3DDevice9* device, const KY_DRAW_REQ* req, int source,
+                     const char* entry, const char* profile, ID3DXConstantTable** table,
+                     Create create) {
     Shader* shader = nullptr;
     ID3DXBuffer* code = nullptr;
     if (device != nullptr &&
-        succeeded(D3DXCompileShader(word<const char>(req, source), static_cast<UINT>(req->param[source + 1]), nullptr,
-                                    nullptr, entry, profile, 0, &code, nullptr, table))) {
+        succeeded(D3DXCompileShader(word<const char>(req, source),
+                                    static_cast<UINT>(req->param[source + 1]), nullptr, nullptr,
+                                    entry, profile, 0, &code, nullptr, table))) {
         if (failed(create(static_cast<const DWORD*>(code->GetBufferPointer()), &shader))) {
             shader = nullptr;
         }
     }
-    if (code != nullptr) code->Release();
+    if (code != nullptr)
+        code->Release();
     return shader;
 }
 
 using RequestHandler = void (*)(KY_DRAW_REQ* req);
 const RequestHandler handlers[] = {
-    kyReqNone,
-    kyReqCreateTexture,
-    kyReqReleaseTextures,
-    kyReqBuildObject,
-    kyReqReleaseObject,
-    kyReqObjectShaders,
-    kyReqClearShaderCache,
-    kyReqLoadShaderSet,
-    kyReqCompileShader,
-    kyReqCreateShader,
-    kyReqReleaseShader,
-    kyReqCreateTextureFromFile,
+    kyReqNone,          kyReqCreateTexture, kyReqReleaseTextures,  kyReqBuildObject,
+    kyReqReleaseObject, kyReqObjectShaders, kyReqClearShaderCache, kyReqLoadShaderSet,
+    kyReqCompileShader, kyReqCreateShader,  kyReqReleaseShader,    kyReqCreateTextureFromFile,
     kyReqReleaseOne,
 };
 constexpr int kHandlerCount = static_cast<int>(sizeof(handlers) / sizeof(handlers[0]));
 
-void runEntry(KY_DRAW_REQ* req)
-{
+void runEntry(KY_DRAW_REQ* req) {
     const int32_t type = req->type.load(std::memory_order_acquire);
     if (type >= 0 && type < kHandlerCount) {
         handlers[type](req);
@@ -147,18 +135,16 @@ void runEntry(KY_DRAW_REQ* req)
 }
 
 // Runs `count` published entries from `read`; returns how many ran.
-int runQueue(Queue& q, int read, int count)
-{
+int runQueue(Queue& q, int read, int count) {
     for (int i = 0; i < count; ++i) {
         runEntry(&q.entries[(read + i) % q.capacity]);
     }
     return count;
 }
 
-} // namespace
+}  // namespace
 
-int kyDrawRequest(int type, const uintptr_t* params)
-{
+int kyDrawRequest(int type, const uintptr_t* params) {
     ListLock lock;
     Queue* q = nullptr;
     // Once requests wait in the overflow list, new ones queue behind them, so
@@ -169,10 +155,14 @@ int kyDrawRequest(int type, const uintptr_t* params)
         q = &overflow;
         if (!loggedOverflow) {
             loggedOverflow = true;
-            std::fprintf(stderr, "kyDrawRequest: the request ring is full; requests wait in the overflow list\n");
+            std::fprintf(
+                stderr,
+                "kyDrawRequest: the request ring is full; requests wait in the overflow list\n");
         }
     } else {
-        std::fprintf(stderr, "kyDrawRequest: the request ring and its overflow list are full; request type %d is refused\n",
+        std::fprintf(stderr,
+                     "kyDrawRequest: the request ring and its overflow list are full; request type "
+                     "%d is refused\n",
                      type);
         return kRefusedIndex;
     }
@@ -189,21 +179,19 @@ int kyDrawRequest(int type, const uintptr_t* params)
     return q->base + index;
 }
 
-int kyDrawReqIsDone(int index)
-{
+int kyDrawReqIsDone(int index) {
     const KY_DRAW_REQ* entry = nullptr;
     if (index >= 0 && index < KY_DRAW_REQ_COUNT) {
         entry = &ringEntries[index];
     } else if (index >= KY_DRAW_REQ_COUNT && index < kRefusedIndex) {
         entry = &overflowEntries[index - KY_DRAW_REQ_COUNT];
     } else {
-        return 1; // the refused entry, or no request at all
+        return 1;  // the refused entry, or no request at all
     }
     return entry->type.load(std::memory_order_acquire) == 0 ? 1 : 0;
 }
 
-void kyDrawReqPublish()
-{
+void kyDrawReqPublish() {
     ListLock lock;
     for (Queue* q : {&ring, &overflow}) {
         q->published += q->queued;
@@ -212,21 +200,18 @@ void kyDrawReqPublish()
     }
 }
 
-void kyDrawReqClear()
-{
+void kyDrawReqClear() {
     ListLock lock;
     resetQueue(ring);
     resetQueue(overflow);
 }
 
-int kyDrawReqBacklog()
-{
+int kyDrawReqBacklog() {
     ListLock lock;
     return outstanding(ring) + outstanding(overflow);
 }
 
-void kyDrawReqRunAll()
-{
+void kyDrawReqRunAll() {
     int ringCount, ringRead, overflowCount, overflowRead;
     {
         ListLock lock;
@@ -271,13 +256,13 @@ void kyDrawReqRunAll()
 
 void kyReqNone(KY_DRAW_REQ*) {}
 
-void kyReqCreateTexture(KY_DRAW_REQ* req)
-{
+void kyReqCreateTexture(KY_DRAW_REQ* req) {
     const uintptr_t codes = req->param[2];
-    const int result = zuCreateTexture(word<ZUS_TEXINFO>(req, 0), word<const void>(req, 1),
-                                       static_cast<uint16_t>(codes & 0xFFFF), static_cast<uint16_t>((codes >> 16) & 0xFFFF),
-                                       static_cast<int32_t>(req->param[3]), static_cast<uint32_t>(req->param[4]),
-                                       static_cast<uint32_t>(req->param[5]), static_cast<uint32_t>(req->param[6]));
+    const int result = zuCreateTexture(
+        word<ZUS_TEXINFO>(req, 0), word<const void>(req, 1), static_cast<uint16_t>(codes & 0xFFFF),
+        static_cast<uint16_t>((codes >> 16) & 0xFFFF), static_cast<int32_t>(req->param[3]),
+        static_cast<uint32_t>(req->param[4]), static_cast<uint32_t>(req->param[5]),
+        static_cast<uint32_t>(req->param[6]));
     if (result < 0) {
         std::fprintf(stderr, "kyReqCreateTexture: the texture could not be created\n");
     }
@@ -286,8 +271,7 @@ void kyReqCreateTexture(KY_DRAW_REQ* req)
     }
 }
 
-void kyReqReleaseTextures(KY_DRAW_REQ* req)
-{
+void kyReqReleaseTextures(KY_DRAW_REQ* req) {
     ZUS_TEXLIST* list = word<ZUS_TEXLIST>(req, 0);
     if (list == nullptr || list->entries == nullptr) {
         return;
@@ -297,20 +281,19 @@ void kyReqReleaseTextures(KY_DRAW_REQ* req)
     }
 }
 
-void kyReqBuildObject(KY_DRAW_REQ* req)
-{
+void kyReqBuildObject(KY_DRAW_REQ* req) {
     ZUS_OBJECT* work = word<ZUS_OBJECT>(req, 0);
     zuBuildObject(work, word<ZUS_OBJECT>(req, 1), 0);
     if (shaderCreation) {
-        zuRequestObjectShaders(work, static_cast<uint32_t>(req->param[4]), static_cast<uint32_t>(req->param[5]));
+        zuRequestObjectShaders(work, static_cast<uint32_t>(req->param[4]),
+                               static_cast<uint32_t>(req->param[5]));
         pendingShaders = 1;
     }
 }
 
 void kyReqReleaseObject(KY_DRAW_REQ* req) { zuReleaseObjectBuffers(word<ZUS_OBJECT>(req, 0)); }
 
-void kyReqObjectShaders(KY_DRAW_REQ* req)
-{
+void kyReqObjectShaders(KY_DRAW_REQ* req) {
     if (!shaderCreation) {
         return;
     }
@@ -323,27 +306,25 @@ void kyReqObjectShaders(KY_DRAW_REQ* req)
             zuRequestObjectShaders(work, pairs[2 * i], pairs[2 * i + 1]);
         }
     } else {
-        zuRequestObjectShaders(work, static_cast<uint32_t>(req->param[2]), static_cast<uint32_t>(req->param[3]));
+        zuRequestObjectShaders(work, static_cast<uint32_t>(req->param[2]),
+                               static_cast<uint32_t>(req->param[3]));
     }
     pendingShaders = 1;
 }
 
-void kyReqClearShaderCache(KY_DRAW_REQ*)
-{
+void kyReqClearShaderCache(KY_DRAW_REQ*) {
     zuReleaseShaderPrograms();
     zuResetShaderRequests();
     pendingShaders = 0;
 }
 
-void kyReqLoadShaderSet(KY_DRAW_REQ* req)
-{
+void kyReqLoadShaderSet(KY_DRAW_REQ* req) {
     void* archive = word<void>(req, 0);
     kyShaderSetArchive(archive);
     kyShaderLoadPending(archive);
 }
 
-void kyReqCompileShader(KY_DRAW_REQ* req)
-{
+void kyReqCompileShader(KY_DRAW_REQ* req) {
     auto** vertexOut = word<IDirect3DVertexShader9*>(req, 4);
     auto** pixelOut = word<IDirect3DPixelShader9*>(req, 5);
     auto** vertexTableOut = word<ID3DXConstantTable*>(req, 6);
@@ -353,7 +334,9 @@ void kyReqCompileShader(KY_DRAW_REQ* req)
     ID3DXConstantTable* vertexTable = nullptr;
     IDirect3DVertexShader9* vertex = compileStage<IDirect3DVertexShader9>(
         device, req, 0, "main_VS", "vs_3_0", &vertexTable,
-        [device](const DWORD* code, IDirect3DVertexShader9** out) { return device->CreateVertexShader(code, out); });
+        [device](const DWORD* code, IDirect3DVertexShader9** out) {
+            return device->CreateVertexShader(code, out);
+        });
     if (vertex == nullptr) {
         std::fprintf(stderr, "kyReqCompileShader: the vertex shader could not be made\n");
     }
@@ -361,7 +344,9 @@ void kyReqCompileShader(KY_DRAW_REQ* req)
     ID3DXConstantTable* pixelTable = nullptr;
     IDirect3DPixelShader9* pixel = compileStage<IDirect3DPixelShader9>(
         device, req, 2, "main_PS", "ps_3_0", &pixelTable,
-        [device](const DWORD* code, IDirect3DPixelShader9** out) { return device->CreatePixelShader(code, out); });
+        [device](const DWORD* code, IDirect3DPixelShader9** out) {
+            return device->CreatePixelShader(code, out);
+        });
     if (pixel == nullptr) {
         std::fprintf(stderr, "kyReqCompileShader: the pixel shader could not be made\n");
     }
@@ -372,8 +357,7 @@ void kyReqCompileShader(KY_DRAW_REQ* req)
     storeOrRelease(pixelTableOut, pixelTable);
 }
 
-void kyReqCreateShader(KY_DRAW_REQ* req)
-{
+void kyReqCreateShader(KY_DRAW_REQ* req) {
     auto** vertexOut = word<IDirect3DVertexShader9*>(req, 2);
     auto** pixelOut = word<IDirect3DPixelShader9*>(req, 3);
     IDirect3DDevice9* device = deviceFor("kyReqCreateShader");
@@ -394,22 +378,22 @@ void kyReqCreateShader(KY_DRAW_REQ* req)
     storeOrRelease(pixelOut, pixel);
 }
 
-void kyReqReleaseShader(KY_DRAW_REQ* req)
-{
-    if (auto* vertex = word<IDirect3DVertexShader9>(req, 0)) vertex->Release();
-    if (auto* pixel = word<IDirect3DPixelShader9>(req, 1)) pixel->Release();
+void kyReqReleaseShader(KY_DRAW_REQ* req) {
+    if (auto* vertex = word<IDirect3DVertexShader9>(req, 0))
+        vertex->Release();
+    if (auto* pixel = word<IDirect3DPixelShader9>(req, 1))
+        pixel->Release();
 }
 
-void kyReqCreateTextureFromFile(KY_DRAW_REQ* req)
-{
+void kyReqCreateTextureFromFile(KY_DRAW_REQ* req) {
     auto** out = word<IDirect3DTexture9*>(req, 0);
     IDirect3DDevice9* device = deviceFor("kyReqCreateTextureFromFile");
     IDirect3DTexture9* texture = nullptr;
     if (device != nullptr &&
-        failed(D3DXCreateTextureFromFileInMemoryEx(device, word<const void>(req, 1), static_cast<UINT>(req->param[2]),
-                                                   D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DUSAGE_DYNAMIC,
-                                                   D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_FILTER_LINEAR,
-                                                   D3DX_FILTER_LINEAR, 0, nullptr, nullptr, &texture))) {
+        failed(D3DXCreateTextureFromFileInMemoryEx(
+            device, word<const void>(req, 1), static_cast<UINT>(req->param[2]), D3DX_DEFAULT,
+            D3DX_DEFAULT, D3DX_DEFAULT, D3DUSAGE_DYNAMIC, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT,
+            D3DX_FILTER_LINEAR, D3DX_FILTER_LINEAR, 0, nullptr, nullptr, &texture))) {
         texture = nullptr;
     }
     if (texture == nullptr) {
@@ -418,7 +402,7 @@ void kyReqCreateTextureFromFile(KY_DRAW_REQ* req)
     storeOrRelease(out, texture);
 }
 
-void kyReqReleaseOne(KY_DRAW_REQ* req)
-{
-    if (auto* object = word<IUnknown>(req, 0)) object->Release();
+void kyReqReleaseOne(KY_DRAW_REQ* req) {
+    if (auto* object = word<IUnknown>(req, 0))
+        object->Release();
 }

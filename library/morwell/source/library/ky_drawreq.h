@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-constexpr int KY_DRAW_REQ_COUNT = 128;     // the ring
-constexpr int KY_DRAW_REQ_OVERFLOW = 1024; // requests that found the ring full
+constexpr int KY_DRAW_REQ_COUNT = 128;      // the ring
+constexpr int KY_DRAW_REQ_OVERFLOW = 1024;  // requests that found the ring full
 constexpr int KY_DRAW_REQ_WORDS = 11;
 
 // One entry: the type (0 once handled) and eleven parameter words, each wide

@@ -11,18 +11,16 @@
 namespace {
 int printColumnOffset = 0;
 
-void setLineState()
-{
+void setLineState() {
     zuSetPrim3DMatrix(&kyViewMatrix);
     zuSetPrim3DAlphaTest(0);
     zuSetPrim3DDepthWrite(1);
     zuSetPrim3DDepthTest(1);
     zuSetPrim3DDepthFunc(0x201);
 }
-} // namespace
+}  // namespace
 
-void kyDrawPushCallback(KY_TASK_PROC proc, uint32_t priority, const uintptr_t* data)
-{
+void kyDrawPushCallback(KY_TASK_PROC proc, uint32_t priority, const uintptr_t* data) {
     auto* p = static_cast<KY_DRAW_CALLBACK*>(kyDrawAlloc(sizeof(KY_DRAW_CALLBACK)));
     if (p == nullptr) {
         return;
@@ -34,15 +32,13 @@ void kyDrawPushCallback(KY_TASK_PROC proc, uint32_t priority, const uintptr_t* d
     kyDrawPushCommand(KY_LAYER_CALLBACK, -1, p);
 }
 
-void kyDrawPushCallbackData(KY_TASK_PROC proc, uint32_t priority, uintptr_t data)
-{
+void kyDrawPushCallbackData(KY_TASK_PROC proc, uint32_t priority, uintptr_t data) {
     // The second word is not the caller's; it is cleared rather than left stale.
     const uintptr_t words[2] = {data, 0};
     kyDrawPushCallback(proc, priority, words);
 }
 
-void kyDrawCmdCreateTask(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
+void kyDrawCmdCreateTask(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
     const auto* p = static_cast<const KY_DRAW_CALLBACK*>(cmd->data);
     KY_TASK_LIST* list = kyDrawGetTaskList();
     if (p == nullptr || list == nullptr) {
@@ -50,15 +46,14 @@ void kyDrawCmdCreateTask(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
     }
     KY_TCB* task = kyTaskCreate(list, p->proc, nullptr, p->priority, 0, 0, "DRAW");
     if (task == nullptr) {
-        return; // reported by the task manager
+        return;  // reported by the task manager
     }
     auto* work = static_cast<uintptr_t*>(kyTaskGetWork(task));
     work[0] = p->data[0];
     work[1] = p->data[1];
 }
 
-void kyDrawRunTasks()
-{
+void kyDrawRunTasks() {
     KY_TASK_LIST* list = kyDrawGetTaskList();
     if (list == nullptr) {
         return;
@@ -67,8 +62,7 @@ void kyDrawRunTasks()
     kyTaskListReset(list);
 }
 
-void kyDrawCmdPrint(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
+void kyDrawCmdPrint(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
     const auto* p = static_cast<const KY_DRAW_TEXT*>(cmd->data);
     if (p == nullptr) {
         return;
@@ -77,19 +71,18 @@ void kyDrawCmdPrint(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
     zuPrintf(p->column + printColumnOffset, p->row, "%s", p->text);
 }
 
-void kyDrawCmdPrintColor(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
+void kyDrawCmdPrintColor(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
     if (const auto* p = static_cast<const uint32_t*>(cmd->data)) {
         zuSetPrintColor(*p);
     }
 }
 
-void kyDrawSetPrintColor(const uint8_t* color)
-{
+void kyDrawSetPrintColor(const uint8_t* color) {
     if (color == nullptr) {
         return;
     }
-    const uint32_t rgba = (static_cast<uint32_t>(color[0]) << 24) | (static_cast<uint32_t>(color[1]) << 16) |
+    const uint32_t rgba = (static_cast<uint32_t>(color[0]) << 24) |
+                          (static_cast<uint32_t>(color[1]) << 16) |
                           (static_cast<uint32_t>(color[2]) << 8) | static_cast<uint32_t>(color[3]);
     if (kyIsDrawThread(0)) {
         zuSetPrintColor(rgba);
@@ -103,8 +96,7 @@ void kyDrawSetPrintColor(const uint8_t* color)
 
 void kyDebugPrint(int, int, const char*, ...) {}
 
-void kyDrawDebugGrid(float spacing, int lineCount, int kind, uint32_t priority)
-{
+void kyDrawDebugGrid(float spacing, int lineCount, int kind, uint32_t priority) {
     const int n = lineCount > 0 ? lineCount : 0;
     const float h = static_cast<float>(n - 1) * spacing * 0.5f;
     auto* points = static_cast<float*>(kyDrawAlloc(static_cast<uint32_t>(sizeof(float) * 12 * n)));
@@ -132,15 +124,13 @@ void kyDrawDebugGrid(float spacing, int lineCount, int kind, uint32_t priority)
     kyDrawPushCallback(kyDrawGridCallback, priority, words);
 }
 
-void kyDrawDebugAxes(float length, uint32_t priority)
-{
+void kyDrawDebugAxes(float length, uint32_t priority) {
     uint32_t bits;
     std::memcpy(&bits, &length, sizeof(bits));
     kyDrawPushCallbackData(kyDrawAxesCallback, priority, bits);
 }
 
-void kyDrawGridCallback(KY_TCB* task)
-{
+void kyDrawGridCallback(KY_TCB* task) {
     const auto* work = static_cast<const uintptr_t*>(kyTaskGetWork(task));
     const auto* points = reinterpret_cast<const float*>(work[0]);
     const int n = static_cast<int>(work[1]);
@@ -151,8 +141,7 @@ void kyDrawGridCallback(KY_TCB* task)
     zuEndPrim3DColor();
 }
 
-void kyDrawAxesCallback(KY_TCB* task)
-{
+void kyDrawAxesCallback(KY_TCB* task) {
     const auto* work = static_cast<const uintptr_t*>(kyTaskGetWork(task));
     float length;
     const uint32_t bits = static_cast<uint32_t>(work[0]);
@@ -168,8 +157,7 @@ void kyDrawAxesCallback(KY_TCB* task)
     }
 }
 
-void kyDrawResetPrintGrid(float width, float height)
-{
+void kyDrawResetPrintGrid(float width, float height) {
     printColumnOffset = 0;
     zuSetPrintCharSize(width / 80.0f, height / 45.0f);
 }

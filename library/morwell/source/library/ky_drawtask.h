@@ -10,7 +10,7 @@
 
 // Callback payload; the words carrying a procedure or data are pointer-sized.
 struct KY_DRAW_CALLBACK {
-    uint32_t priority; // 16-bit priority, zero-extended
+    uint32_t priority;  // 16-bit priority, zero-extended
     KY_TASK_PROC proc;
     uintptr_t data[2];
 };
@@ -19,7 +19,7 @@ struct KY_DRAW_CALLBACK {
 struct KY_DRAW_TEXT {
     int16_t column;
     int16_t row;
-    char text[1]; // zero-terminated, as long as allocated
+    char text[1];  // zero-terminated, as long as allocated
 };
 
 // Game thread. `data` points at two words, or is null for 0, 0.

@@ -245,7 +245,8 @@ void startBind(KY_FILE_REQUEST* r) {
     b->workSize = workSize + static_cast<int32_t>(r->sectors);
     b->work = criHeap_Alloc(gFile.kitHeap, b->workSize, "binder_work", 64);
     if (directory) {
-        criFsBinder_BindDirectory(b->handle, gFile.currentBinder, path, b->work, b->workSize, &b->bindId);
+        criFsBinder_BindDirectory(b->handle, gFile.currentBinder, path, b->work, b->workSize,
+                                  &b->bindId);
     } else {
         criFsBinder_BindCpk(b->handle, gFile.currentBinder, path, b->work, b->workSize, &b->bindId);
     }
@@ -266,7 +267,8 @@ void startNext() {
         }
         if (r->kind == KY_FILE_KIND_BIND) {
             KY_FILE_BINDER* b = binderAt(r->binderId);
-            if (b != nullptr && (b->flags & kBinderBound) != 0 && std::strcmp(b->name, r->path) == 0) {
+            if (b != nullptr && (b->flags & kBinderBound) != 0 &&
+                std::strcmp(b->name, r->path) == 0) {
                 r->state = KY_FILE_STATE_COMPLETE;
                 finishBind(r);
                 continue;
@@ -317,8 +319,8 @@ void startNext() {
     }
 }
 
-KY_FILE_REQUEST* newRequest(uint8_t kind, const char* path, void* buffer, int useCache, int32_t binderId,
-                            uint32_t loaded, uint32_t capacity = UINT32_MAX) {
+KY_FILE_REQUEST* newRequest(uint8_t kind, const char* path, void* buffer, int useCache,
+                            int32_t binderId, uint32_t loaded, uint32_t capacity = UINT32_MAX) {
     KY_FILE_REQUEST* r = takeRequest();
     if (r == nullptr) {
         return KY_FILE_NO_REQUEST;
@@ -337,7 +339,8 @@ KY_FILE_REQUEST* newRequest(uint8_t kind, const char* path, void* buffer, int us
     r->capacity = capacity;
     if (std::strlen(path) > KY_FILE_PATH_MAX) {
         // Cut short it could name another file: never started, like a missing one.
-        std::fprintf(stderr, "kyFile: path longer than %zu characters: %s\n", KY_FILE_PATH_MAX, path);
+        std::fprintf(stderr, "kyFile: path longer than %zu characters: %s\n", KY_FILE_PATH_MAX,
+                     path);
         r->reported = 1;
         r->state = KY_FILE_STATE_NOT_STARTABLE;
     } else {
@@ -433,8 +436,8 @@ struct ListReader {
             if (e != nullptr) {
                 std::memset(e, 0, sizeof *e);
                 if (length > kListPathMax) {
-                    std::fprintf(stderr, "kyFile: list path longer than %u characters: %.*s\n", kListPathMax,
-                                 static_cast<int>(length), start);
+                    std::fprintf(stderr, "kyFile: list path longer than %u characters: %.*s\n",
+                                 kListPathMax, static_cast<int>(length), start);
                 } else {
                     std::memcpy(e->path, start, length);
                 }
@@ -452,7 +455,8 @@ void issueListMember(KY_FILE_REQUEST* list) {
     KY_ARC_HEADER* arc = static_cast<KY_ARC_HEADER*>(list->buffer);
     if (list->loaded < arc->count) {
         const uint32_t index = list->loaded;
-        const KY_ARC_ENTRY* entries = reinterpret_cast<const KY_ARC_ENTRY*>(reinterpret_cast<char*>(arc) + 32);
+        const KY_ARC_ENTRY* entries =
+            reinterpret_cast<const KY_ARC_ENTRY*>(reinterpret_cast<char*>(arc) + 32);
         const char* paths = reinterpret_cast<const char*>(arc) + 32 + 48 * arc->count;
         char path[65];
         std::memcpy(path, paths + 64 * index, 64);
@@ -489,7 +493,8 @@ bool buildList(KY_FILE_REQUEST* r) {
     while (counter.next(nullptr)) {
         ++count;
     }
-    ListEntry* entries = static_cast<ListEntry*>(kyHeapAlloc(sizeof(ListEntry) * (count ? count : 1), 1));
+    ListEntry* entries =
+        static_cast<ListEntry*>(kyHeapAlloc(sizeof(ListEntry) * (count ? count : 1), 1));
     if (entries == nullptr) {
         return false;
     }
@@ -554,8 +559,8 @@ bool buildList(KY_FILE_REQUEST* r) {
 
 // ---- start-up and shutdown ----
 
-void kyFileInit(int /*argc*/, char** /*argv*/, uint32_t flags, uint32_t /*unused*/, int requests, int cacheRecords,
-                int binders, uint32_t /*unused2*/) {
+void kyFileInit(int /*argc*/, char** /*argv*/, uint32_t flags, uint32_t /*unused*/, int requests,
+                int cacheRecords, int binders, uint32_t /*unused2*/) {
     gFile = FileLayer{};
     gFile.flags = flags;
     criErr_SetCallback(kyFileErrorCallback);
@@ -856,7 +861,8 @@ void kyFileServer() {
     }
     if (r->state == KY_FILE_STATE_ERROR) {
         // Start again at the next step, without limit.
-        reportOnce(r, r->kind == KY_FILE_KIND_BIND ? "bind failed, retrying" : "read failed, retrying");
+        reportOnce(
+            r, r->kind == KY_FILE_KIND_BIND ? "bind failed, retrying" : "read failed, retrying");
         if (r->kind != KY_FILE_KIND_BIND) {
             criFsLoader_Stop(gFile.loader);
         }
@@ -915,7 +921,8 @@ void kySystemServer() {
 
 void kyFileErrorCallback(const char* message, uint32_t value1, uint32_t value2) {
     std::fprintf(stderr, "%s (%u, %u)\n", message ? message : "", value1, value2);
-    if (message != nullptr && std::strncmp(message, "E2008020104F", 12) == 0 && gFile.requests != nullptr) {
+    if (message != nullptr && std::strncmp(message, "E2008020104F", 12) == 0 &&
+        gFile.requests != nullptr) {
         gFile.requests[0].sectors += value1;
     }
 }

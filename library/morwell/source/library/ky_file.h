@@ -35,21 +35,22 @@ struct KY_FILE_REQUEST {
     uint8_t ownsBuffer;  // 1: the layer allocated the buffer and frees it
     uint8_t heapMode;    // heap mode of the buffer
     uint8_t spare;
-    int16_t state;       // KY_FILE_STATE_*
+    int16_t state;  // KY_FILE_STATE_*
     char path[KY_FILE_PATH_MAX + 2];
-    int32_t cacheLink;   // 0 no cache, -1 use the cache, else cache record index + 1
-    int32_t binderId;    // -1 current binder; else binder << 16 | file id (0xFFFF: by path); kind 1: binder
-    uint32_t size;       // bytes to read, whole sectors
-    uint32_t sectors;    // size / 2048; kind 1: extra work size of the bind
-    uint32_t loaded;     // bytes loaded; kind 1: its flags; kind 2: next member to load
-    uint32_t fileSize;   // the file's real size (the buffer is zero past it)
-    uint32_t capacity;   // bytes a given buffer holds (UINT32_MAX: not known)
+    int32_t cacheLink;  // 0 no cache, -1 use the cache, else cache record index + 1
+    int32_t
+        binderId;  // -1 current binder; else binder << 16 | file id (0xFFFF: by path); kind 1: binder
+    uint32_t size;      // bytes to read, whole sectors
+    uint32_t sectors;   // size / 2048; kind 1: extra work size of the bind
+    uint32_t loaded;    // bytes loaded; kind 1: its flags; kind 2: next member to load
+    uint32_t fileSize;  // the file's real size (the buffer is zero past it)
+    uint32_t capacity;  // bytes a given buffer holds (UINT32_MAX: not known)
     void* buffer;
     KY_FILE_REQUEST* next;
     KY_FILE_REQUEST* prev;
-    uint8_t inUse;       // taken from the pool
-    uint8_t queued;      // linked in the queue
-    uint8_t reported;    // a failure of this request was printed already
+    uint8_t inUse;     // taken from the pool
+    uint8_t queued;    // linked in the queue
+    uint8_t reported;  // a failure of this request was printed already
 };
 
 struct KY_FILE_CACHE {
@@ -67,7 +68,7 @@ struct KY_FILE_CACHE {
 };
 
 struct KY_FILE_BINDER {
-    uint32_t flags;  // bit 0 bound, bit 1 binding
+    uint32_t flags;                        // bit 0 bound, bit 1 binding
     char name[KY_FILE_PATH_MAX + 2];       // what it is bound to
     char requested[KY_FILE_PATH_MAX + 2];  // what was asked for
     CriFsBinderHn handle;
@@ -77,10 +78,11 @@ struct KY_FILE_BINDER {
 };
 
 // "No request": what the request calls return when every record is in use.
-inline KY_FILE_REQUEST* const KY_FILE_NO_REQUEST = reinterpret_cast<KY_FILE_REQUEST*>(static_cast<intptr_t>(-1));
+inline KY_FILE_REQUEST* const KY_FILE_NO_REQUEST =
+    reinterpret_cast<KY_FILE_REQUEST*>(static_cast<intptr_t>(-1));
 
-void kyFileInit(int argc, char** argv, uint32_t flags, uint32_t unused, int requests, int cacheRecords, int binders,
-                uint32_t unused2 = 0);
+void kyFileInit(int argc, char** argv, uint32_t flags, uint32_t unused, int requests,
+                int cacheRecords, int binders, uint32_t unused2 = 0);
 void kyFileExit();
 
 // Loads a whole file; returns its size, or 0 on failure. Without a buffer one

@@ -1,7 +1,7 @@
 #include "library/morwell/source/library/ky_heap.h"
 
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -30,10 +30,13 @@ constexpr size_t granule = KY_HEAP_GRANULE;
 constexpr size_t bookkeeping = sizeof(KY_HEAP_BLOCK) + sizeof(KY_HEAP_LINK);
 
 KY_HEAP_BLOCK* headerOf(void* data) {
-    return reinterpret_cast<KY_HEAP_BLOCK*>(static_cast<unsigned char*>(data) - sizeof(KY_HEAP_BLOCK));
+    return reinterpret_cast<KY_HEAP_BLOCK*>(static_cast<unsigned char*>(data) -
+                                            sizeof(KY_HEAP_BLOCK));
 }
 
-unsigned char* dataOf(KY_HEAP_BLOCK* block) { return reinterpret_cast<unsigned char*>(block) + sizeof(KY_HEAP_BLOCK); }
+unsigned char* dataOf(KY_HEAP_BLOCK* block) {
+    return reinterpret_cast<unsigned char*>(block) + sizeof(KY_HEAP_BLOCK);
+}
 
 // One free block between the first header and the tail sentinel.
 void layOut() {
@@ -65,7 +68,8 @@ KY_HEAP_BLOCK* split(KY_HEAP_BLOCK* block, int32_t request, bool fromLow) {
     int32_t highSize = fromLow ? remainder : request;
 
     auto* newLink = reinterpret_cast<KY_HEAP_LINK*>(dataOf(block) + lowSize);
-    auto* high = reinterpret_cast<KY_HEAP_BLOCK*>(reinterpret_cast<unsigned char*>(newLink) + sizeof(KY_HEAP_LINK));
+    auto* high = reinterpret_cast<KY_HEAP_BLOCK*>(reinterpret_cast<unsigned char*>(newLink) +
+                                                  sizeof(KY_HEAP_LINK));
 
     block->size = lowSize;
     block->linkAfter = newLink;
@@ -84,10 +88,11 @@ KY_HEAP_BLOCK* split(KY_HEAP_BLOCK* block, int32_t request, bool fromLow) {
     return fromLow ? block : high;
 }
 
-} // namespace
+}  // namespace
 
 void kyHeapInit(size_t size) {
-    if (heap.memory != nullptr) kyHeapDestroy();
+    if (heap.memory != nullptr)
+        kyHeapDestroy();
     size &= ~(granule - 1);
     void* memory = nullptr;
     // Take what the system can give, 1 KB less at a time (never below one granule of data).
@@ -108,18 +113,20 @@ void kyHeapInit(size_t size) {
 }
 
 void* kyHeapAlloc(size_t size, int mode, int, const char*, int) {
-    if (!heap.lockReady) return nullptr;
+    if (!heap.lockReady)
+        return nullptr;
     kyLockEnter(&heap.lock);
     // A zero request takes one granule: a block of no data could never be told
     // apart from a free one by its size.
     size_t rounded = size == 0 ? granule : size;
-    if (rounded <= INT32_MAX - granule) rounded = (rounded + granule - 1) & ~(granule - 1);
+    if (rounded <= INT32_MAX - granule)
+        rounded = (rounded + granule - 1) & ~(granule - 1);
     bool fromLow;
     switch (mode) {
-    case KY_HEAP_MODE_HIGH: fromLow = heap.direction != 0; break;
-    case KY_HEAP_MODE_LOW_FIXED: fromLow = true; break;
-    case KY_HEAP_MODE_HIGH_FIXED: fromLow = false; break;
-    default: fromLow = heap.direction == 0; break;
+        case KY_HEAP_MODE_HIGH: fromLow = heap.direction != 0; break;
+        case KY_HEAP_MODE_LOW_FIXED: fromLow = true; break;
+        case KY_HEAP_MODE_HIGH_FIXED: fromLow = false; break;
+        default: fromLow = heap.direction == 0; break;
     }
 
     KY_HEAP_BLOCK* found = nullptr;
@@ -144,7 +151,8 @@ void* kyHeapAlloc(size_t size, int mode, int, const char*, int) {
     }
 
     if (found == nullptr) {
-        if (heap.failCallback != nullptr) heap.failCallback();
+        if (heap.failCallback != nullptr)
+            heap.failCallback();
         kyLockLeave(&heap.lock);
         return nullptr;
     }
@@ -157,12 +165,14 @@ void* kyHeapAlloc(size_t size, int mode, int, const char*, int) {
 }
 
 void kyHeapFree(void* pointer) {
-    if (pointer == nullptr || !heap.lockReady) return;
+    if (pointer == nullptr || !heap.lockReady)
+        return;
     kyLockEnter(&heap.lock);
     auto* bytes = static_cast<unsigned char*>(pointer);
     if (bytes < dataOf(heap.first) || bytes >= reinterpret_cast<unsigned char*>(heap.tail) ||
         (reinterpret_cast<uintptr_t>(bytes) & (granule - 1)) != 0) {
-        if (!heap.strayFreeLogged) std::fprintf(stderr, "kyHeapFree: %p is not a heap block; ignored\n", pointer);
+        if (!heap.strayFreeLogged)
+            std::fprintf(stderr, "kyHeapFree: %p is not a heap block; ignored\n", pointer);
         heap.strayFreeLogged = true;
         kyLockLeave(&heap.lock);
         return;
@@ -170,7 +180,8 @@ void kyHeapFree(void* pointer) {
     KY_HEAP_BLOCK* block = headerOf(pointer);
     if (block->size >= 0) {
         // Already free: freeing it again would mark it allocated.
-        if (!heap.doubleFreeLogged) std::fprintf(stderr, "kyHeapFree: block %p is already free; ignored\n", pointer);
+        if (!heap.doubleFreeLogged)
+            std::fprintf(stderr, "kyHeapFree: block %p is already free; ignored\n", pointer);
         heap.doubleFreeLogged = true;
         kyLockLeave(&heap.lock);
         return;
@@ -201,28 +212,32 @@ void kyHeapFree(void* pointer) {
 }
 
 void kyHeapReset() {
-    if (!heap.lockReady) return;
+    if (!heap.lockReady)
+        return;
     kyLockEnter(&heap.lock);
     layOut();
     kyLockLeave(&heap.lock);
 }
 
 void kyHeapToggleDirection() {
-    if (!heap.lockReady) return;
+    if (!heap.lockReady)
+        return;
     kyLockEnter(&heap.lock);
     heap.direction = heap.direction == 0 ? 1 : 0;
     kyLockLeave(&heap.lock);
 }
 
 void kyHeapSetFailCallback(void (*callback)()) {
-    if (!heap.lockReady) return;
+    if (!heap.lockReady)
+        return;
     kyLockEnter(&heap.lock);
     heap.failCallback = callback;
     kyLockLeave(&heap.lock);
 }
 
 void kyHeapDestroy() {
-    if (!heap.lockReady) return;
+    if (!heap.lockReady)
+        return;
     // Waits for a caller still inside the heap before the lock goes.
     kyLockEnter(&heap.lock);
     kyLockLeave(&heap.lock);
@@ -234,7 +249,8 @@ void kyHeapDestroy() {
 void gsFree(void* pointer) { kyHeapFree(pointer); }
 
 void kyMemClear(void* pointer, size_t length) {
-    if (pointer != nullptr && length != 0) std::memset(pointer, 0, length);
+    if (pointer != nullptr && length != 0)
+        std::memset(pointer, 0, length);
 }
 
 const KY_HEAP_BLOCK* kyHeapGetFirstBlock() { return heap.lockReady ? heap.first : nullptr; }
@@ -244,7 +260,8 @@ int kyHeapGetAllocCount() { return heap.allocCount; }
 void* kyAlignedAlloc(size_t size, int) {
     // aligned_alloc wants a multiple of the alignment.
     size_t rounded = size == 0 ? 64 : (size + 63) & ~static_cast<size_t>(63);
-    if (rounded < size) return nullptr;
+    if (rounded < size)
+        return nullptr;
     return std::aligned_alloc(64, rounded);
 }
 

@@ -8,18 +8,18 @@
 // 32 bytes in front of each block's data.
 struct KY_HEAP_LINK;
 struct KY_HEAP_BLOCK {
-    int32_t size;             // data bytes: positive while free, negated while allocated
-    KY_HEAP_LINK* linkBefore; // the link that ends the block before (null for the first block)
-    KY_HEAP_LINK* linkAfter;  // this block's own link
-    uint32_t guard;           // 0xD2ACD2AC in the first block only
+    int32_t size;              // data bytes: positive while free, negated while allocated
+    KY_HEAP_LINK* linkBefore;  // the link that ends the block before (null for the first block)
+    KY_HEAP_LINK* linkAfter;   // this block's own link
+    uint32_t guard;            // 0xD2ACD2AC in the first block only
 };
 
 // 32 bytes after each block's data.
 struct KY_HEAP_LINK {
-    uint32_t guard;             // 0xD2ACD2AC in the tail sentinel only
-    KY_HEAP_BLOCK* blockBefore; // the block this link closes
-    KY_HEAP_BLOCK* blockAfter;  // the next block (null in the tail sentinel)
-    uint32_t flags;             // bit 0: allocated in mode 1
+    uint32_t guard;              // 0xD2ACD2AC in the tail sentinel only
+    KY_HEAP_BLOCK* blockBefore;  // the block this link closes
+    KY_HEAP_BLOCK* blockAfter;   // the next block (null in the tail sentinel)
+    uint32_t flags;              // bit 0: allocated in mode 1
 };
 
 static_assert(sizeof(KY_HEAP_BLOCK) == 32 && sizeof(KY_HEAP_LINK) == 32,

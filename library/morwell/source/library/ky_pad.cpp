@@ -8,10 +8,11 @@
 KY_PAD kyPad[KY_PAD_COUNT];
 int32_t gsCurrentPad = -1;
 
-const uint16_t kyPadDefaultMap[16] = {0x0004, 0x0008, 0x0002, 0x0001, 0x0010, 0, 0, 0,
+const uint16_t kyPadDefaultMap[16] = {0x0004, 0x0008, 0x0002, 0x0001, 0x0010, 0,      0,      0,
                                       0x2000, 0x1000, 0x8000, 0x4000, 0x0020, 0x0800, 0x0200, 0};
-const uint16_t kyPadAlternativeMap[16] = {0x0002, 0x0001, 0x0008, 0x0004, 0x0010, 0, 0, 0,
-                                          0x2000, 0x1000, 0x8000, 0x4000, 0x0020, 0x0800, 0x0200, 0};
+const uint16_t kyPadAlternativeMap[16] = {0x0002, 0x0001, 0x0008, 0x0004, 0x0010, 0,
+                                          0,      0,      0x2000, 0x1000, 0x8000, 0x4000,
+                                          0x0020, 0x0800, 0x0200, 0};
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr uint8_t triggerThreshold = 128;
 IDirectInput8A* directInput = nullptr;
 IDirectInputDevice8A* keyboard = nullptr;
 uint8_t keyState[256];
-uint32_t mouseDown = 0; // bit 0 left, bit 1 right
+uint32_t mouseDown = 0;  // bit 0 left, bit 1 right
 
 bool validPad(int pad) { return pad >= 0 && pad < KY_PAD_COUNT; }
 
@@ -38,7 +39,8 @@ void repeatGroup(KY_PAD& pad, int16_t& timer, uint16_t mask) {
         timer = KY_PAD_REPEAT_FIRST;
     } else {
         timer = static_cast<int16_t>(timer - 1);
-        if (timer != 0) return;
+        if (timer != 0)
+            return;
         timer = KY_PAD_REPEAT_NEXT;
     }
     pad.repeat |= pad.held & mask;
@@ -81,20 +83,28 @@ void updatePad(KY_PAD& pad, uint16_t buttons, uint16_t sticks, bool keepDuration
 
 uint16_t stickDirections(const KY_PAD& pad) {
     uint16_t sticks = 0;
-    if (pad.leftY > stickThreshold) sticks |= KY_STICK_L_UP;
-    if (pad.leftY < -stickThreshold) sticks |= KY_STICK_L_DOWN;
-    if (pad.leftX < -stickThreshold) sticks |= KY_STICK_L_LEFT;
-    if (pad.leftX > stickThreshold) sticks |= KY_STICK_L_RIGHT;
-    if (pad.rightX < -stickThreshold) sticks |= KY_STICK_R_LEFT;
-    if (pad.rightX > stickThreshold) sticks |= KY_STICK_R_RIGHT;
-    if (pad.rightY < -stickThreshold) sticks |= KY_STICK_R_DOWN;
-    if (pad.rightY > stickThreshold) sticks |= KY_STICK_R_UP;
+    if (pad.leftY > stickThreshold)
+        sticks |= KY_STICK_L_UP;
+    if (pad.leftY < -stickThreshold)
+        sticks |= KY_STICK_L_DOWN;
+    if (pad.leftX < -stickThreshold)
+        sticks |= KY_STICK_L_LEFT;
+    if (pad.leftX > stickThreshold)
+        sticks |= KY_STICK_L_RIGHT;
+    if (pad.rightX < -stickThreshold)
+        sticks |= KY_STICK_R_LEFT;
+    if (pad.rightX > stickThreshold)
+        sticks |= KY_STICK_R_RIGHT;
+    if (pad.rightY < -stickThreshold)
+        sticks |= KY_STICK_R_DOWN;
+    if (pad.rightY > stickThreshold)
+        sticks |= KY_STICK_R_UP;
     return sticks;
 }
 
 const KY_PAD* currentPad() { return validPad(gsCurrentPad) ? &kyPad[gsCurrentPad] : nullptr; }
 
-} // namespace
+}  // namespace
 
 void kyPadInit() {
     std::memset(static_cast<void*>(kyPad), 0, sizeof(kyPad));
@@ -113,12 +123,14 @@ void kyPadSetMap(int pad, const uint16_t* map) {
     else if (map == KY_PAD_MAP_ALTERNATIVE)
         map = kyPadAlternativeMap;
     for (int i = 0; i < KY_PAD_COUNT; ++i)
-        if (selects(pad, i)) kyPad[i].map = map;
+        if (selects(pad, i))
+            kyPad[i].map = map;
 }
 
 void kyPadSetEnabled(int pad, int flag) {
     for (int i = 0; i < KY_PAD_COUNT; ++i) {
-        if (!selects(pad, i)) continue;
+        if (!selects(pad, i))
+            continue;
         if (flag == 0)
             kyPad[i].flags |= KY_PAD_FLAG_DISABLED;
         else
@@ -144,8 +156,10 @@ void kyPadReadXInput() {
         pad.rightY = gamepad.sThumbRY;
         pad.leftTrigger = gamepad.bLeftTrigger;
         pad.rightTrigger = gamepad.bRightTrigger;
-        if (gamepad.bLeftTrigger > triggerThreshold) buttons |= KY_PAD_LTRIGGER;
-        if (gamepad.bRightTrigger > triggerThreshold) buttons |= KY_PAD_RTRIGGER;
+        if (gamepad.bLeftTrigger > triggerThreshold)
+            buttons |= KY_PAD_LTRIGGER;
+        if (gamepad.bRightTrigger > triggerThreshold)
+            buttons |= KY_PAD_RTRIGGER;
     } else {
         pad.leftX = pad.leftY = pad.rightX = pad.rightY = 0;
         pad.leftTrigger = pad.rightTrigger = 0;
@@ -154,16 +168,20 @@ void kyPadReadXInput() {
 }
 
 void kyPadVibrate(int pad, uint16_t left, uint16_t right) {
-    if (kyConfig == nullptr || kyConfig->vibration == 0) return;
+    if (kyConfig == nullptr || kyConfig->vibration == 0)
+        return;
     XINPUT_VIBRATION vibration = {left, right};
     for (int i = 0; i < KY_PAD_COUNT; ++i)
-        if (selects(pad, i) && kyPad[i].vibrationEnabled != 0) XInputSetState(static_cast<DWORD>(i), &vibration);
+        if (selects(pad, i) && kyPad[i].vibrationEnabled != 0)
+            XInputSetState(static_cast<DWORD>(i), &vibration);
 }
 
 void kyPadSetVibrationEnabled(int pad, int flag) {
-    if (flag == 0) kyPadVibrate(pad, 0, 0);
+    if (flag == 0)
+        kyPadVibrate(pad, 0, 0);
     for (int i = 0; i < KY_PAD_COUNT; ++i)
-        if (selects(pad, i)) kyPad[i].vibrationEnabled = static_cast<uint32_t>(flag);
+        if (selects(pad, i))
+            kyPad[i].vibrationEnabled = static_cast<uint32_t>(flag);
 }
 
 void kyKeyboardInit(HINSTANCE instance, HWND window) {
@@ -171,15 +189,18 @@ void kyKeyboardInit(HINSTANCE instance, HWND window) {
     void* object = nullptr;
     DirectInput8Create(instance, DIRECTINPUT_VERSION, IID_IDirectInput8A, &object, nullptr);
     directInput = static_cast<IDirectInput8A*>(object);
-    if (directInput == nullptr) return;
+    if (directInput == nullptr)
+        return;
     directInput->CreateDevice(GUID_SysKeyboard, &keyboard, nullptr);
-    if (keyboard == nullptr) return;
+    if (keyboard == nullptr)
+        return;
     keyboard->SetDataFormat(&c_dfDIKeyboard);
     keyboard->SetCooperativeLevel(window, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE);
 }
 
 void kyKeyboardRead() {
-    if (keyboard == nullptr) return;
+    if (keyboard == nullptr)
+        return;
     keyboard->Acquire();
     keyboard->GetDeviceState(sizeof(keyState), keyState);
 }
@@ -188,14 +209,16 @@ void kyKeyboardToPad() {
     KY_PAD& pad = kyPad[1];
     pad.flags |= KY_PAD_FLAG_CONNECTED;
     static constexpr uint16_t keyBits[9] = {
-        KY_PAD_LEFT, KY_PAD_RIGHT, KY_PAD_UP, KY_PAD_DOWN, KY_PAD_A, KY_PAD_B, KY_PAD_X, KY_PAD_Y, KY_PAD_START,
+        KY_PAD_LEFT, KY_PAD_RIGHT, KY_PAD_UP, KY_PAD_DOWN,  KY_PAD_A,
+        KY_PAD_B,    KY_PAD_X,     KY_PAD_Y,  KY_PAD_START,
     };
     uint16_t buttons = 0;
     if (kyConfig != nullptr)
         for (int i = 0; i < 9; ++i) {
             uint32_t code = kyConfig->keys[i];
             // Only key numbers 0-255 exist in the key state.
-            if (code < sizeof(keyState) && (keyState[code] & 0x80) != 0) buttons |= keyBits[i];
+            if (code < sizeof(keyState) && (keyState[code] & 0x80) != 0)
+                buttons |= keyBits[i];
         }
     updatePad(pad, buttons, 0, false);
 }
@@ -216,7 +239,8 @@ void kyKeyboardExit() {
 const uint8_t* kyKeyboardGetState() { return keyState; }
 
 int kyPadMouseButton(int button, int down) {
-    if (button != 0 && button != 1) return 0;
+    if (button != 0 && button != 1)
+        return 0;
     KY_PAD& pad = kyPad[0];
     const uint16_t* map = pad.map != nullptr ? pad.map : kyPadDefaultMap;
     uint16_t bit = map[button == 0 ? 11 : 10];
@@ -263,6 +287,7 @@ uint16_t gsPadGetRightTrigger() {
 
 int gsPadFindPressed(uint16_t mask) {
     for (int i = 0; i < KY_PAD_COUNT; ++i)
-        if ((kyPad[i].pressed & mask) != 0) return i;
+        if ((kyPad[i].pressed & mask) != 0)
+            return i;
     return -1;
 }

@@ -44,7 +44,7 @@
 struct KY_PAD {
     uint32_t flags;
     uint32_t mouseButtons;
-    const uint16_t* map; // 16 button bits; entries 10 and 11 are the right and left mouse buttons
+    const uint16_t* map;  // 16 button bits; entries 10 and 11 are the right and left mouse buttons
     uint16_t held;
     uint16_t pressed;
     uint16_t released;

@@ -16,8 +16,7 @@ ZUS_MATRIX projection = {};
 int projectionKind = 0;
 
 // Sets or clears an override bit of the low flag word.
-void markOverride(uint32_t bit, bool on)
-{
+void markOverride(uint32_t bit, bool on) {
     if (on) {
         current.flags[0] |= bit;
     } else {
@@ -27,8 +26,8 @@ void markOverride(uint32_t bit, bool on)
 
 using ColorSetter = void (*)(int mode, float r, float g, float b);
 
-void setColor(KY_COLOR_OVERRIDE& slot, uint32_t bit, ColorSetter setter, int mode, float r, float g, float b)
-{
+void setColor(KY_COLOR_OVERRIDE& slot, uint32_t bit, ColorSetter setter, int mode, float r, float g,
+              float b) {
     if (mode != -1) {
         setter(mode, r, g, b);
     }
@@ -36,8 +35,7 @@ void setColor(KY_COLOR_OVERRIDE& slot, uint32_t bit, ColorSetter setter, int mod
     slot = KY_COLOR_OVERRIDE{mode, r, g, b};
 }
 
-void applyDepth()
-{
+void applyDepth() {
     const int test = current.depthTest;
     const int write = current.depthWrite;
     const uint32_t compare = static_cast<uint32_t>(current.depthCompare);
@@ -52,21 +50,18 @@ void applyDepth()
 }
 
 template <typename T>
-const T* payloadOf(KY_DRAW_CMD* cmd)
-{
+const T* payloadOf(KY_DRAW_CMD* cmd) {
     return cmd != nullptr ? static_cast<const T*>(cmd->data) : nullptr;
 }
 
 template <typename T>
-T* allocPayload()
-{
+T* allocPayload() {
     return static_cast<T*>(kyDrawAlloc(sizeof(T)));
 }
 
-} // namespace
+}  // namespace
 
-void kyRenderStateApply(const KY_RENDER_STATE* state)
-{
+void kyRenderStateApply(const KY_RENDER_STATE* state) {
     if (state == nullptr) {
         return;
     }
@@ -74,7 +69,8 @@ void kyRenderStateApply(const KY_RENDER_STATE* state)
     zuSetDiffuseOverride(current.color1.mode, current.color1.r, current.color1.g, current.color1.b);
     zuSetAmbientOverride(current.color2.mode, current.color2.r, current.color2.g, current.color2.b);
     zuSetDiffuseAlphaOverride(current.alphaMode, current.alpha);
-    zuSetSpecularOverride(current.color3.mode, current.color3.r, current.color3.g, current.color3.b);
+    zuSetSpecularOverride(current.color3.mode, current.color3.r, current.color3.g,
+                          current.color3.b);
     zuSetBlendOverride(current.blendPreset);
     zuSetTextureMatrixOverride(current.texMatrixMode, &current.texMatrix);
     for (int slot = 0; slot < 4; ++slot) {
@@ -87,9 +83,8 @@ void kyRenderStateApply(const KY_RENDER_STATE* state)
     applyDepth();
 }
 
-void kyRenderStateReset()
-{
-    KY_RENDER_STATE state = current; // the fog is kept
+void kyRenderStateReset() {
+    KY_RENDER_STATE state = current;  // the fog is kept
     state.flags[0] = 0;
     state.flags[1] = 0;
     state.color1 = KY_COLOR_OVERRIDE{3, 1.0f, 1.0f, 1.0f};
@@ -112,27 +107,26 @@ void kyRenderStateReset()
     kyRenderStateApply(&state);
 }
 
-const KY_RENDER_STATE* kyRenderStateGet(KY_RENDER_STATE* buffer)
-{
+const KY_RENDER_STATE* kyRenderStateGet(KY_RENDER_STATE* buffer) {
     if (buffer != nullptr) {
         *buffer = current;
     }
     return &current;
 }
 
-void kyRenderStatePush()
-{
+void kyRenderStatePush() {
     if (depth >= KY_RENDER_STATE_STACK) {
-        std::fprintf(stderr, "kyRenderStatePush: the render state stack is full; the push is skipped\n");
+        std::fprintf(stderr,
+                     "kyRenderStatePush: the render state stack is full; the push is skipped\n");
         return;
     }
     stack[depth++] = current;
 }
 
-void kyRenderStatePop()
-{
+void kyRenderStatePop() {
     if (depth <= 0) {
-        std::fprintf(stderr, "kyRenderStatePop: the render state stack is empty; the pop is skipped\n");
+        std::fprintf(stderr,
+                     "kyRenderStatePop: the render state stack is empty; the pop is skipped\n");
         return;
     }
     --depth;
@@ -141,23 +135,19 @@ void kyRenderStatePop()
 
 int kyRenderStateGetDepth() { return depth; }
 
-void kyRenderStateSetColor1(int mode, float r, float g, float b)
-{
+void kyRenderStateSetColor1(int mode, float r, float g, float b) {
     setColor(current.color1, KY_RS_COLOR1, zuSetDiffuseOverride, mode, r, g, b);
 }
 
-void kyRenderStateSetColor2(int mode, float r, float g, float b)
-{
+void kyRenderStateSetColor2(int mode, float r, float g, float b) {
     setColor(current.color2, KY_RS_COLOR2, zuSetAmbientOverride, mode, r, g, b);
 }
 
-void kyRenderStateSetColor3(int mode, float r, float g, float b)
-{
+void kyRenderStateSetColor3(int mode, float r, float g, float b) {
     setColor(current.color3, KY_RS_COLOR3, zuSetSpecularOverride, mode, r, g, b);
 }
 
-void kyRenderStateSetAlpha(int mode, float value)
-{
+void kyRenderStateSetAlpha(int mode, float value) {
     if (mode != -1) {
         zuSetDiffuseAlphaOverride(mode, value);
     }
@@ -166,8 +156,7 @@ void kyRenderStateSetAlpha(int mode, float value)
     current.alpha = value;
 }
 
-void kyRenderStateSetTexMatrix(int mode, const ZUS_MATRIX* matrix)
-{
+void kyRenderStateSetTexMatrix(int mode, const ZUS_MATRIX* matrix) {
     if (matrix == nullptr) {
         std::fprintf(stderr, "kyRenderStateSetTexMatrix: no matrix\n");
         return;
@@ -180,8 +169,7 @@ void kyRenderStateSetTexMatrix(int mode, const ZUS_MATRIX* matrix)
     markOverride(KY_RS_TEXMATRIX, mode != -1);
 }
 
-void kyRenderStateSetBlendPreset(int preset)
-{
+void kyRenderStateSetBlendPreset(int preset) {
     if (preset != -1) {
         zuSetBlendOverride(preset);
     }
@@ -189,8 +177,7 @@ void kyRenderStateSetBlendPreset(int preset)
     current.blendPreset = preset;
 }
 
-void kyRenderStateSetTexOffset(int slot, int mode, float u, float v)
-{
+void kyRenderStateSetTexOffset(int slot, int mode, float u, float v) {
     if (slot < -1 || slot > 3) {
         std::fprintf(stderr, "kyRenderStateSetTexOffset: slot %d is not 0-3 or -1\n", slot);
         return;
@@ -204,40 +191,35 @@ void kyRenderStateSetTexOffset(int slot, int mode, float u, float v)
         }
         current.texOffset[i] = KY_TEXOFFSET_OVERRIDE{mode, u, v};
     }
-    markOverride(KY_RS_TEXOFFSET, mode != -1); // one bit for all four slots
+    markOverride(KY_RS_TEXOFFSET, mode != -1);  // one bit for all four slots
 }
 
-void kyRenderStateSetFogEnable(int flag)
-{
+void kyRenderStateSetFogEnable(int flag) {
     current.fogEnable = flag;
     zuSetFogEnable(flag & 1);
 }
 
-void kyRenderStateSetFogColor(float r, float g, float b)
-{
+void kyRenderStateSetFogColor(float r, float g, float b) {
     current.fogR = r;
     current.fogG = g;
     current.fogB = b;
     zuSetFogColor(r, g, b);
 }
 
-void kyRenderStateSetFogRange(float start, float end)
-{
+void kyRenderStateSetFogRange(float start, float end) {
     current.fogStart = start;
     current.fogEnd = end;
     zuSetFogRange(start, end);
 }
 
-void kyRenderStateSetDepth(int test, int compare, int write)
-{
+void kyRenderStateSetDepth(int test, int compare, int write) {
     current.depthTest = static_cast<uint16_t>(test);
     current.depthWrite = static_cast<uint16_t>(write);
     current.depthCompare = compare;
     applyDepth();
 }
 
-void kySetProjection(const ZUS_MATRIX* matrix, int kind)
-{
+void kySetProjection(const ZUS_MATRIX* matrix, int kind) {
     if (matrix == nullptr) {
         std::fprintf(stderr, "kySetProjection: no matrix\n");
         return;
@@ -253,29 +235,32 @@ int kyGetProjectionKind() { return projectionKind; }
 // Setting commands.
 
 namespace {
-void pushColor(uint32_t key, int32_t handler, int mode, float r, float g, float b)
-{
+void pushColor(uint32_t key, int32_t handler, int mode, float r, float g, float b) {
     if (auto* p = allocPayload<KY_RS_COLOR_PARAM>()) {
         *p = KY_RS_COLOR_PARAM{mode, r, g, b};
         kyDrawPushCommand(key, handler, p);
     }
 }
-} // namespace
+}  // namespace
 
-void kyDrawPushColorOverride(uint32_t key, int mode, float r, float g, float b) { pushColor(key, -16, mode, r, g, b); }
-void kyDrawPushColorOverride2(uint32_t key, int mode, float r, float g, float b) { pushColor(key, -17, mode, r, g, b); }
-void kyDrawPushColorOverride3(uint32_t key, int mode, float r, float g, float b) { pushColor(key, -19, mode, r, g, b); }
+void kyDrawPushColorOverride(uint32_t key, int mode, float r, float g, float b) {
+    pushColor(key, -16, mode, r, g, b);
+}
+void kyDrawPushColorOverride2(uint32_t key, int mode, float r, float g, float b) {
+    pushColor(key, -17, mode, r, g, b);
+}
+void kyDrawPushColorOverride3(uint32_t key, int mode, float r, float g, float b) {
+    pushColor(key, -19, mode, r, g, b);
+}
 
-void kyDrawPushAlphaOverride(uint32_t key, int mode, float value)
-{
+void kyDrawPushAlphaOverride(uint32_t key, int mode, float value) {
     if (auto* p = allocPayload<KY_RS_ALPHA_PARAM>()) {
         *p = KY_RS_ALPHA_PARAM{mode, value};
         kyDrawPushCommand(key, -18, p);
     }
 }
 
-void kyDrawPushTexMatrixOverride(uint32_t key, int mode, const ZUS_MATRIX* matrix)
-{
+void kyDrawPushTexMatrixOverride(uint32_t key, int mode, const ZUS_MATRIX* matrix) {
     if (matrix == nullptr) {
         std::fprintf(stderr, "kyDrawPushTexMatrixOverride: no matrix\n");
         return;
@@ -287,32 +272,28 @@ void kyDrawPushTexMatrixOverride(uint32_t key, int mode, const ZUS_MATRIX* matri
     }
 }
 
-void kyDrawPushBlendPreset(uint32_t key, int preset)
-{
+void kyDrawPushBlendPreset(uint32_t key, int preset) {
     if (auto* p = allocPayload<int32_t>()) {
         *p = preset;
         kyDrawPushCommand(key, -21, p);
     }
 }
 
-void kyDrawPushTexOffsetOverride(uint32_t key, int slot, int mode, float u, float v)
-{
+void kyDrawPushTexOffsetOverride(uint32_t key, int slot, int mode, float u, float v) {
     if (auto* p = allocPayload<KY_RS_TEXOFFSET_PARAM>()) {
         *p = KY_RS_TEXOFFSET_PARAM{slot, mode, u, v};
         kyDrawPushCommand(key, -22, p);
     }
 }
 
-void kyDrawPushFogEnable(uint32_t key, int flag)
-{
+void kyDrawPushFogEnable(uint32_t key, int flag) {
     if (auto* p = allocPayload<uint32_t>()) {
         *p = static_cast<uint32_t>(flag);
         kyDrawPushCommand(key, -23, p);
     }
 }
 
-void kyDrawPushFogColor(uint32_t key, float r, float g, float b)
-{
+void kyDrawPushFogColor(uint32_t key, float r, float g, float b) {
     if (auto* p = allocPayload<float[3]>()) {
         (*p)[0] = r;
         (*p)[1] = g;
@@ -321,8 +302,7 @@ void kyDrawPushFogColor(uint32_t key, float r, float g, float b)
     }
 }
 
-void kyDrawPushFogRange(uint32_t key, float start, float end)
-{
+void kyDrawPushFogRange(uint32_t key, float start, float end) {
     if (auto* p = allocPayload<float[2]>()) {
         (*p)[0] = start;
         (*p)[1] = end;
@@ -332,58 +312,58 @@ void kyDrawPushFogRange(uint32_t key, float start, float end)
 
 // Their handlers.
 
-void kyDrawCmdColorOverride1(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
-    if (auto* p = payloadOf<KY_RS_COLOR_PARAM>(cmd)) kyRenderStateSetColor1(p->mode, p->r, p->g, p->b);
+void kyDrawCmdColorOverride1(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    if (auto* p = payloadOf<KY_RS_COLOR_PARAM>(cmd))
+        kyRenderStateSetColor1(p->mode, p->r, p->g, p->b);
 }
 
-void kyDrawCmdColorOverride2(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
-    if (auto* p = payloadOf<KY_RS_COLOR_PARAM>(cmd)) kyRenderStateSetColor2(p->mode, p->r, p->g, p->b);
+void kyDrawCmdColorOverride2(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    if (auto* p = payloadOf<KY_RS_COLOR_PARAM>(cmd))
+        kyRenderStateSetColor2(p->mode, p->r, p->g, p->b);
 }
 
-void kyDrawCmdAlphaOverride(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
-    if (auto* p = payloadOf<KY_RS_ALPHA_PARAM>(cmd)) kyRenderStateSetAlpha(p->mode, p->value);
+void kyDrawCmdAlphaOverride(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    if (auto* p = payloadOf<KY_RS_ALPHA_PARAM>(cmd))
+        kyRenderStateSetAlpha(p->mode, p->value);
 }
 
-void kyDrawCmdColorOverride3(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
-    if (auto* p = payloadOf<KY_RS_COLOR_PARAM>(cmd)) kyRenderStateSetColor3(p->mode, p->r, p->g, p->b);
+void kyDrawCmdColorOverride3(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    if (auto* p = payloadOf<KY_RS_COLOR_PARAM>(cmd))
+        kyRenderStateSetColor3(p->mode, p->r, p->g, p->b);
 }
 
-void kyDrawCmdTexMatrixOverride(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
-    if (auto* p = payloadOf<KY_RS_TEXMATRIX_PARAM>(cmd)) kyRenderStateSetTexMatrix(p->mode, &p->matrix);
+void kyDrawCmdTexMatrixOverride(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    if (auto* p = payloadOf<KY_RS_TEXMATRIX_PARAM>(cmd))
+        kyRenderStateSetTexMatrix(p->mode, &p->matrix);
 }
 
-void kyDrawCmdBlendPreset(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
-    if (auto* p = payloadOf<int32_t>(cmd)) kyRenderStateSetBlendPreset(*p);
+void kyDrawCmdBlendPreset(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    if (auto* p = payloadOf<int32_t>(cmd))
+        kyRenderStateSetBlendPreset(*p);
 }
 
-void kyDrawCmdTexOffsetOverride(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
-    if (auto* p = payloadOf<KY_RS_TEXOFFSET_PARAM>(cmd)) kyRenderStateSetTexOffset(p->slot, p->mode, p->u, p->v);
+void kyDrawCmdTexOffsetOverride(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    if (auto* p = payloadOf<KY_RS_TEXOFFSET_PARAM>(cmd))
+        kyRenderStateSetTexOffset(p->slot, p->mode, p->u, p->v);
 }
 
-void kyDrawCmdFogEnable(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
+void kyDrawCmdFogEnable(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
     // The flag is bit 0 of the payload's low byte.
-    if (auto* p = payloadOf<uint8_t>(cmd)) kyRenderStateSetFogEnable(*p & 1);
+    if (auto* p = payloadOf<uint8_t>(cmd))
+        kyRenderStateSetFogEnable(*p & 1);
 }
 
-void kyDrawCmdFogColor(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
-    if (auto* p = payloadOf<float>(cmd)) kyRenderStateSetFogColor(p[0], p[1], p[2]);
+void kyDrawCmdFogColor(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    if (auto* p = payloadOf<float>(cmd))
+        kyRenderStateSetFogColor(p[0], p[1], p[2]);
 }
 
-void kyDrawCmdFogRange(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
-    if (auto* p = payloadOf<float>(cmd)) kyRenderStateSetFogRange(p[0], p[1]);
+void kyDrawCmdFogRange(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    if (auto* p = payloadOf<float>(cmd))
+        kyRenderStateSetFogRange(p[0], p[1]);
 }
 
-void kyDrawCmdDepthState(KY_DRAW_CMD* cmd, uint32_t, uint32_t)
-{
-    if (auto* p = payloadOf<KY_RS_DEPTH_PARAM>(cmd)) kyRenderStateSetDepth(p->test, p->compare, p->write);
+void kyDrawCmdDepthState(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    if (auto* p = payloadOf<KY_RS_DEPTH_PARAM>(cmd))
+        kyRenderStateSetDepth(p->test, p->compare, p->write);
 }

@@ -20,7 +20,7 @@ constexpr uint32_t KY_RS_TEXOFFSET = 0x10000000;
 constexpr int KY_RENDER_STATE_STACK = 8;
 
 struct KY_COLOR_OVERRIDE {
-    int32_t mode; // 1 replace, 2 add, 3 multiply
+    int32_t mode;  // 1 replace, 2 add, 3 multiply
     float r, g, b;
 };
 
@@ -30,22 +30,22 @@ struct KY_TEXOFFSET_OVERRIDE {
 };
 
 struct KY_RENDER_STATE {
-    uint32_t flags[2];          // low, high; only the low word is used
-    KY_COLOR_OVERRIDE color1;   // material diffuse colour
-    KY_COLOR_OVERRIDE color2;   // material ambient colour
-    KY_COLOR_OVERRIDE color3;   // material specular colour
+    uint32_t flags[2];         // low, high; only the low word is used
+    KY_COLOR_OVERRIDE color1;  // material diffuse colour
+    KY_COLOR_OVERRIDE color2;  // material ambient colour
+    KY_COLOR_OVERRIDE color3;  // material specular colour
     int32_t texMatrixMode;
     ZUS_MATRIX texMatrix;
-    int32_t alphaMode;          // alpha of the material diffuse colour
+    int32_t alphaMode;  // alpha of the material diffuse colour
     float alpha;
-    int32_t blendPreset;        // 0 alpha blend, 1 additive, 2 subtractive, -1 none
-    KY_TEXOFFSET_OVERRIDE texOffset[4]; // texture stages 0-3
-    int32_t fogEnable;          // bit 0
+    int32_t blendPreset;                 // 0 alpha blend, 1 additive, 2 subtractive, -1 none
+    KY_TEXOFFSET_OVERRIDE texOffset[4];  // texture stages 0-3
+    int32_t fogEnable;                   // bit 0
     float fogR, fogG, fogB;
     float fogStart, fogEnd;
     uint16_t depthTest;
     uint16_t depthWrite;
-    int32_t depthCompare;       // the graphics library's compare codes
+    int32_t depthCompare;  // the graphics library's compare codes
 };
 
 // Draw thread.

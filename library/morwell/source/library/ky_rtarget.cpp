@@ -35,23 +35,22 @@ struct ScreenVertex {
 static_assert(sizeof(ScreenVertex) == 24, "XYZRHW | TEX1 vertices are 24 bytes");
 
 template <class T>
-void releaseAndClear(T*& object)
-{
+void releaseAndClear(T*& object) {
     if (object != nullptr) {
         object->Release();
         object = nullptr;
     }
 }
 
-ID3DXBuffer* compile(const char* source, const char* entry, const char* profile)
-{
+ID3DXBuffer* compile(const char* source, const char* entry, const char* profile) {
     ID3DXBuffer* code = nullptr;
     ID3DXBuffer* errors = nullptr;
-    const HRESULT hr = D3DXCompileShader(source, static_cast<UINT>(std::strlen(source)), nullptr, nullptr, entry,
-                                         profile, 0, &code, &errors, nullptr);
+    const HRESULT hr = D3DXCompileShader(source, static_cast<UINT>(std::strlen(source)), nullptr,
+                                         nullptr, entry, profile, 0, &code, &errors, nullptr);
     if (FAILED(hr)) {
         std::fprintf(stderr, "kyDrawCreateScreenShaders: %s: %s\n", entry,
-                     errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer()) : "compile failed");
+                     errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer())
+                                       : "compile failed");
     }
     releaseAndClear(errors);
     return code;
@@ -59,8 +58,7 @@ ID3DXBuffer* compile(const char* source, const char* entry, const char* profile)
 
 // The states both copies draw with: texture stage 0 alone, no fog, no
 // blending, linear clamped sampling, no culling, no depth.
-void applyCopyStates(IDirect3DDevice9* device)
-{
+void applyCopyStates(IDirect3DDevice9* device) {
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
@@ -80,15 +78,15 @@ void applyCopyStates(IDirect3DDevice9* device)
     // The vertex stage maps pixels with the size of the viewport it draws into.
     D3DVIEWPORT9 viewport;
     if (SUCCEEDED(device->GetViewport(&viewport))) {
-        const float size[4] = {static_cast<float>(viewport.Width), static_cast<float>(viewport.Height), 0.0f, 0.0f};
+        const float size[4] = {static_cast<float>(viewport.Width),
+                               static_cast<float>(viewport.Height), 0.0f, 0.0f};
         device->SetVertexShaderConstantF(0, size, 1);
     }
 }
 
-} // namespace
+}  // namespace
 
-void kyRenderTargetInitBackBuffer()
-{
+void kyRenderTargetInitBackBuffer() {
     IDirect3DDevice9* device = kyDeviceGet();
     // The set is refilled at every device creation: drop the surfaces it held.
     releaseAndClear(kyBackBufferTarget.colorSurfaces[0]);
@@ -108,13 +106,14 @@ void kyRenderTargetInitBackBuffer()
 }
 
 KY_RENDER_TARGET* kyRenderTargetCreate(KY_RENDER_TARGET* set, int width, int height, int count,
-                                       const D3DFORMAT* formats, int depthFormat, uint32_t mask)
-{
+                                       const D3DFORMAT* formats, int depthFormat, uint32_t mask) {
     IDirect3DDevice9* device = kyDeviceGet();
     if (set == nullptr) {
-        set = static_cast<KY_RENDER_TARGET*>(kyHeapAlloc(sizeof(KY_RENDER_TARGET), KY_HEAP_MODE_LOW));
+        set =
+            static_cast<KY_RENDER_TARGET*>(kyHeapAlloc(sizeof(KY_RENDER_TARGET), KY_HEAP_MODE_LOW));
         if (set == nullptr) {
-            std::fprintf(stderr, "kyRenderTargetCreate: no memory for a %dx%d set\n", width, height);
+            std::fprintf(stderr, "kyRenderTargetCreate: no memory for a %dx%d set\n", width,
+                         height);
             return nullptr;
         }
         std::memset(set, 0, sizeof(*set));
@@ -135,8 +134,8 @@ KY_RENDER_TARGET* kyRenderTargetCreate(KY_RENDER_TARGET* set, int width, int hei
     }
     if (depthFormat != -1) {
         device->CreateDepthStencilSurface(static_cast<UINT>(width), static_cast<UINT>(height),
-                                          static_cast<D3DFORMAT>(depthFormat), D3DMULTISAMPLE_NONE, 0, TRUE,
-                                          &set->depthStencil, nullptr);
+                                          static_cast<D3DFORMAT>(depthFormat), D3DMULTISAMPLE_NONE,
+                                          0, TRUE, &set->depthStencil, nullptr);
     }
     set->flags |= KY_RTARGET_OWNS_DEPTH;
     for (int i = 0; i < count; ++i) {
@@ -149,9 +148,11 @@ KY_RENDER_TARGET* kyRenderTargetCreate(KY_RENDER_TARGET* set, int width, int hei
             break;
         }
         if (FAILED(D3DXCreateTexture(device, static_cast<UINT>(width), static_cast<UINT>(height), 1,
-                                     D3DUSAGE_RENDERTARGET, formats[i], D3DPOOL_DEFAULT, &set->colorTextures[i])) ||
+                                     D3DUSAGE_RENDERTARGET, formats[i], D3DPOOL_DEFAULT,
+                                     &set->colorTextures[i])) ||
             set->colorTextures[i] == nullptr) {
-            std::fprintf(stderr, "kyRenderTargetCreate: colour target %d of %dx%d failed\n", i, width, height);
+            std::fprintf(stderr, "kyRenderTargetCreate: colour target %d of %dx%d failed\n", i,
+                         width, height);
             continue;
         }
         set->colorTextures[i]->GetSurfaceLevel(0, &set->colorSurfaces[i]);
@@ -160,8 +161,7 @@ KY_RENDER_TARGET* kyRenderTargetCreate(KY_RENDER_TARGET* set, int width, int hei
     return set;
 }
 
-void kyRenderTargetDestroy(KY_RENDER_TARGET* set)
-{
+void kyRenderTargetDestroy(KY_RENDER_TARGET* set) {
     if (set == nullptr) {
         return;
     }
@@ -184,9 +184,8 @@ void kyRenderTargetDestroy(KY_RENDER_TARGET* set)
     }
 }
 
-KY_RENDER_TARGET* kyRenderTargetSelect(KY_RENDER_TARGET* set, DWORD clearFlags, const uint8_t* color, float depth,
-                                       DWORD stencil)
-{
+KY_RENDER_TARGET* kyRenderTargetSelect(KY_RENDER_TARGET* set, DWORD clearFlags,
+                                       const uint8_t* color, float depth, DWORD stencil) {
     if (set == nullptr) {
         set = &kyBackBufferTarget;
     }
@@ -208,32 +207,31 @@ KY_RENDER_TARGET* kyRenderTargetSelect(KY_RENDER_TARGET* set, DWORD clearFlags, 
     return previous == &kyBackBufferTarget ? nullptr : previous;
 }
 
-KY_RENDER_TARGET* kyRenderTargetGetCurrent()
-{
+KY_RENDER_TARGET* kyRenderTargetGetCurrent() {
     return kyRenderTargetCurrent == &kyBackBufferTarget ? nullptr : kyRenderTargetCurrent;
 }
 
-void kyRenderTargetBindTexture(DWORD stage, KY_RENDER_TARGET* set, int index)
-{
+void kyRenderTargetBindTexture(DWORD stage, KY_RENDER_TARGET* set, int index) {
     IDirect3DDevice9* device = kyDeviceGet();
     if (device == nullptr || set == nullptr) {
         return;
     }
-    IDirect3DTexture9* texture = index >= 0 && index < set->count && index < 4 ? set->colorTextures[index]
-                                                                             : set->depthTexture;
+    IDirect3DTexture9* texture = index >= 0 && index < set->count && index < 4
+                                     ? set->colorTextures[index]
+                                     : set->depthTexture;
     device->SetTexture(stage, texture);
 }
 
-KY_RENDER_TARGET* kyRenderTargetCapture(KY_RENDER_TARGET* target, const uint8_t* color)
-{
+KY_RENDER_TARGET* kyRenderTargetCapture(KY_RENDER_TARGET* target, const uint8_t* color) {
     IDirect3DDevice9* device = kyDeviceGet();
     if (kyRenderTargetCurrent == &kyBackBufferTarget || target == nullptr || device == nullptr) {
         // Only a set can be copied: the back buffer has no texture to draw from.
-        std::fprintf(stderr, "kyRenderTargetCapture: the back buffer is current; nothing captured\n");
+        std::fprintf(stderr,
+                     "kyRenderTargetCapture: the back buffer is current; nothing captured\n");
         return nullptr;
     }
-    KY_RENDER_TARGET* previous = kyRenderTargetSelect(target, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL,
-                                                      color, 1.0f, 0);
+    KY_RENDER_TARGET* previous = kyRenderTargetSelect(
+        target, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, color, 1.0f, 0);
     if (previous == nullptr || previous == target) {
         return previous;
     }
@@ -255,34 +253,33 @@ KY_RENDER_TARGET* kyRenderTargetCapture(KY_RENDER_TARGET* target, const uint8_t*
     return previous;
 }
 
-void kyDrawCreateScreenShaders()
-{
+void kyDrawCreateScreenShaders() {
     IDirect3DDevice9* device = kyDeviceGet();
     if (device == nullptr) {
         return;
     }
     if (screenVs == nullptr) {
         if (ID3DXBuffer* code = compile(kScreenCopyVs, "ScreenCopyVS", "vs_3_0")) {
-            device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &screenVs);
+            device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
+                                       &screenVs);
             code->Release();
         }
     }
     if (screenPs == nullptr) {
         if (ID3DXBuffer* code = compile(kScreenCopyPs, "ScreenCopyPS", "ps_3_0")) {
-            device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), &screenPs);
+            device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()),
+                                      &screenPs);
             code->Release();
         }
     }
 }
 
-void kyDrawReleaseScreenShaders()
-{
+void kyDrawReleaseScreenShaders() {
     releaseAndClear(screenVs);
     releaseAndClear(screenPs);
 }
 
-void kyDrawScreenToBackBuffer(KY_RENDER_TARGET* set, int index)
-{
+void kyDrawScreenToBackBuffer(KY_RENDER_TARGET* set, int index) {
     KY_RENDER_TARGET* previous = kyRenderTargetSelect(nullptr, 0, nullptr, 1.0f, 0);
     KY_RENDER_TARGET* source = set != nullptr ? set : previous;
     IDirect3DDevice9* device = kyDeviceGet();

@@ -6,16 +6,16 @@
 #include "platform/d3d9/d3d9.h"
 
 struct KY_RENDER_TARGET {
-    uint32_t flags;   // bits 0-3: colour target i created here; 0x20 owns a depth-stencil;
-                      // 0x8000 the record came from the framework heap
-    int32_t count;    // colour targets, 1 to 4
+    uint32_t flags;  // bits 0-3: colour target i created here; 0x20 owns a depth-stencil;
+                     // 0x8000 the record came from the framework heap
+    int32_t count;   // colour targets, 1 to 4
     int32_t width;
     int32_t height;
-    float aspect;     // width / height
+    float aspect;  // width / height
     IDirect3DSurface9* colorSurfaces[4];
     IDirect3DSurface9* depthStencil;
     IDirect3DTexture9* colorTextures[4];
-    IDirect3DTexture9* depthTexture; // never created here; bound for an out-of-range colour index
+    IDirect3DTexture9* depthTexture;  // never created here; bound for an out-of-range colour index
 };
 
 enum {
@@ -42,8 +42,8 @@ void kyRenderTargetDestroy(KY_RENDER_TARGET* set);
 // Null selects the back buffer. A set that is not current ends the open scene,
 // is bound and cleared with the flags, and a scene begins on it. Returns the
 // set current before (null for the back buffer).
-KY_RENDER_TARGET* kyRenderTargetSelect(KY_RENDER_TARGET* set, DWORD clearFlags, const uint8_t* color, float depth,
-                                       DWORD stencil);
+KY_RENDER_TARGET* kyRenderTargetSelect(KY_RENDER_TARGET* set, DWORD clearFlags,
+                                       const uint8_t* color, float depth, DWORD stencil);
 // Null while the back buffer is current.
 KY_RENDER_TARGET* kyRenderTargetGetCurrent();
 void kyRenderTargetBindTexture(DWORD stage, KY_RENDER_TARGET* set, int index);

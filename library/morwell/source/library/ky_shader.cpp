@@ -9,8 +9,7 @@ void kyShaderSetArchive(void* archive) { shaderArchive = archive; }
 // Stands for creating the pending programs from the archive for now: none are pending.
 int kyShaderLoadPending(void*) { return 0; }
 
-void kyShaderLoadPendingIfSet()
-{
+void kyShaderLoadPendingIfSet() {
     if (shaderArchive != nullptr) {
         kyShaderLoadPending(shaderArchive);
     }

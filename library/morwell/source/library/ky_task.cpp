@@ -9,8 +9,7 @@ namespace {
 
 KY_TASK_LIST* mainList = nullptr;
 
-void initSentinel(KY_TCB* tcb, const char* name, uint32_t priority)
-{
+void initSentinel(KY_TCB* tcb, const char* name, uint32_t priority) {
     std::memset(tcb, 0, sizeof(*tcb));
     std::strncpy(tcb->name, name, sizeof(tcb->name) - 1);
     tcb->priority = priority;
@@ -18,14 +17,12 @@ void initSentinel(KY_TCB* tcb, const char* name, uint32_t priority)
     tcb->magic = KY_TASK_MAGIC;
 }
 
-KY_TCB* blockAt(KY_TASK_LIST* list, int index)
-{
+KY_TCB* blockAt(KY_TASK_LIST* list, int index) {
     return reinterpret_cast<KY_TCB*>(list->blocks + static_cast<size_t>(index) * list->blockStride);
 }
 
 // Writes each block's fixed parts and puts every block into the free ring in address order.
-void layOutBlocks(KY_TASK_LIST* list)
-{
+void layOutBlocks(KY_TASK_LIST* list) {
     list->head.prev = nullptr;
     list->head.next = &list->tail;
     list->tail.prev = &list->head;
@@ -36,16 +33,15 @@ void layOutBlocks(KY_TASK_LIST* list)
     for (int i = 0; i < list->blockCount; ++i) {
         KY_TCB* tcb = blockAt(list, i);
         tcb->owner = list;
-        tcb->trailer = reinterpret_cast<KY_TCB_TRAILER*>(reinterpret_cast<unsigned char*>(kyTaskGetWork(tcb)) +
-                                                         list->workSize + 8);
+        tcb->trailer = reinterpret_cast<KY_TCB_TRAILER*>(
+            reinterpret_cast<unsigned char*>(kyTaskGetWork(tcb)) + list->workSize + 8);
         tcb->magic = KY_TASK_MAGIC;
         tcb->trailer->magic = KY_TASK_MAGIC;
         list->freeRing[i] = tcb;
     }
 }
 
-bool groupMatches(const KY_TCB* tcb, uint32_t groupMask, uint32_t attrMask, int mode)
-{
+bool groupMatches(const KY_TCB* tcb, uint32_t groupMask, uint32_t attrMask, int mode) {
     if (groupMask == 0) {
         groupMask = 0xFFFFFFFFu;
     }
@@ -54,17 +50,16 @@ bool groupMatches(const KY_TCB* tcb, uint32_t groupMask, uint32_t attrMask, int 
     }
     const uint32_t attr = tcb->attrMask & attrMask;
     switch (mode) {
-    case 0: return attr != 0;
-    case 1: return attr == attrMask;
-    case 2: return attr == 0;
-    case 3: return attr != attrMask;
-    default: return false;
+        case 0: return attr != 0;
+        case 1: return attr == attrMask;
+        case 2: return attr == 0;
+        case 3: return attr != attrMask;
+        default: return false;
     }
 }
 
 template <typename Op>
-void forEachInGroup(KY_TASK_LIST* list, uint32_t groupMask, uint32_t attrMask, int mode, Op op)
-{
+void forEachInGroup(KY_TASK_LIST* list, uint32_t groupMask, uint32_t attrMask, int mode, Op op) {
     for (KY_TCB* tcb = list->head.next; tcb != &list->tail; tcb = tcb->next) {
         if (groupMatches(tcb, groupMask, attrMask, mode)) {
             op(tcb);
@@ -73,8 +68,7 @@ void forEachInGroup(KY_TASK_LIST* list, uint32_t groupMask, uint32_t attrMask, i
 }
 
 template <typename Op>
-void forEachInPriority(KY_TASK_LIST* list, uint32_t low, uint32_t high, uint32_t groupMask, Op op)
-{
+void forEachInPriority(KY_TASK_LIST* list, uint32_t low, uint32_t high, uint32_t groupMask, Op op) {
     KY_TCB* tcb = list->head.next;
     while (tcb != &list->tail && tcb->priority < low) {
         tcb = tcb->next;
@@ -86,10 +80,9 @@ void forEachInPriority(KY_TASK_LIST* list, uint32_t low, uint32_t high, uint32_t
     }
 }
 
-} // namespace
+}  // namespace
 
-KY_TASK_PROC kyTaskGetProc(const KY_TCB* task)
-{
+KY_TASK_PROC kyTaskGetProc(const KY_TCB* task) {
     if (kyTaskIsRunnable(task)) {
         return kyTaskProcFromWord(task->proc);
     }
@@ -99,11 +92,12 @@ KY_TASK_PROC kyTaskGetProc(const KY_TCB* task)
     return nullptr;
 }
 
-KY_TASK_LIST* kyTaskListCreate(int capacity, int workSize)
-{
+KY_TASK_LIST* kyTaskListCreate(int capacity, int workSize) {
     if (capacity <= 0 || (capacity & (capacity - 1)) != 0 || workSize < 0) {
-        std::fprintf(stderr, "kyTaskListCreate: capacity %d is not a power of two or work size %d is negative\n",
-                     capacity, workSize);
+        std::fprintf(
+            stderr,
+            "kyTaskListCreate: capacity %d is not a power of two or work size %d is negative\n",
+            capacity, workSize);
         return nullptr;
     }
     auto* list = static_cast<KY_TASK_LIST*>(kyAlignedAlloc(sizeof(KY_TASK_LIST)));
@@ -115,8 +109,10 @@ KY_TASK_LIST* kyTaskListCreate(int capacity, int workSize)
     list->blockCount = capacity;
     list->workSize = (workSize + 63) / 64 * 64;
     list->blockStride = kyTaskBlockStride(static_cast<size_t>(list->workSize));
-    list->blocks = static_cast<unsigned char*>(kyAlignedAlloc(list->blockStride * static_cast<size_t>(capacity)));
-    list->freeRing = static_cast<KY_TCB**>(kyAlignedAlloc(sizeof(KY_TCB*) * static_cast<size_t>(capacity)));
+    list->blocks = static_cast<unsigned char*>(
+        kyAlignedAlloc(list->blockStride * static_cast<size_t>(capacity)));
+    list->freeRing =
+        static_cast<KY_TCB**>(kyAlignedAlloc(sizeof(KY_TCB*) * static_cast<size_t>(capacity)));
     if (list->blocks == nullptr || list->freeRing == nullptr) {
         kyAlignedFree(list->blocks);
         kyAlignedFree(list->freeRing);
@@ -133,8 +129,7 @@ KY_TASK_LIST* kyTaskListCreate(int capacity, int workSize)
     return list;
 }
 
-void kyTaskListDestroy(KY_TASK_LIST* list)
-{
+void kyTaskListDestroy(KY_TASK_LIST* list) {
     if (list == nullptr) {
         return;
     }
@@ -150,13 +145,13 @@ void kyTaskListReset(KY_TASK_LIST* list) { layOutBlocks(list); }
 
 KY_TASK_LIST* kyTaskGetMainList() { return mainList; }
 
-KY_TCB* kyTaskCreate(KY_TASK_LIST* list, KY_TASK_PROC proc, KY_TASK_PROC destructor, uint32_t priority,
-                     uint32_t groupMask, uint32_t attrMask, const char* name, int, int, int)
-{
+KY_TCB* kyTaskCreate(KY_TASK_LIST* list, KY_TASK_PROC proc, KY_TASK_PROC destructor,
+                     uint32_t priority, uint32_t groupMask, uint32_t attrMask, const char* name,
+                     int, int, int) {
     // The pool is fixed: a full list refuses instead of handing out a live block again.
     if (list->count >= list->capacity) {
-        std::fprintf(stderr, "kyTaskCreate: task list full (%d tasks), \"%.15s\" not created\n", list->capacity,
-                     name != nullptr ? name : "");
+        std::fprintf(stderr, "kyTaskCreate: task list full (%d tasks), \"%.15s\" not created\n",
+                     list->capacity, name != nullptr ? name : "");
         return nullptr;
     }
     KY_TCB* tcb = list->freeRing[list->allocIndex];
@@ -189,8 +184,7 @@ KY_TCB* kyTaskCreate(KY_TASK_LIST* list, KY_TASK_PROC proc, KY_TASK_PROC destruc
 
 int kyTaskNotifyCreated(KY_TCB*) { return 0; }
 
-void kyTaskKill(KY_TCB* task)
-{
+void kyTaskKill(KY_TCB* task) {
     if (kyTaskIsKilled(task)) {
         return;
     }
@@ -200,22 +194,19 @@ void kyTaskKill(KY_TCB* task)
     task->proc = KY_TASK_KILLED;
 }
 
-void kyTaskPause(KY_TCB* task)
-{
+void kyTaskPause(KY_TCB* task) {
     if (kyTaskIsRunnable(task)) {
         task->proc = -task->proc;
     }
 }
 
-void kyTaskResume(KY_TCB* task)
-{
+void kyTaskResume(KY_TCB* task) {
     if (kyTaskIsPaused(task)) {
         task->proc = -task->proc;
     }
 }
 
-void kyTaskRelease(KY_TCB* task)
-{
+void kyTaskRelease(KY_TCB* task) {
     KY_TASK_LIST* list = task->owner;
     task->prev->next = task->next;
     task->next->prev = task->prev;
@@ -226,8 +217,7 @@ void kyTaskRelease(KY_TCB* task)
     list->count -= 1;
 }
 
-void kyTaskListRun(KY_TASK_LIST* list)
-{
+void kyTaskListRun(KY_TASK_LIST* list) {
     // The next block is read after the call, so tasks created behind the
     // current one run in this pass and killed tasks (only marked) stay linked.
     for (KY_TCB* tcb = list->head.next; tcb != &list->tail; tcb = tcb->next) {
@@ -246,32 +236,26 @@ void kyTaskListRun(KY_TASK_LIST* list)
 
 void kyTaskListExecute(KY_TASK_LIST* list) { kyTaskListRun(list); }
 
-void kyTaskKillByGroup(KY_TASK_LIST* list, uint32_t groupMask, uint32_t attrMask, int mode)
-{
+void kyTaskKillByGroup(KY_TASK_LIST* list, uint32_t groupMask, uint32_t attrMask, int mode) {
     forEachInGroup(list, groupMask, attrMask, mode, kyTaskKill);
 }
 
-void kyTaskPauseByGroup(KY_TASK_LIST* list, uint32_t groupMask, uint32_t attrMask, int mode)
-{
+void kyTaskPauseByGroup(KY_TASK_LIST* list, uint32_t groupMask, uint32_t attrMask, int mode) {
     forEachInGroup(list, groupMask, attrMask, mode, kyTaskPause);
 }
 
-void kyTaskResumeByGroup(KY_TASK_LIST* list, uint32_t groupMask, uint32_t attrMask, int mode)
-{
+void kyTaskResumeByGroup(KY_TASK_LIST* list, uint32_t groupMask, uint32_t attrMask, int mode) {
     forEachInGroup(list, groupMask, attrMask, mode, kyTaskResume);
 }
 
-void kyTaskKillByPriority(KY_TASK_LIST* list, uint32_t low, uint32_t high, uint32_t groupMask)
-{
+void kyTaskKillByPriority(KY_TASK_LIST* list, uint32_t low, uint32_t high, uint32_t groupMask) {
     forEachInPriority(list, low, high, groupMask, kyTaskKill);
 }
 
-void kyTaskPauseByPriority(KY_TASK_LIST* list, uint32_t low, uint32_t high, uint32_t groupMask)
-{
+void kyTaskPauseByPriority(KY_TASK_LIST* list, uint32_t low, uint32_t high, uint32_t groupMask) {
     forEachInPriority(list, low, high, groupMask, kyTaskPause);
 }
 
-void kyTaskResumeByPriority(KY_TASK_LIST* list, uint32_t low, uint32_t high, uint32_t groupMask)
-{
+void kyTaskResumeByPriority(KY_TASK_LIST* list, uint32_t low, uint32_t high, uint32_t groupMask) {
     forEachInPriority(list, low, high, groupMask, kyTaskResume);
 }

@@ -12,7 +12,7 @@ KY_TIMER kyFrameTimer;
 
 namespace {
 
-int objectCounter = 0; // serial numbers of events and timers
+int objectCounter = 0;  // serial numbers of events and timers
 float speedFactor = 1.0f;
 float drawFactor = 1.0f;
 int systemReady = 0;
@@ -20,14 +20,16 @@ int systemReady = 0;
 const KY_CLOCK_SOURCE* clockSource = nullptr;
 
 int64_t readCounter() {
-    if (clockSource != nullptr) return clockSource->readCounter();
+    if (clockSource != nullptr)
+        return clockSource->readCounter();
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return now.QuadPart;
 }
 
 float counterFrequency() {
-    if (clockSource != nullptr) return static_cast<float>(clockSource->frequency);
+    if (clockSource != nullptr)
+        return static_cast<float>(clockSource->frequency);
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     return static_cast<float>(frequency.QuadPart);
@@ -41,7 +43,8 @@ float displayRate() {
     } else {
         DEVMODEA mode = {};
         mode.dmSize = sizeof(mode);
-        if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode)) rate = static_cast<int>(mode.dmDisplayFrequency);
+        if (EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode))
+            rate = static_cast<int>(mode.dmDisplayFrequency);
     }
     return rate > 0 ? static_cast<float>(rate) : 60.0f;
 }
@@ -49,7 +52,8 @@ float displayRate() {
 // Moves a passed deadline to the first period boundary after now (missed
 // periods are skipped, not made up). Called under the timer's lock.
 void skipMissedPeriods(KY_TIMER* timer, int64_t now) {
-    if (now < timer->deadline || timer->period <= 0) return;
+    if (now < timer->deadline || timer->period <= 0)
+        return;
     int64_t missed = (now - timer->deadline) / timer->period + 1;
     timer->deadline += missed * timer->period;
 }
@@ -67,7 +71,8 @@ KY_TIMER* zeroedRecord(KY_TIMER* record) {
     bool allocated = record == nullptr;
     if (allocated) {
         record = static_cast<KY_TIMER*>(kyAlignedAlloc(sizeof(KY_TIMER)));
-        if (record == nullptr) return nullptr;
+        if (record == nullptr)
+            return nullptr;
     }
     std::memset(static_cast<void*>(record), 0, sizeof(KY_TIMER));
     record->allocated = allocated ? 1 : 0;
@@ -79,18 +84,21 @@ DWORD WINAPI threadStart(LPVOID parameter) {
     return thread->proc(thread);
 }
 
-} // namespace
+}  // namespace
 
 void kyThreadSetClockSource(const KY_CLOCK_SOURCE* source) { clockSource = source; }
 
 // Threads.
 
-DWORD kyThreadCreate(KY_THREAD* thread, KY_THREAD_PROC proc, int userValue, int, int priority, size_t stackSize,
-                     const char*) {
-    if (thread == nullptr || proc == nullptr) return 0;
+DWORD kyThreadCreate(KY_THREAD* thread, KY_THREAD_PROC proc, int userValue, int, int priority,
+                     size_t stackSize, const char*) {
+    if (thread == nullptr || proc == nullptr)
+        return 0;
     thread->proc = proc;
-    thread->handle = CreateThread(nullptr, stackSize, threadStart, thread, CREATE_SUSPENDED, &thread->id);
-    if (thread->handle == nullptr) return 0;
+    thread->handle =
+        CreateThread(nullptr, stackSize, threadStart, thread, CREATE_SUSPENDED, &thread->id);
+    if (thread->handle == nullptr)
+        return 0;
     kyEventCreate(&thread->stopEvent);
     kyLockInit(&thread->lock);
     thread->userValue = userValue;
@@ -100,12 +108,14 @@ DWORD kyThreadCreate(KY_THREAD* thread, KY_THREAD_PROC proc, int userValue, int,
 }
 
 int kyThreadRequestStop(KY_THREAD* thread) {
-    if (thread->stopEvent.event != nullptr) SetEvent(thread->stopEvent.event);
+    if (thread->stopEvent.event != nullptr)
+        SetEvent(thread->stopEvent.event);
     return 1;
 }
 
 int kyThreadIsStopRequested(KY_THREAD* thread) {
-    if (thread->stopEvent.event == nullptr) return 0;
+    if (thread->stopEvent.event == nullptr)
+        return 0;
     return WaitForSingleObject(thread->stopEvent.event, 0) == WAIT_OBJECT_0 ? 1 : 0;
 }
 
@@ -121,7 +131,8 @@ void kyThreadRelease(KY_THREAD* thread) {
     kyLockDelete(&thread->lock);
     kyTimerDestroy(&thread->stopEvent);
     // The handle goes too, so that the thread's resources are given back.
-    if (thread->handle != nullptr) CloseHandle(thread->handle);
+    if (thread->handle != nullptr)
+        CloseHandle(thread->handle);
     thread->handle = nullptr;
 }
 
@@ -129,7 +140,8 @@ void kyThreadNop(KY_THREAD*) {}
 
 int kyIsDrawThread(int value) {
     DWORD drawThread = kyDrawThreadId.load();
-    if (drawThread == 0) return value;
+    if (drawThread == 0)
+        return value;
     return GetCurrentThreadId() == drawThread ? 1 : 0;
 }
 
@@ -154,7 +166,8 @@ void kyLockLeave(CRITICAL_SECTION* lock) { LeaveCriticalSection(lock); }
 
 KY_EVENT* kyEventCreate(KY_EVENT* record) {
     record = zeroedRecord(record);
-    if (record == nullptr) return nullptr;
+    if (record == nullptr)
+        return nullptr;
     record->serial = objectCounter++;
     char name[16];
     std::snprintf(name, sizeof(name), "%d", record->serial);
@@ -164,7 +177,8 @@ KY_EVENT* kyEventCreate(KY_EVENT* record) {
 
 KY_TIMER* kyTimerCreate(KY_TIMER* record) {
     record = zeroedRecord(record);
-    if (record == nullptr) return nullptr;
+    if (record == nullptr)
+        return nullptr;
     record->serial = objectCounter;
     record->frequency = counterFrequency();
     record->event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
@@ -174,10 +188,13 @@ KY_TIMER* kyTimerCreate(KY_TIMER* record) {
 }
 
 void kyTimerDestroy(KY_TIMER* timer) {
-    if (timer == nullptr) return;
-    if (timer->event != nullptr) CloseHandle(timer->event);
+    if (timer == nullptr)
+        return;
+    if (timer->event != nullptr)
+        CloseHandle(timer->event);
     timer->event = nullptr;
-    if (timer->hasLock) kyLockDelete(&timer->lock);
+    if (timer->hasLock)
+        kyLockDelete(&timer->lock);
     if (timer->allocated)
         kyAlignedFree(timer);
     else
@@ -188,17 +205,20 @@ void kyTimerSetPeriod(KY_TIMER* timer, uint32_t microseconds) {
     kyLockEnter(&timer->lock);
     timer->last = readCounter();
     // In double: a float product loses whole ticks at counter rates of millions a second.
-    timer->period = static_cast<int64_t>(static_cast<double>(timer->frequency) * microseconds / 1000000.0 + 0.5);
+    timer->period = static_cast<int64_t>(
+        static_cast<double>(timer->frequency) * microseconds / 1000000.0 + 0.5);
     timer->deadline = timer->last + timer->period;
     kyLockLeave(&timer->lock);
 }
 
 void kyTimerSignal(KY_TIMER* timer) {
-    if (timer->event != nullptr) SetEvent(timer->event);
+    if (timer->event != nullptr)
+        SetEvent(timer->event);
 }
 
 int kyTimerPoll(KY_TIMER* record) {
-    if (record->event == nullptr) return 0;
+    if (record->event == nullptr)
+        return 0;
     return WaitForSingleObject(record->event, 0) == WAIT_OBJECT_0 ? 1 : 0;
 }
 
@@ -211,7 +231,8 @@ void kyTimerWait(KY_TIMER* timer) {
     skipMissedPeriods(timer, readCounter());
     int64_t deadline = timer->deadline;
     kyLockLeave(&timer->lock);
-    while (readCounter() < deadline) Sleep(0);
+    while (readCounter() < deadline)
+        Sleep(0);
 }
 
 void kyFrameWait(KY_TIMER* timer) {
@@ -226,7 +247,7 @@ void kyFrameWait(KY_TIMER* timer) {
         return;
     }
 
-    kyTimerPoll(timer); // a stale signal must not end this frame
+    kyTimerPoll(timer);  // a stale signal must not end this frame
     kyDrawSetFrameEvent(timer);
     if (lockedDeadline(timer) == 0) {
         WaitForSingleObject(timer->event, INFINITE);
@@ -238,14 +259,17 @@ void kyFrameWait(KY_TIMER* timer) {
     skipMissedPeriods(timer, now);
     int64_t early = timer->deadline - (timer->period >> 2);
     // Busy wait holding the lock: a present in this time waits to restart the period.
-    while (now < early) now = readCounter();
+    while (now < early)
+        now = readCounter();
     kyLockLeave(&timer->lock);
-    kyTimerPoll(timer); // a present before three quarters of the period does not count
+    kyTimerPoll(timer);  // a present before three quarters of the period does not count
 
     for (;;) {
         now = readCounter();
-        if (kyTimerPoll(timer)) return;
-        if (now >= lockedDeadline(timer)) return;
+        if (kyTimerPoll(timer))
+            return;
+        if (now >= lockedDeadline(timer))
+            return;
     }
 }
 

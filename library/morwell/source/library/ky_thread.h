@@ -10,15 +10,15 @@
 // A periodic timer; an event record has the same shape without the lock.
 // Records hold a lock, so they are allocated and zeroed by sizeof.
 struct KY_TIMER {
-    int allocated;         // 1 when made by its create call (destroying it frees it)
-    int serial;            // the framework object counter at creation
-    HANDLE event;          // auto-reset, initially not signalled
-    float frequency;       // counter ticks per second
-    int hasLock;           // 1 when the lock below was initialised
-    int64_t last;          // counter at the last period change
-    int64_t deadline;      // next deadline in counter ticks, 0 = none
-    int64_t period;        // in counter ticks
-    CRITICAL_SECTION lock; // guards the deadline and the period
+    int allocated;          // 1 when made by its create call (destroying it frees it)
+    int serial;             // the framework object counter at creation
+    HANDLE event;           // auto-reset, initially not signalled
+    float frequency;        // counter ticks per second
+    int hasLock;            // 1 when the lock below was initialised
+    int64_t last;           // counter at the last period change
+    int64_t deadline;       // next deadline in counter ticks, 0 = none
+    int64_t period;         // in counter ticks
+    CRITICAL_SECTION lock;  // guards the deadline and the period
 };
 typedef KY_TIMER KY_EVENT;
 
@@ -31,12 +31,12 @@ struct KY_THREAD {
     KY_EVENT stopEvent;
     CRITICAL_SECTION lock;
     int userValue;
-    KY_THREAD_PROC proc; // the procedure the new thread runs with this object
+    KY_THREAD_PROC proc;  // the procedure the new thread runs with this object
 };
 
 // Threads.
-DWORD kyThreadCreate(KY_THREAD* thread, KY_THREAD_PROC proc, int userValue, int ignored, int priority,
-                     size_t stackSize, const char* name);
+DWORD kyThreadCreate(KY_THREAD* thread, KY_THREAD_PROC proc, int userValue, int ignored,
+                     int priority, size_t stackSize, const char* name);
 int kyThreadRequestStop(KY_THREAD* thread);
 int kyThreadIsStopRequested(KY_THREAD* thread);
 void kyThreadExit();
@@ -71,7 +71,9 @@ void kyFrameSetDrawFactor(float factor);
 float kyFrameGetSpeedFactor();
 float kyFrameGetDrawFactor();
 // A frame period in whole microseconds at a speed or draw factor (1: 60 frames a second).
-inline uint32_t kyFramePeriod(float factor) { return static_cast<uint32_t>(factor * 1000000.0f / 60.0f + 0.5f); }
+inline uint32_t kyFramePeriod(float factor) {
+    return static_cast<uint32_t>(factor * 1000000.0f / 60.0f + 0.5f);
+}
 
 // Framework-wide: the draw thread's identifier (0 while there is none) and the
 // game thread's frame timer (period 16666 us, set up at start-up).
@@ -81,8 +83,8 @@ extern KY_TIMER kyFrameTimer;
 // Test seam: the counter and the display rate the timers and the frame wait
 // read. Null restores the performance counter and the current display mode.
 struct KY_CLOCK_SOURCE {
-    int64_t (*readCounter)(); // counter ticks
-    int64_t frequency;        // ticks per second
-    int (*displayRate)();     // Hz; 0 counts as 60
+    int64_t (*readCounter)();  // counter ticks
+    int64_t frequency;         // ticks per second
+    int (*displayRate)();      // Hz; 0 counts as 60
 };
 void kyThreadSetClockSource(const KY_CLOCK_SOURCE* source);

@@ -30,8 +30,7 @@ struct ProgramRun {
     std::string errors;
 };
 
-std::string readFile(const std::filesystem::path& path)
-{
+std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -40,16 +39,17 @@ std::string readFile(const std::filesystem::path& path)
 
 // Runs the program until its window has had `ticks` idle frame ticks and is
 // then asked to close.
-ProgramRun runProgram(const std::string& name, int ticks)
-{
+ProgramRun runProgram(const std::string& name, int ticks) {
     ProgramRun run;
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("quarn_deliverable_" + name + "_" + std::to_string(getpid()));
+        std::filesystem::temp_directory_path() /
+        ("quarn_deliverable_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const pid_t child = fork();
     if (child == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
         setenv("QUARN_TEST_MESSAGEBOX_ANSWER", "yes", 1);
         setenv("QUARN_TEST_CLOSE_AFTER_FRAMES", std::to_string(ticks).c_str(), 1);
         setenv("QUARN_LOCK_DIR", dir.c_str(), 1);
@@ -57,22 +57,27 @@ ProgramRun runProgram(const std::string& name, int ticks)
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         // The probe is not sanitized and comes before the sanitizer runtime.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        setenv("ASAN_OPTIONS", (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
-        if (freopen((dir / "stderr.txt").c_str(), "w", stderr) == nullptr) _exit(126);
+        setenv("ASAN_OPTIONS",
+               (std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        if (freopen((dir / "stderr.txt").c_str(), "w", stderr) == nullptr)
+            _exit(126);
         // A display of its own: a window of another test taking the focus
         // would make the program idle its draw thread, as it should.
         const std::string program = std::string(QUARN_PROGRAM_DIR) + "/" + name;
         const std::string preload = std::string("LD_PRELOAD=") + QUARN_SWAP_PROBE;
         const std::string firstDisplay = std::to_string(100 + getpid() % 800);
-        execlp("xvfb-run", "xvfb-run", "-a", "-n", firstDisplay.c_str(), "-s", "-screen 0 1920x1080x24", "env",
-               preload.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execlp("xvfb-run", "xvfb-run", "-a", "-n", firstDisplay.c_str(), "-s",
+               "-screen 0 1920x1080x24", "env", preload.c_str(), program.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
     std::ifstream swaps(dir / "swaps.txt");
     Swap s;
-    while (swaps >> s.nanoseconds >> s.r >> s.g >> s.b) run.swaps.push_back(s);
+    while (swaps >> s.nanoseconds >> s.r >> s.g >> s.b)
+        run.swaps.push_back(s);
     run.errors = readFile(dir / "stderr.txt");
     std::filesystem::remove_all(dir);
     return run;
@@ -80,8 +85,7 @@ ProgramRun runProgram(const std::string& name, int ticks)
 
 class Deliverable : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(Deliverable, PresentsBlackAtSixtyFramesAndClosesCleanly)
-{
+TEST_P(Deliverable, PresentsBlackAtSixtyFramesAndClosesCleanly) {
     const ProgramRun run = runProgram(GetParam(), 150);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     EXPECT_EQ(run.errors.find("AddressSanitizer"), std::string::npos) << run.errors;
@@ -100,11 +104,14 @@ TEST_P(Deliverable, PresentsBlackAtSixtyFramesAndClosesCleanly)
 
     // Nothing draws on its own: every frame is the black clear.
     int coloured = 0;
-    for (const Swap& s : run.swaps) coloured += s.r != 0 || s.g != 0 || s.b != 0;
+    for (const Swap& s : run.swaps)
+        coloured += s.r != 0 || s.g != 0 || s.b != 0;
     EXPECT_EQ(coloured, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Deliverable, ::testing::Values("quarn", "quarn_basic"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
-} // namespace
+}  // namespace

@@ -23,8 +23,7 @@ constexpr unsigned int kBack = 0x0405;
 constexpr unsigned int kRgba = 0x1908;
 constexpr unsigned int kUnsignedByte = 0x1401;
 
-std::FILE* log()
-{
+std::FILE* log() {
     static std::FILE* file = [] {
         const char* name = std::getenv("QUARN_TEST_SWAP_LOG");
         return name != nullptr ? std::fopen(name, "w") : nullptr;
@@ -32,17 +31,18 @@ std::FILE* log()
     return file;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" void SDL_GL_SwapWindow(SDL_Window* window)
-{
+extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
     static SwapProc real = reinterpret_cast<SwapProc>(dlsym(RTLD_NEXT, "SDL_GL_SwapWindow"));
-    unsigned char rgba[4] = {255, 0, 255, 0}; // magenta: nothing could be read
+    unsigned char rgba[4] = {255, 0, 255, 0};  // magenta: nothing could be read
     auto getIntegerv = reinterpret_cast<GetIntegervProc>(SDL_GL_GetProcAddress("glGetIntegerv"));
-    auto bindFramebuffer = reinterpret_cast<BindFramebufferProc>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+    auto bindFramebuffer =
+        reinterpret_cast<BindFramebufferProc>(SDL_GL_GetProcAddress("glBindFramebuffer"));
     auto readBuffer = reinterpret_cast<ReadBufferProc>(SDL_GL_GetProcAddress("glReadBuffer"));
     auto readPixels = reinterpret_cast<ReadPixelsProc>(SDL_GL_GetProcAddress("glReadPixels"));
-    if (getIntegerv != nullptr && bindFramebuffer != nullptr && readBuffer != nullptr && readPixels != nullptr) {
+    if (getIntegerv != nullptr && bindFramebuffer != nullptr && readBuffer != nullptr &&
+        readPixels != nullptr) {
         int w = 0, h = 0, framebuffer = 0, buffer = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
         getIntegerv(kReadFramebufferBinding, &framebuffer);
@@ -60,5 +60,6 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window)
         std::fprintf(file, "%lld %u %u %u\n", now, rgba[0], rgba[1], rgba[2]);
         std::fflush(file);
     }
-    if (real != nullptr) real(window);
+    if (real != nullptr)
+        real(window);
 }

@@ -20,8 +20,8 @@
 #include "library/morwell/source/library/ky_rtarget.h"
 #include "library/morwell/source/library/ky_sound.h"
 #include "library/morwell/source/library/ky_task.h"
-#include "library/zu/zu_print.h"
 #include "library/zu/zu_prim.h"
+#include "library/zu/zu_print.h"
 #include "library/zu/zu_shader.h"
 
 namespace {
@@ -39,19 +39,17 @@ KY_TASK_LIST fakeList;
 alignas(64) unsigned char arena[8][4096];
 int arenaUsed = 0;
 
-} // namespace
+}  // namespace
 
 // Win32.
 struct FakeMutex : Win32Object {};
-HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name)
-{
+HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {
     log(std::string("CreateMutexA ") + name);
     lastError = mutexErrorToGive;
     return new FakeMutex;
 }
 DWORD GetLastError() { return lastError; }
-BOOL CloseHandle(HANDLE h)
-{
+BOOL CloseHandle(HANDLE h) {
     delete h;
     return TRUE;
 }
@@ -61,47 +59,49 @@ KY_CONFIG* kyConfig = nullptr;
 const KY_CONFIG kyConfigBuiltIn = {1280, 720, 0, 0, 0, 1, 0, {}};
 void kyConfigLoad() { log("kyConfigLoad"); }
 void kyConfigUseBuiltIn() { log("kyConfigUseBuiltIn"); }
-void kyDeviceSetCreatedHook(void (*hook)()) { log(hook == gsDeviceCreatedHook ? "kyDeviceSetCreatedHook" : "bad hook"); }
-void kyDeviceSetLostHook(void (*hook)()) { log(hook == gsDeviceLostHook ? "kyDeviceSetLostHook" : "bad hook"); }
-void kyAppInitWindow(const char* title, int w, int h, int format, int options, HINSTANCE)
-{
-    log("kyAppInitWindow " + std::string(title) + " " + std::to_string(w) + "x" + std::to_string(h) + " " +
-        std::to_string(format) + " " + std::to_string(options));
+void kyDeviceSetCreatedHook(void (*hook)()) {
+    log(hook == gsDeviceCreatedHook ? "kyDeviceSetCreatedHook" : "bad hook");
 }
-int kyAppMainLoop()
-{
+void kyDeviceSetLostHook(void (*hook)()) {
+    log(hook == gsDeviceLostHook ? "kyDeviceSetLostHook" : "bad hook");
+}
+void kyAppInitWindow(const char* title, int w, int h, int format, int options, HINSTANCE) {
+    log("kyAppInitWindow " + std::string(title) + " " + std::to_string(w) + "x" +
+        std::to_string(h) + " " + std::to_string(format) + " " + std::to_string(options));
+}
+int kyAppMainLoop() {
     log("kyAppMainLoop");
     return 1;
 }
 int kyAppIsQuitRequested() { return quitRequested; }
 void kyWindowMarkClosing() { log("kyWindowMarkClosing"); }
-void kyAppSetDrawThread(KY_THREAD* t) { log(t == &gsDrawThread ? "kyAppSetDrawThread" : "kyAppSetDrawThread null"); }
-void* kyAlignedAlloc(size_t size, int)
-{
+void kyAppSetDrawThread(KY_THREAD* t) {
+    log(t == &gsDrawThread ? "kyAppSetDrawThread" : "kyAppSetDrawThread null");
+}
+void* kyAlignedAlloc(size_t size, int) {
     log("kyAlignedAlloc " + std::to_string(size));
     return arena[arenaUsed++ % 8];
 }
-void kyAlignedFree(void* p, int)
-{
+void kyAlignedFree(void* p, int) {
     for (int i = 0; i < 8; ++i) {
-        if (p == arena[i]) log("kyAlignedFree " + std::to_string(i));
+        if (p == arena[i])
+            log("kyAlignedFree " + std::to_string(i));
     }
 }
-ZUS_MATRIX* zuInitMatrixStack(ZUS_MATRIX_STACK* stack, ZUS_MATRIX* storage, uint32_t capacity)
-{
+ZUS_MATRIX* zuInitMatrixStack(ZUS_MATRIX_STACK* stack, ZUS_MATRIX* storage, uint32_t capacity) {
     const int which = stack == &gsMatrixStack[0] ? 0 : 1;
     log("zuInitMatrixStack " + std::to_string(which) + " " + std::to_string(capacity));
     stack->storage = storage;
     return storage;
 }
-KY_TASK_LIST* kyTaskListCreate(int capacity, int work)
-{
+KY_TASK_LIST* kyTaskListCreate(int capacity, int work) {
     log("kyTaskListCreate " + std::to_string(capacity) + " " + std::to_string(work));
     return &fakeList;
 }
-void kyTaskListDestroy(KY_TASK_LIST* list) { log(list == &fakeList ? "kyTaskListDestroy" : "kyTaskListDestroy ?"); }
-void kyDrawInit(uint32_t a, uint32_t b, uint32_t c)
-{
+void kyTaskListDestroy(KY_TASK_LIST* list) {
+    log(list == &fakeList ? "kyTaskListDestroy" : "kyTaskListDestroy ?");
+}
+void kyDrawInit(uint32_t a, uint32_t b, uint32_t c) {
     log("kyDrawInit " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
 }
 void kyDrawListInit(uint32_t r) { log("kyDrawListInit " + std::to_string(r)); }
@@ -110,8 +110,7 @@ void kyDrawTakeDevice() { log("kyDrawTakeDevice"); }
 void kyDrawGiveDevice() { log("kyDrawGiveDevice"); }
 void kyDrawTerm() { log("kyDrawTerm"); }
 int drawThreadCalls = 0;
-DWORD gsDrawThreadMain(KY_THREAD*)
-{
+DWORD gsDrawThreadMain(KY_THREAD*) {
     ++drawThreadCalls;
     // Already known as the draw thread when its procedure starts.
     EXPECT_EQ(kyDrawThreadId.load(), 77u);
@@ -121,67 +120,73 @@ void kyPadInit() { log("kyPadInit"); }
 void kyPadExit() { log("kyPadExit"); }
 std::atomic<DWORD> kyDrawThreadId{0};
 KY_TIMER kyFrameTimer;
-DWORD kyThreadCreate(KY_THREAD* t, KY_THREAD_PROC proc, int user, int, int priority, size_t stack, const char* name)
-{
+DWORD kyThreadCreate(KY_THREAD* t, KY_THREAD_PROC proc, int user, int, int priority, size_t stack,
+                     const char* name) {
     // The thread starts through a wrapper that runs the draw thread's procedure.
     drawThreadCalls = 0;
     t->id = 77;
-    if (proc != nullptr) proc(t);
-    log("kyThreadCreate " + std::string(t == &gsDrawThread && drawThreadCalls == 1 ? "draw " : "? ") +
-        std::to_string(user) + " " + std::to_string(priority) + " " + std::to_string(stack) + " " + name);
+    if (proc != nullptr)
+        proc(t);
+    log("kyThreadCreate " +
+        std::string(t == &gsDrawThread && drawThreadCalls == 1 ? "draw " : "? ") +
+        std::to_string(user) + " " + std::to_string(priority) + " " + std::to_string(stack) + " " +
+        name);
     return 77;
 }
-int kyThreadRequestStop(KY_THREAD*)
-{
+int kyThreadRequestStop(KY_THREAD*) {
     log("kyThreadRequestStop");
     return 1;
 }
 void kyThreadJoin(KY_THREAD*) { log("kyThreadJoin"); }
-void kyThreadRelease(KY_THREAD*) { log("kyThreadRelease id " + std::to_string(kyDrawThreadId.load())); }
-KY_TIMER* kyTimerCreate(KY_TIMER* t)
-{
+void kyThreadRelease(KY_THREAD*) {
+    log("kyThreadRelease id " + std::to_string(kyDrawThreadId.load()));
+}
+KY_TIMER* kyTimerCreate(KY_TIMER* t) {
     log(t == &kyFrameTimer ? "kyTimerCreate" : "kyTimerCreate ?");
     return t;
 }
 void kyTimerSetPeriod(KY_TIMER*, uint32_t us) { log("kyTimerSetPeriod " + std::to_string(us)); }
-void kyTimerDestroy(KY_TIMER* t) { log(t == &kyFrameTimer ? "kyTimerDestroy" : "kyTimerDestroy ?"); }
+void kyTimerDestroy(KY_TIMER* t) {
+    log(t == &kyFrameTimer ? "kyTimerDestroy" : "kyTimerDestroy ?");
+}
 void kyFrameSetSpeedFactor(float f) { log("kyFrameSetSpeedFactor " + std::to_string(f)); }
 void kySystemSetReady(int f) { log("kySystemSetReady " + std::to_string(f)); }
-void kyFileInit(int argc, char** argv, uint32_t flags, uint32_t, int requests, int cache, int binders, uint32_t)
-{
-    log("kyFileInit " + std::to_string(flags) + " " + std::to_string(requests) + " " + std::to_string(cache) + " " +
-        std::to_string(binders));
+void kyFileInit(int argc, char** argv, uint32_t flags, uint32_t, int requests, int cache,
+                int binders, uint32_t) {
+    log("kyFileInit " + std::to_string(flags) + " " + std::to_string(requests) + " " +
+        std::to_string(cache) + " " + std::to_string(binders));
     fileArgs.assign(argv, argv + argc);
 }
 void kyFileExit() { log("kyFileExit"); }
-void kySoundInit(const KY_SOUND_RENDERER_CONFIG* c) { log(c == nullptr ? "kySoundInit" : "kySoundInit ?"); }
+void kySoundInit(const KY_SOUND_RENDERER_CONFIG* c) {
+    log(c == nullptr ? "kySoundInit" : "kySoundInit ?");
+}
 void kySoundExit() { log("kySoundExit"); }
 void kyHeapInit(size_t size) { log("kyHeapInit " + std::to_string(size)); }
 void kyHeapDestroy() { log("kyHeapDestroy"); }
 KY_RENDER_TARGET kyScreenTarget;
-void kyRenderTargetDestroy(KY_RENDER_TARGET* set) { log(set == &kyScreenTarget ? "kyRenderTargetDestroy" : "?"); }
+void kyRenderTargetDestroy(KY_RENDER_TARGET* set) {
+    log(set == &kyScreenTarget ? "kyRenderTargetDestroy" : "?");
+}
 void gsGameInit() { log("gsGameInit"); }
 void gsGameExit() { log("gsGameExit"); }
 
 // Graphics library.
 size_t zuCalcPrintWorkSize(int n) { return static_cast<size_t>(n) * 21; }
-void zuInitPrint(void* work, int n, IDirect3DTexture9* font)
-{
+void zuInitPrint(void* work, int n, IDirect3DTexture9* font) {
     log("zuInitPrint " + std::to_string(n) + (font == nullptr ? " built-in" : " font"));
     printWorks.push_back(work);
 }
 void zuTermPrint() { log("zuTermPrint"); }
 size_t zuCalcShaderCacheSize(int capacity) { return static_cast<size_t>(capacity) * 100; }
-int zuInitShaderCache(const ZUS_SHADER_SETTINGS* settings, void* storage, int capacity)
-{
+int zuInitShaderCache(const ZUS_SHADER_SETTINGS* settings, void* storage, int capacity) {
     log("zuInitShaderCache " + std::to_string(capacity));
     lastSettings = *settings;
     shaderStores.push_back(storage);
     return 0;
 }
 void zuReleaseShaderPrograms() { log("zuReleaseShaderPrograms"); }
-int zuResetShaderRequests()
-{
+int zuResetShaderRequests() {
     log("zuResetShaderRequests");
     return 0;
 }
@@ -216,21 +221,23 @@ const std::vector<std::string> kInitOrder = {
 // The releases after the draw thread is gone, in order (arena blocks 0 and 1
 // are the two matrix stacks; none of the hooks ran here).
 const std::vector<std::string> kReleaseOrder = {
-    "kyDrawTakeDevice", "kyRenderTargetDestroy", "kyDrawGiveDevice", "kyDrawListTerm", "kyDrawTerm", "kyPadExit", "kyTaskListDestroy",
-    "kySoundExit",           "kyFileExit",     "kyHeapDestroy", "kyTimerDestroy", "kyAlignedFree 1",
+    "kyDrawTakeDevice",  "kyRenderTargetDestroy",
+    "kyDrawGiveDevice",  "kyDrawListTerm",
+    "kyDrawTerm",        "kyPadExit",
+    "kyTaskListDestroy", "kySoundExit",
+    "kyFileExit",        "kyHeapDestroy",
+    "kyTimerDestroy",    "kyAlignedFree 1",
     "kyAlignedFree 0",
 };
 
-std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b)
-{
+std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
 class Startup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         calls.clear();
         fileArgs.clear();
         arenaUsed = 0;
@@ -240,8 +247,7 @@ protected:
     }
 };
 
-TEST_F(Startup, InitRunsInOrder)
-{
+TEST_F(Startup, InitRunsInOrder) {
     char name[] = "x";
     char* argv[] = {name};
     EXPECT_EQ(gsAppInit(1, argv, nullptr), 0);
@@ -249,23 +255,22 @@ TEST_F(Startup, InitRunsInOrder)
     EXPECT_EQ(kyDrawThreadId.load(), 77u);
 }
 
-TEST_F(Startup, InitTakesTheWindowFromTheConfiguration)
-{
+TEST_F(Startup, InitTakesTheWindowFromTheConfiguration) {
     KY_CONFIG config = {1024, 768, 5, 0, 0, 0, 0, {}};
     kyConfig = &config;
     char name[] = "x";
     char* argv[] = {name};
     gsAppInit(1, argv, nullptr);
-    EXPECT_EQ(calls.at(2), "kyAppInitWindow Glimmerun 1024x768 21 1"); // full screen reduced to 0/1
+    EXPECT_EQ(calls.at(2),
+              "kyAppInitWindow Glimmerun 1024x768 21 1");  // full screen reduced to 0/1
 }
 
-TEST_F(Startup, ExitAfterTheWindowWasDestroyed)
-{
+TEST_F(Startup, ExitAfterTheWindowWasDestroyed) {
     char name[] = "x";
     char* argv[] = {name};
     gsAppInit(1, argv, nullptr);
     calls.clear();
-    quitRequested = 1; // the destroy handler joined the draw thread already
+    quitRequested = 1;  // the destroy handler joined the draw thread already
     gsAppExit();
     const std::vector<std::string> expected =
         concat({"gsGameExit", "kyAppSetDrawThread null", "kyThreadRelease id 77"}, kReleaseOrder);
@@ -273,13 +278,13 @@ TEST_F(Startup, ExitAfterTheWindowWasDestroyed)
     EXPECT_EQ(kyDrawThreadId.load(), 0u);
 }
 
-TEST_F(Startup, ExitAfterPostedQuitJoinsTheDrawThreadFirst)
-{
+TEST_F(Startup, ExitAfterPostedQuitJoinsTheDrawThreadFirst) {
     char name[] = "x";
     char* argv[] = {name};
     gsAppInit(1, argv, nullptr);
     calls.clear();
-    quitRequested = 0; // kyAppPostQuit: the draw thread still runs, and the game's releases wait for it
+    quitRequested =
+        0;  // kyAppPostQuit: the draw thread still runs, and the game's releases wait for it
     gsAppExit();
     const std::vector<std::string> expected =
         concat({"kyWindowMarkClosing", "kyThreadRequestStop", "kyThreadJoin", "gsGameExit",
@@ -288,17 +293,23 @@ TEST_F(Startup, ExitAfterPostedQuitJoinsTheDrawThreadFirst)
     EXPECT_EQ(calls, expected);
 }
 
-TEST_F(Startup, DeviceHooksKeepTheirStorageAcrossResets)
-{
+TEST_F(Startup, DeviceHooksKeepTheirStorageAcrossResets) {
     printWorks.clear();
     shaderStores.clear();
     gsDeviceCreatedHook();
     gsDeviceLostHook();
     gsDeviceCreatedHook();
     const std::vector<std::string> expected = {
-        "kyAlignedAlloc 25200", "zuInitPrint 1200 built-in", "kyAlignedAlloc 51200", "zuInitShaderCache 512",
-        "zuTermPrint", "zuReleaseShaderPrograms", "zuResetShaderRequests", "zuResetDynamicVertexBuffer",
-        "zuInitPrint 1200 built-in", "zuInitShaderCache 512",
+        "kyAlignedAlloc 25200",
+        "zuInitPrint 1200 built-in",
+        "kyAlignedAlloc 51200",
+        "zuInitShaderCache 512",
+        "zuTermPrint",
+        "zuReleaseShaderPrograms",
+        "zuResetShaderRequests",
+        "zuResetDynamicVertexBuffer",
+        "zuInitPrint 1200 built-in",
+        "zuInitShaderCache 512",
     };
     EXPECT_EQ(calls, expected);
     ASSERT_EQ(printWorks.size(), 2u);
@@ -311,7 +322,8 @@ TEST_F(Startup, DeviceHooksKeepTheirStorageAcrossResets)
     EXPECT_EQ(lastSettings.MAX_USER_UNIFORM, 4);
     const int32_t* words = &lastSettings.NORMALIZE_VTX_NORMAL;
     int nonZero = 0;
-    for (int i = 0; i < 15; ++i) nonZero += words[i] != 0;
+    for (int i = 0; i < 15; ++i)
+        nonZero += words[i] != 0;
     EXPECT_EQ(nonZero, 4);
     // Both areas are freed at exit, shader cache first.
     calls.clear();
@@ -319,25 +331,26 @@ TEST_F(Startup, DeviceHooksKeepTheirStorageAcrossResets)
     gsAppExit();
     std::vector<std::string> frees;
     for (const std::string& c : calls) {
-        if (c.rfind("kyAlignedFree", 0) == 0) frees.push_back(c);
+        if (c.rfind("kyAlignedFree", 0) == 0)
+            frees.push_back(c);
     }
     ASSERT_GE(frees.size(), 2u);
     EXPECT_EQ(frees[0], "kyAlignedFree 1");
     EXPECT_EQ(frees[1], "kyAlignedFree 0");
 }
 
-TEST_F(Startup, WinMainSplitsTheCommandLineAndRunsTheLoop)
-{
+TEST_F(Startup, WinMainSplitsTheCommandLineAndRunsTheLoop) {
     gsMutexInit();
     ASSERT_EQ(gsMutexGetError(), ERROR_SUCCESS);
     calls.clear();
-    quitRequested = 1; // the loop ends as a destroyed window ends it
+    quitRequested = 1;  // the loop ends as a destroyed window ends it
     char commandLine[] = "-window \"my data\" 3";
     EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, SW_SHOWNORMAL), 0);
-    EXPECT_EQ(fileArgs, (std::vector<std::string>{"Morwell Application", "-window", "my data", "3"}));
+    EXPECT_EQ(fileArgs,
+              (std::vector<std::string>{"Morwell Application", "-window", "my data", "3"}));
     ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[0], "kyConfigLoad");
-    EXPECT_EQ(calls[1], "kyConfigUseBuiltIn"); // no configuration: built-in values
+    EXPECT_EQ(calls[1], "kyConfigUseBuiltIn");  // no configuration: built-in values
     EXPECT_EQ(calls[2], "kyDeviceSetCreatedHook");
     const auto loop = std::find(calls.begin(), calls.end(), "kyAppMainLoop");
     const auto ready = std::find(calls.begin(), calls.end(), "kySystemSetReady 1");
@@ -347,8 +360,7 @@ TEST_F(Startup, WinMainSplitsTheCommandLineAndRunsTheLoop)
     gsMutexExit();
 }
 
-TEST_F(Startup, SecondInstanceReturnsAtOnce)
-{
+TEST_F(Startup, SecondInstanceReturnsAtOnce) {
     mutexErrorToGive = ERROR_ALREADY_EXISTS;
     gsMutexInit();
     mutexErrorToGive = ERROR_SUCCESS;
@@ -361,4 +373,4 @@ TEST_F(Startup, SecondInstanceReturnsAtOnce)
     gsMutexExit();
 }
 
-} // namespace
+}  // namespace
