@@ -1,7 +1,11 @@
 #include "game/system/gs_game.h"
 
+#include "game/include/gs_game_status.h"
+
 #include "game/system/gs_seq.h"
 #include "game/system/gs_task.h"
+
+GS_GAME_STATUS gsGameStatus;
 
 // Stands for setting up the game side for now: starts the pause-level task
 // and the scene sequencer, whose first run starts the boot scene.
