@@ -198,3 +198,34 @@ TEST_F(DrawList, AFullCommandBufferDropsFurtherCommands) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<int> freed;
+void recordFree(void* block) { freed.push_back(*static_cast<int*>(block)); }
+}  // namespace
+
+// A block let go while a list is recorded is freed only after the draw thread
+// has finished a list recorded later: not while that list or an older
+// finished one can still be drawn, and not when the same list is drawn again.
+TEST_F(DrawList, DeferredFreesWaitForALaterListToBeDrawn) {
+    freed.clear();
+    int first = 1, second = 2;
+    kyDrawListSwap();                     // list 1 closes; list 2 records
+    kyDrawFreeLater(&first, recordFree);  // let go during list 2
+    const int slotOf1 = kyDrawListAcquire();
+    kyDrawListMarkDrawn(slotOf1);
+    kyDrawListSwap();  // list 2 closes; list 3 records
+    EXPECT_TRUE(freed.empty());
+    kyDrawFreeLater(&second, recordFree);  // let go during list 3
+    const int slotOf2 = kyDrawListAcquire();
+    kyDrawListMarkDrawn(slotOf2);
+    kyDrawListSwap();  // list 2 was drawn: still the list `first` was let go in
+    EXPECT_TRUE(freed.empty());
+    kyDrawListMarkDrawn(kyDrawListAcquire());  // list 3
+    kyDrawListMarkDrawn(kyDrawListAcquire());  // drawn again: nothing newer
+    kyDrawListSwap();
+    EXPECT_EQ(freed, (std::vector<int>{1}));
+    EXPECT_EQ(kyDrawPendingFreeCount(), 1);
+    kyDrawFreeAllNow();
+    EXPECT_EQ(freed, (std::vector<int>{1, 2}));
+}

@@ -1,7 +1,9 @@
 #include "library/morwell/source/library/ky_draw.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "library/morwell/source/library/ky_drawcmd.h"
 #include "library/morwell/source/library/ky_drawreq.h"
@@ -49,6 +51,34 @@ bool listsReady = false;
 KY_TASK_LIST* drawTaskList = nullptr;
 KY_TIMER drawTimer;
 bool timerReady = false;
+
+// Serials of the lists: the one being recorded, each slot's, and the newest
+// one the draw thread has finished.
+uint32_t recordSerial = 0;
+uint32_t slotSerial[kSlots] = {};
+std::atomic<uint32_t> drawnSerial{0};
+
+struct PendingFree {
+    void* block;
+    KY_DRAW_FREE_PROC release;
+    uint32_t serial;  // the list being recorded when the block was let go
+};
+std::vector<PendingFree> pendingFrees;
+
+// Game thread: runs the releases whose lists can no longer be drawn, in the
+// order they were asked for.
+void runDueFrees() {
+    size_t kept = 0;
+    for (size_t i = 0; i < pendingFrees.size(); ++i) {
+        const PendingFree entry = pendingFrees[i];
+        if (kyDrawIsPastSerial(entry.serial)) {
+            entry.release(entry.block);
+        } else {
+            pendingFrees[kept++] = entry;
+        }
+    }
+    pendingFrees.resize(kept);
+}
 
 KY_DRAW_HANDLER appDraw = nullptr;
 KY_DRAW_HANDLER appSortedDraw = nullptr;
@@ -154,6 +184,7 @@ int arenaSetCursor(Arena& a, int32_t& used, void* pointer, bool& logged, const c
 void openSlot(int slot) {
     KY_DRAW_LIST& list = lists[slot];
     list.age = 0;
+    slotSerial[slot] = ++recordSerial;
     list.commandBytes = static_cast<int32_t>(sizeof(KY_DRAW_LIST_HEADER) + reservedSize);
     list.payloadBytes = 0;
     recordingHeader = list.commands;
@@ -284,6 +315,7 @@ void kyDrawListInit(uint32_t reserved) {
 }
 
 void kyDrawListTerm() {
+    kyDrawFreeAllNow();
     kyTaskListDestroy(drawTaskList);
     drawTaskList = nullptr;
     if (listsReady) {
@@ -317,6 +349,7 @@ void kyDrawListSwap() {
     kyDrawReqPublish();
     openSlot(recordingSlot);
     kyLockLeave(&listLock);
+    runDueFrees();
 }
 
 int kyDrawListAcquire() {
@@ -348,7 +381,11 @@ void kyDrawListRestart() {
         return;
     }
     kyLockEnter(&listLock);
+    // The list is recorded again from the start; it keeps its serial.
+    const uint32_t serial = slotSerial[recordingSlot];
     openSlot(recordingSlot);
+    slotSerial[recordingSlot] = serial;
+    --recordSerial;
     kyLockLeave(&listLock);
 }
 
@@ -494,3 +531,48 @@ int kyDrawGetLastClosedSlot() { return lastClosedSlot; }
 int kyDrawGetDrawingSlot() { return drawingSlot; }
 
 KY_TIMER* kyDrawGetTimer() { return timerReady ? &drawTimer : nullptr; }
+
+uint32_t kyDrawGetRecordSerial() { return recordSerial; }
+
+uint32_t kyDrawGetDrawnSerial() { return drawnSerial.load(std::memory_order_acquire); }
+
+bool kyDrawIsPastSerial(uint32_t serial) {
+    return static_cast<int32_t>(kyDrawGetDrawnSerial() - serial) > 0;
+}
+
+void kyDrawListMarkDrawn(int slot) {
+    if (slot < 0 || slot >= kSlots) {
+        return;
+    }
+    // Only the list-choice lock orders the slot's serial against the swap.
+    uint32_t serial;
+    kyLockEnter(&listLock);
+    serial = slotSerial[slot];
+    kyLockLeave(&listLock);
+    // A list drawn again (no newer one was finished) does not move it back.
+    uint32_t previous = drawnSerial.load(std::memory_order_relaxed);
+    while (static_cast<int32_t>(serial - previous) > 0 &&
+           !drawnSerial.compare_exchange_weak(previous, serial, std::memory_order_release)) {
+    }
+}
+
+void kyDrawFreeLater(void* block, KY_DRAW_FREE_PROC release) {
+    if (block == nullptr || release == nullptr) {
+        return;
+    }
+    if (!listsReady) {
+        release(block);  // no list exists that could point at it
+        return;
+    }
+    pendingFrees.push_back(PendingFree{block, release, recordSerial});
+}
+
+void kyDrawFreeAllNow() {
+    std::vector<PendingFree> due;
+    due.swap(pendingFrees);
+    for (const PendingFree& entry : due) {
+        entry.release(entry.block);
+    }
+}
+
+int kyDrawPendingFreeCount() { return static_cast<int>(pendingFrees.size()); }

@@ -43,6 +43,30 @@ struct KY_DRAW_LIST {
 // flag words the player was given.
 typedef void (*KY_DRAW_HANDLER)(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 
+// Deferred frees. A recorded command may point at memory its owner lets go of
+// during the same frame, and the draw thread may still play that list (or an
+// older finished one) afterwards. Such memory is handed to kyDrawFreeLater on
+// the game thread and released once the draw thread has finished a list
+// recorded after the call: it never goes back to an older list after that.
+typedef void (*KY_DRAW_FREE_PROC)(void* block);
+
+// Serial of the list being recorded now: 1 for the first, one more per swap.
+uint32_t kyDrawGetRecordSerial();
+// Serial of the newest list the draw thread has finished drawing (0: none yet).
+uint32_t kyDrawGetDrawnSerial();
+// True once a list recorded after the list of `serial` has been drawn.
+bool kyDrawIsPastSerial(uint32_t serial);
+// Draw thread, after a list's pass: the list in `slot` has been drawn.
+void kyDrawListMarkDrawn(int slot);
+// Game thread: `release(block)` runs once no list that could point at the
+// block is left to draw. The due releases run at each list swap.
+void kyDrawFreeLater(void* block, KY_DRAW_FREE_PROC release);
+// Runs every pending release now; only when the draw thread no longer draws
+// (shutdown, tests). Also run by kyDrawListTerm.
+void kyDrawFreeAllNow();
+// Pending releases, for tests and diagnostics.
+int kyDrawPendingFreeCount();
+
 // The framework's own layer keys.
 constexpr uint32_t KY_LAYER_CALLBACK = 0x1000000;
 constexpr uint32_t KY_LAYER_OVERLAY = 0x2000000;

@@ -165,6 +165,7 @@ DWORD gsDrawThreadMain(KY_THREAD* thread) {
                 kyDrawEndScene();
             }
             kyDrawReqRunAll();
+            kyDrawListMarkDrawn(slot);
         }
         kyDrawPresent();
 
