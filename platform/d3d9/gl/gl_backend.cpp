@@ -65,13 +65,13 @@ GLenum blendEquation(DWORD op) {
 
 GLenum stencilOp(DWORD op) {
     switch (op) {
-        case 2: return GL_ZERO;
-        case 3: return GL_REPLACE;
-        case 4: return GL_INCR;
-        case 5: return GL_DECR;
-        case 6: return GL_INVERT;
-        case 7: return GL_INCR_WRAP;
-        case 8: return GL_DECR_WRAP;
+        case D3DSTENCILOP_ZERO: return GL_ZERO;
+        case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+        case D3DSTENCILOP_INCRSAT: return GL_INCR;
+        case D3DSTENCILOP_DECRSAT: return GL_DECR;
+        case D3DSTENCILOP_INVERT: return GL_INVERT;
+        case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+        case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
         default: return GL_KEEP;
     }
 }
@@ -707,7 +707,7 @@ void GlBackend::applySampler(Device& device, int slot) {
         bool aniso = s[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC ||
                      s[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
         float level = aniso ? float(s[D3DSAMP_MAXANISOTROPY] ? s[D3DSAMP_MAXANISOTROPY] : 1) : 1.0f;
-        glSamplerParameterf(sm, 0x84FE /* max anisotropy */, level);
+        glSamplerParameterf(sm, GL_TEXTURE_MAX_ANISOTROPY, level);
     }
 }
 
@@ -761,18 +761,21 @@ void GlBackend::clear(Device& device, DWORD count, const D3DRECT* rects, DWORD f
         mask |= GL_DEPTH_BUFFER_BIT;
     if (flags & D3DCLEAR_STENCIL)
         mask |= GL_STENCIL_BUFFER_BIT;
-    // A clear covers the viewport, and within it the given rectangles.
+    // A clear covers the viewport, and within it the given rectangles; with
+    // the scissor test on, only what lies inside the scissor rectangle too.
     const D3DVIEWPORT9& v = device.viewport;
-    glEnable(GL_SCISSOR_TEST);
-    if (count == 0) {
-        glScissor(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
-        glClear(mask);
+    D3DRECT area = {LONG(v.X), LONG(v.Y), LONG(v.X + v.Width), LONG(v.Y + v.Height)};
+    if (device.renderStates[D3DRS_SCISSORTESTENABLE]) {
+        const RECT& s = device.scissor;
+        area = {std::max(area.x1, s.left), std::max(area.y1, s.top), std::min(area.x2, s.right),
+                std::min(area.y2, s.bottom)};
     }
-    for (DWORD i = 0; i < count; ++i) {
-        LONG x1 = std::max<LONG>(rects[i].x1, LONG(v.X)),
-             y1 = std::max<LONG>(rects[i].y1, LONG(v.Y));
-        LONG x2 = std::min<LONG>(rects[i].x2, LONG(v.X + v.Width)),
-             y2 = std::min<LONG>(rects[i].y2, LONG(v.Y + v.Height));
+    glEnable(GL_SCISSOR_TEST);
+    const D3DRECT whole = area;
+    for (DWORD i = 0; i < (count ? count : 1); ++i) {
+        const D3DRECT& r = count ? rects[i] : whole;
+        LONG x1 = std::max(r.x1, area.x1), y1 = std::max(r.y1, area.y1);
+        LONG x2 = std::min(r.x2, area.x2), y2 = std::min(r.y2, area.y2);
         if (x2 <= x1 || y2 <= y1)
             continue;
         glScissor(x1, y1, x2 - x1, y2 - y1);

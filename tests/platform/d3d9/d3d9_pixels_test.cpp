@@ -270,6 +270,39 @@ TEST_F(GlDevice, CullModesKeepTheRightFaces) {
     }
 }
 
+// A clear covers the viewport and the given rectangles within it, and with
+// the scissor test on only what lies inside the scissor rectangle as well.
+TEST_F(GlDevice, ClearKeepsToViewportRectanglesAndScissor) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    D3DVIEWPORT9 viewport = {2, 2, 12, 12, 0.0f, 1.0f};
+    device->SetViewport(&viewport);
+    const RECT scissor = {0, 0, 8, 16};
+    device->SetScissorRect(&scissor);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0);  // scissor off: the viewport
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+    const D3DRECT rects[2] = {{0, 10, 16, 12}, {6, 0, 7, 16}};
+    device->Clear(2, rects, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    EXPECT_EQ(picture(readTarget()), std::string("\n") +
+                                         "................\n"
+                                         "................\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..BBBBBBRRRRRR..\n"
+                                         "..BBBBBBRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "................\n"
+                                         "................\n");
+}
+
 TEST_F(GlDevice, DepthRunsFromZeroToOneWithLessEqual) {
     plainStates();
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
