@@ -609,7 +609,7 @@ Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
     p.pixelOffset = glGetUniformLocation(p.name, "_q_pixelOffset");
     p.alphaFunc = glGetUniformLocation(p.name, "_q_alphaFunc");
     p.alphaRef = glGetUniformLocation(p.name, "_q_alphaRef");
-    p.viewport = glGetUniformLocation(p.name, "u_Viewport");
+    p.viewport = glGetUniformLocation(p.name, "d3d9_Viewport");
     p.preTransformed = glGetUniformLocation(p.name, "u_PreTransformed");
     p.stageColor = glGetUniformLocation(p.name, "u_StageColor");
     p.stageAlpha = glGetUniformLocation(p.name, "u_StageAlpha");
