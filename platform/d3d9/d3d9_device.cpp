@@ -105,8 +105,10 @@ void Device::record(const char* method, std::initializer_list<uint64_t> args) {
 }
 
 bool Device::checkContext(const char* method) {
-    if (backend_->holdsContext(*this))
+    if (backend_->holdsContext(*this)) {
+        backend_->collectReleased(*this);
         return true;
+    }
     std::fprintf(stderr, "d3d9: %s called on a thread that does not hold the device context\n",
                  method);
     assert(!"device call without the context");

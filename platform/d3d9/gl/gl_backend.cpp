@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace d3d9 {
@@ -167,48 +168,79 @@ public:
             owner_ = std::this_thread::get_id();
     }
     void textureCreated(Texture& t) override;
-    void textureDestroyed(Texture& t) override {
-        if (t.backendName)
-            glDeleteTextures(1, &t.backendName);
-        t.backendName = 0;
-    }
+    void textureDestroyed(Texture& t) override { dispose(Released::Texture, &t.backendName); }
     void textureUpload(Texture& t, UINT level) override;
     void textureReadBack(Texture& t, UINT level) override;
     void surfaceCreated(Surface& s) override;
-    void surfaceDestroyed(Surface& s) override {
-        if (s.backendName)
-            glDeleteTextures(1, &s.backendName);
-        s.backendName = 0;
-    }
+    void surfaceDestroyed(Surface& s) override { dispose(Released::Texture, &s.backendName); }
     void surfaceReadBack(Surface& s) override;
     void surfaceUpload(Surface& s) override;
     void bufferCreated(BufferData& b) override {
         glCreateBuffers(1, &b.backendName);
         glNamedBufferData(b.backendName, GLsizeiptr(b.cpu.size()), b.cpu.data(), GL_DYNAMIC_DRAW);
     }
-    void bufferDestroyed(BufferData& b) override {
-        if (b.backendName)
-            glDeleteBuffers(1, &b.backendName);
-        b.backendName = 0;
-    }
+    void bufferDestroyed(BufferData& b) override { dispose(Released::Buffer, &b.backendName); }
     void bufferUpload(BufferData& b, UINT offset, UINT size, bool) override {
         glNamedBufferSubData(b.backendName, offset, size, b.cpu.data() + offset);
     }
     void declarationCreated(Declaration& d) override;
     void declarationDestroyed(Declaration& d) override {
-        if (d.backendName)
-            glDeleteVertexArrays(1, &d.backendName);
-        d.backendName = 0;
+        dispose(Released::VertexArray, &d.backendName);
     }
     bool shaderCreated(VertexShader& s) override { return compile(s.info, 0, &s.backendName); }
     bool shaderCreated(PixelShader& s) override { return compile(s.info, 0, &s.backendName); }
-    void shaderDestroyed(VertexShader& s) override { forgetShader(s.backendName, true); }
-    void shaderDestroyed(PixelShader& s) override { forgetShader(s.backendName, false); }
+    void shaderDestroyed(VertexShader& s) override {
+        dispose(Released::VertexShader, &s.backendName);
+    }
+    void shaderDestroyed(PixelShader& s) override {
+        dispose(Released::PixelShader, &s.backendName);
+    }
+    void collectReleased(Device&) override {
+        if (pendingCount_.load() == 0)
+            return;
+        std::vector<std::pair<Released, GLuint>> list;
+        {
+            std::lock_guard<std::mutex> hold(pendingLock_);
+            list.swap(pending_);
+            pendingCount_ = 0;
+        }
+        for (auto [kind, name] : list)
+            deleteNow(kind, name);
+    }
+    int pendingReleases() const override { return pendingCount_.load(); }
     void clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
                float z, DWORD stencil) override;
     void draw(Device& device, const DrawCall& call) override;
 
 private:
+    // GL objects of released layer objects. Objects may be released on any
+    // thread; a GL name released on a thread that does not hold the context
+    // is queued and deleted the next time a thread holding it calls the
+    // device (and at the latest when the device closes).
+    enum class Released { Texture, Buffer, VertexArray, VertexShader, PixelShader };
+    void dispose(Released kind, uint32_t* name) {
+        GLuint n = *name;
+        *name = 0;
+        if (!n)
+            return;
+        if (held()) {
+            deleteNow(kind, n);
+            return;
+        }
+        std::lock_guard<std::mutex> hold(pendingLock_);
+        pending_.push_back({kind, n});
+        pendingCount_ = int(pending_.size());
+    }
+    void deleteNow(Released kind, GLuint name) {
+        switch (kind) {
+            case Released::Texture: glDeleteTextures(1, &name); break;
+            case Released::Buffer: glDeleteBuffers(1, &name); break;
+            case Released::VertexArray: glDeleteVertexArrays(1, &name); break;
+            case Released::VertexShader: forgetShader(name, true); break;
+            case Released::PixelShader: forgetShader(name, false); break;
+        }
+    }
+
     // Compiles a shader's text as the variant `code` asks: for a vertex
     // shader the DEC3N locations, for a pixel shader kPlainReads or 0.
     bool compile(const D3D9ShaderInfo& info, uint32_t code, GLuint* out);
@@ -256,6 +288,9 @@ private:
     bool anisotropy_ = false;
     bool swapInterval_ = false;
     std::chrono::steady_clock::time_point nextPresent_{};
+    std::mutex pendingLock_;
+    std::vector<std::pair<Released, GLuint>> pending_;
+    std::atomic<int> pendingCount_{0};
 };
 
 HRESULT GlBackend::open(Device& device, HWND hwnd) {
@@ -303,11 +338,13 @@ HRESULT GlBackend::open(Device& device, HWND hwnd) {
     return D3D_OK;
 }
 
-void GlBackend::close(Device&) {
+void GlBackend::close(Device& device) {
     if (!context_)
         return;
     if (SDL_GL_GetCurrentContext() != context_)
         SDL_GL_MakeCurrent(window_, context_);
+    owner_ = std::this_thread::get_id();
+    collectReleased(device);
     for (auto& entry : programs_)
         glDeleteProgram(entry.second.name);
     programs_.clear();

@@ -336,6 +336,10 @@ TEST(NullDeviceDeathTest, ACallWithoutTheContextIsCaught) {
     p.Windowed = TRUE;
     IDirect3DDevice9* device = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &p, &device), D3D_OK);
+    IDirect3DVertexBuffer9* locked = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(16, 0, 0, D3DPOOL_DEFAULT, &locked, nullptr), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(locked->Lock(0, 0, &data, 0), D3D_OK);
     d3d9ReleaseContext(device);
     IDirect3DVertexBuffer9* vb = nullptr;
     // Debug builds stop at the assertion; others refuse the call.
@@ -343,7 +347,11 @@ TEST(NullDeviceDeathTest, ACallWithoutTheContextIsCaught) {
         EXPECT_EQ(device->CreateVertexBuffer(16, 0, 0, D3DPOOL_DEFAULT, &vb, nullptr),
                   D3DERR_INVALIDCALL),
         "does not hold the device context");
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(locked->Unlock(), D3DERR_INVALIDCALL),
+                       "does not hold the device context");
     d3d9AcquireContext(device);
+    EXPECT_EQ(locked->Unlock(), D3D_OK);  // still locked: the refused unlock changed nothing
+    locked->Release();
     device->Release();
     d3d->Release();
     d3d9SetBackend(D3D9_BACKEND_GL);

@@ -700,6 +700,36 @@ TEST_F(GlDevice, ContextHandsOverBetweenThreads) {
     EXPECT_EQ(readTarget()[0], kGreen);
 }
 
+// Objects released on a thread without the context keep their GL objects
+// until a thread holding it next calls the device; nothing is touched
+// without the context and nothing is lost.
+TEST_F(GlDevice, ReleaseWithoutTheContextWaitsForTheContextsThread) {
+    IDirect3DTexture9* texture = makeTexture(4, 4, distinctTexels());
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+    IDirect3DPixelShader9* shader = compile<IDirect3DPixelShader9>(kTexturedPs, "TexPS", "ps_3_0");
+    ASSERT_NE(shader, nullptr);
+    plainStates();
+    device->SetPixelShader(shader);  // links a program that the release must forget
+    device->SetTexture(0, texture);
+    Vertex q[4];
+    quad(q, 0, 0, 4, 4, 0, kRed);
+    drawQuad(q);
+    device->SetPixelShader(nullptr);
+    device->SetTexture(0, nullptr);
+    d3d9ReleaseContext(device);
+    std::thread([&] {
+        texture->Release();
+        vb->Release();
+        shader->Release();
+    }).join();
+    EXPECT_EQ(d3d9PendingReleaseCount(device), 3);
+    d3d9AcquireContext(device);
+    EXPECT_EQ(d3d9PendingReleaseCount(device), 3);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    EXPECT_EQ(d3d9PendingReleaseCount(device), 0);
+}
+
 TEST_F(GlDevice, PresentWaitsForTheDisplayPeriodWithoutSwapControl) {
     D3DPRESENT_PARAMETERS p = params;
     p.PresentationInterval = D3DPRESENT_INTERVAL_ONE;
