@@ -682,6 +682,49 @@ void LightPS() { o_Color = u_Light[1].diffuse + u_Light[0].ambient; }
     table->Release();
 }
 
+// Matrices, unsigned and boolean vectors reach the shader from the float
+// registers; cube and 3D samplers keep their types in the table.
+TEST_F(GlDevice, EveryUniformTypeOfTheTableReachesTheShader) {
+    const char* source = R"(#version 450 core
+uniform mat2 u_Turn;
+uniform uint u_Level;
+uniform bvec2 u_Switch;
+uniform samplerCube s_Sky;
+uniform sampler3D s_Volume;
+layout(location = 0) out vec4 o_Color;
+void TypesPS() {
+    vec4 unbound = texture(s_Sky, vec3(1.0, 0.0, 0.0)) + texture(s_Volume, vec3(0.5));
+    o_Color = vec4(u_Turn[1][0], float(u_Level) / 255.0, u_Switch.y ? 1.0 : 0.0, 1.0) + unbound * 0.0;
+}
+)";
+    ID3DXConstantTable* table = nullptr;
+    IDirect3DPixelShader9* shader =
+        compile<IDirect3DPixelShader9>(source, "TypesPS", "ps_3_0", &table);
+    ASSERT_TRUE(shader && table);
+    D3DXCONSTANT_DESC desc;
+    UINT n = 1;
+    table->GetConstantDesc(table->GetConstantByName(nullptr, "s_Sky"), &desc, &n);
+    EXPECT_EQ(desc.Type, D3DXPT_SAMPLERCUBE);
+    table->GetConstantDesc(table->GetConstantByName(nullptr, "s_Volume"), &desc, &n);
+    EXPECT_EQ(desc.Type, D3DXPT_SAMPLER3D);
+    D3DXMATRIX turn{};
+    turn.m[0][1] = 0.5f;  // row 0, column 1: the second register's first component
+    ASSERT_EQ(table->SetMatrix(device, "u_Turn", &turn), D3D_OK);
+    ASSERT_EQ(table->SetInt(device, "u_Level", 128), D3D_OK);
+    const INT switches[2] = {0, 1};
+    ASSERT_EQ(table->SetIntArray(device, "u_Switch", switches, 2), D3D_OK);
+    plainStates();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    device->SetPixelShader(shader);
+    Vertex q[4];
+    quad(q, 0, 0, 16, 16, 0, 0);
+    drawQuad(q);
+    EXPECT_TRUE(closeTo(readTarget()[5 * kSize + 5], 0xFF8080FF, 1));
+    device->SetPixelShader(nullptr);
+    shader->Release();
+    table->Release();
+}
+
 TEST_F(GlDevice, ContextHandsOverBetweenThreads) {
     EXPECT_TRUE(d3d9HoldsContext(device));
     d3d9ReleaseContext(device);
