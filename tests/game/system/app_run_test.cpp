@@ -58,6 +58,7 @@ protected:
         if (workDir.empty())
             return;
         unlink(output.c_str());
+        unlink((workDir + "/main.conf").c_str());
         rmdir(workDir.c_str());
         unlink((lockDir + "/{3C8A51E2-94B7-4D06-A2F1-6E05B9D7C418}.lock").c_str());
         rmdir(lockDir.c_str());
@@ -116,6 +117,8 @@ TEST_F(ProgramRun, OpensItsWindowAndEndsWhenTheCloseIsConfirmed) {
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
     EXPECT_TRUE(outputHas("close request to a 1280x720 window")) << readFile(output);
     EXPECT_TRUE(outputHas("answered yes")) << readFile(output);
+    // Without a main.conf it says what it starts on.
+    EXPECT_TRUE(outputHas("starting on the built-in values")) << readFile(output);
     // The guard went with the process.
     setenv("QUARN_LOCK_DIR", lockDir.c_str(), 1);
     HANDLE guard = CreateMutexA(nullptr, FALSE, GS_MUTEX_NAME);
@@ -148,6 +151,34 @@ TEST_F(ProgramRun, SecondInstanceEndsAtOnceWithoutAWindow) {
     EXPECT_FALSE(outputHas("close request")) << readFile(output);
     EXPECT_FALSE(outputHas("main.conf")) << "the configuration is not read";
     CloseHandle(guard);
+}
+
+TEST_F(ProgramRun, AWindowTheDisplayCannotHoldEndsWithItsReasonAndExitCodeOne) {
+    // main.conf: magic, 30000 x 20000, windowed, English, keyboard, vibration,
+    // adapter 0, nine key codes, end number.
+    std::string conf;
+    auto put = [&](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            conf += static_cast<char>(value >> (8 * i));
+    };
+    put(20111005, 4);
+    put(30000, 2);
+    put(20000, 2);
+    put(0, 1);
+    put(0, 1);
+    put(0, 1);
+    put(1, 1);
+    put(0, 1);
+    for (int i = 0; i < 9; ++i)
+        put(0x1C, 4);
+    put(1701, 4);
+    std::ofstream(workDir + "/main.conf", std::ios::binary) << conf;
+    const pid_t pid =
+        start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"}, {"QUARN_TEST_CLOSE_AFTER_FRAMES", "20"}});
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(30)), 1) << readFile(output);
+    EXPECT_TRUE(outputHas("could not open its window of 30000 x 20000")) << readFile(output);
+    EXPECT_TRUE(outputHas("MessageBox \"Glimmerun\" answered")) << readFile(output);
+    EXPECT_FALSE(outputHas("close request")) << readFile(output);
 }
 
 }  // namespace
