@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/system/gs_app.h"
+#include "tools/datakit/datakit.h"
 
 namespace {
 
@@ -154,25 +155,10 @@ TEST_F(ProgramRun, SecondInstanceEndsAtOnceWithoutAWindow) {
 }
 
 TEST_F(ProgramRun, AWindowTheDisplayCannotHoldEndsWithItsReasonAndExitCodeOne) {
-    // main.conf: magic, 30000 x 20000, windowed, English, keyboard, vibration,
-    // adapter 0, nine key codes, end number.
-    std::string conf;
-    auto put = [&](uint32_t value, int size) {
-        for (int i = 0; i < size; ++i)
-            conf += static_cast<char>(value >> (8 * i));
-    };
-    put(20111005, 4);
-    put(30000, 2);
-    put(20000, 2);
-    put(0, 1);
-    put(0, 1);
-    put(0, 1);
-    put(1, 1);
-    put(0, 1);
-    for (int i = 0; i < 9; ++i)
-        put(0x1C, 4);
-    put(1701, 4);
-    std::ofstream(workDir + "/main.conf", std::ios::binary) << conf;
+    DkMainConf conf;
+    conf.width = 30000;
+    conf.height = 20000;
+    ASSERT_TRUE(dkWriteFile(workDir + "/main.conf", dkWriteMainConf(conf)));
     const pid_t pid =
         start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"}, {"QUARN_TEST_CLOSE_AFTER_FRAMES", "20"}});
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(30)), 1) << readFile(output);
