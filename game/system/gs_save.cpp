@@ -58,6 +58,15 @@ void setLevel(uint32_t* option, int shift, int32_t percent) {
     setField(option, shift, LEVEL_MASK, static_cast<uint32_t>(limited / 10));
 }
 
+// After a result went into entry i: the best-entry flag moves to i when the
+// other entry is worse (a tie leaves it), and entry 1 marks the super form.
+void markBestEntry(GS_STAGE_RECORD* record, int i, bool otherWorse, uint32_t bestFlag) {
+    if (otherWorse)
+        setBit(&record->flags, bestFlag, i);
+    if (i == 1)
+        record->flags |= GS_ACT_FLAG_SUPER;
+}
+
 }  // namespace
 
 GS_SAVE_DATA* gsSaveGetBlock() { return &gsGameStatus.save; }
@@ -158,26 +167,21 @@ void gsSaveResetStageRecords(GS_SAVE_DATA* block) {
 void gsSaveSetActScore(GS_STAGE_RECORD* record, int32_t value, int entry) {
     const int i = entryIndex(entry);
     GS_SAVE_ENTRY& mine = record->entry[i];
-    const GS_SAVE_ENTRY& other = record->entry[1 - i];
+    const int32_t other = record->entry[1 - i].score;
     mine.score = storedScore(value);
     mine.setBits |= GS_SAVE_SET_SCORE;
-    // A tie leaves the best-score flag where it was.
-    if (other.score == GS_SAVE_SCORE_NONE || other.score < mine.score)
-        setBit(&record->flags, GS_ACT_FLAG_BEST_SCORE_SUPER, i);
-    if (i == 1)
-        record->flags |= GS_ACT_FLAG_SUPER;
+    markBestEntry(record, i, other == GS_SAVE_SCORE_NONE || other < mine.score,
+                  GS_ACT_FLAG_BEST_SCORE_SUPER);
 }
 
 void gsSaveSetActTime(GS_STAGE_RECORD* record, int32_t frames, int entry) {
     const int i = entryIndex(entry);
     GS_SAVE_ENTRY& mine = record->entry[i];
-    const GS_SAVE_ENTRY& other = record->entry[1 - i];
+    const uint16_t other = record->entry[1 - i].time;
     mine.time = storedTime(frames);
     mine.setBits |= GS_SAVE_SET_TIME;
-    if (other.time == GS_SAVE_TIME_NONE || other.time > mine.time)
-        setBit(&record->flags, GS_ACT_FLAG_BEST_TIME_SUPER, i);
-    if (i == 1)
-        record->flags |= GS_ACT_FLAG_SUPER;
+    markBestEntry(record, i, other == GS_SAVE_TIME_NONE || other > mine.time,
+                  GS_ACT_FLAG_BEST_TIME_SUPER);
 }
 
 int32_t gsSaveGetEntryScore(const GS_STAGE_RECORD* record, int entry) {

@@ -75,30 +75,28 @@ int programPath(char* out, size_t size) {
     return n > 0 && n < size;
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
+// Repeats a read or a write until size bytes are through; false at an error
+// or when the file gives no more.
+template <typename Step>
+bool transferAll(size_t size, Step step) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = step(done, size - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
-        data += n;
-        size -= static_cast<size_t>(n);
+        done += static_cast<size_t>(n);
     }
     return true;
 }
 
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    return transferAll(size, [&](size_t at, size_t n) { return write(fd, data + at, n); });
+}
+
 bool readAll(int fd, uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = read(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
+    return transferAll(size, [&](size_t at, size_t n) { return read(fd, data + at, n); });
 }
 
 // Makes the rename itself durable.

@@ -137,8 +137,7 @@ TEST(SaveData, WordGetters) {
 // One act record through a sequence of results: stored values and the
 // best-entry flags after each step.
 TEST(SaveData, ActResultsAndTheBestEntryFlags) {
-    GS_STAGE_RECORD record;
-    std::memset(&record, 0, sizeof(record));
+    GS_STAGE_RECORD record{};
     gsSaveResetActRecord(&record);
 
     struct Step {
@@ -185,8 +184,7 @@ TEST(SaveData, ActResultsAndTheBestEntryFlags) {
 }
 
 TEST(SaveData, ActPostedBitsMarksAndReset) {
-    GS_STAGE_RECORD record;
-    std::memset(&record, 0, sizeof(record));
+    GS_STAGE_RECORD record{};
     record.flags = 0xFFFFFFC0;
     gsSaveResetActRecord(&record);
     EXPECT_EQ(record.flags, 0xFFFFFFC1u);
@@ -219,8 +217,7 @@ TEST(SaveData, ActPostedBitsMarksAndReset) {
 }
 
 TEST(SaveData, SpecialRecordFields) {
-    GS_SPECIAL_RECORD record;
-    std::memset(&record, 0, sizeof(record));
+    GS_SPECIAL_RECORD record{};
     record.flags = 0xFFFFFF00;
     gsSaveResetSpecialRecord(&record);
     EXPECT_EQ(record.flags, 0xFFFFFF00u);
