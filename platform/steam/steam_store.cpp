@@ -32,11 +32,6 @@ constexpr const char* schema =
     " PRIMARY KEY(board, user));"
     "PRAGMA user_version = 1;";
 
-// A board's entries with their ranks; ties go to the score reached first.
-#define RANKED(order)                                                                \
-    "(SELECT user, score, details, detail, ROW_NUMBER() OVER (ORDER BY score " order \
-    ", seq) AS rank FROM scores WHERE board = ?1)"
-
 enum Statement {
     SELECT_ACHIEVEMENTS,
     INSERT_ACHIEVEMENT,
@@ -45,7 +40,7 @@ enum Statement {
     SELECT_SCORE,
     PUT_SCORE,
     COUNT_SCORES,
-    // Per order: the lower-first form, then the higher-first form.
+    // Ranked statements, each in the lower-first form, then the higher-first form.
     RANK_OF_ASC,
     RANK_OF_DESC,
     RANGE_ASC,
@@ -55,16 +50,7 @@ enum Statement {
     STATEMENT_COUNT
 };
 
-#define RANK_OF(order) "SELECT rank FROM " RANKED(order) " WHERE user = ?2"
-#define RANGE(order)                                          \
-    "SELECT user, score, details, detail, rank FROM " RANKED( \
-        order) " WHERE rank BETWEEN ?2 AND ?3 ORDER BY rank"
-#define FRIENDS(order)                                                                          \
-    "SELECT user, score, details, detail, rank FROM " RANKED(                                   \
-        order) " WHERE user = ?2 OR user IN (SELECT id FROM users WHERE friend <> 0) ORDER BY " \
-               "rank"
-
-constexpr const char* statementText[STATEMENT_COUNT] = {
+constexpr const char* plainText[RANK_OF_ASC] = {
     "SELECT name, unlock_time FROM achievements",
     "INSERT OR IGNORE INTO achievements(name, unlock_time) VALUES(?1, ?2)",
     "SELECT id, name FROM users",
@@ -74,13 +60,31 @@ constexpr const char* statementText[STATEMENT_COUNT] = {
     "INSERT OR REPLACE INTO scores(board, user, score, details, detail, seq)"
     " VALUES(?1, ?2, ?3, ?4, ?5, (SELECT COALESCE(MAX(seq), 0) + 1 FROM scores))",
     "SELECT COUNT(*) FROM scores WHERE board = ?1",
-    RANK_OF("ASC"),
-    RANK_OF("DESC"),
-    RANGE("ASC"),
-    RANGE("DESC"),
-    FRIENDS("ASC"),
-    FRIENDS("DESC"),
 };
+
+// What the ranked statements select from the board's entries with their ranks.
+constexpr const char* rankedText[] = {
+    "SELECT rank FROM %s WHERE user = ?2",
+    "SELECT user, score, details, detail, rank FROM %s WHERE rank BETWEEN ?2 AND ?3 ORDER BY rank",
+    "SELECT user, score, details, detail, rank FROM %s"
+    " WHERE user = ?2 OR user IN (SELECT id FROM users WHERE friend <> 0) ORDER BY rank",
+};
+
+// A board's entries with their ranks; ties go to the score reached first.
+constexpr const char* rankedEntries =
+    "(SELECT user, score, details, detail, ROW_NUMBER() OVER (ORDER BY score %s, seq) AS rank"
+    " FROM scores WHERE board = ?1)";
+
+std::string statementText(int statement) {
+    if (statement < RANK_OF_ASC)
+        return plainText[statement];
+    const int ranked = statement - RANK_OF_ASC;
+    char entries[256];
+    std::snprintf(entries, sizeof(entries), rankedEntries, ranked % 2 == 0 ? "ASC" : "DESC");
+    char text[512];
+    std::snprintf(text, sizeof(text), rankedText[ranked / 2], entries);
+    return text;
+}
 
 sqlite3* db = nullptr;
 sqlite3_stmt* statements[STATEMENT_COUNT];
@@ -308,8 +312,8 @@ bool steamStoreOpen() {
         return refuseOpen(path, "cannot be created");
 
     for (int i = 0; i < STATEMENT_COUNT; ++i)
-        if (sqlite3_prepare_v3(db, statementText[i], -1, SQLITE_PREPARE_PERSISTENT, &statements[i],
-                               nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v3(db, statementText(i).c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                               &statements[i], nullptr) != SQLITE_OK)
             return refuseOpen(path, "its tables are not this game's");
     if (!loadUserNames())
         return refuseOpen(path, sqlite3_errmsg(db));
