@@ -34,9 +34,24 @@ TEST_F(ObjectLife, CreateSetsUpTheRecordAtTheTailOfTheList) {
     EXPECT_EQ(b->prev, a);
 }
 
-TEST_F(ObjectLife, CreateRefusesAWorkTooSmallForTheRecord) {
+// objCreate fails with null, leaving nothing behind, when the work is too
+// small for the record, the heap has no room or every task is taken.
+TEST_F(ObjectLife, CreateFailsWithNull) {
     EXPECT_EQ(objCreate(0, 0x1500, 0, sizeof(GM_OBJ_WORK) - 1), nullptr);
+    EXPECT_EQ(objCreate(0, 0x1500, 0, size_t(64) << 20), nullptr);
     EXPECT_TRUE(objListIsEmpty());
+    EXPECT_EQ(kyHeapGetAllocCount(), allocsBefore);
+
+    std::vector<GM_OBJ_WORK*> made;
+    for (int i = 0; i < 300; ++i) {
+        GM_OBJ_WORK* obj = objCreate(0, 0x1500, 0, sizeof(GM_OBJ_WORK));
+        if (obj == nullptr)
+            break;
+        made.push_back(obj);
+    }
+    EXPECT_EQ(made.size(), 255u) << "the manager takes one of the 256 tasks";
+    EXPECT_EQ(gmObjSys.tail, made.back()) << "the failed create is not in the list";
+    EXPECT_EQ(kyHeapGetAllocCount(), allocsBefore + 255);
 }
 
 TEST_F(ObjectLife, FindByCategoryStartsAfterTheGivenObject) {
