@@ -95,6 +95,24 @@ void settlePending(GM_HIT_RECT* r) {
     }
 }
 
+// One side of a hit: in contact mode its routine runs only when the contact
+// begins. False when a routine cancelled the pair.
+bool hitSide(GM_HIT_RECT* self, GM_HIT_RECT* other, GM_HIT_PROC routine) {
+    if (!(inContactMode(self) && hasFlag(self, GM_RECT_CONTACT_HELD))) {
+        if (inContactMode(self))
+            self->flags |= GM_RECT_CONTACT_HELD;
+        if (routine != nullptr)
+            routine(self, other);
+    }
+    if (cancelled) {
+        cancelled = 0;
+        return false;
+    }
+    if (inContactMode(self))
+        self->flags |= GM_RECT_CONTACT_NOW;
+    return true;
+}
+
 // 1: the attacker leaves the pass, 2: the defender leaves it; 0 when no hit.
 int pairTest(GM_HIT_RECT* a, GM_HIT_RECT* d) {
     savedRect[0] = a;
@@ -118,32 +136,8 @@ int pairTest(GM_HIT_RECT* a, GM_HIT_RECT* d) {
     if (!(both & (GM_RECT_NO_DEF_MARK | GM_RECT_CONTACT)))
         d->flags |= GM_RECT_WAS_HIT;
 
-    if (!(inContactMode(a) && hasFlag(a, GM_RECT_CONTACT_HELD))) {
-        if (inContactMode(a))
-            a->flags |= GM_RECT_CONTACT_HELD;
-        if (a->onAttack != nullptr)
-            a->onAttack(a, d);
-    }
-    if (cancelled) {
-        cancelled = 0;
+    if (!hitSide(a, d, a->onAttack) || !hitSide(d, a, d->onDefend))
         return 0;
-    }
-    if (inContactMode(a))
-        a->flags |= GM_RECT_CONTACT_NOW;
-
-    if (!(inContactMode(d) && hasFlag(d, GM_RECT_CONTACT_HELD))) {
-        if (inContactMode(d))
-            d->flags |= GM_RECT_CONTACT_HELD;
-        if (d->onDefend != nullptr)
-            d->onDefend(d, a);
-        if (cancelled) {
-            cancelled = 0;
-            return 0;
-        }
-    }
-    if (inContactMode(d))
-        d->flags |= GM_RECT_CONTACT_NOW;
-
     return (hasFlag(a, GM_RECT_STAYS) ? 0 : 1) + (hasFlag(d, GM_RECT_STAYS) ? 0 : 2);
 }
 
