@@ -80,7 +80,7 @@ void runDueFrees() {
     pendingFrees.resize(kept);
 }
 
-// Set on the game thread (a screen or stage installs its handlers), read by the draw thread.
+// Set by the game thread while the draw thread may be playing a list.
 std::atomic<KY_DRAW_HANDLER> appDraw{nullptr};
 std::atomic<KY_DRAW_HANDLER> appSortedDraw{nullptr};
 
