@@ -233,6 +233,11 @@ bool d3d9HoldsContext(IDirect3DDevice9* device) {
     return d && d->backend().holdsContext(*d);
 }
 
+bool d3d9BackBufferIsWindow(IDirect3DDevice9* device) {
+    auto* d = dynamic_cast<d3d9::Device*>(device);
+    return d && d->backend().backBufferIsWindow();
+}
+
 int d3d9PendingReleaseCount(IDirect3DDevice9* device) {
     auto* d = dynamic_cast<d3d9::Device*>(device);
     return d ? d->backend().pendingReleases() : 0;
