@@ -256,6 +256,8 @@ void d3d9NullClearCalls(IDirect3DDevice9* device) {
 
 int d3d9LiveObjectCount() { return d3d9::liveObjects(); }
 
+uint64_t d3d9ObjectId(IUnknown* object) { return d3d9::Device::idOf(object); }
+
 DWORD d3d9RefCount(IUnknown* object) {
     auto* tracked = dynamic_cast<d3d9::Tracked*>(object);
     return tracked ? tracked->refCount() : 0;

@@ -59,6 +59,8 @@ struct D3D9Call {
     std::string method;
     std::vector<uint64_t> args;
 };
+// The id an object has in the record (0 for null or a foreign object).
+uint64_t d3d9ObjectId(IUnknown* object);
 // Calls recorded by a null-backend device (empty for a gl device).
 const std::vector<D3D9Call>& d3d9NullCalls(IDirect3DDevice9* device);
 void d3d9NullClearCalls(IDirect3DDevice9* device);

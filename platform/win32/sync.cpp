@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/win32/clock_internal.h"
 #include "platform/win32/windows.h"
 
 namespace {
@@ -22,6 +23,15 @@ struct Win32Event : Win32Waitable {
             return WAIT_TIMEOUT;
         if (!manualReset)
             signalled = false;  // an auto-reset event wakes one wait
+        return WAIT_OBJECT_0;
+    }
+
+    DWORD waitUntil(LONGLONG counter) override {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!changed.wait_until(lock, win32CounterTime(counter), [this] { return signalled; }))
+            return WAIT_TIMEOUT;
+        if (!manualReset)
+            signalled = false;
         return WAIT_OBJECT_0;
     }
 };
