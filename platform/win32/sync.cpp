@@ -49,8 +49,11 @@ BOOL SetEvent(HANDLE handle) {
     auto* event = dynamic_cast<Win32Event*>(handle);
     if (event == nullptr)
         return FALSE;
-    std::lock_guard<std::mutex> lock(event->mutex);
-    event->signalled = true;
+    {
+        std::lock_guard<std::mutex> lock(event->mutex);
+        event->signalled = true;
+    }
+    // Woken after the lock is let go, a waiter need not wait for it again.
     if (event->manualReset)
         event->changed.notify_all();
     else
