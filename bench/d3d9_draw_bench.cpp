@@ -1,7 +1,7 @@
 // Draw cost of the gl backend against plain OpenGL doing the same work on the
 // same context and target (llvmpipe under Xvfb in CI), in one run: a
-// 1000-quad user-pointer batch and a 1280x720 textured copy onto the back
-// buffer. Each iteration runs both ways in turn and waits for the result by
+// 1000-quad user-pointer batch, and a 1280x720 textured copy onto the back
+// buffer and into a render target. Each iteration runs both ways in turn and waits for the result by
 // reading one pixel back; the time reported is the layer's, and the counters
 // give the plain GL time and the ratio layer / GL.
 #include <SDL2/SDL.h>
@@ -73,7 +73,7 @@ struct Bench {
         if (d3d)
             d3d->Release();
     }
-    // Waits for the drawing by reading one pixel of the back buffer back.
+    // Waits for the drawing by reading one pixel of render target 0 back.
     void finish() {
         IDirect3DSurface9* s = nullptr;
         device->GetRenderTarget(0, &s);
@@ -118,18 +118,18 @@ struct Plain {
         glDeleteVertexArrays(1, &vao);
         glDeleteBuffers(1, &buffer);
     }
-    // One upload and one draw into the window.
-    void draw(GLenum mode, const std::vector<Vertex>& v) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // One upload and one draw into the window (or a framebuffer object).
+    void draw(GLenum mode, const std::vector<Vertex>& v, GLuint framebuffer = 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, kWidth, kHeight);
         glUseProgram(program);
         glBindVertexArray(vao);
         glNamedBufferData(buffer, GLsizeiptr(v.size() * sizeof(Vertex)), v.data(), GL_STREAM_DRAW);
         glDrawArrays(mode, 0, GLsizei(v.size()));
     }
-    static void finish() {
+    static void finish(GLuint framebuffer = 0) {
         uint8_t pixel[4];
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, pixel);
     }
 };
@@ -216,15 +216,27 @@ void quadBatch(benchmark::State& state) {
 }
 BENCHMARK(quadBatch)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void fullScreenCopy(benchmark::State& state) {
+// The textured copy of a 1280x720 texture, onto the back buffer (the window)
+// or into a render target (a framebuffer object, where the pixel stage reads
+// its inputs at the tie offset).
+void copy(benchmark::State& state, bool intoTarget) {
     Bench b;
     if (!b.ok) {
         state.SkipWithError("no GL 4.5 device");
         return;
     }
     IDirect3DTexture9* source = nullptr;
+    IDirect3DTexture9* target = nullptr;
+    IDirect3DSurface9* targetSurface = nullptr;
     b.device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                             D3DPOOL_DEFAULT, &source, nullptr);
+    if (intoTarget) {
+        b.device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                D3DPOOL_DEFAULT, &target, nullptr);
+        target->GetSurfaceLevel(0, &targetSurface);
+        b.device->SetRenderTarget(0, targetSurface);
+        b.device->SetDepthStencilSurface(nullptr);
+    }
     b.device->SetTexture(0, source);
     b.device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     b.device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
@@ -234,12 +246,18 @@ void fullScreenCopy(benchmark::State& state) {
                                    {-0.5f, kHeight - 0.5f, 0, 1, 0xFFFFFFFF, 0, 1},
                                    {kWidth - 0.5f, kHeight - 0.5f, 0, 1, 0xFFFFFFFF, 1, 1}};
     Plain gl(kPlainVs, kPlainTextureFs);
-    GLuint texture = 0, sampler = 0;
+    GLuint texture = 0, sampler = 0, into = 0, fbo = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &texture);
     glTextureStorage2D(texture, 1, GL_RGBA8, kWidth, kHeight);
     glCreateSamplers(1, &sampler);
     glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    if (intoTarget) {
+        glCreateTextures(GL_TEXTURE_2D, 1, &into);
+        glTextureStorage2D(into, 1, GL_RGBA8, kWidth, kHeight);
+        glCreateFramebuffers(1, &fbo);
+        glNamedFramebufferTexture(fbo, GL_COLOR_ATTACHMENT0, into, 0);
+    }
     compare(
         state,
         [&] {
@@ -250,14 +268,25 @@ void fullScreenCopy(benchmark::State& state) {
             glDisable(GL_BLEND);
             glBindTextureUnit(0, texture);
             glBindSampler(0, sampler);
-            gl.draw(GL_TRIANGLE_STRIP, q);
-            Plain::finish();
+            gl.draw(GL_TRIANGLE_STRIP, q, fbo);
+            Plain::finish(fbo);
         });
     glDeleteTextures(1, &texture);
+    glDeleteTextures(1, &into);
+    glDeleteFramebuffers(1, &fbo);
     glDeleteSamplers(1, &sampler);
     b.device->SetTexture(0, nullptr);
+    if (targetSurface)
+        targetSurface->Release();
+    if (target)
+        target->Release();
     source->Release();
 }
+
+void fullScreenCopy(benchmark::State& state) { copy(state, false); }
 BENCHMARK(fullScreenCopy)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void copyIntoTarget(benchmark::State& state) { copy(state, true); }
+BENCHMARK(copyIntoTarget)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
