@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/d3d9_plain_gl.h"
 #include "platform/d3d9/d3d9.h"
 #include "platform/d3d9/d3d9_layer.h"
 
@@ -91,16 +92,7 @@ struct Plain {
     GLuint program = 0, vao = 0, buffer = 0;
 
     Plain(const char* vs, const char* fs) {
-        program = glCreateProgram();
-        for (auto [type, text] :
-             {std::pair{GLenum(GL_VERTEX_SHADER), vs}, {GL_FRAGMENT_SHADER, fs}}) {
-            GLuint shader = glCreateShader(type);
-            glShaderSource(shader, 1, &text, nullptr);
-            glCompileShader(shader);
-            glAttachShader(program, shader);
-            glDeleteShader(shader);
-        }
-        glLinkProgram(program);
+        program = plainProgram(vs, fs);
         glCreateBuffers(1, &buffer);
         glCreateVertexArrays(1, &vao);
         glEnableVertexArrayAttrib(vao, 0);

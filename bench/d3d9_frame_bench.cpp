@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/d3d9_plain_gl.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "library/morwell/source/library/ky_device.h"
 #include "library/morwell/source/library/ky_draw.h"
@@ -93,19 +94,6 @@ Usage layerFrames() {
     return used;
 }
 
-GLuint compileProgram(const char* vs, const char* fs) {
-    GLuint program = glCreateProgram();
-    for (auto [type, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vs}, {GL_FRAGMENT_SHADER, fs}}) {
-        GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &text, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(program);
-    return program;
-}
-
 // The same passes done the direct way on a window and context of its own.
 Usage plainFrames() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
@@ -132,12 +120,12 @@ Usage plainFrames() {
     glVertexArrayAttribFormat(vao, 0, 4, GL_FLOAT, GL_FALSE, 0);
     glVertexArrayAttribBinding(vao, 0, 0);
     glVertexArrayVertexBuffer(vao, 0, buffer, 0, 16);
-    const GLuint program = compileProgram(R"(#version 450 core
+    const GLuint program = plainProgram(R"(#version 450 core
 layout(location = 0) in vec4 a_Position;
 out vec2 v_TexCoord;
 void main() { gl_Position = vec4(a_Position.xy, 0.0, 1.0); v_TexCoord = a_Position.zw; }
 )",
-                                          R"(#version 450 core
+                                        R"(#version 450 core
 in vec2 v_TexCoord;
 layout(binding = 0) uniform sampler2D s_Screen;
 layout(location = 0) out vec4 o_Color;

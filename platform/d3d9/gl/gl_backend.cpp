@@ -152,7 +152,8 @@ HRESULT GlBackend::open(Device& device, HWND hwnd) {
     glVertexAttrib4f(4, 1.0f, 1.0f, 1.0f, 1.0f);  // a missing colour 0 reads as white
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (!fixedVertex(true).name || !fixedVertex(false).name || !fixedPixel(0).name)
+    if (!fixedShader(D3D9_STAGE_VERTEX, 1).name || !fixedShader(D3D9_STAGE_VERTEX, 0).name ||
+        !fixedShader(D3D9_STAGE_PIXEL, 0).name)
         return D3DERR_NOTAVAILABLE;
     chooseNeeded_ = true;
     nextPresent_ = std::chrono::steady_clock::now();
@@ -172,9 +173,7 @@ void GlBackend::close(Device& device) {
     for (auto& entry : variants_)
         glDeleteShader(entry.second);
     variants_.clear();
-    for (auto& entry : fixedVertex_)
-        glDeleteShader(entry.second.name);
-    for (auto& entry : fixedPixel_)
+    for (auto& entry : fixed_)
         glDeleteShader(entry.second.name);
     glDeleteSamplers(kSamplerSlots, samplers_);
     glDeleteFramebuffers(1, &fbo_);
@@ -592,14 +591,16 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
     // stage maps the positions; without a pixel shader the stand-in made for
     // the texture-stage states in use applies.
     const Declaration& decl = *device.declaration;
-    const Fixed* fixedVs = device.vertexShader ? nullptr : &fixedVertex(decl.pretransformed);
+    const Fixed* fixedVs = device.vertexShader
+                               ? nullptr
+                               : &fixedShader(D3D9_STAGE_VERTEX, decl.pretransformed ? 1 : 0);
     GLuint vs = fixedVs ? fixedVs->name : device.vertexShader->backendName;
     const D3D9ShaderInfo* vsInfo = fixedVs ? &fixedVs->info : &device.vertexShader->info;
     const Fixed* fixedPs = nullptr;
     if (!device.pixelShader) {
         const FixedKey key = fixedPixelKey(device);
         if (!lastFixed_ || key != lastFixedKey_) {
-            lastFixed_ = &fixedPixel(key);
+            lastFixed_ = &fixedShader(D3D9_STAGE_PIXEL, key);
             lastFixedKey_ = key;
         }
         fixedPs = lastFixed_;

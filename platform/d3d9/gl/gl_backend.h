@@ -163,8 +163,7 @@ private:
         GLuint name = 0;
         D3D9ShaderInfo info;
     };
-    const Fixed& fixedVertex(bool pretransformed);
-    const Fixed& fixedPixel(FixedKey key);
+    const Fixed& fixedShader(D3D9ShaderStage stage, FixedKey key);
 
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
@@ -184,8 +183,7 @@ private:
     uint32_t samplerApplied_[kSamplerSlots] = {};
     std::map<std::pair<GLuint, GLuint>, Program> programs_;
     std::map<std::pair<GLuint, uint32_t>, GLuint> variants_;  // (shader, code) -> variant
-    std::map<bool, Fixed> fixedVertex_;
-    std::map<FixedKey, Fixed> fixedPixel_;
+    std::map<std::pair<D3D9ShaderStage, FixedKey>, Fixed> fixed_;
     const Fixed* lastFixed_ = nullptr;
     FixedKey lastFixedKey_ = 0;
     bool anisotropy_ = false;

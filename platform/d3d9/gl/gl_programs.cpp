@@ -226,22 +226,14 @@ Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
     return p;
 }
 
-const GlBackend::Fixed& GlBackend::fixedVertex(bool pretransformed) {
-    auto found = fixedVertex_.find(pretransformed);
-    if (found != fixedVertex_.end())
+// Vertex stand-ins are keyed by pre-transformed (1) or not (0), pixel
+// stand-ins by fixedPixelKey.
+const GlBackend::Fixed& GlBackend::fixedShader(D3D9ShaderStage stage, FixedKey key) {
+    auto found = fixed_.find({stage, key});
+    if (found != fixed_.end())
         return found->second;
-    Fixed& f = fixedVertex_[pretransformed];
-    f.info = fixedVertexShader(pretransformed);
-    compile(f.info, 0, &f.name);
-    return f;
-}
-
-const GlBackend::Fixed& GlBackend::fixedPixel(FixedKey key) {
-    auto found = fixedPixel_.find(key);
-    if (found != fixedPixel_.end())
-        return found->second;
-    Fixed& f = fixedPixel_[key];
-    f.info = fixedPixelShader(key);
+    Fixed& f = fixed_[{stage, key}];
+    f.info = stage == D3D9_STAGE_VERTEX ? fixedVertexShader(key != 0) : fixedPixelShader(key);
     compile(f.info, 0, &f.name);
     return f;
 }
