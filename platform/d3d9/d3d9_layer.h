@@ -51,6 +51,7 @@ int d3d9PendingReleaseCount(IDirect3DDevice9* device);
 // drawable has the back buffer's size, an alpha channel and D24S8 for the
 // automatic depth surface (windows made by the win32 layer ask for them).
 // Otherwise the back buffer is a texture scaled into the window at Present.
+// Decided at the first clear or draw and again after every Present.
 bool d3d9BackBufferIsWindow(IDirect3DDevice9* device);
 
 // One recorded device call of the null backend: method name and its
