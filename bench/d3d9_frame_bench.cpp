@@ -6,9 +6,10 @@
 //   swap) paced at 60 Hz the same way: CPU per presented frame of each, their
 //   ratio, and the main thread's share of one core;
 // - wakeAfterPresent: the frame wait woken by a present's signal, as the
-//   draw thread gives it after each Present: the delay from the signal to
-//   the wait's return (median, 99th percentile, largest), and the waiting
-//   thread's share of one core.
+//   draw thread gives it after each Present (presents at the display rate,
+//   and a little faster): the delay from the signal to the wait's return
+//   (median, 99th percentile, largest) over the waits the signal ended, and
+//   the waiting thread's share of one core.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -203,12 +204,15 @@ void wakeAfterPresent(benchmark::State& state) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     const double microsPerTick = 1e6 / double(frequency.QuadPart);
-    // Presents a little faster than the frame period, so that each one comes
-    // in the last quarter of a frame, before its deadline, and ends the wait.
+    // Presents on their own schedule, as the device paces them: every
+    // 1/60 s (they come about at the frame's deadline, in the wait's last
+    // stretch or just after it), or every 16 ms (each one comes in the last
+    // quarter of a frame, before its deadline, and ends the timed wait).
+    const auto interval = std::chrono::nanoseconds(state.range(0));
     std::thread presents([&] {
         auto next = Clock::now();
         while (!done.load()) {
-            next += std::chrono::microseconds(16000);
+            next += interval;
             std::this_thread::sleep_until(next);
             signalledAt = ticks();
             kyTimerSignal(&timer);
@@ -245,6 +249,12 @@ void wakeAfterPresent(benchmark::State& state) {
     state.counters["woken_by_present"] = double(delays.size());
     state.counters["waiting_thread_core"] = used.thread / used.wall;
 }
-BENCHMARK(wakeAfterPresent)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(wakeAfterPresent)
+    ->ArgName("present_ns")
+    ->Arg(1000000000 / 60)
+    ->Arg(16000000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
