@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include "platform/cri/au_internal.h"
+
 #include <cstring>
 
 namespace {
@@ -51,5 +53,8 @@ void CriSmpSoundOutput::FinalizeLibrary() {
 
 CriSmpSoundOutput* CriSmpSoundOutput::Create() {
     CriSmpSoundOutput* output = gSdlAudio ? criAuOutput_CreateSdl() : nullptr;
-    return output != nullptr ? output : criAuOutput_CreateDummy();
+    if (output != nullptr)
+        return output;
+    criAu_Report("Audio: no sound device (%s); the dummy output runs instead.", SDL_GetError());
+    return criAuOutput_CreateDummy();
 }

@@ -86,49 +86,71 @@ Fetch fetch(CriAuVoice* v, CriFloat32* out) {
     return FETCH_OK;
 }
 
-// Mixes up to `frames` frames of one voice into the block's channels.
+// Mixes up to `frames` frames of one voice into the block's channels. The
+// resampler's state lives in locals inside the loop (the output buffers
+// could alias the voice as far as the compiler knows) and goes back at the end.
 void mixVoice(CriAuVoice* v, CriFloat32* const* out, CriSint32 frames) {
     const CriFloat32 from = v->mixGain;
     const CriFloat32 to = v->gain;
     v->mixGain = to;
     if (v->paused)
         return;
-    const CriUint32 channels = v->info.channels;
-    CriFloat32* const left = channels == 1 ? out[2] : out[0];
-    CriFloat32* const right = channels == 1 ? nullptr : out[1];
+    const bool stereo = v->info.channels == 2;
+    CriFloat32* const left = stereo ? out[0] : out[2];
+    CriFloat32* const right = out[1];
+    const bool releasing = v->state == CRIAU_VOICE_RELEASING;
     const CriFloat32 ramp = (to - from) / static_cast<CriFloat32>(frames);
-    for (CriSint32 i = 0; i < frames; ++i) {
-        while (v->pending > 0) {
+    const CriUint64 step = v->step;
+    CriFloat32 cur0 = v->cur[0], cur1 = v->cur[1], nxt0 = v->nxt[0], nxt1 = v->nxt[1];
+    CriUint32 phase = v->phase;
+    CriSint32 pending = v->pending;
+    CriSint32 release = v->releaseLeft;
+    CriSint32 i = 0;
+    for (; i < frames; ++i) {
+        bool stop = false;
+        while (pending > 0) {
             CriFloat32 next[kCriAdxMaxChannels] = {0.0f, 0.0f};
             const Fetch r = fetch(v, next);
-            if (r == FETCH_STARVED)
-                return;  // silent until the stream catches up
+            if (r == FETCH_STARVED) {
+                stop = true;  // silent until the stream catches up
+                break;
+            }
             if (r == FETCH_END && ++v->tail >= 2) {
-                v->state = v->state == CRIAU_VOICE_RELEASING ? CRIAU_VOICE_FREE : CRIAU_VOICE_DONE;
-                return;
+                v->state = releasing ? CRIAU_VOICE_FREE : CRIAU_VOICE_DONE;
+                stop = true;
+                break;
             }
-            for (CriUint32 ch = 0; ch < channels; ++ch) {
-                v->cur[ch] = v->nxt[ch];
-                v->nxt[ch] = next[ch];
-            }
-            --v->pending;
+            cur0 = nxt0;
+            cur1 = nxt1;
+            nxt0 = next[0];
+            nxt1 = next[1];
+            --pending;
         }
+        if (stop)
+            break;
         CriFloat32 g = from + ramp * static_cast<CriFloat32>(i + 1);
-        if (v->state == CRIAU_VOICE_RELEASING) {
-            if (v->releaseLeft <= 0) {
+        if (releasing) {
+            if (release <= 0) {
                 v->state = CRIAU_VOICE_FREE;
-                return;
+                break;
             }
-            g *= static_cast<CriFloat32>(v->releaseLeft--) / kCriAuReleaseFrames;
+            g *= static_cast<CriFloat32>(release--) / kCriAuReleaseFrames;
         }
-        const CriFloat32 t = static_cast<CriFloat32>(v->phase) * (1.0f / 4294967296.0f);
-        left[i] += (v->cur[0] + (v->nxt[0] - v->cur[0]) * t) * g;
-        if (right != nullptr)
-            right[i] += (v->cur[1] + (v->nxt[1] - v->cur[1]) * t) * g;
-        const CriUint64 acc = static_cast<CriUint64>(v->phase) + v->step;
-        v->phase = static_cast<CriUint32>(acc);
-        v->pending = static_cast<CriSint32>(acc >> 32);
+        const CriFloat32 t = static_cast<CriFloat32>(phase) * (1.0f / 4294967296.0f);
+        left[i] += (cur0 + (nxt0 - cur0) * t) * g;
+        if (stereo)
+            right[i] += (cur1 + (nxt1 - cur1) * t) * g;
+        const CriUint64 acc = static_cast<CriUint64>(phase) + step;
+        phase = static_cast<CriUint32>(acc);
+        pending = static_cast<CriSint32>(acc >> 32);
     }
+    v->cur[0] = cur0;
+    v->cur[1] = cur1;
+    v->nxt[0] = nxt0;
+    v->nxt[1] = nxt1;
+    v->phase = phase;
+    v->pending = pending;
+    v->releaseLeft = release;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "platform/cri/au_internal.h"
 #include "platform/cri/au_output.h"
 
 namespace {
@@ -77,8 +76,7 @@ CriSmpSoundOutput* criAuOutput_CreateSdl() {
     SDL_AudioSpec have{};
     output->device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (output->device == 0) {
-        criAu_Report("Audio: no sound device (%s); the dummy output runs instead.", SDL_GetError());
-        output->Destroy();
+        output->Destroy();  // SDL keeps the error for the caller's report
         return nullptr;
     }
     return output;
