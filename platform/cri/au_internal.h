@@ -166,6 +166,7 @@ struct CriAuObjImpl final : CriAuObj {
     // Which child of an in-turn container plays next.
     CriUint32 NextTurn(const CriAuCueSheetLoc* sheet, CriSint32 row, CriUint32 count);
     CriUint32 NextRandom();
+    CriAuPlayerImpl* OwnPlayer(CriError* err);
 };
 
 struct CriAuPart {
@@ -176,7 +177,6 @@ struct CriAuPart {
     CriBool loops;
     CriFloat32 gain;        // synth volumes down the tree
     CriFloat32 pitchCents;  // synth pitches down the tree
-    CriUint32 elementRate;
     const CriAuAisacPatternStandard* patterns[kCriAuMaxPatterns];
     CriSint32 numPatterns;
 };

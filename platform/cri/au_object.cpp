@@ -139,22 +139,25 @@ CriBool CriAuObjImpl::IsBusy(CriError* err) {
     return CRI_FALSE;
 }
 
-void CriAuObjImpl::Play(const CriChar8* cueName, CriError* err) {
+// The object's own player, made at its first play.
+CriAuPlayerImpl* CriAuObjImpl::OwnPlayer(CriError* err) {
     if (own == nullptr)
         own = static_cast<CriAuPlayerImpl*>(CriAuPlayer::Create(this, err));
-    if (own == nullptr)
-        return;
-    own->SetCue(cueName, err);
-    own->Start(err);
+    return own;
+}
+
+void CriAuObjImpl::Play(const CriChar8* cueName, CriError* err) {
+    if (CriAuPlayerImpl* p = OwnPlayer(err)) {
+        p->SetCue(cueName, err);
+        p->Start(err);
+    }
 }
 
 void CriAuObjImpl::PlayById(CriSint32 cueId, CriError* err) {
-    if (own == nullptr)
-        own = static_cast<CriAuPlayerImpl*>(CriAuPlayer::Create(this, err));
-    if (own == nullptr)
-        return;
-    own->SetCueById(cueId, err);
-    own->Start(err);
+    if (CriAuPlayerImpl* p = OwnPlayer(err)) {
+        p->SetCueById(cueId, err);
+        p->Start(err);
+    }
 }
 
 CriBool CriAuObjImpl::FindCue(const CriChar8* cueName, CriSint32 id, CriAuCueSheetLoc** sheet,

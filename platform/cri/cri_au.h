@@ -26,8 +26,10 @@
 //   centre and the rear channels to each side at -3 dB and drops the low
 //   frequency channel.
 // - Stop modes: 0 cuts the cue off; 1 stops it with a 256-frame fade (about
-//   5 ms at 48 kHz), so a stopped cue does not click. Either way the player
-//   reads stopped at once; the sound object is busy until the fade is over.
+//   5 ms at 48 kHz), so a stopped cue does not click (a streamed cue is cut
+//   off either way: its stream buffer goes back at once). Either way the
+//   player reads stopped at once; the sound object is busy until the fade is
+//   over. A cue sheet that is detached or released silences its voices at once.
 // - Player status: 0 stopped, 1 preparing (a streamed waveform is being read
 //   ahead), 2 playing, 3 ended (played to the end), 4 error (unknown cue, a
 //   waveform that cannot be played, no free voice or stream buffer).
@@ -177,6 +179,7 @@ public:
     virtual void ReleaseCue(CriError* err) = 0;
     // 0 to 1 (higher values amplify); applied at Start and UpdateParameters.
     virtual void SetVolume(CriFloat32 volume, CriError* err) = 0;
+    // Holds the cue where it stands, or lets it go on; Stop and Start end a pause.
     virtual void Pause(CriBool pause, CriError* err) = 0;
     virtual CriBool IsPaused(CriError* err) = 0;
     // A named control, 0 to 1; applied at Start and UpdateParameters.

@@ -113,6 +113,13 @@ protected:
         sheets_.push_back(s);
         return s;
     }
+    // A mono 48 kHz sine of amplitude 8000 as cue, synth and element `name`.
+    CriAuCueSheet* attachTone(const std::string& name, double hertz, uint32_t frames, bool loop) {
+        DkAdpcmOptions options;
+        return attach(oneCueSheet(name,
+                                  dkAdpcmEncode(sine(hertz, 48000, frames, 1, 8000), 1, options), 1,
+                                  48000, frames, loop));
+    }
     CriAuPlayer* player() {
         players_.push_back(CriAuPlayer::Create(object, nullptr));
         return players_.back();

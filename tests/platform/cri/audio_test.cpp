@@ -123,11 +123,8 @@ TEST_F(AudioRender, LoopPointsLoop) {
 }
 
 TEST_F(AudioRender, OneShotAndLoopingStatusSequences) {
-    DkAdpcmOptions options;
-    attach(oneCueSheet("shot", dkAdpcmEncode(sine(500, 48000, 4800, 1, 8000), 1, options), 1, 48000,
-                       4800, false));
-    attach(oneCueSheet("ring", dkAdpcmEncode(sine(500, 48000, 960, 1, 8000), 1, options), 1, 48000,
-                       960, true));
+    attachTone("shot", 500, 4800, false);
+    attachTone("ring", 500, 960, true);
     CriAuPlayer* shot = player();
     CriAuPlayer* ring = player();
     EXPECT_EQ(shot->GetStatus(nullptr), CRIAUPLAYER_STATUS_STOP);
@@ -174,9 +171,7 @@ TEST_F(AudioRender, UnknownCueEndsInErrorAndIsReportedOnce) {
 }
 
 TEST_F(AudioRender, PauseKeepsThePosition) {
-    DkAdpcmOptions options;
-    attach(oneCueSheet("tone", dkAdpcmEncode(sine(440, 48000, 48000, 1, 8000), 1, options), 1,
-                       48000, 48000, false));
+    attachTone("tone", 440, 48000, false);
     CriAuPlayer* p = player();
     p->SetCue("tone", nullptr);
     p->Start(nullptr);
@@ -193,9 +188,7 @@ TEST_F(AudioRender, PauseKeepsThePosition) {
 }
 
 TEST_F(AudioRender, StopAllSilencesEveryPlayerAfterAShortFade) {
-    DkAdpcmOptions options;
-    attach(oneCueSheet("ring", dkAdpcmEncode(sine(500, 48000, 960, 1, 8000), 1, options), 1, 48000,
-                       960, true));
+    attachTone("ring", 500, 960, true);
     CriAuPlayer* a = player();
     CriAuPlayer* b = player();
     for (CriAuPlayer* p : {a, b}) {
@@ -288,9 +281,7 @@ TEST_F(AudioRender, SpeedScalesTheRateByItsPatternAndResetForgetsIt) {
 }
 
 TEST_F(AudioRender, ReleasedSheetSilencesItsPlayersEvenWhileTheyFade) {
-    DkAdpcmOptions options;
-    CriAuCueSheet* sheet = attach(oneCueSheet(
-        "ring", dkAdpcmEncode(sine(500, 48000, 960, 1, 8000), 1, options), 1, 48000, 960, true));
+    CriAuCueSheet* sheet = attachTone("ring", 500, 960, true);
     CriAuPlayer* p = player();
     CriAuPlayer* q = player();
     p->SetCue("ring", nullptr);

@@ -62,11 +62,8 @@ CriSint32 forward(void* renderer, CriSint32 channels, CriFloat32* const* buffers
 }
 
 TEST_F(AudioThreads, PlayersChangeWhileTheOutputMixes) {
-    DkAdpcmOptions options;
-    attach(oneCueSheet("ring", dkAdpcmEncode(sine(500, 48000, 960, 1, 8000), 1, options), 1, 48000,
-                       960, true));
-    attach(oneCueSheet("shot", dkAdpcmEncode(sine(700, 48000, 480, 1, 8000), 1, options), 1, 48000,
-                       480, false));
+    attachTone("ring", 500, 960, true);
+    attachTone("shot", 700, 480, false);
     CriSmpSoundOutput::InitializeLibrary();
     for (CriSmpSoundOutput* output : {criAuOutput_CreateDummy(), CriSmpSoundOutput::Create()}) {
         output->SetCallback(forward, renderer);
