@@ -37,7 +37,8 @@ enum : int {
     ZU_OPT_MAP_USER1 = 21,    // .. user 8 at 28
     ZU_OPT_SHADOW_MAPS = 29,  // 0, 1 or 2
     ZU_OPT_SAMPLER2D1 = 30,   // then 2D 2, 3D 1, 3D 2, cube 1, cube 2
-    ZU_OPT_TEXCOORD0 = 36,    // the eight coordinate entries, -3 .. 4
+    ZU_OPT_SAMPLERCUBE1 = 34,
+    ZU_OPT_TEXCOORD0 = 36,  // the eight coordinate entries, -3 .. 4
     ZU_OPT_USER_PROFILE = 44,
     ZU_OPT_USER_PROFILE_DRAWOBJ = 45,
     ZU_SHADER_OPTION_COUNT = 46,
