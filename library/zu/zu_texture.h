@@ -1,7 +1,10 @@
 // Texture lists, sampler states, user and shadow texture slots.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "platform/crt/rel32.h"
 
 // The library's default sampler state becomes the device defaults.
 void zuInitDefaultSamplerState();
@@ -23,10 +26,18 @@ struct ZUS_TEXINFO {
     uint32_t maxAnisotropy;
 };
 
+static_assert(sizeof(ZUS_TEXINFO) == 96);
+static_assert(offsetof(ZUS_TEXINFO, identifier) == 64);
+static_assert(offsetof(ZUS_TEXINFO, minCode) == 76);
+static_assert(offsetof(ZUS_TEXINFO, minFilter) == 80);
+
+// A texture list laid out in its owner's buffer: the count, the entries'
+// reference, and the entries right behind (zuCalcTexListSize).
 struct ZUS_TEXLIST {
     int32_t count;
-    ZUS_TEXINFO* entries;
+    Rel32<ZUS_TEXINFO> entries;
 };
+static_assert(sizeof(ZUS_TEXLIST) == 8);
 
 // 1, or -1 when the texture could not be made.
 int zuCreateTexture(ZUS_TEXINFO* entry, const void* data, uint16_t minCode, uint16_t magCode,

@@ -98,8 +98,13 @@ std::string dec3nVariant(const std::string& text, uint16_t mask) {
 
 }  // namespace
 
-std::string glslForStage(const std::string& text, D3D9ShaderStage stage) {
-    std::string body = text;
+std::string stageUniformName(const std::string& name, D3D9ShaderStage stage) {
+    return (stage == D3D9_STAGE_VERTEX ? "_q_v_" : "_q_p_") + name;
+}
+
+std::string glslForStage(const D3D9ShaderInfo& info) {
+    const D3D9ShaderStage stage = info.stage;
+    std::string body = info.glsl;
     std::string head = "#version 450 core\n";
     if (body.compare(0, 8, "#version") == 0) {
         size_t end = body.find('\n');
@@ -108,7 +113,13 @@ std::string glslForStage(const std::string& text, D3D9ShaderStage stage) {
         if (head.back() != '\n')
             head += '\n';
     }
-    std::string out = head + "#define main _q_user_main\n" + body + "\n#undef main\n";
+    // Each stage keeps its own register file: a uniform named alike in the
+    // vertex and the pixel shader must not become one uniform of the linked
+    // program, so every uniform of the constant table gets a per-stage name.
+    std::string renames;
+    for (const D3D9ShaderConstant& c : info.constants)
+        renames += "#define " + c.name + " " + stageUniformName(c.name, stage) + "\n";
+    std::string out = head + renames + "#define main _q_user_main\n" + body + "\n#undef main\n";
     if (stage == D3D9_STAGE_VERTEX) {
         out +=
             "uniform vec2 _q_pixelOffset;\n"
@@ -591,7 +602,7 @@ void GlBackend::declarationCreated(Declaration& d) {
 }
 
 bool GlBackend::compile(const D3D9ShaderInfo& info, GLuint* out) {
-    std::string text = glslForStage(info.glsl, info.stage);
+    std::string text = glslForStage(info);
     GLuint shader =
         glCreateShader(info.stage == D3D9_STAGE_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     const char* source = text.c_str();
@@ -636,12 +647,15 @@ void GlBackend::forgetShader(GLuint name, bool vertex) {
 }
 
 // The uniform leaves of one constant: basic types directly, struct members
-// by "name[i].member" (or "name.member").
-void addLeaves(GLuint program, const D3D9ShaderConstant& c, bool vertex, std::vector<Leaf>* out) {
+// by "name[i].member" (or "name.member"), under the stage's uniform names.
+void addLeaves(GLuint program, const D3D9ShaderInfo& info, const D3D9ShaderConstant& c,
+               std::vector<Leaf>* out) {
     if (c.regCount == 0)
         return;
+    const bool vertex = info.stage == D3D9_STAGE_VERTEX;
+    const std::string name = stageUniformName(c.name, info.stage);
     if (c.regSet == D3D9REG_SAMPLER) {
-        GLint loc = glGetUniformLocation(program, c.name.c_str());
+        GLint loc = glGetUniformLocation(program, name.c_str());
         if (loc < 0)
             return;
         GLint units[kSamplerSlots];
@@ -653,19 +667,27 @@ void addLeaves(GLuint program, const D3D9ShaderConstant& c, bool vertex, std::ve
         return;
     }
     if (c.type.cls != D3D9PC_STRUCT) {
-        GLint loc = glGetUniformLocation(program, c.name.c_str());
+        GLint loc = glGetUniformLocation(program, name.c_str());
         if (loc >= 0)
             out->push_back({loc, c.type, c.regIndex, c.type.elements});
         return;
     }
+    // A member named like a uniform of the stage was renamed with it.
+    auto memberName = [&](const std::string& member) {
+        for (const D3D9ShaderConstant& other : info.constants)
+            if (other.name == member)
+                return stageUniformName(member, info.stage);
+        return member;
+    };
     for (int e = 0; e < c.type.elements; ++e) {
         for (const D3D9ShaderMember& m : c.type.members) {
             if (!m.used || m.type.cls == D3D9PC_STRUCT)
                 continue;
-            std::string name = c.name + "[" + std::to_string(e) + "]." + m.name;
-            GLint loc = glGetUniformLocation(program, name.c_str());
+            std::string member = memberName(m.name);
+            std::string leaf = name + "[" + std::to_string(e) + "]." + member;
+            GLint loc = glGetUniformLocation(program, leaf.c_str());
             if (loc < 0 && c.type.elements == 1)
-                loc = glGetUniformLocation(program, (c.name + "." + m.name).c_str());
+                loc = glGetUniformLocation(program, (name + "." + member).c_str());
             if (loc < 0)
                 continue;
             out->push_back({loc, m.type,
@@ -696,9 +718,9 @@ Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
     }
     p.ok = true;
     for (const D3D9ShaderConstant& c : vsInfo->constants)
-        addLeaves(p.name, c, true, &p.vsLeaves);
+        addLeaves(p.name, *vsInfo, c, &p.vsLeaves);
     for (const D3D9ShaderConstant& c : psInfo->constants)
-        addLeaves(p.name, c, false, &p.psLeaves);
+        addLeaves(p.name, *psInfo, c, &p.psLeaves);
     p.pixelOffset = glGetUniformLocation(p.name, "_q_pixelOffset");
     p.alphaFunc = glGetUniformLocation(p.name, "_q_alphaFunc");
     p.alphaRef = glGetUniformLocation(p.name, "_q_alphaRef");
@@ -1044,5 +1066,8 @@ std::unique_ptr<Backend> makeGlBackend() { return std::make_unique<GlBackend>();
 }  // namespace d3d9
 
 std::string d3d9GlslForStage(const std::string& text, int stage) {
-    return d3d9::glslForStage(text, stage == 0 ? D3D9_STAGE_VERTEX : D3D9_STAGE_PIXEL);
+    D3D9ShaderInfo info;
+    info.glsl = text;
+    info.stage = stage == 0 ? D3D9_STAGE_VERTEX : D3D9_STAGE_PIXEL;
+    return d3d9::glslForStage(info);
 }

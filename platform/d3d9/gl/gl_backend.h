@@ -12,8 +12,10 @@ const char* builtinShaderSource(const char* name);
 
 // The GLSL handed to GL for a shader: the entry renamed main is wrapped so
 // that the layer's pixel-centre offset (vertex) or alpha test (pixel) runs
-// after it.
-std::string glslForStage(const std::string& text, D3D9ShaderStage stage);
+// after it, and the uniforms of its constant table take per-stage names.
+std::string glslForStage(const D3D9ShaderInfo& info);
+// The name a uniform of the constant table has in the GL program.
+std::string stageUniformName(const std::string& name, D3D9ShaderStage stage);
 
 }  // namespace d3d9
 

@@ -416,6 +416,64 @@ void SecondPS() { o_Color = u_Color * u_Other.w + u_Color; }
     table->Release();
 }
 
+// Each stage has its own register file: a uniform named alike in the vertex
+// and the pixel shader reads its own stage's registers, and a change of one
+// stage's value leaves the other stage's alone.
+TEST_F(GlDevice, UniformsNamedAlikeInBothStagesAreIndependent) {
+    const char* source = R"(#version 450 core
+layout(location = 0) in vec4 a_Position;
+uniform vec4 u_Tint;
+struct Light { vec4 colour; };
+uniform Light u_Light[2];
+#ifdef VERTEX_SHADER
+out vec4 v_Tint;
+#else
+in vec4 v_Tint;
+layout(location = 0) out vec4 o_Color;
+#endif
+void TintVS() {
+    gl_Position = vec4(a_Position.x / 8.0 - 1.0, 1.0 - a_Position.y / 8.0, 0.0, 1.0);
+    v_Tint = u_Tint + u_Light[1].colour;
+}
+void TintPS() { o_Color = vec4(v_Tint.r, u_Tint.g, u_Light[1].colour.b, 1.0); }
+)";
+    ID3DXConstantTable* vsTable = nullptr;
+    ID3DXConstantTable* psTable = nullptr;
+    IDirect3DVertexShader9* vshader =
+        compile<IDirect3DVertexShader9>(source, "TintVS", "vs_3_0", &vsTable);
+    IDirect3DPixelShader9* pshader =
+        compile<IDirect3DPixelShader9>(source, "TintPS", "ps_3_0", &psTable);
+    ASSERT_TRUE(vshader && pshader && vsTable && psTable);
+    auto set = [&](ID3DXConstantTable* table, const char* name, float r, float g, float b) {
+        const float v[4] = {r, g, b, 0};
+        D3DXHANDLE h = table->GetConstantByName(nullptr, name);
+        if (std::strcmp(name, "u_Light") == 0)
+            h = table->GetConstantByName(table->GetConstantElement(h, 1), "colour");
+        ASSERT_EQ(table->SetVector(device, h, reinterpret_cast<const D3DXVECTOR4*>(v)), D3D_OK);
+    };
+    set(vsTable, "u_Tint", 1, 0, 0);  // the vertex stage's red reaches the pixel through v_Tint
+    set(psTable, "u_Tint", 0, 0.5f, 0);
+    set(vsTable, "u_Light", 0, 0, 0);
+    set(psTable, "u_Light", 0, 0, 1);
+    plainStates();
+    device->SetVertexShader(vshader);
+    device->SetPixelShader(pshader);
+    device->SetFVF(D3DFVF_XYZRHW);
+    const float quadVertices[4][4] = {{0, 0, 0, 1}, {8, 0, 0, 1}, {0, 16, 0, 1}, {8, 16, 0, 1}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quadVertices, 16), D3D_OK);
+    EXPECT_TRUE(closeTo(readTarget()[4 * kSize + 4], 0xFFFF80FF, 1));
+    // A new vertex value changes only what the vertex stage computes.
+    set(vsTable, "u_Tint", 0, 1, 1);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quadVertices, 16), D3D_OK);
+    EXPECT_TRUE(closeTo(readTarget()[4 * kSize + 4], 0xFF0080FF, 1));
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    vshader->Release();
+    pshader->Release();
+    vsTable->Release();
+    psTable->Release();
+}
+
 TEST_F(GlDevice, StructArrayMemberSetThroughElementHandlesReachesTheShader) {
     const char* source = R"(#version 450 core
 #define LIGHTS 2

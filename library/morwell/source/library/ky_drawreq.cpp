@@ -273,11 +273,12 @@ void kyReqCreateTexture(KY_DRAW_REQ* req) {
 
 void kyReqReleaseTextures(KY_DRAW_REQ* req) {
     ZUS_TEXLIST* list = word<ZUS_TEXLIST>(req, 0);
-    if (list == nullptr || list->entries == nullptr) {
+    ZUS_TEXINFO* entries = list != nullptr ? list->entries.get() : nullptr;
+    if (entries == nullptr) {
         return;
     }
     for (int i = list->count - 1; i >= 0; --i) {
-        zuReleaseTexture(&list->entries[i]);
+        zuReleaseTexture(&entries[i]);
     }
 }
 
