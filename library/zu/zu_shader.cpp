@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "library/zu/zu_device.h"
+#include "library/zu/zu_object.h"
 #include "library/zu/zu_shader_tables.h"
+#include "library/zu/zu_vertex.h"
 #include "platform/d3d9/d3d9_layer.h"
 
 namespace {
@@ -21,6 +23,17 @@ ZUS_SHADER_PROGRAM* currentProgram = nullptr;
 
 // Options already reported as out of range (one line each per run).
 uint64_t reportedOptions = 0;
+
+// The skinning mode a vertex format and subobject call for.
+int32_t transformMode(uint32_t format, uint32_t subobjectFlags) {
+    if ((subobjectFlags & 0x100) || !zuIsSkinnedFormat(format))
+        return 0;
+    return (format & ZU_VTX_BLEND_INDICES) ? 2 : 1;
+}
+
+const ZUS_MATERIAL* standardMaterial(const ZUS_MATERIAL_ENTRY* entry) {
+    return entry != nullptr ? zuGetEntryMaterial(entry) : nullptr;
+}
 
 // The key as one 128-bit number in two halves.
 struct Wide {
@@ -130,6 +143,101 @@ void zuMakePrimShaderKey(ZUS_SHADER_KEY* key, int lighting, int normals, int col
         p.option[ZU_OPT_TEXCOORD0] = textureMode == 1 ? -1 : 0;
     }
     zuMakeShaderKey(key, &p);
+}
+
+int zuMakeMeshShaderProfile(ZUS_SHADER_PROFILE* profile, const ZUS_MATERIAL_ENTRY* entry,
+                            uint32_t drawFlags, uint32_t drawFlags2, uint32_t subobjectFlags,
+                            uint32_t v) {
+    zuInitShaderProfile(profile);
+    const ZUS_MATERIAL* material = standardMaterial(entry);
+    if (material == nullptr)
+        return -1;
+    int32_t* p = profile->option;
+    p[ZU_OPT_VTX_COLOR] = (v & (ZU_VTX_DIFFUSE | ZU_VTX_SPECULAR)) != 0;
+    p[ZU_OPT_VTX_COLOR_SPECULAR] = (v & ZU_VTX_SPECULAR) != 0;
+    p[ZU_OPT_VTX_NORMAL] = (v & (ZU_VTX_NORMAL | ZU_VTX_NORMAL_PACKED)) != 0;
+    p[ZU_OPT_VTX_OBJECT_SPACE_NORMAL] = (v & ZU_VTX_OBJECT_NORMALS) != 0;
+    p[ZU_OPT_VTX_REVERSE_TANGENT] = (v & ZU_VTX_TANGENT_REVERSED) != 0;
+    p[ZU_OPT_VTX_TFM_MODE] = transformMode(v, subobjectFlags);
+
+    if (!(material->flags & 0x2)) {
+        p[ZU_OPT_LIGHTING] = (drawFlags & 0x80) ? 0 : 1;
+        if (drawFlags & 0x400) {
+            p[ZU_OPT_SPECULAR] = 0;
+        } else if (drawFlags & 0x400000) {
+            p[ZU_OPT_SPECULAR] = 1;
+        } else {
+            const ZUS_MATERIAL_COLOR* c = material->color.get();
+            p[ZU_OPT_SPECULAR] =
+                c != nullptr && c->specularLevel != 0.0f &&
+                (c->specular[0] != 0.0f || c->specular[1] != 0.0f || c->specular[2] != 0.0f);
+        }
+        p[ZU_OPT_TWOSIDED_LIGHTING] = (material->flags & 0x8) ? 1 : 0;
+        p[ZU_OPT_NUM_FRAG_PARALLEL_LIGHT] = (drawFlags >> 16) & 3;
+        p[ZU_OPT_NUM_FRAG_POINT_LIGHT] = (drawFlags >> 18) & 3;
+    }
+
+    const int stages = zuGetTextureStageCount();
+    int walked = 0;
+    if (!(drawFlags & 0x800)) {
+        const uint32_t enabled = zuGetEnabledMapKinds(drawFlags, drawFlags2);
+        const ZUS_TEXMAP* maps = material->maps.get();
+        int count = maps != nullptr && material->mapCount > 0 ? material->mapCount : 0;
+        count = count < stages ? count : stages;
+        int coordinates = 0;
+        for (; walked < count && coordinates < 8; ++walked) {
+            const ZUS_TEXMAP& map = maps[walked];
+            const uint32_t m = map.flags & enabled;
+            for (const ZuShaderMapKind& kind : kZuShaderMapKinds) {
+                if (m != kind.kind)
+                    continue;
+                int32_t value = kind.value ? kind.value : 1;
+                if (kind.kind == 0x1 && (map.flags & ZU_TEXMAP_NORMAL_AXES2))
+                    value = 2;
+                p[kind.option] = value;
+                if (kind.kind != 0x400)
+                    p[ZU_OPT_TEXCOORD0 + coordinates++] = map.texCoordSet;
+                break;
+            }
+        }
+    }
+
+    if (entry->kind & ZU_MATERIAL_KIND_LONG)
+        p[ZU_OPT_USER_PROFILE] = static_cast<int32_t>(material->userProfile);
+
+    if (!(drawFlags & 0x800)) {
+        int c = walked;
+        const uint32_t shadows = (drawFlags >> 29) & 3;
+        if (shadows == 1 && c < stages) {
+            p[ZU_OPT_SHADOW_MAPS] = 1;
+            c += 1;
+        } else if (shadows == 2) {
+            if (c + 1 < stages) {
+                p[ZU_OPT_SHADOW_MAPS] = 2;
+                c += 2;
+            } else if (c < stages) {
+                p[ZU_OPT_SHADOW_MAPS] = 1;
+                c += 1;
+            }
+        }
+        for (int k = 0; k < 6; ++k) {
+            if ((drawFlags2 & (0x4000000u << k)) && c < stages) {
+                p[ZU_OPT_SAMPLER2D1 + k] = 1;
+                ++c;
+            }
+        }
+    }
+    p[ZU_OPT_USER_PROFILE_DRAWOBJ] = (drawFlags2 >> 2) & 0xFF;
+    return 0;
+}
+
+void zuMakeDebugShaderProfile(uint32_t vertexFormat, ZUS_SHADER_PROFILE* profile,
+                              const ZUS_MATERIAL_ENTRY* material, uint32_t subobjectFlags,
+                              int colourFlag) {
+    zuInitShaderProfile(profile);
+    profile->option[ZU_OPT_VTX_COLOR] = colourFlag;
+    if (standardMaterial(material) != nullptr)
+        profile->option[ZU_OPT_VTX_TFM_MODE] = transformMode(vertexFormat, subobjectFlags);
 }
 
 int zuRequestShaderProfile(const ZUS_SHADER_PROFILE* profile) {
@@ -327,5 +435,42 @@ ZUS_SHADER_KEY* zuGetCurrentShaderKey() { return &currentKey; }
 ZUS_SHADER_PROGRAM* zuGetCurrentShaderProgram() { return currentProgram; }
 void zuSetCurrentShaderProgram(ZUS_SHADER_PROGRAM* program) { currentProgram = program; }
 
-// Stands for requesting a model's shader programs for now: nothing is requested.
-int zuRequestObjectShaders(ZUS_OBJECT*, uint32_t, uint32_t) { return requested; }
+int zuRequestObjectShaders(ZUS_OBJECT* object, uint32_t flagsA, uint32_t flagsB) {
+    if (object == nullptr)
+        return requested;
+    const ZUS_SUBOBJECT* subobjects = object->subobjects.get();
+    const ZUS_MATERIAL_ENTRY* materials = object->materials.get();
+    const ZUS_VERTEX_LIST_ENTRY* lists = object->vertexLists.get();
+    for (int s = 0; subobjects != nullptr && s < object->subobjectCount; ++s) {
+        const ZUS_SUBOBJECT& sub = subobjects[s];
+        if (!(sub.type & ZU_SUBOBJECT_PASS_A) || !(sub.type & ZU_SUBOBJECT_PASS_B))
+            continue;
+        const ZUS_MESH* meshes = sub.meshes.get();
+        for (int m = 0; meshes != nullptr && m < sub.meshCount; ++m) {
+            const ZUS_MESH& mesh = meshes[m];
+            if (materials == nullptr || mesh.material < 0 ||
+                mesh.material >= object->materialCount) {
+                std::fprintf(stderr, "zuRequestObjectShaders: a mesh names material %d of %d\n",
+                             mesh.material, object->materialCount);
+                return -1;
+            }
+            uint32_t format = 0;
+            if (lists != nullptr && mesh.vertexList >= 0 &&
+                mesh.vertexList < object->vertexListCount)
+                if (const ZUS_VERTEX_LIST* list = zuGetEntryVertexList(&lists[mesh.vertexList]))
+                    format = list->format;
+            ZUS_SHADER_PROFILE profile;
+            if (zuMakeMeshShaderProfile(&profile, &materials[mesh.material], flagsA, flagsB,
+                                        sub.type, format) < 0)
+                return -1;
+            if (zuRequestShaderProfile(&profile) < 0)
+                return -1;
+            if (profile.option[ZU_OPT_VTX_TFM_MODE] != 0) {
+                profile.option[ZU_OPT_VTX_TFM_MODE] = 0;
+                if (zuRequestShaderProfile(&profile) < 0)
+                    return -1;
+            }
+        }
+    }
+    return requested;
+}

@@ -68,6 +68,17 @@ uint32_t zuGetEnabledMapKinds(uint32_t drawFlags, uint32_t drawFlags2);
 void zuMakePrimShaderKey(ZUS_SHADER_KEY* key, int lighting, int normals, int colours, int textured,
                          int textureMode);
 
+struct ZUS_MATERIAL_ENTRY;
+// The profile of one model mesh: 0, or -1 (and the default profile) when the
+// material is not a standard one.
+int zuMakeMeshShaderProfile(ZUS_SHADER_PROFILE* profile, const ZUS_MATERIAL_ENTRY* material,
+                            uint32_t drawFlags, uint32_t drawFlags2, uint32_t subobjectFlags,
+                            uint32_t vertexFormat);
+// The profile of the debug colouring modes and debug displays (material may be none).
+void zuMakeDebugShaderProfile(uint32_t vertexFormat, ZUS_SHADER_PROFILE* profile,
+                              const ZUS_MATERIAL_ENTRY* material, uint32_t subobjectFlags,
+                              int colourFlag);
+
 int zuRequestShaderProfile(const ZUS_SHADER_PROFILE* profile);
 int zuRequestPrimShader(int lighting, int normals, int colours, int textured, int textureMode);
 
