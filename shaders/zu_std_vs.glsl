@@ -26,9 +26,10 @@
 // light's attenuation members, else the fall-off ramp
 // clamp((end - d) * scale, 0, 1) of the fall-off arrays. Spot lights also take
 // the cone clamp((spotCosCutoff - cos a) * angleScale, 0, 1) ^ spotExponent,
-// a the angle from the spot direction. Infinite scales (equal spot angles,
-// equal fall-off or fog distances) are clamped to +-1e30 first, so no NaN
-// reaches a pixel.
+// a the angle from the spot direction; the angle scale is taken as
+// -min(|scale|, 1e30), so equal inner and outer angles (a scale of 1 / 0)
+// give a hard-edged cone. Infinite fall-off and fog scales (equal distances)
+// are clamped to +-1e30 first: 0 * scale stays 0 and no NaN reaches a pixel.
 // Specular: VTX_SPECULAR 1 adds it to the colour before texturing; 0 keeps
 // it apart and the pixel stage adds it after texturing.
 // Two-sided lighting lights the back with the normal reversed; the pixel
@@ -361,7 +362,9 @@ void zuLightVertex(vec3 n, vec3 p, vec4 diffuse, out vec3 colour, out vec3 specu
         float att = clamp((u_SpotLightFallOffEnd[k] - d) * zuFinite(u_SpotLightFallOffScale[k]), 0.0, 1.0);
 #endif
         float cosAngle = dot(-l, normalize(light.spotDirection.xyz));
-        float cone = clamp((light.spotCosCutoff - cosAngle) * zuFinite(u_SpotLightAngleScale[k]), 0.0, 1.0);
+        // A positive scale comes only from angles (nearly) equal, 1 / 0: a hard edge.
+        float angleScale = -min(abs(u_SpotLightAngleScale[k]), 1e30);
+        float cone = clamp((light.spotCosCutoff - cosAngle) * angleScale, 0.0, 1.0);
         cone = cone > 0.0 ? pow(cone, max(light.spotExponent, 1e-6)) : 0.0;
         zuAddLight(index, att * cone, l, n, p, diffuse, colour, specular);
     }

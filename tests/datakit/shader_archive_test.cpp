@@ -71,7 +71,6 @@ protected:
     void SetUp() override {
         d3d9SetBackend(D3D9_BACKEND_NULL);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
         params.BackBufferWidth = 64;
         params.BackBufferHeight = 64;
         params.Windowed = TRUE;
@@ -89,6 +88,7 @@ protected:
         zuReleaseShaderPrograms();
         EXPECT_EQ(d3d9LiveObjectCount(), live);
         kyShaderSetArchive(nullptr);
+        zuReleaseDeviceObjects();
         zuInitDevice(nullptr, nullptr, 4, 4);
         device->Release();
         d3d->Release();
@@ -104,6 +104,7 @@ protected:
 
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
+    D3DPRESENT_PARAMETERS params{};
     DkBytes archive;
     std::vector<uint8_t> storage;
     int live = 0;
@@ -159,9 +160,11 @@ TEST_F(ShaderLoader, AMemberShorterThanItsBlobIsRefused) {
 }
 
 TEST_F(ShaderLoader, WithoutADeviceTheRequestsWait) {
+    zuReleaseDeviceObjects();
     zuInitDevice(nullptr, nullptr, 4, 4);
     testing::internal::CaptureStderr();
     EXPECT_EQ(kyShaderLoadPending(archive.data()), ZU_BUILTIN_SHADER_COUNT);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(zuGetShaderCompiledCount(), 0);
+    zuInitDevice(device, &params, 4, 4);
 }

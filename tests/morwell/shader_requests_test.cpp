@@ -40,6 +40,7 @@ protected:
         kyDrawListTerm();
         kyDrawTerm();
         EXPECT_EQ(d3d9LiveObjectCount(), live);
+        zuReleaseDeviceObjects();
         zuInitDevice(nullptr, nullptr, 4, 4);
         device->Release();
         d3d->Release();

@@ -58,6 +58,7 @@ protected:
     void TearDown() override {
         zuReleaseShaderPrograms();
         EXPECT_EQ(d3d9LiveObjectCount(), live) << "a shader object leaked";
+        zuReleaseDeviceObjects();
         zuInitDevice(nullptr, nullptr, 4, 4);
         device->Release();
         d3d->Release();

@@ -4,6 +4,11 @@
 
 #include <functional>
 
+#include "library/morwell/source/library/ky_arc.h"
+#include "library/morwell/source/library/ky_shader.h"
+#include "library/zu/zu_device.h"
+#include "tools/datakit/dk_shader.h"
+
 using namespace d3d9test;
 using namespace zutest;
 
@@ -118,4 +123,39 @@ TEST_F(GlDevice, EveryOptionCompilesAndLinks) {
             }
         }
     }
+}
+
+// The archive datakit writes for the sample data: every pair links, and the
+// loader creates every program the library asks for from it.
+TEST_F(GlDevice, TheSampleShaderArchiveLinksAndServesEveryRequest) {
+    DkBytes archive = dkWriteShaderArchive(dkSampleShaderModels());
+    ASSERT_EQ(kyArcRelocateInBlock(archive.data(), archive.size()), 1);
+    KY_ARC_HEADER* header = reinterpret_cast<KY_ARC_HEADER*>(archive.data());
+    ASSERT_GE(header->count, 2u * ZU_BUILTIN_SHADER_COUNT);
+    for (uint32_t i = 0; i + 1 < header->count; i += 2) {
+        const KY_ARC_ENTRY* e = header->entries.get();
+        const std::string vsName = header->names.get()[i].text;
+        ASSERT_EQ(vsName.substr(26), ".VSH");
+        ASSERT_EQ(std::string(header->names.get()[i + 1].text), vsName.substr(0, 26) + ".PSH");
+        const uint8_t* vs = static_cast<const uint8_t*>(e[i].data.get());
+        const uint8_t* ps = static_cast<const uint8_t*>(e[i + 1].data.get());
+        EXPECT_EQ(linkOnGl(std::vector<uint8_t>(vs, vs + e[i].size),
+                           std::vector<uint8_t>(ps, ps + e[i + 1].size)),
+                  "")
+            << vsName;
+    }
+
+    zuInitDevice(device, &params, 4, 4);
+    ZUS_SHADER_SETTINGS settings = gameSettings();
+    std::vector<uint8_t> storage(zuCalcShaderCacheSize(512));
+    zuInitShaderCache(&settings, storage.data(), 512);
+    for (const DkShaderModel& m : dkSampleShaderModels())
+        zuRequestObjectShaders(m.object, m.flagsA, m.flagsB);
+    const int requested = zuGetShaderRequestedCount();
+    EXPECT_EQ(kyShaderLoadPending(archive.data()), 0);
+    for (int i = 0; i < requested; ++i)
+        EXPECT_NE(zuFindShaderProgram(&zuGetShaderProgramRecord(i)->key), nullptr) << i;
+    zuReleaseShaderPrograms();
+    zuReleaseDeviceObjects();
+    zuInitDevice(nullptr, nullptr, 4, 4);
 }
