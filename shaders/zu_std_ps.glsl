@@ -148,7 +148,7 @@
 #define ZU_VIEW_VARYINGS (ZU_PIXEL_LIGHTS || (ZU_FOG && ZUD_PROF_FRAG_FOG != 0) || ZUD_OPT_TEX_DUALPARABOLOID >= 0 || ZUD_OPT_TEX_SHADOW >= 0 || ZUD_OPT_TEX_SAMPLER2D1 >= 0 || ZUD_OPT_TEX_SAMPLER2D2 >= 0 || ZUD_OPT_TEX_SAMPLER3D1 >= 0 || ZUD_OPT_TEX_SAMPLER3D2 >= 0 || ZUD_OPT_TEX_SAMPLERCUBE1 >= 0 || ZUD_OPT_TEX_SAMPLERCUBE2 >= 0 || ZUD_USER_PROFILE_DRAWOBJ_08 != 0)
 #define ZU_FRAME_VARYINGS (ZUD_OPT_TANGENT_SPACE != 0 && ZU_VIEW_VARYINGS)
 #define ZU_SLOT(tex) ((tex) - ((ZUD_OPT_TEX_DUALPARABOLOID >= 0 && ZUD_OPT_TEX_DUALPARABOLOID < (tex)) ? 1 : 0))
-#define ZU_TEXCOORD(tex) (((ZU_SLOT(tex) & 1) == 0) ? v_TexCoord[ZU_SLOT(tex) >> 1].xy : v_TexCoord[ZU_SLOT(tex) >> 1].zw)
+#define ZU_TEXCOORD(tex) (((ZU_SLOT(tex) & 1) == 0) ? zuCoordPair(ZU_SLOT(tex) >> 1).xy : zuCoordPair(ZU_SLOT(tex) >> 1).zw)
 // The layer draws Direct3D's front faces (clockwise on screen) as GL's back faces.
 #define ZU_FRONT_FACING (!gl_FrontFacing)
 // How far the refraction moves its lookup, in screen units per unit of the normal.
@@ -357,8 +357,35 @@ in vec3 v_BackSpecular;
 #if ZUD_OPT_VTX_COLOR_SPECULAR
 in vec3 v_Color1;
 #endif
-#if ZU_COORD_MAPS > 0
-in vec4 v_TexCoord[ZU_COORD_VEC4S];
+#if ZU_COORD_VEC4S > 0
+in vec4 v_TexCoord0;
+#endif
+#if ZU_COORD_VEC4S > 1
+in vec4 v_TexCoord1;
+#endif
+#if ZU_COORD_VEC4S > 2
+in vec4 v_TexCoord2;
+#endif
+#if ZU_COORD_VEC4S > 3
+in vec4 v_TexCoord3;
+#endif
+#if ZU_COORD_VEC4S > 4
+in vec4 v_TexCoord4;
+#endif
+#if ZU_COORD_VEC4S > 5
+in vec4 v_TexCoord5;
+#endif
+#if ZU_COORD_VEC4S > 6
+in vec4 v_TexCoord6;
+#endif
+#if ZU_COORD_VEC4S > 7
+in vec4 v_TexCoord7;
+#endif
+#if ZU_COORD_VEC4S > 8
+in vec4 v_TexCoord8;
+#endif
+#if ZU_COORD_VEC4S > 9
+in vec4 v_TexCoord9;
 #endif
 #if ZU_VERTEX_FOG
 in float v_Fog;
@@ -376,6 +403,51 @@ flat in ivec2 v_LightCounts;
 #endif
 
 layout(location = 0) out vec4 o_Color;
+
+// The output pair that holds a coordinate slot.
+vec4 zuCoordPair(int i) {
+#if ZU_COORD_VEC4S > 0
+    if (i == 0)
+        return v_TexCoord0;
+#endif
+#if ZU_COORD_VEC4S > 1
+    if (i == 1)
+        return v_TexCoord1;
+#endif
+#if ZU_COORD_VEC4S > 2
+    if (i == 2)
+        return v_TexCoord2;
+#endif
+#if ZU_COORD_VEC4S > 3
+    if (i == 3)
+        return v_TexCoord3;
+#endif
+#if ZU_COORD_VEC4S > 4
+    if (i == 4)
+        return v_TexCoord4;
+#endif
+#if ZU_COORD_VEC4S > 5
+    if (i == 5)
+        return v_TexCoord5;
+#endif
+#if ZU_COORD_VEC4S > 6
+    if (i == 6)
+        return v_TexCoord6;
+#endif
+#if ZU_COORD_VEC4S > 7
+    if (i == 7)
+        return v_TexCoord7;
+#endif
+#if ZU_COORD_VEC4S > 8
+    if (i == 8)
+        return v_TexCoord8;
+#endif
+#if ZU_COORD_VEC4S > 9
+    if (i == 9)
+        return v_TexCoord9;
+#endif
+    return vec4(0.0);
+}
 
 float zuFinite(float scale) { return clamp(scale, -1e30, 1e30); }
 

@@ -276,8 +276,37 @@ out vec3 v_BackSpecular;
 #if ZUD_OPT_VTX_COLOR_SPECULAR
 out vec3 v_Color1;
 #endif
-#if ZU_COORD_MAPS > 0
-out vec4 v_TexCoord[ZU_COORD_VEC4S];
+// Texture coordinates, two maps per output (single outputs: the layer
+// reads each pixel input on its own).
+#if ZU_COORD_VEC4S > 0
+out vec4 v_TexCoord0;
+#endif
+#if ZU_COORD_VEC4S > 1
+out vec4 v_TexCoord1;
+#endif
+#if ZU_COORD_VEC4S > 2
+out vec4 v_TexCoord2;
+#endif
+#if ZU_COORD_VEC4S > 3
+out vec4 v_TexCoord3;
+#endif
+#if ZU_COORD_VEC4S > 4
+out vec4 v_TexCoord4;
+#endif
+#if ZU_COORD_VEC4S > 5
+out vec4 v_TexCoord5;
+#endif
+#if ZU_COORD_VEC4S > 6
+out vec4 v_TexCoord6;
+#endif
+#if ZU_COORD_VEC4S > 7
+out vec4 v_TexCoord7;
+#endif
+#if ZU_COORD_VEC4S > 8
+out vec4 v_TexCoord8;
+#endif
+#if ZU_COORD_VEC4S > 9
+out vec4 v_TexCoord9;
 #endif
 #if ZU_VERTEX_FOG
 out float v_Fog;
@@ -562,8 +591,36 @@ void main() {
 #if ZUD_OPT_TEX_USER8 >= 0
     coords[ZU_SLOT(ZUD_OPT_TEX_USER8)] = zuMapCoord(ZUD_OPT_TEXCOORD_USER8, ZUD_OPT_TEX_USER8, n, p);
 #endif
-    for (int i = 0; i < ZU_COORD_VEC4S; ++i)
-        v_TexCoord[i] = vec4(coords[2 * i], coords[2 * i + 1]);
+#if ZU_COORD_VEC4S > 0
+    v_TexCoord0 = vec4(coords[0], coords[1]);
+#endif
+#if ZU_COORD_VEC4S > 1
+    v_TexCoord1 = vec4(coords[2], coords[3]);
+#endif
+#if ZU_COORD_VEC4S > 2
+    v_TexCoord2 = vec4(coords[4], coords[5]);
+#endif
+#if ZU_COORD_VEC4S > 3
+    v_TexCoord3 = vec4(coords[6], coords[7]);
+#endif
+#if ZU_COORD_VEC4S > 4
+    v_TexCoord4 = vec4(coords[8], coords[9]);
+#endif
+#if ZU_COORD_VEC4S > 5
+    v_TexCoord5 = vec4(coords[10], coords[11]);
+#endif
+#if ZU_COORD_VEC4S > 6
+    v_TexCoord6 = vec4(coords[12], coords[13]);
+#endif
+#if ZU_COORD_VEC4S > 7
+    v_TexCoord7 = vec4(coords[14], coords[15]);
+#endif
+#if ZU_COORD_VEC4S > 8
+    v_TexCoord8 = vec4(coords[16], coords[17]);
+#endif
+#if ZU_COORD_VEC4S > 9
+    v_TexCoord9 = vec4(coords[18], coords[19]);
+#endif
 #endif
 
     // Fog.

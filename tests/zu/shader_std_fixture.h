@@ -70,7 +70,7 @@ inline GLuint glStage(const std::vector<uint8_t>& blob, std::string* log) {
         *log += "not a blob";
         return 0;
     }
-    std::string text = d3d9::glslForStage(info);
+    std::string text = d3d9::glslForStage(info, true);
     GLuint s =
         glCreateShader(info.stage == D3D9_STAGE_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     const char* src = text.c_str();

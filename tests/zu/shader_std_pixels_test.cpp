@@ -356,3 +356,53 @@ TEST_F(StdPixels, EqualSpotAnglesGiveAHardCone) {
         EXPECT_TRUE(closeTo(centre(), 0xFFFFFFFF)) << scale;
     }
 }
+
+// A base map and a decal on coordinate set 0, each on its own sampler unit in
+// sampler-index order, the decal's coordinates moved by its stage matrix.
+TEST_F(StdPixels, BaseAndDecalMapsReadTheirOwnStages) {
+    struct TexVertex {
+        float x, y, z, u, v;
+    };
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        {0, 12, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+        D3DDECL_END(),
+    };
+    ZUS_SHADER_PROFILE p = defaultProfile();
+    p.option[ZU_OPT_MAP_BASE] = 1;
+    p.option[ZU_OPT_MAP_DECAL] = 1;
+    use(gameSettings(), p);
+    IDirect3DVertexDeclaration9* texDecl = nullptr;
+    ASSERT_EQ(device->CreateVertexDeclaration(elements, &texDecl), D3D_OK);
+    device->SetVertexDeclaration(texDecl);
+    floats("u_TexBaseAlpha", {1});
+    floats("u_TexDecalAlpha", {1});
+    // Base: left half red, right half green. Decal: white where u < 0.5, clear elsewhere.
+    std::vector<uint32_t> base(kSize * kSize), decal(kSize * kSize);
+    for (UINT y = 0; y < kSize; ++y)
+        for (UINT x = 0; x < kSize; ++x) {
+            base[y * kSize + x] = x < kSize / 2 ? 0xFFFF0000 : 0xFF00FF00;
+            decal[y * kSize + x] = x < kSize / 2 ? 0xFFFFFFFF : 0x00000000;
+        }
+    IDirect3DTexture9* baseTexture = makeTexture(kSize, kSize, base);
+    IDirect3DTexture9* decalTexture = makeTexture(kSize, kSize, decal);
+    device->SetTexture(0, baseTexture);
+    device->SetTexture(1, decalTexture);
+    // Stage 1 moves its coordinates by half the width (the translation sits in row 2).
+    const float matrices[32] = {1, 0, 0, 0, 0, 1, 0, 0, 0,    0, 1, 0, 0, 0, 0, 1,
+                                1, 0, 0, 0, 0, 1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1};
+    for (ID3DXConstantTable* t : {vsTable})
+        t->SetMatrixArray(device, resolve(t, "u_TextureMatrix"),
+                          reinterpret_cast<const D3DXMATRIX*>(matrices), 2);
+    TexVertex q[4] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 1, 0}, {-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(TexVertex)), D3D_OK);
+    std::vector<uint32_t> px = readTarget();
+    EXPECT_TRUE(closeTo(px[8 * kSize + 3], 0xFFFF0000));   // base red, the decal clear there
+    EXPECT_TRUE(closeTo(px[8 * kSize + 12], 0xFFFFFFFF));  // the moved decal covers the right
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    device->SetVertexDeclaration(declaration);
+    texDecl->Release();
+    baseTexture->Release();
+    decalTexture->Release();
+}
