@@ -8,9 +8,7 @@
 
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_shader.h"
-#include "library/zu/zu_device.h"
-#include "library/zu/zu_shader.h"
-#include "platform/d3d9/d3d9_layer.h"
+#include "tests/zu/shader_null_device.h"
 #include "tools/datakit/dk_shader.h"
 
 namespace {
@@ -66,33 +64,17 @@ TEST(ShaderArchive, HoldsAPairForEveryBuiltinKey) {
 
 namespace {
 
-class ShaderLoader : public ::testing::Test {
+class ShaderLoader : public ShaderNullDevice {
 protected:
     void SetUp() override {
-        d3d9SetBackend(D3D9_BACKEND_NULL);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        params.BackBufferWidth = 64;
-        params.BackBufferHeight = 64;
-        params.Windowed = TRUE;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &params, &device), D3D_OK);
-        zuInitDevice(device, &params, 4, 4);
-        live = d3d9LiveObjectCount();
+        ShaderNullDevice::SetUp();
         archive = dkWriteShaderArchive({});
         ASSERT_EQ(kyArcRelocateInBlock(archive.data(), archive.size()), 1);
-        ZUS_SHADER_SETTINGS s;
-        zuClearShaderSettings(&s);
-        storage.resize(zuCalcShaderCacheSize(64));
-        zuInitShaderCache(&s, storage.data(), 64);
+        initCache(64);
     }
     void TearDown() override {
-        zuReleaseShaderPrograms();
-        EXPECT_EQ(d3d9LiveObjectCount(), live);
         kyShaderSetArchive(nullptr);
-        zuReleaseDeviceObjects();
-        zuInitDevice(nullptr, nullptr, 4, 4);
-        device->Release();
-        d3d->Release();
-        d3d9SetBackend(D3D9_BACKEND_GL);
+        ShaderNullDevice::TearDown();
     }
     // Renames one member, as an archive lacking that pair would be.
     void dropMember(const std::string& name) {
@@ -102,12 +84,7 @@ protected:
                 h->names.get()[i].text[0] = '#';
     }
 
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
-    D3DPRESENT_PARAMETERS params{};
     DkBytes archive;
-    std::vector<uint8_t> storage;
-    int live = 0;
 };
 
 }  // namespace

@@ -6,45 +6,26 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawreq.h"
 #include "library/morwell/source/library/ky_shader.h"
-#include "library/zu/zu_device.h"
-#include "library/zu/zu_shader.h"
-#include "platform/d3d9/d3d9_layer.h"
+#include "tests/zu/shader_null_device.h"
 #include "tools/datakit/dk_shader.h"
 
 namespace {
 
-class ShaderRequests : public ::testing::Test {
+class ShaderRequests : public ShaderNullDevice {
 protected:
     void SetUp() override {
-        d3d9SetBackend(D3D9_BACKEND_NULL);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = 64;
-        params.BackBufferHeight = 64;
-        params.Windowed = TRUE;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &params, &device), D3D_OK);
-        zuInitDevice(device, &params, 4, 4);
-        live = d3d9LiveObjectCount();
+        ShaderNullDevice::SetUp();
         kyDrawInit(0x1000, 0x1000, 0x1000);
         kyDrawListInit(0);
         archive = dkWriteShaderArchive({});
         ASSERT_EQ(kyArcRelocateInBlock(archive.data(), archive.size()), 1);
-        ZUS_SHADER_SETTINGS s;
-        zuClearShaderSettings(&s);
-        storage.resize(zuCalcShaderCacheSize(64));
-        zuInitShaderCache(&s, storage.data(), 64);
+        initCache(64);
     }
     void TearDown() override {
-        zuReleaseShaderPrograms();
         kyShaderSetArchive(nullptr);
         kyDrawListTerm();
         kyDrawTerm();
-        EXPECT_EQ(d3d9LiveObjectCount(), live);
-        zuReleaseDeviceObjects();
-        zuInitDevice(nullptr, nullptr, 4, 4);
-        device->Release();
-        d3d->Release();
-        d3d9SetBackend(D3D9_BACKEND_GL);
+        ShaderNullDevice::TearDown();
     }
     // Publishes what was queued and runs it, as one frame of the draw thread.
     static void runFrame() {
@@ -57,11 +38,7 @@ protected:
         return kyArcGetByName(archive.data(), name.c_str(), nullptr);
     }
 
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
     DkBytes archive;
-    std::vector<uint8_t> storage;
-    int live = 0;
 };
 
 }  // namespace

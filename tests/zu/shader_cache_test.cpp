@@ -7,21 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "library/zu/zu_device.h"
-#include "library/zu/zu_shader.h"
-#include "platform/d3d9/d3d9_layer.h"
+#include "tests/zu/shader_null_device.h"
 
 namespace {
-
-ZUS_SHADER_SETTINGS gameSettings() {
-    ZUS_SHADER_SETTINGS s;
-    zuClearShaderSettings(&s);
-    s.NORMALIZE_VTX_NORMAL = 1;
-    s.MAX_PARALLEL_LIGHT = 1;
-    s.FOG_MODEL = 1;
-    s.MAX_USER_UNIFORM = 4;
-    return s;
-}
 
 // A profile told apart by its draw user profile.
 ZUS_SHADER_PROFILE userProfile(int value) {
@@ -41,34 +29,9 @@ bool sameKey(const ZUS_SHADER_KEY& a, const ZUS_SHADER_KEY& b) {
     return zuCompareShaderKey(&a, &b) == 0;
 }
 
-class ShaderCache : public ::testing::Test {
+class ShaderCache : public ShaderNullDevice {
 protected:
-    void SetUp() override {
-        d3d9SetBackend(D3D9_BACKEND_NULL);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = 64;
-        params.BackBufferHeight = 64;
-        params.Windowed = TRUE;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &params, &device), D3D_OK);
-        zuInitDevice(device, &params, 4, 4);
-        live = d3d9LiveObjectCount();
-        init(512);
-    }
-    void TearDown() override {
-        zuReleaseShaderPrograms();
-        EXPECT_EQ(d3d9LiveObjectCount(), live) << "a shader object leaked";
-        zuReleaseDeviceObjects();
-        zuInitDevice(nullptr, nullptr, 4, 4);
-        device->Release();
-        d3d->Release();
-        d3d9SetBackend(D3D9_BACKEND_GL);
-    }
-    void init(int capacity) {
-        settings = gameSettings();
-        storage.assign(zuCalcShaderCacheSize(capacity), 0xCD);
-        zuInitShaderCache(&settings, storage.data(), capacity);
-    }
+    void init(int capacity) { initCache(capacity); }
 
     // A created pair of trivial shaders with their tables.
     ZUS_SHADER_OBJECTS made() {
@@ -99,12 +62,6 @@ protected:
             zuSetShaderProgram(&none, &p);
     }
     int pending() { return zuGetShaderRequestedCount() - zuGetShaderCompiledCount(); }
-
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
-    ZUS_SHADER_SETTINGS settings{};
-    std::vector<uint8_t> storage;
-    int live = 0;
 };
 
 }  // namespace

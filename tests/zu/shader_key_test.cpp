@@ -6,6 +6,7 @@
 #include <string>
 
 #include "library/zu/zu_shader.h"
+#include "tests/zu/shader_null_device.h"
 
 namespace {
 
@@ -141,15 +142,7 @@ TEST(ShaderKey, EnabledMapKinds) {
 
 namespace {
 
-ZUS_SHADER_SETTINGS gameSettings() {
-    ZUS_SHADER_SETTINGS s;
-    zuClearShaderSettings(&s);
-    s.NORMALIZE_VTX_NORMAL = 1;
-    s.MAX_PARALLEL_LIGHT = 1;
-    s.FOG_MODEL = 1;
-    s.MAX_USER_UNIFORM = 4;
-    return s;
-}
+ZUS_SHADER_SETTINGS gameSettings() { return gameShaderSettings(); }
 
 std::map<std::string, std::string> definesOf(const ZUS_SHADER_PROFILE& p,
                                              std::vector<std::string>* order = nullptr) {

@@ -11,19 +11,11 @@
 #include "platform/d3d9/d3d9_shader_blob.h"
 #include "platform/d3d9/gl/gl_backend.h"
 #include "tests/platform/d3d9/d3d9_gl_fixture.h"
+#include "tests/zu/shader_null_device.h"
 
 namespace zutest {
 
-// The game's settings.
-inline ZUS_SHADER_SETTINGS gameSettings() {
-    ZUS_SHADER_SETTINGS s;
-    zuClearShaderSettings(&s);
-    s.NORMALIZE_VTX_NORMAL = 1;
-    s.MAX_PARALLEL_LIGHT = 1;
-    s.FOG_MODEL = 1;
-    s.MAX_USER_UNIFORM = 4;
-    return s;
-}
+inline ZUS_SHADER_SETTINGS gameSettings() { return gameShaderSettings(); }
 
 struct StdBlobs {
     std::vector<uint8_t> vs, ps;
