@@ -1,5 +1,6 @@
 #include "game/system/gs_app.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "game/system/gs_game.h"
@@ -142,6 +143,30 @@ int gsSplitCommandLine(char* text, char*** out) {
         *p++ = '\0';
     }
     return count;
+}
+
+std::string gsJoinCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i] != nullptr ? argv[i] : "";
+        const bool quote = arg.find('"') != std::string::npos;
+        if (quote && (arg[0] == '"' || arg.find(' ') != std::string::npos)) {
+            std::fprintf(stderr,
+                         "main: argument %d holds a quote the command line cannot carry; passed "
+                         "without its quotes: %s\n",
+                         i, arg.c_str());
+            std::erase(arg, '"');
+        }
+        if (i > 1) {
+            line += ' ';
+        }
+        if (arg.empty() || arg.find(' ') != std::string::npos) {
+            line += '"' + arg + '"';
+        } else {
+            line += arg;
+        }
+    }
+    return line;
 }
 
 int gsAppInit(int argc, char** argv, HINSTANCE instance) {
