@@ -12,22 +12,27 @@
 #include "library/zu/zu_object.h"
 #include "tools/datakit/dk_model.h"
 
-// A prepared chunk file in a 16-byte aligned block of its own size.
+// A prepared chunk file in a 16-byte aligned block of its own size, and
+// spare bytes behind it in the same block (for copies whose references
+// reach back into the file).
 class PreparedFile {
 public:
-    explicit PreparedFile(const DkBytes& bytes) : size_(bytes.size()) {
-        storage_.reset(new (std::align_val_t(16)) uint8_t[size_ + 16]);
+    explicit PreparedFile(const DkBytes& bytes, size_t spare = 0)
+        : size_(bytes.size()), spareAt_((bytes.size() + 15) / 16 * 16) {
+        storage_.reset(new (std::align_val_t(16)) uint8_t[spareAt_ + spare + 16]);
         std::memcpy(storage_.get(), bytes.data(), size_);
         parsed_ = kyModelParse(&object_, &description_, storage_.get(), size_);
     }
-    explicit PreparedFile(const std::vector<DkChunk>& chunks, const DkChunkOptions& options = {})
-        : PreparedFile(dkWriteChunkFile(chunks, options)) {}
+    explicit PreparedFile(const std::vector<DkChunk>& chunks, const DkChunkOptions& options = {},
+                          size_t spare = 0)
+        : PreparedFile(dkWriteChunkFile(chunks, options), spare) {}
 
     int parsed() const { return parsed_; }
     ZUS_OBJECT* object() const { return object_; }
     KY_TEXLIST_DESC* description() const { return description_; }
     uint8_t* bytes() const { return storage_.get(); }
     size_t size() const { return size_; }
+    uint8_t* spare() const { return storage_.get() + spareAt_; }
     ZUS_MOTION* motion(const char* id = "QZMO", int n = 0) const {
         return static_cast<ZUS_MOTION*>(kyModelFindChunk(storage_.get(), size_, id, n, nullptr));
     }
@@ -38,6 +43,7 @@ private:
     };
     std::unique_ptr<uint8_t[], AlignedDelete> storage_;
     size_t size_;
+    size_t spareAt_;
     int parsed_ = 0;
     ZUS_OBJECT* object_ = nullptr;
     KY_TEXLIST_DESC* description_ = nullptr;
