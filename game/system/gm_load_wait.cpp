@@ -25,6 +25,7 @@
 #include "game/system/gs_game.h"
 #include "game/system/gs_kill_report.h"
 #include "game/system/gs_seq.h"
+#include "game/system/gs_sound.h"
 #include "game/system/gs_task.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
@@ -243,6 +244,7 @@ void unloadStepFree(GS_TASK_HEADER* header) {
 void unloadStepRelease(GS_TASK_HEADER* header) {
     if (!objListIsEmpty())
         return;
+    gsSoundReset();
     gmStageClearModelQueue();
     gmStageBeginStageRelease();
     gmStageBeginCommonRelease();
@@ -264,6 +266,7 @@ void unloadBossWaitReleased(GS_TASK_HEADER* header) {
 void unloadBossFirst(GS_TASK_HEADER* header) {
     if (!objListIsEmpty())
         return;
+    gsSoundReset();
     bossStepFirst(header, kUnloadBossSteps);
 }
 

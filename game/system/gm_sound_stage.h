@@ -50,10 +50,18 @@ struct GM_SOUND_STAGE {
 
 extern GM_SOUND_STAGE gmSoundStage;
 
+constexpr int GM_SOUND_SONG_COUNT = 66;
+constexpr int GM_SOUND_SPEED_UP_SONGS = 30;    // 30 + stage id
+constexpr int GM_SOUND_AFTER_BOSS_SONGS = 60;  // 60 + zone kind
+constexpr int GM_SOUND_JINGLE_COUNT = 9;
+constexpr int GM_SOUND_ZONE_KINDS = 6;
+
 // The cue names by index: stage songs 0-29, their speed-up versions 30-59,
-// the after-boss songs 60-65 (by zone kind).
-extern const char* const gmSoundSongTable[66];
-extern const char* const gmSoundJingleTable[9];
+// the after-boss songs 60-65.
+extern const char* const gmSoundSongTable[GM_SOUND_SONG_COUNT];
+extern const char* const gmSoundJingleTable[GM_SOUND_JINGLE_COUNT];
+// Frames before the after-boss song, by zone kind.
+extern const int32_t gmSoundAfterBossWait[GM_SOUND_ZONE_KINDS];
 
 // Banks: the effects cue sheet and the music cue sheet with its archive.
 void gmSoundLoadBanks();

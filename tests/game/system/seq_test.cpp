@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "game/include/gm_main_work.h"
+#include "game/system/gm_load_wait.h"
 #include "game/system/gs_game.h"
 #include "game/system/gs_seq.h"
 #include "tests/game/system/task_fixture.h"
@@ -21,7 +21,7 @@ protected:
 };
 
 // The placeholder scenes each leave by exit 0 one frame after they start;
-// the game main stays and plays its act.
+// the game main stays and loads its stage.
 TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits) {
     gsGameInit();
     ASSERT_NE(gsTaskMtHeader, nullptr);
@@ -29,13 +29,13 @@ TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits) {
 
     const int road[][2] = {
         // current, previous
-        {1, 0}, {2, 1}, {13, 2}, {3, 13}, {6, 3}, {6, 3}, {6, 3}, {6, 3}, {6, 3}, {6, 3},
+        {1, 0}, {2, 1}, {13, 2}, {3, 13}, {6, 3}, {6, 3}, {6, 3},
     };
     for (const auto& scene : road) {
         EXPECT_EQ(step(), scene[0]);
         EXPECT_EQ(state()->previousId, scene[1]);
     }
-    EXPECT_NE(gmMainWork.postTask, nullptr) << "the act was not set up";
+    EXPECT_NE(gmLoadWaitTask, nullptr) << "the stage is not loading";
 }
 
 TEST_F(GsSeqTest, SequencerTaskIsNeverHeldByPauseLevels) {

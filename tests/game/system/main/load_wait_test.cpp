@@ -166,11 +166,11 @@ TEST_F(LoadWait, FullUnloadReleasesEverythingAndReportsTheKills) {
     doubles.releasesDone = 1;
     ASSERT_TRUE(runToNextScene());
     EXPECT_TRUE(checked);
-    EXPECT_EQ(between("gmStageClearModelQueue", "gsWriteKillReport"),
-              (std::vector<std::string>{"gmStageClearModelQueue", "gmStageBeginStageRelease",
-                                        "gmStageBeginCommonRelease", "gmSoundReleaseBanks",
-                                        "gmStageFreeCommonFiles", "gmStageFreeStageFiles",
-                                        "gmPauseMenuRelease"}));
+    EXPECT_EQ(between("gsSoundReset", "gsWriteKillReport"),
+              (std::vector<std::string>{"gsSoundReset", "gmStageClearModelQueue",
+                                        "gmStageBeginStageRelease", "gmStageBeginCommonRelease",
+                                        "gmSoundReleaseBanks", "gmStageFreeCommonFiles",
+                                        "gmStageFreeStageFiles", "gmPauseMenuRelease"}));
     // Once a frame while the object manager winds down, once more when it
     // has ended.
     ASSERT_GE(reportFrames.size(), 3u);

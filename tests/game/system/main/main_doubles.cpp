@@ -37,6 +37,7 @@
 #include "game/system/gs_kill_report.h"
 #include "game/system/gs_save.h"
 #include "game/system/gs_seq.h"
+#include "game/system/gs_sound.h"
 #include "game/system/gs_task.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
@@ -130,6 +131,12 @@ void gmSoundInit() { note("gmSoundInit"); }
 void gmSoundExit() { note("gmSoundExit"); }
 void gmSoundPlayStageMusic() { note("gmSoundPlayStageMusic"); }
 void gmSoundPlayGameOverJingle() { note("gmSoundPlayGameOverJingle"); }
+void gsSoundReset() { note("gsSoundReset"); }
+// What the game status's start-up calls of the sound control.
+GS_SOUND_CONTROL gsSound;
+void gsSoundClearAllBgm() {}
+void gsSoundCreateSePlayers() {}
+void gsSoundOff() {}
 
 // Object drawing.
 void objPushViewProjection(int, OBJ_CAMERA_WORK*, uint32_t) {}
