@@ -1,47 +1,29 @@
 // The stage sound: power-up tracks, the extra-life jingle, cross-fades, the
 // after-boss song, the cue-volume ramps and the pause of all sound.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "game/include/gs_game_status.h"
 #include "game/system/gm_sound_stage.h"
 #include "game/system/gs_task.h"
-#include "library/morwell/source/library/ky_heap.h"
-#include "library/morwell/source/library/ky_task.h"
 #include "tests/game/system/sound_stage/recording_sound.h"
+#include "tests/game/system/task_fixture.h"
 
 namespace {
 
-class StageSound : public ::testing::Test {
+class StageSound : public GameTaskTest {
 protected:
-    static void SetUpTestSuite() {
-        static bool ready = false;
-        if (!ready) {
-            kyHeapInit(1 << 20);
-            kyTaskListCreate(256, 64);  // the first list is the main list
-            ready = true;
-        }
-    }
-
     void SetUp() override {
-        allocsBefore = kyHeapGetAllocCount();
+        GameTaskTest::SetUp();
         sound = RecordingSound{};
         gsSound = GS_SOUND_CONTROL{};
         gsGameStatus = GS_GAME_STATUS{};
-        gsTaskPauseCurrent = -1;
         startStage(5);
     }
 
     void TearDown() override {
         gmSoundExit();
-        KY_TASK_LIST* list = kyTaskGetMainList();
-        kyTaskKillByGroup(list, 0, 0, 2);
-        kyTaskListRun(list);
-        kyTaskListReset(list);
-        gsTaskPauseCurrent = -1;
-        EXPECT_EQ(kyHeapGetAllocCount(), allocsBefore) << "a block was not freed";
+        GameTaskTest::TearDown();
     }
 
     void startStage(int stage) {
@@ -52,8 +34,8 @@ protected:
         sound.calls.clear();
     }
 
-    static void frame() { kyTaskListExecute(kyTaskGetMainList()); }
-    static void frames(int n) {
+    void frame() { runPass(); }
+    void frames(int n) {
         for (int i = 0; i < n; ++i)
             frame();
     }
@@ -72,7 +54,6 @@ protected:
     }
 
     GM_SOUND_STAGE& s = gmSoundStage;
-    int allocsBefore = 0;
 };
 
 TEST_F(StageSound, TheFourRecordsDriveMusicPlayersZeroToThree) {
