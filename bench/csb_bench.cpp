@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "library/cri_formats/cri_csb.h"
+#include "platform/cri/cri.h"
+#include "platform/cri/cri_loader_factory.h"
 #include "tools/datakit/dk_sound.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "library/cri_formats/cri_au_loader.h"
+#include "library/cri_formats/cri_kit.h"
 #include "library/cri_formats/cri_utf.h"
-#include "platform/cri/cri.h"
-#include "platform/cri/cri_loader_factory.h"
 
 inline constexpr int kCriAuNameSize = 128;  // name slots: 127 characters and the terminator
 inline constexpr int kCriAuMaxStreamPath = 255;

@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/cri/cri.h"
+#include "library/cri_formats/cri_kit.h"
 
 void criFmtReport(int32_t code, const char* format, ...) {
     char text[512];

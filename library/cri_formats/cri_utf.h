@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/cri/cri.h"
+#include "library/cri_formats/cri_kit.h"
 
 enum CriUtfType : int32_t {
     CRI_UTF_UINT8 = 0,

@@ -33,7 +33,6 @@ CriError criFs_ExecuteServer();
 CriBool criFs_ResolvePath(const CriChar8* path, CriChar8* out, CriSint32 outSize);
 
 typedef struct CriFsLoaderObj* CriFsLoaderHn;
-typedef struct CriFsBinderObj* CriFsBinderHn;
 typedef CriUint32 CriFsBindId;
 
 enum CriFsLoaderStatus {

@@ -1,14 +1,10 @@
-// File loaders of the audio side and their creation callback.
+// The kit's file loaders for the cue sheets.
 #include "platform/cri/cri_loader_factory.h"
 
-#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace {
-
-std::atomic<CriAuFileLoaderCreationCallback> gCallback{nullptr};
-std::atomic<void*> gUser{nullptr};
 
 // Loader objects live on the heap they were made for; the heap is kept to free them.
 template <class T>
@@ -115,18 +111,6 @@ protected:
 };
 
 }  // namespace
-
-void criAuFileLoader_SetCreationCallback(CriAuFileLoaderCreationCallback callback, void* user) {
-    gUser.store(user);
-    gCallback.store(callback);
-}
-
-CriBool criAuFileLoader_HasCreationCallback() { return gCallback.load() != nullptr; }
-
-CriAuFileLoader* criAuFileLoader_Create(CriHeap heap) {
-    CriAuFileLoaderCreationCallback callback = gCallback.load();
-    return callback ? callback(gUser.load(), heap) : nullptr;
-}
 
 CriAuFileLoader* criAuFileLoader_CreateOnKitLoader(void*, CriHeap heap) {
     KitFileLoader* l = newOnHeap<KitFileLoader>(heap, "AuFileLoader");

@@ -10,6 +10,7 @@
 
 #include "library/cri_formats/cri_utf.h"
 #include "platform/cri/cri.h"
+#include "platform/cri/cri_loader_factory.h"
 
 struct TestAllocator {
     CriUtfAllocator iface{&TestAllocator::allocate, &TestAllocator::release, this};

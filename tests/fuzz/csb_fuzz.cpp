@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "library/cri_formats/cri_csb.h"
+#include "platform/cri/cri.h"
+#include "platform/cri/cri_loader_factory.h"
 
 namespace {
 void quiet(const CriChar8*, CriUint32, CriUint32) {}

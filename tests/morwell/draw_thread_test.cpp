@@ -278,4 +278,33 @@ TEST_F(DrawThread, TheMainThreadTakesTheDeviceAndGivesItBack) {
     EXPECT_EQ(after[1], "AcquireContext");  // taken again by the draw thread
 }
 
+TEST_F(DrawThread, TheMainThreadTakingTheDeviceAsTheThreadStartsWaitsForItsStartUp) {
+    // Each round takes the device as soon as the thread is started: its
+    // start-up (the context, the screen target) and the main thread's device
+    // work never overlap, whichever comes first.
+    constexpr int kRounds = 30;
+    for (int round = 0;; ++round) {
+        SCOPED_TRACE(round);
+        kyDrawTakeDevice();
+        ASSERT_TRUE(d3d9HoldsContext(kyDeviceGet()));
+        kyDeviceGet()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        kyDrawGiveDevice();
+        waitForPresents(1);
+        if (round + 1 == kRounds)
+            break;
+        ASSERT_TRUE(stop());
+        kyThreadRelease(&thread);
+        d3d9AcquireContext(kyDeviceGet());
+        EXPECT_NE(kyScreenTarget.colorTextures[0], nullptr);
+        kyRenderTargetSelect(nullptr, 0, nullptr, 1.0f, 0);
+        kyDrawEndScene();
+        kyRenderTargetDestroy(&kyScreenTarget);
+        d3d9NullClearCalls(kyDeviceGet());
+        d3d9ReleaseContext(kyDeviceGet());
+        stopped = false;
+        kyThreadCreate(&thread, gsDrawThreadMain, 0, 0, THREAD_PRIORITY_NORMAL, 0x10000,
+                       "DRAW_TEST");
+    }
+}
+
 }  // namespace

@@ -9,7 +9,6 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,129 +17,6 @@
 #include <thread>
 
 namespace d3d9 {
-
-namespace {
-
-// The words of GLSL text: runs of letters, digits and '_', and each ';'.
-std::vector<std::string> glslWords(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    auto flush = [&] {
-        if (!word.empty())
-            words.push_back(word);
-        word.clear();
-    };
-    for (char c : text) {
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_')
-            word += c;
-        else
-            flush();
-        if (c == ';')
-            words.push_back(";");
-    }
-    flush();
-    return words;
-}
-
-// The name of the first "out vec4" of a pixel shader (its colour output).
-std::string colourOutput(const std::string& text) {
-    std::vector<std::string> words = glslWords(text);
-    for (size_t i = 0; i + 2 < words.size(); ++i) {
-        if (words[i] != "out")
-            continue;
-        size_t k = i + 1;
-        if (words[k] == "highp" || words[k] == "mediump" || words[k] == "lowp")
-            ++k;
-        if (k + 1 < words.size() && words[k] == "vec4" && words[k + 1] != ";")
-            return words[k + 1];
-    }
-    return std::string();
-}
-
-// The vertex inputs at the DEC3N locations read raw values: each such
-// "layout(location = N) in TYPE NAME;" becomes a vec4 input and NAME a
-// macro that divides it by 511 (w = 1), so the shader sees c / 511 exactly.
-std::string dec3nVariant(const std::string& text, uint16_t mask) {
-    std::string out;
-    size_t at = 0;
-    while (true) {
-        size_t l = text.find("layout", at);
-        if (l == std::string::npos)
-            break;
-        size_t semi = text.find(';', l);
-        if (semi == std::string::npos)
-            break;
-        // layout location N in TYPE NAME
-        std::vector<std::string> words = glslWords(text.substr(l, semi - l));
-        bool input = words.size() == 6 && words[1] == "location" && words[3] == "in";
-        int loc = input ? std::atoi(words[2].c_str()) : -1;
-        if (loc < 0 || loc > 15 || !(mask & (1u << loc))) {
-            out += text.substr(at, semi + 1 - at);
-            at = semi + 1;
-            continue;
-        }
-        const std::string& type = words[4];
-        const std::string& name = words[5];
-        std::string raw = "_q_dec3n_" + std::to_string(loc);
-        std::string scaled = raw + ".xyz * (1.0 / 511.0)";
-        std::string value = type == "vec4"    ? "vec4(" + scaled + ", 1.0)"
-                            : type == "vec2"  ? "(" + raw + ".xy * (1.0 / 511.0))"
-                            : type == "float" ? "(" + raw + ".x * (1.0 / 511.0))"
-                                              : "(" + scaled + ")";
-        out += text.substr(at, l - at);
-        out += "layout(location = " + std::to_string(loc) + ") in vec4 " + raw + ";\n#define " +
-               name + " " + value + "\n";
-        at = semi + 1;
-    }
-    out += text.substr(at);
-    return out;
-}
-
-}  // namespace
-
-std::string glslForStage(const std::string& text, D3D9ShaderStage stage) {
-    std::string body = text;
-    std::string head = "#version 450 core\n";
-    if (body.compare(0, 8, "#version") == 0) {
-        size_t end = body.find('\n');
-        head = body.substr(0, end == std::string::npos ? body.size() : end + 1);
-        body = end == std::string::npos ? std::string() : body.substr(end + 1);
-        if (head.back() != '\n')
-            head += '\n';
-    }
-    std::string out = head + "#define main _q_user_main\n" + body + "\n#undef main\n";
-    if (stage == D3D9_STAGE_VERTEX) {
-        out +=
-            "uniform vec2 _q_pixelOffset;\n"
-            "void main() {\n"
-            "    _q_user_main();\n"
-            "    gl_Position.xy += _q_pixelOffset * gl_Position.w;\n"
-            "}\n";
-    } else {
-        std::string name = colourOutput(body);
-        out +=
-            "uniform int _q_alphaFunc;\nuniform int _q_alphaRef;\nvoid main() {\n    "
-            "_q_user_main();\n";
-        if (!name.empty()) {
-            out += "    int a = int(clamp(" + name + ".a, 0.0, 1.0) * 255.0 + 0.5);\n";
-            out +=
-                "    bool pass = true;\n"
-                "    switch (_q_alphaFunc) {\n"
-                "        case 1: pass = false; break;\n"
-                "        case 2: pass = a < _q_alphaRef; break;\n"
-                "        case 3: pass = a == _q_alphaRef; break;\n"
-                "        case 4: pass = a <= _q_alphaRef; break;\n"
-                "        case 5: pass = a > _q_alphaRef; break;\n"
-                "        case 6: pass = a != _q_alphaRef; break;\n"
-                "        case 7: pass = a >= _q_alphaRef; break;\n"
-                "        default: break;\n"
-                "    }\n"
-                "    if (!pass) discard;\n";
-        }
-        out += "}\n";
-    }
-    return out;
-}
 
 namespace {
 
@@ -324,8 +200,8 @@ public:
             glDeleteVertexArrays(1, &d.backendName);
         d.backendName = 0;
     }
-    bool shaderCreated(VertexShader& s) override { return compile(s.info, &s.backendName); }
-    bool shaderCreated(PixelShader& s) override { return compile(s.info, &s.backendName); }
+    bool shaderCreated(VertexShader& s) override { return compile(s.info, 0, &s.backendName); }
+    bool shaderCreated(PixelShader& s) override { return compile(s.info, 0, &s.backendName); }
     void shaderDestroyed(VertexShader& s) override { forgetShader(s.backendName, true); }
     void shaderDestroyed(PixelShader& s) override { forgetShader(s.backendName, false); }
     void clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
@@ -333,7 +209,12 @@ public:
     void draw(Device& device, const DrawCall& call) override;
 
 private:
-    bool compile(const D3D9ShaderInfo& info, GLuint* out);
+    // Compiles a shader's text as the variant `code` asks: for a vertex
+    // shader the DEC3N locations, for a pixel shader kPlainReads or 0.
+    bool compile(const D3D9ShaderInfo& info, uint32_t code, GLuint* out);
+    // The variant of a created shader (code 0 is the shader itself), made
+    // on first use; 0 when it does not compile.
+    GLuint variant(GLuint base, const D3D9ShaderInfo& info, uint32_t code);
     void forgetShader(GLuint name, bool vertex);
     Program& program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
                      const D3D9ShaderInfo* psInfo);
@@ -371,8 +252,7 @@ private:
     GLuint fixedVs_ = 0, fixedPs_ = 0;
     D3D9ShaderInfo fixedVsInfo_, fixedPsInfo_;
     std::map<std::pair<GLuint, GLuint>, Program> programs_;
-    std::map<std::pair<GLuint, uint16_t>, GLuint>
-        dec3nVariants_;  // (vertex shader, mask) -> variant
+    std::map<std::pair<GLuint, uint32_t>, GLuint> variants_;  // (shader, code) -> variant
     bool anisotropy_ = false;
     bool swapInterval_ = false;
     std::chrono::steady_clock::time_point nextPresent_{};
@@ -417,7 +297,7 @@ HRESULT GlBackend::open(Device& device, HWND hwnd) {
     fixedVsInfo_.glsl = builtinShaderSource("d3d9_fixed_vs.glsl");
     fixedPsInfo_.stage = D3D9_STAGE_PIXEL;
     fixedPsInfo_.glsl = builtinShaderSource("d3d9_fixed_ps.glsl");
-    if (!compile(fixedVsInfo_, &fixedVs_) || !compile(fixedPsInfo_, &fixedPs_))
+    if (!compile(fixedVsInfo_, 0, &fixedVs_) || !compile(fixedPsInfo_, 0, &fixedPs_))
         return D3DERR_NOTAVAILABLE;
     nextPresent_ = std::chrono::steady_clock::now();
     return D3D_OK;
@@ -590,8 +470,15 @@ void GlBackend::declarationCreated(Declaration& d) {
     }
 }
 
-bool GlBackend::compile(const D3D9ShaderInfo& info, GLuint* out) {
-    std::string text = glslForStage(info.glsl, info.stage);
+bool GlBackend::compile(const D3D9ShaderInfo& info, uint32_t code, GLuint* out) {
+    std::string text;
+    if (info.stage == D3D9_STAGE_VERTEX && code != 0) {
+        D3D9ShaderInfo scaled = info;
+        scaled.glsl = dec3nVariant(info.glsl, uint16_t(code));
+        text = glslForStage(scaled, true);
+    } else {
+        text = glslForStage(info, (code & kPlainReads) == 0);
+    }
     GLuint shader =
         glCreateShader(info.stage == D3D9_STAGE_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     const char* source = text.c_str();
@@ -611,17 +498,26 @@ bool GlBackend::compile(const D3D9ShaderInfo& info, GLuint* out) {
     return true;
 }
 
+GLuint GlBackend::variant(GLuint base, const D3D9ShaderInfo& info, uint32_t code) {
+    if (code == 0)
+        return base;
+    auto key = std::make_pair(base, code);
+    auto found = variants_.find(key);
+    if (found != variants_.end())
+        return found->second;
+    GLuint name = 0;
+    compile(info, code, &name);
+    variants_.emplace(key, name);
+    return name;
+}
+
 void GlBackend::forgetShader(GLuint name, bool vertex) {
-    if (vertex) {
-        for (auto v = dec3nVariants_.begin(); v != dec3nVariants_.end();) {
-            if (v->first.first != name) {
-                ++v;
-                continue;
-            }
-            GLuint variant = v->second;
-            v = dec3nVariants_.erase(v);
-            forgetShader(variant, true);
-        }
+    for (auto v = variants_.lower_bound({name, 0});
+         v != variants_.end() && v->first.first == name;) {
+        GLuint other = v->second;
+        v = variants_.erase(v);
+        if (other)
+            forgetShader(other, vertex);
     }
     for (auto it = programs_.begin(); it != programs_.end();) {
         if ((vertex ? it->first.first : it->first.second) == name) {
@@ -636,12 +532,15 @@ void GlBackend::forgetShader(GLuint name, bool vertex) {
 }
 
 // The uniform leaves of one constant: basic types directly, struct members
-// by "name[i].member" (or "name.member").
-void addLeaves(GLuint program, const D3D9ShaderConstant& c, bool vertex, std::vector<Leaf>* out) {
+// by "name[i].member" (or "name.member"), under the stage's uniform names.
+void addLeaves(GLuint program, const D3D9ShaderInfo& info, const D3D9ShaderConstant& c,
+               std::vector<Leaf>* out) {
     if (c.regCount == 0)
         return;
+    const bool vertex = info.stage == D3D9_STAGE_VERTEX;
+    const std::string name = stageUniformName(c.name, info.stage);
     if (c.regSet == D3D9REG_SAMPLER) {
-        GLint loc = glGetUniformLocation(program, c.name.c_str());
+        GLint loc = glGetUniformLocation(program, name.c_str());
         if (loc < 0)
             return;
         GLint units[kSamplerSlots];
@@ -653,19 +552,27 @@ void addLeaves(GLuint program, const D3D9ShaderConstant& c, bool vertex, std::ve
         return;
     }
     if (c.type.cls != D3D9PC_STRUCT) {
-        GLint loc = glGetUniformLocation(program, c.name.c_str());
+        GLint loc = glGetUniformLocation(program, name.c_str());
         if (loc >= 0)
             out->push_back({loc, c.type, c.regIndex, c.type.elements});
         return;
     }
+    // A member named like a uniform of the stage was renamed with it.
+    auto memberName = [&](const std::string& member) {
+        for (const D3D9ShaderConstant& other : info.constants)
+            if (other.name == member)
+                return stageUniformName(member, info.stage);
+        return member;
+    };
     for (int e = 0; e < c.type.elements; ++e) {
         for (const D3D9ShaderMember& m : c.type.members) {
             if (!m.used || m.type.cls == D3D9PC_STRUCT)
                 continue;
-            std::string name = c.name + "[" + std::to_string(e) + "]." + m.name;
-            GLint loc = glGetUniformLocation(program, name.c_str());
+            std::string member = memberName(m.name);
+            std::string leaf = name + "[" + std::to_string(e) + "]." + member;
+            GLint loc = glGetUniformLocation(program, leaf.c_str());
             if (loc < 0 && c.type.elements == 1)
-                loc = glGetUniformLocation(program, (c.name + "." + m.name).c_str());
+                loc = glGetUniformLocation(program, (name + "." + member).c_str());
             if (loc < 0)
                 continue;
             out->push_back({loc, m.type,
@@ -696,9 +603,9 @@ Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
     }
     p.ok = true;
     for (const D3D9ShaderConstant& c : vsInfo->constants)
-        addLeaves(p.name, c, true, &p.vsLeaves);
+        addLeaves(p.name, *vsInfo, c, &p.vsLeaves);
     for (const D3D9ShaderConstant& c : psInfo->constants)
-        addLeaves(p.name, c, false, &p.psLeaves);
+        addLeaves(p.name, *psInfo, c, &p.psLeaves);
     p.pixelOffset = glGetUniformLocation(p.name, "_q_pixelOffset");
     p.alphaFunc = glGetUniformLocation(p.name, "_q_alphaFunc");
     p.alphaRef = glGetUniformLocation(p.name, "_q_alphaRef");
@@ -948,19 +855,15 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
     GLuint ps = device.pixelShader ? device.pixelShader->backendName : fixedPs_;
     const D3D9ShaderInfo* vsInfo = device.vertexShader ? &device.vertexShader->info : &fixedVsInfo_;
     const D3D9ShaderInfo* psInfo = device.pixelShader ? &device.pixelShader->info : &fixedPsInfo_;
-    if (uint16_t mask = device.declaration->dec3nMask) {
-        auto key = std::make_pair(vs, mask);
-        auto found = dec3nVariants_.find(key);
-        if (found == dec3nVariants_.end()) {
-            D3D9ShaderInfo variant = *vsInfo;
-            variant.glsl = dec3nVariant(vsInfo->glsl, mask);
-            GLuint name = 0;
-            if (!compile(variant, &name))
-                return;
-            found = dec3nVariants_.emplace(key, name).first;
-        }
-        vs = found->second;
-    }
+    vs = variant(vs, *vsInfo, device.declaration->dec3nMask);
+    // Pixel inputs are read at the tie offset only where the vertex stage
+    // moved the primitive for a tie rule: solid triangles.
+    const bool solidTriangles = call.type >= D3DPT_TRIANGLELIST &&
+                                rs[D3DRS_FILLMODE] != D3DFILL_POINT &&
+                                rs[D3DRS_FILLMODE] != D3DFILL_WIREFRAME;
+    ps = variant(ps, *psInfo, solidTriangles ? 0 : kPlainReads);
+    if (!vs || !ps)
+        return;
     Program& p = program(vs, ps, vsInfo, psInfo);
     if (!p.ok)
         return;
@@ -974,8 +877,16 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
         p.psGeneration = device.psConstantGeneration;
     }
     float w = v.Width ? float(v.Width) : 1.0f, h = v.Height ? float(v.Height) : 1.0f;
-    if (p.pixelOffset >= 0)
-        glUniform2f(p.pixelOffset, 1.0f / w, -1.0f / h);
+    if (p.pixelOffset >= 0) {
+        // Direct3D's pixel centres sit on whole coordinates: half a pixel to
+        // GL's. The rasterizer decides ties on edges by GL's rule, which on a
+        // target whose first row is the top fills bottom edges instead of top
+        // ones; one step of its 1/256-pixel grid up (and left) turns every
+        // horizontal tie the Direct3D way, leaves vertical ones as they are,
+        // and keeps diagonal ones GL's, which agree.
+        const float toCentre = 1.0f - 2.0f * kTieBias;
+        glUniform2f(p.pixelOffset, toCentre / w, -toCentre / h);
+    }
     if (p.alphaFunc >= 0)
         glUniform1i(p.alphaFunc,
                     rs[D3DRS_ALPHATESTENABLE] ? GLint(rs[D3DRS_ALPHAFUNC]) : GLint(D3DCMP_ALWAYS));
@@ -1042,7 +953,3 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
 std::unique_ptr<Backend> makeGlBackend() { return std::make_unique<GlBackend>(); }
 
 }  // namespace d3d9
-
-std::string d3d9GlslForStage(const std::string& text, int stage) {
-    return d3d9::glslForStage(text, stage == 0 ? D3D9_STAGE_VERTEX : D3D9_STAGE_PIXEL);
-}

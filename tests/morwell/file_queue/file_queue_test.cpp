@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -353,6 +354,30 @@ TEST_F(FileQueueTest, SynchronousLoad) {
     data = nullptr;
     EXPECT_EQ(0u, kyFileLoad("NONE.BIN", &data, 0));
     EXPECT_EQ(nullptr, data);
+}
+
+TEST_F(FileQueueTest, SynchronousLoadOfAnEmptyFileFailsAndKeepsNothing) {
+    kit().files["EMPTY.BIN"] = "";
+    const std::string onDisk = testing::TempDir() + "quarn_empty_file.bin";
+    std::fclose(std::fopen(onDisk.c_str(), "wb"));
+    // Through the kit, then without it (the runtime library's path).
+    for (bool kitUp : {true, false}) {
+        if (!kitUp) {
+            kyFileExit();
+        }
+        for (int mode : {0, 0x10}) {
+            SCOPED_TRACE(std::to_string(kitUp) + " " + std::to_string(mode));
+            const int heap = kit().heapBlocks;
+            const int aligned = kit().alignedBlocks;
+            void* data = nullptr;
+            EXPECT_EQ(0u, kyFileLoad(kitUp ? "EMPTY.BIN" : onDisk.c_str(), &data, mode));
+            EXPECT_EQ(nullptr, data);
+            EXPECT_EQ(heap, kit().heapBlocks);
+            EXPECT_EQ(aligned, kit().alignedBlocks);
+        }
+    }
+    std::remove(onDisk.c_str());
+    kyFileInit(0, nullptr, 0, 0, 128, 128, 4, 0);
 }
 
 TEST_F(FileQueueTest, DirectoryBinderResolvesLaterRequests) {

@@ -65,7 +65,12 @@ int kyTxbRelocate(void*) { return 0; }
 
 // ---- kit doubles ----
 
-struct CriHeapObj {};
+struct RecordingHeap final : CriHeapObj {
+    void* Allocate(CriSint32 size, const CriChar8*, CriSint32, CriError*) override {
+        return std::malloc(size > 0 ? size : 1);
+    }
+    void Free(void* block, CriError*) override { std::free(block); }
+};
 struct CriFsBinderObj {
     std::string directory;
 };
@@ -93,12 +98,8 @@ void criErr_Notify(const CriChar8* message, CriUint32 a, CriUint32 b) {
         gCallback(message, a, b);
     }
 }
-CriHeap criHeap_Create(void*, CriSint32, CriError*) { return new CriHeapObj; }
-void* criHeap_Alloc(CriHeap, CriSint32 size, const CriChar8*, CriSint32, CriError*) {
-    return std::malloc(size > 0 ? size : 1);
-}
-void criHeap_Free(CriHeap, void* block, CriError*) { std::free(block); }
-void criHeap_Destroy(CriHeap heap, CriError*) { delete heap; }
+CriHeap criHeap_Create(void*, CriSint32, CriError*) { return new RecordingHeap; }
+void criHeap_Destroy(CriHeap heap, CriError*) { delete static_cast<RecordingHeap*>(heap); }
 void criHeap_Finalize() {}
 
 CriError criFs_CalculateWorkSize(const CriFsConfig*, CriSint32* size) {

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -164,9 +165,11 @@ protected:
 inline ::testing::AssertionResult closeTo(uint32_t got, uint32_t want, int tolerance = 2) {
     for (int s = 0; s < 32; s += 8) {
         int a = int((got >> s) & 0xFF), b = int((want >> s) & 0xFF);
-        if (std::abs(a - b) > tolerance)
-            return ::testing::AssertionFailure()
-                   << std::hex << "got 0x" << got << " want 0x" << want;
+        if (std::abs(a - b) > tolerance) {
+            char text[48];
+            std::snprintf(text, sizeof text, "got 0x%08X want 0x%08X", got, want);
+            return ::testing::AssertionFailure() << text;
+        }
     }
     return ::testing::AssertionSuccess();
 }

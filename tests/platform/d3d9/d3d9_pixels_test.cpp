@@ -18,6 +18,21 @@ std::vector<uint32_t> distinctTexels() {
     return t;
 }
 
+// A 16x16 image as text, one line a row: '.' black, R, G, B, '?' anything else.
+std::string picture(const std::vector<uint32_t>& px) {
+    std::string out = "\n";
+    for (size_t i = 0; i < px.size(); ++i) {
+        out += px[i] == kBlack   ? '.'
+               : px[i] == kRed   ? 'R'
+               : px[i] == kGreen ? 'G'
+               : px[i] == kBlue  ? 'B'
+                                 : '?';
+        if (i % 16 == 15)
+            out += '\n';
+    }
+    return out;
+}
+
 void linearSampling(IDirect3DDevice9* device) {
     device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
@@ -113,6 +128,125 @@ void QuadVS() {
     vshader->Release();
     pshader->Release();
     table->Release();
+}
+
+// Ties on edges follow the top-left rule: a pixel whose centre lies on a
+// primitive's top or left edge is filled, on its bottom or right edge not.
+// Quads with edges on whole pixel coordinates (the pixel centres), three of
+// them sharing edges, drawn additively: a gap shows black, an overlap a mix.
+// Pre-transformed and through a vertex shader, on the back buffer and on a
+// render target.
+TEST_F(GlDevice, EdgesOnPixelCentresFollowTheTopLeftRule) {
+    const char* vs = R"(#version 450 core
+layout(location = 0) in vec4 a_Position;
+layout(location = 4) in vec4 a_Color0;
+out vec4 v_Color0;
+out vec4 v_TexCoord0;
+out vec4 v_TexCoord1;
+void PixelsVS() {
+    gl_Position = vec4(a_Position.x / 8.0 - 1.0, 1.0 - a_Position.y / 8.0, 0.0, 1.0);
+    v_Color0 = a_Color0;
+    v_TexCoord0 = vec4(0.0);
+    v_TexCoord1 = vec4(0.0);
+}
+)";
+    IDirect3DVertexShader9* vshader = compile<IDirect3DVertexShader9>(vs, "PixelsVS", "vs_3_0");
+    ASSERT_NE(vshader, nullptr);
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* targetSurface = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    target->GetSurfaceLevel(0, &targetSurface);
+    device->GetRenderTarget(0, &back);
+    // Three quads sharing edges; two squares cut along their diagonals into
+    // triangles of two colours (the diagonal's centres go to the triangle
+    // whose left edge it is).
+    std::vector<Vertex> triangles;
+    auto triangle = [&](float x0, float y0, float x1, float y1, float x2, float y2, D3DCOLOR c) {
+        for (auto [x, y] : {std::pair{x0, y0}, {x1, y1}, {x2, y2}})
+            triangles.push_back({x, y, 0, 1, c, 0, 0});
+    };
+    auto rect = [&](float x0, float y0, float x1, float y1, D3DCOLOR c) {
+        triangle(x0, y0, x1, y0, x0, y1, c);
+        triangle(x1, y0, x1, y1, x0, y1, c);
+    };
+    rect(4, 4, 8, 8, kRed);
+    rect(8, 4, 12, 8, kGreen);
+    rect(4, 8, 8, 12, kBlue);
+    const char* const sharedEdges =
+        "................\n"
+        "................\n"
+        "................\n"
+        "................\n"
+        "....RRRRGGGG....\n"
+        "....RRRRGGGG....\n"
+        "....RRRRGGGG....\n"
+        "....RRRRGGGG....\n"
+        "....BBBB........\n"
+        "....BBBB........\n"
+        "....BBBB........\n"
+        "....BBBB........\n"
+        "................\n"
+        "................\n"
+        "................\n"
+        "................\n";
+    const size_t sharedCount = triangles.size();
+    triangle(2, 2, 6, 2, 2, 6, kRed);  // "/" diagonal
+    triangle(6, 2, 6, 6, 2, 6, kGreen);
+    triangle(9, 9, 13, 9, 13, 13, kBlue);  // "\" diagonal
+    triangle(9, 9, 13, 13, 9, 13, kRed);
+    const char* const diagonals =
+        "................\n"
+        "................\n"
+        "..RRRR..........\n"
+        "..RRRG..........\n"
+        "..RRGG..........\n"
+        "..RGGG..........\n"
+        "................\n"
+        "................\n"
+        "................\n"
+        ".........BBBB...\n"
+        ".........RBBB...\n"
+        ".........RRBB...\n"
+        ".........RRRB...\n"
+        "................\n"
+        "................\n"
+        "................\n";
+    struct Scene {
+        const Vertex* vertices;
+        UINT triangles;
+        const char* picture;
+    } scenes[] = {
+        {triangles.data(), UINT(sharedCount / 3), sharedEdges},
+        {triangles.data() + sharedCount, UINT((triangles.size() - sharedCount) / 3), diagonals}};
+    plainStates();
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    for (IDirect3DSurface9* surface : {back, targetSurface}) {
+        for (bool shader : {false, true}) {
+            for (const Scene& scene : scenes) {
+                SCOPED_TRACE(std::string(surface == back ? "back buffer" : "render target") +
+                             (shader ? ", vertex shader" : ", pre-transformed"));
+                device->SetRenderTarget(0, surface);
+                device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+                device->SetVertexShader(shader ? vshader : nullptr);
+                device->SetFVF(kVertexFvf);
+                ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, scene.triangles,
+                                                  scene.vertices, sizeof(Vertex)),
+                          D3D_OK);
+                EXPECT_EQ(picture(readSurface(surface)), std::string("\n") + scene.picture);
+            }
+        }
+    }
+    device->SetRenderTarget(0, back);
+    device->SetVertexShader(nullptr);
+    back->Release();
+    targetSurface->Release();
+    target->Release();
+    vshader->Release();
 }
 
 // The left triangle winds clockwise on screen, the right one counter-clockwise.
@@ -414,6 +548,64 @@ void SecondPS() { o_Color = u_Color * u_Other.w + u_Color; }
     first->Release();
     second->Release();
     table->Release();
+}
+
+// Each stage has its own register file: a uniform named alike in the vertex
+// and the pixel shader reads its own stage's registers, and a change of one
+// stage's value leaves the other stage's alone.
+TEST_F(GlDevice, UniformsNamedAlikeInBothStagesAreIndependent) {
+    const char* source = R"(#version 450 core
+layout(location = 0) in vec4 a_Position;
+uniform vec4 u_Tint;
+struct Light { vec4 colour; };
+uniform Light u_Light[2];
+#ifdef VERTEX_SHADER
+out vec4 v_Tint;
+#else
+in vec4 v_Tint;
+layout(location = 0) out vec4 o_Color;
+#endif
+void TintVS() {
+    gl_Position = vec4(a_Position.x / 8.0 - 1.0, 1.0 - a_Position.y / 8.0, 0.0, 1.0);
+    v_Tint = u_Tint + u_Light[1].colour;
+}
+void TintPS() { o_Color = vec4(v_Tint.r, u_Tint.g, u_Light[1].colour.b, 1.0); }
+)";
+    ID3DXConstantTable* vsTable = nullptr;
+    ID3DXConstantTable* psTable = nullptr;
+    IDirect3DVertexShader9* vshader =
+        compile<IDirect3DVertexShader9>(source, "TintVS", "vs_3_0", &vsTable);
+    IDirect3DPixelShader9* pshader =
+        compile<IDirect3DPixelShader9>(source, "TintPS", "ps_3_0", &psTable);
+    ASSERT_TRUE(vshader && pshader && vsTable && psTable);
+    auto set = [&](ID3DXConstantTable* table, const char* name, float r, float g, float b) {
+        const float v[4] = {r, g, b, 0};
+        D3DXHANDLE h = table->GetConstantByName(nullptr, name);
+        if (std::strcmp(name, "u_Light") == 0)
+            h = table->GetConstantByName(table->GetConstantElement(h, 1), "colour");
+        ASSERT_EQ(table->SetVector(device, h, reinterpret_cast<const D3DXVECTOR4*>(v)), D3D_OK);
+    };
+    set(vsTable, "u_Tint", 1, 0, 0);  // the vertex stage's red reaches the pixel through v_Tint
+    set(psTable, "u_Tint", 0, 0.5f, 0);
+    set(vsTable, "u_Light", 0, 0, 0);
+    set(psTable, "u_Light", 0, 0, 1);
+    plainStates();
+    device->SetVertexShader(vshader);
+    device->SetPixelShader(pshader);
+    device->SetFVF(D3DFVF_XYZRHW);
+    const float quadVertices[4][4] = {{0, 0, 0, 1}, {8, 0, 0, 1}, {0, 16, 0, 1}, {8, 16, 0, 1}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quadVertices, 16), D3D_OK);
+    EXPECT_TRUE(closeTo(readTarget()[4 * kSize + 4], 0xFFFF80FF, 1));
+    // A new vertex value changes only what the vertex stage computes.
+    set(vsTable, "u_Tint", 0, 1, 1);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quadVertices, 16), D3D_OK);
+    EXPECT_TRUE(closeTo(readTarget()[4 * kSize + 4], 0xFF0080FF, 1));
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    vshader->Release();
+    pshader->Release();
+    vsTable->Release();
+    psTable->Release();
 }
 
 TEST_F(GlDevice, StructArrayMemberSetThroughElementHandlesReachesTheShader) {

@@ -62,6 +62,29 @@ struct StopWatch {
     }
 };
 
+// The start-up device work (the context, the lights, the screen target) runs
+// under the device lock and the hand-over, as a pass does: a main thread that
+// takes the device meanwhile waits for it, or is waited for. A stop request
+// seen first skips it.
+void drawStartUp(StopWatch& stop, CRITICAL_SECTION* deviceLock) {
+    while (!stop.requested()) {
+        if (deviceWanted.load() || !kyLockTryEnter(deviceLock)) {
+            Sleep(0);
+            continue;
+        }
+        IDirect3DDevice9* device = zuGetDevice();
+        drawAcquire(device);
+        zuResetLights();
+        const D3DFORMAT formats[1] = {D3DFMT_A8R8G8B8};
+        kyRenderTargetCreate(&kyScreenTarget, 1280, 720, 1, formats, D3DFMT_D24S8, 0x4031);
+        if (deviceWanted.load()) {
+            drawRelease(device);
+        }
+        kyLockLeave(deviceLock);
+        return;
+    }
+}
+
 }  // namespace
 
 void kyDrawSetFrameEvent(KY_TIMER* timer) { frameTimer.store(timer); }
@@ -119,10 +142,6 @@ void kyDrawPresent() {
 
 DWORD gsDrawThreadMain(KY_THREAD* thread) {
     kyThreadNop(thread);
-    drawAcquire(zuGetDevice());
-    zuResetLights();
-    const D3DFORMAT formats[1] = {D3DFMT_A8R8G8B8};
-    kyRenderTargetCreate(&kyScreenTarget, 1280, 720, 1, formats, D3DFMT_D24S8, 0x4031);
     clearColor[0] = 0;
     clearColor[1] = 0;
     clearColor[2] = 0;
@@ -130,6 +149,7 @@ DWORD gsDrawThreadMain(KY_THREAD* thread) {
 
     StopWatch stop{thread};
     CRITICAL_SECTION* deviceLock = kyDeviceGetLock();
+    drawStartUp(stop, deviceLock);
     while (!stop.requested()) {
         // The main thread is taking the device: give the context up and spin
         // without touching the device until it is handed back.

@@ -709,11 +709,12 @@ uint32_t kyFileLoad(const char* path, void** buffer, int mode) {
         for (;;) {
             CriFsLoaderStatus status = CRIFSLOADER_STATUS_ERROR;
             criFsLoader_GetStatus(loader, &status);
-            if (status == CRIFSLOADER_STATUS_COMPLETE) {
+            if (status == CRIFSLOADER_STATUS_COMPLETE && size > 0) {
                 criFsLoader_Destroy(loader);
                 return static_cast<uint32_t>(size);
             }
-            if (status == CRIFSLOADER_STATUS_ERROR) {
+            if (status == CRIFSLOADER_STATUS_COMPLETE || status == CRIFSLOADER_STATUS_ERROR) {
+                // An empty file is a failure as well: nothing is kept.
                 criFsLoader_Destroy(loader);
                 if (allocated) {
                     release(*buffer);
@@ -741,7 +742,8 @@ uint32_t kyFileLoad(const char* path, void** buffer, int mode) {
         std::fclose(file);
         return 0;
     }
-    if (*buffer == nullptr) {
+    const bool allocated = *buffer == nullptr;
+    if (allocated) {
         *buffer = allocate(static_cast<uint32_t>(length));
         if (*buffer == nullptr) {
             std::fclose(file);
@@ -750,6 +752,10 @@ uint32_t kyFileLoad(const char* path, void** buffer, int mode) {
     }
     const size_t read = std::fread(*buffer, 1, static_cast<size_t>(length), file);
     std::fclose(file);
+    if (read == 0 && allocated) {
+        release(*buffer);
+        *buffer = nullptr;
+    }
     return static_cast<uint32_t>(read);
 }
 

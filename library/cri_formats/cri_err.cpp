@@ -1,8 +1,8 @@
-// Kit error reporting.
+// Kit error reporting: the readers and the kit report through it alike.
 #include <atomic>
 #include <cstdio>
 
-#include "platform/cri/cri.h"
+#include "library/cri_formats/cri_kit.h"
 
 namespace {
 std::atomic<CriErrCallback> gErrCallback{nullptr};

@@ -1,0 +1,26 @@
+// Object drawing: the view and projection command, draw callbacks, the
+// drawing environment and the end-of-frame layer plan.
+#pragma once
+
+#include <cstdint>
+
+struct KY_TCB;
+struct OBJ_CAMERA_WORK;
+
+// A view and projection command on the layer, from the camera (its
+// orthographic projection for mode 1, else its perspective one), or from a
+// default camera when null.
+void objPushViewProjection(int mode, OBJ_CAMERA_WORK* camera, uint32_t layerKey);
+
+// Copies the argument block (size bytes; none when size is 0 or the block is
+// null) behind the routine and records it on the layer; the draw thread calls
+// the routine with the copy.
+void objDrawPushCallback(uint32_t size, void (*routine)(void* args), const void* args,
+                         uint32_t layerKey);
+
+// Sets up the drawing environment and the layer plan (objSystemInit).
+void objDrawEnvInit();
+
+// The draw-thread callback the object manager records each frame: plays the
+// game's draw layers in the order of the layer plan.
+void objFrameEndCallback(KY_TCB* task);
