@@ -14,9 +14,9 @@
 namespace {
 
 KY_ARC_TYPE gArcTypes[KY_ARC_TYPE_MAX] = {
-    {kyArcSetup, "KYB"},
-    {kyEffectDataRelocate, "KYE"},
-    {kyTxbRelocate, "TXB"},
+    {kyArcSetup, "KYB", nullptr},
+    {kyEffectDataRelocate, "KYE", nullptr},
+    {kyTxbRelocate, "TXB", kyTxbRelocateInBlock},
 };
 int gArcTypeCount = 3;
 
@@ -189,6 +189,11 @@ int resolve(void* data, size_t size, bool bounded) {
     if (bounded && type->handler == kyArcSetup) {
         // A refused nested archive stays as stored, so look-ups on it find nothing.
         if (kyArcSetupInBlock(data, size) < 0) {
+            return 0;
+        }
+    } else if (bounded && type->sized != nullptr) {
+        // A refused member stays as stored.
+        if (type->sized(data, size) < 0) {
             return 0;
         }
     } else {

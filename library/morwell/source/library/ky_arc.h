@@ -45,9 +45,14 @@ static_assert(offsetof(KY_ARC_HEADER, names) == 28);
 // A member-kind handler: prepares the member whose data it is given.
 typedef int (*KY_ARC_HANDLER)(void* data);
 
+// The bounded form of a handler: prepares the member of `size` bytes, or
+// refuses it (-1) when its data leaves the member.
+typedef int (*KY_ARC_SIZED_HANDLER)(void* data, size_t size);
+
 struct KY_ARC_TYPE {
     KY_ARC_HANDLER handler;
-    char tag[4];  // three characters and a terminator
+    char tag[4];                 // three characters and a terminator
+    KY_ARC_SIZED_HANDLER sized;  // used by the bounded set-up when present
 };
 
 constexpr int KY_ARC_TYPE_MAX = 16;

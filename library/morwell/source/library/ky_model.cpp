@@ -227,3 +227,111 @@ void* kyModelFindChunk(void* file, size_t size, const char* id, int n, size_t* d
     }
     return nullptr;
 }
+
+namespace {
+
+// The texture list of count entries in framework-heap memory.
+bool makeTexList(int count, ZUS_TEXLIST** list, void** memory) {
+    void* block = kyHeapAlloc(zuCalcTexListSize(count), 0);
+    if (block == nullptr) {
+        std::fprintf(stderr, "kyModelLoad: no heap room for a texture list of %d\n", count);
+        return false;
+    }
+    zuInitTexList(list, count, block);
+    if (memory != nullptr) {
+        *memory = block;
+    }
+    return true;
+}
+
+int loadModel(ZUS_OBJECT** work, const KY_TEXLIST_DESC* description, bool ownDescription,
+              ZUS_TEXLIST** list, void** listMemory, void* file, size_t size, uint32_t optionsA,
+              uint32_t optionsB, const char* prefix, void* archive) {
+    ZUS_OBJECT* object = nullptr;
+    KY_TEXLIST_DESC* fileDescription = nullptr;
+    if (kyModelParse(&object, &fileDescription, file, size) == 0 || object == nullptr) {
+        std::fprintf(stderr, "kyModelLoad: the file holds no usable model\n");
+        return -1;
+    }
+    if (ownDescription) {
+        description = fileDescription;
+    }
+    // A model without a texture list has no textures.
+    const int count = description != nullptr ? static_cast<int>(description->count) : 0;
+    ZUS_TEXLIST* textures = nullptr;
+    if (!makeTexList(count, &textures, listMemory)) {
+        return -1;
+    }
+    if (list != nullptr) {
+        *list = textures;
+    }
+    const int build = kyModelReqBuild(work, object, optionsA, optionsB);
+    if (build < 0 || (prefix == nullptr && archive == nullptr)) {
+        return build;
+    }
+    // Requests run in order: once the last texture is done, so is the build.
+    const int last = kyTextureListLoadQueued(textures, description, prefix, archive);
+    return last >= 0 ? last : build;
+}
+
+int request(int type, std::initializer_list<uintptr_t> params) {
+    uintptr_t words[KY_DRAW_REQ_WORDS] = {};
+    size_t i = 0;
+    for (uintptr_t p : params) {
+        words[i++] = p;
+    }
+    return kyDrawRequest(type, words);
+}
+
+}  // namespace
+
+int kyModelLoad(ZUS_OBJECT** work, ZUS_TEXLIST** list, void** listMemory, void* file, size_t size,
+                uint32_t optionsA, uint32_t optionsB, const char* prefix, void* archive) {
+    return loadModel(work, nullptr, true, list, listMemory, file, size, optionsA, optionsB, prefix,
+                     archive);
+}
+
+int kyModelLoadWithTexList(ZUS_OBJECT** work, const KY_TEXLIST_DESC* description,
+                           ZUS_TEXLIST** list, void** listMemory, void* file, size_t size,
+                           uint32_t optionsA, uint32_t optionsB, const char* prefix,
+                           void* archive) {
+    return loadModel(work, description, false, list, listMemory, file, size, optionsA, optionsB,
+                     prefix, archive);
+}
+
+int kyModelReqBuild(ZUS_OBJECT** work, ZUS_OBJECT* object, uint32_t optionsA, uint32_t optionsB) {
+    if (work != nullptr) {
+        *work = nullptr;
+    }
+    const size_t size = zuCalcObjectSize(object, 0);
+    auto* block = static_cast<ZUS_OBJECT*>(size != 0 ? kyHeapAlloc(size, 0) : nullptr);
+    if (block == nullptr) {
+        std::fprintf(stderr, "kyModelReqBuild: no heap room for a draw work of %zu bytes\n", size);
+        return -1;
+    }
+    if (work != nullptr) {
+        *work = block;
+    }
+    return request(KY_REQ_BUILD_OBJECT,
+                   {reinterpret_cast<uintptr_t>(block), reinterpret_cast<uintptr_t>(object), 0, 0,
+                    optionsA, optionsB});
+}
+
+int kyModelReqShaders(ZUS_OBJECT** work, uint32_t optionsA, uint32_t optionsB) {
+    return request(KY_REQ_OBJECT_SHADERS,
+                   {reinterpret_cast<uintptr_t>(work), 1, optionsA, optionsB, 0});
+}
+
+int kyModelReqShaderList(ZUS_OBJECT** work, uint32_t pairCount, const uint32_t* pairs) {
+    return request(KY_REQ_OBJECT_SHADERS, {reinterpret_cast<uintptr_t>(work), pairCount, 0, 0,
+                                           reinterpret_cast<uintptr_t>(pairs)});
+}
+
+int kyModelReqRelease(ZUS_OBJECT* work) {
+    return request(KY_REQ_RELEASE_OBJECT, {reinterpret_cast<uintptr_t>(work)});
+}
+
+int kyModelRelease(ZUS_OBJECT* work, ZUS_TEXLIST* list) {
+    kyModelReqRelease(work);
+    return kyTextureListRelease(list);
+}
