@@ -14,9 +14,13 @@ namespace {
 // The declaration last set through zuSetVertexDeclaration; null when unknown.
 IDirect3DVertexDeclaration9* currentDeclaration = nullptr;
 
+// The cache counts the lists' references itself: the device holds one of
+// its own while a declaration is bound, so the object's count does not say
+// when the last list let go.
 struct CachedDeclaration {
     uint32_t format;
     IDirect3DVertexDeclaration9* declaration;
+    int references;
 };
 CachedDeclaration cache[ZU_DECLARATION_CACHE_SIZE];
 int cacheCount = 0;
@@ -454,6 +458,7 @@ IDirect3DVertexDeclaration9* zuGetVertexDeclaration(uint32_t format, int skinned
     const int found = findCached(format);
     if (found >= 0) {
         cache[found].declaration->AddRef();
+        ++cache[found].references;
         return cache[found].declaration;
     }
     if (cacheCount >= ZU_DECLARATION_CACHE_SIZE) {
@@ -472,7 +477,7 @@ IDirect3DVertexDeclaration9* zuGetVertexDeclaration(uint32_t format, int skinned
         declaration == nullptr) {
         return nullptr;
     }
-    cache[cacheCount++] = {format, declaration};
+    cache[cacheCount++] = {format, declaration, 1};
     return declaration;
 }
 
@@ -492,16 +497,18 @@ int zuReleaseVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
             found = i;
         }
     }
-    const int remaining = static_cast<int>(declaration->Release());
+    if (found < 0) {
+        return static_cast<int>(declaration->Release());
+    }
+    const int remaining = --cache[found].references;
     if (remaining == 0) {
-        if (found >= 0) {
-            cache[found] = cache[--cacheCount];
-        }
+        cache[found] = cache[--cacheCount];
         // A new declaration may come to lie where this one was.
         if (currentDeclaration == declaration) {
             currentDeclaration = nullptr;
         }
     }
+    declaration->Release();
     return remaining;
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_texture.h"
 
 bool dkWriteSample(const std::string& dir) {
     std::error_code error;
@@ -13,6 +14,7 @@ bool dkWriteSample(const std::string& dir) {
     }
     const std::string root = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     bool ok = dkWriteFile(root + "main.conf", dkWriteMainConf(DkMainConf{}));
+    ok = dkWriteFile(root + "SAMPLE/MODEL.KYB", dkWriteSampleModelArchive()) && ok;
     if (!dkWriteSampleSound(root)) {
         std::fprintf(stderr, "datakit: the sample sound files were not written\n");
         ok = false;
