@@ -188,10 +188,7 @@ TEST_F(ZuObjbuf, ElementListsFollowTheFormat) {
         std::vector<uint16_t> offsets;
     };
     const Case cases[] = {
-        {0x17403,
-         1,
-         {{0, 2}, {1, 2}, {2, 5}, {3, 2}, {5, 1}},
-         {0, 12, 24, 28, 40}},
+        {0x17403, 1, {{0, 2}, {1, 2}, {2, 5}, {3, 2}, {5, 1}}, {0, 12, 24, 28, 40}},
         {0x17403, 0, {{0, 2}, {3, 2}, {5, 1}}, {0, 12, 24}},
         {0x7C05, 1, {{0, 2}, {1, 14}, {2, 5}, {3, 14}}, {0, 12, 16, 20}},
         {0x330298,  // no position bit: it is declared all the same

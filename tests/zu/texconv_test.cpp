@@ -38,8 +38,8 @@ struct Image {
 };
 
 Image make(const ZUS_TEXINFO& e, const DkBytes& texels) {
-    const uint64_t size = zuCalcTextureImageSize(zuGetTexInfoWidth(&e), zuGetTexInfoHeight(&e),
-                                                 zuGetTexInfoType(&e));
+    const uint64_t size =
+        zuCalcTextureImageSize(zuGetTexInfoWidth(&e), zuGetTexInfoHeight(&e), zuGetTexInfoType(&e));
     Image image{std::vector<uint8_t>(size, 0xEE), 0};
     image.written = zuMakeTextureImage(image.bytes.data(), image.bytes.size(), texels.data(),
                                        texels.size(), &e);

@@ -75,8 +75,7 @@ TEST_F(ZuTextureGl, TwiddledGbixImageSamplesAsItsLinearTexels) {
             h = h > 1 ? h / 2 : 1;
         }
         const bool linear = (c.type >> 8) == 0x72;
-        const DkBytes texels =
-            linear ? levels[0] : dkTwiddleChain(levels, c.width, c.height, 4);
+        const DkBytes texels = linear ? levels[0] : dkTwiddleChain(levels, c.width, c.height, 4);
         const DkBytes file = dkWriteGbix(c.type, c.width, c.height, c.mips, texels, c.selector);
         ZUS_TEXINFO entry{};
         const uint8_t* start = kyGbixSkipHeader(entry.header, file.data(), file.size());

@@ -80,8 +80,8 @@ TEST_F(ZuTexture, FilterCodesGiveTheirSamplerValues) {
         uint32_t minFilter, mipFilter, anisotropy;
     };
     const Case cases[] = {
-        {0, 1, 0, 4},  {1, 2, 0, 1},  {2, 1, 1, 1},  {3, 1, 2, 1}, {4, 2, 1, 1},
-        {5, 2, 2, 1},  {6, 3, 0, 2},  {7, 3, 1, 2},  {8, 3, 2, 2}, {9, 3, 0, 4},
+        {0, 1, 0, 4},  {1, 2, 0, 1},  {2, 1, 1, 1},  {3, 1, 2, 1},  {4, 2, 1, 1},
+        {5, 2, 2, 1},  {6, 3, 0, 2},  {7, 3, 1, 2},  {8, 3, 2, 2},  {9, 3, 0, 4},
         {10, 3, 1, 4}, {11, 3, 2, 4}, {12, 1, 0, 4}, {14, 1, 0, 4},
     };
     for (const Case& c : cases) {
@@ -164,8 +164,8 @@ TEST_F(ZuTexture, CreationFromFilesAndTexelsAndTheSizelessFormat) {
     const DkBytes chain = dkTwiddleChain(levels, 8, 8, 4);
     ZUS_TEXINFO t{};
     setHeader(&t, 0x7106, 8, 8, 4);
-    ASSERT_EQ(1, zuCreateTexture(&t, chain.data(), 5, 1, 0, 0, 0,
-                                 static_cast<uint32_t>(chain.size())));
+    ASSERT_EQ(
+        1, zuCreateTexture(&t, chain.data(), 5, 1, 0, 0, 0, static_cast<uint32_t>(chain.size())));
     ASSERT_NE(nullptr, zuGetTexInfoTexture(&t));
     EXPECT_EQ(4u, zuGetTexInfoTexture(&t)->GetLevelCount());
     zuReleaseTexture(&t);
@@ -198,8 +198,8 @@ TEST_F(ZuTexture, SamplerRecordsAndSlots) {
     EXPECT_EQ(0, std::memcmp(&s, zuGetDefaultSamplerState(), sizeof s));
 
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(D3D_OK, device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                            &texture, nullptr));
+    ASSERT_EQ(D3D_OK, device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
+                                            nullptr));
     s.addressU = D3DTADDRESS_MIRROR;
     s.maxMipLevel = 3;
     zuSetUserTexture(2, texture, nullptr, &s);

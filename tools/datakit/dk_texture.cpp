@@ -82,7 +82,8 @@ DkBytes dkTwiddle(const DkBytes& level, uint32_t width, uint32_t height, uint32_
         for (uint32_t x = 0; x < width; ++x) {
             // Square blocks of side x side follow one another along the longer side.
             const uint32_t block = width >= height ? x / side : y / side;
-            const size_t at = (size_t{block} * side * side + interleave(x % side, y % side)) * bytes;
+            const size_t at =
+                (size_t{block} * side * side + interleave(x % side, y % side)) * bytes;
             std::memcpy(&out[at], &level[(size_t{y} * width + x) * bytes], bytes);
         }
     }
@@ -187,6 +188,6 @@ DkBytes dkWriteSampleModelArchive() {
     texture.name = "QUAD.GBX";
     texture.minCode = 1;
     texture.magCode = 1;
-    return dkWriteKyb({{"QUAD.ZNO", dkWriteModelFile(dkQuadModel(), {texture})},
-                       {"QUAD.GBX", gbix}});
+    return dkWriteKyb(
+        {{"QUAD.ZNO", dkWriteModelFile(dkQuadModel(), {texture})}, {"QUAD.GBX", gbix}});
 }

@@ -27,8 +27,7 @@ bool isId(const char* id, const char* wanted) { return std::memcmp(id, wanted, 4
 
 // The chunks of a file up to "QEND" or the count, each inside the file.
 // Null when they are sound, else the reason.
-const char* walkChunks(const uint8_t* file, size_t size, std::vector<ChunkSpan>* chunks,
-                       uint64_t* areaEnd) {
+const char* walkChunks(const uint8_t* file, size_t size, std::vector<ChunkSpan>* chunks) {
     const auto* header = reinterpret_cast<const KY_CHUNK_FILE_HEADER*>(file);
     const uint64_t area = header->chunkArea;
     if (area < sizeof(KY_CHUNK_FILE_HEADER) || area > size || area % 4 != 0) {
@@ -41,7 +40,6 @@ const char* walkChunks(const uint8_t* file, size_t size, std::vector<ChunkSpan>*
         }
         const auto* chunk = reinterpret_cast<const KY_CHUNK*>(file + at);
         if (isId(chunk->id, "QEND")) {
-            at += 8;
             break;
         }
         const uint64_t end = at + 8 + chunk->size;
@@ -60,15 +58,16 @@ const char* walkChunks(const uint8_t* file, size_t size, std::vector<ChunkSpan>*
         chunks->push_back(span);
         at = end;
     }
-    *areaEnd = at;
     return nullptr;
 }
 
-// Checks the relocation table against the chunks: every word to relocate
-// lies in a chunk's data, once, and its target in the chunk area; the table
-// lies outside the area. Null when sound.
-const char* checkRelocations(const uint8_t* file, size_t size, const std::vector<ChunkSpan>& chunks,
-                             uint64_t areaEnd) {
+// Checks the relocation table against the file: every word to relocate lies
+// in the chunk area (which runs to the end of the file: chunks after "QEND"
+// are relocated too, though never read), once, clear of the chunk heads
+// walked and of the table itself, and its target lies in the file. Null when
+// sound.
+const char* checkRelocations(const uint8_t* file, size_t size,
+                             const std::vector<ChunkSpan>& chunks) {
     const auto* header = reinterpret_cast<const KY_CHUNK_FILE_HEADER*>(file);
     const uint64_t table = header->relocationTable;
     if (table % 4 != 0 || table + sizeof(KY_RELOCATION_TABLE) > size) {
@@ -83,9 +82,6 @@ const char* checkRelocations(const uint8_t* file, size_t size, const std::vector
         return "relocation entries outside the file";
     }
     const uint64_t area = header->chunkArea;
-    if (table < areaEnd && area < tableEnd) {
-        return "relocation table inside the chunk area";
-    }
     const auto* entries = reinterpret_cast<const uint32_t*>(file + table + 16);
     std::vector<uint64_t> words(entries, entries + count);
     for (uint64_t& w : words) {
@@ -95,18 +91,25 @@ const char* checkRelocations(const uint8_t* file, size_t size, const std::vector
     if (std::adjacent_find(words.begin(), words.end()) != words.end()) {
         return "a word relocated twice";
     }
-    size_t c = 0;
     for (const uint64_t w : words) {
-        while (c < chunks.size() && chunks[c].end < w + 4) {
-            ++c;
+        if (w + 4 > size) {
+            return "relocated word outside the file";
         }
-        if (c == chunks.size() || w < chunks[c].data) {
-            return "relocated word outside the chunk data";
+        if (w < tableEnd && table < w + 4) {
+            return "relocated word inside the relocation table";
+        }
+        // The last chunk whose head starts before the word's end: the word
+        // must not reach into its head (the chunks lie in head order).
+        const auto after =
+            std::upper_bound(chunks.begin(), chunks.end(), w + 3,
+                             [](uint64_t at, const ChunkSpan& k) { return at < k.head; });
+        if (after != chunks.begin() && w < std::prev(after)->data) {
+            return "relocated word in a chunk head";
         }
         uint32_t target;
         std::memcpy(&target, file + w, 4);
-        if (target != 0 && area + target >= areaEnd) {
-            return "relocated target outside the chunk area";
+        if (target != 0 && area + target >= size) {
+            return "relocated target outside the file";
         }
     }
     return nullptr;
@@ -166,15 +169,14 @@ int kyModelParse(ZUS_OBJECT** object, KY_TEXLIST_DESC** description, void* file,
     }
     auto* bytes = static_cast<uint8_t*>(file);
     std::vector<ChunkSpan> chunks;
-    uint64_t areaEnd = 0;
     const char* reason = nullptr;
     if (bytes == nullptr || size < sizeof(KY_CHUNK_FILE_HEADER) ||
         reinterpret_cast<uintptr_t>(bytes) % 4 != 0) {
         reason = "no header";
     } else {
-        reason = walkChunks(bytes, size, &chunks, &areaEnd);
+        reason = walkChunks(bytes, size, &chunks);
         if (reason == nullptr) {
-            reason = checkRelocations(bytes, size, chunks, areaEnd);
+            reason = checkRelocations(bytes, size, chunks);
         }
     }
     if (reason != nullptr) {
@@ -212,9 +214,8 @@ int kyModelParse(ZUS_OBJECT** object, KY_TEXLIST_DESC** description, void* file,
 void* kyModelFindChunk(void* file, size_t size, const char* id, int n, size_t* dataSize) {
     auto* bytes = static_cast<uint8_t*>(file);
     std::vector<ChunkSpan> chunks;
-    uint64_t areaEnd = 0;
     if (bytes == nullptr || size < sizeof(KY_CHUNK_FILE_HEADER) || id == nullptr ||
-        walkChunks(bytes, size, &chunks, &areaEnd) != nullptr) {
+        walkChunks(bytes, size, &chunks) != nullptr) {
         return nullptr;
     }
     for (const ChunkSpan& c : chunks) {
