@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             zuInitMatrixStack(&stack, storage.data(), 32);
             zuCalcObjectMatrices(palette.data(), words.data(), object, nullptr, &stack, 0);
             for (int n = 0; n < 4; ++n) {
-                auto* motion =
-                    static_cast<ZUS_MOTION*>(kyModelFindChunk(file, size, "QZMO", n, nullptr));
+                ZUS_MOTION* motion = kyModelFindMotion(file, size, "QZMO", n);
                 if (motion == nullptr) {
                     break;
                 }

@@ -115,12 +115,12 @@ const char* checkRelocations(const uint8_t* file, size_t size,
     return nullptr;
 }
 
-// Upper-cases the names of a texture-list description, each bounded by its chunk.
-bool prepareDescription(KY_TEXLIST_DESC* desc, const uint8_t* chunkEnd) {
-    const auto* end = reinterpret_cast<const uint8_t*>(chunkEnd);
-    const auto inside = [end](const void* p, uint64_t bytes) {
+// Upper-cases the names of a texture-list description, everything bounded
+// by its chunk [begin, end).
+bool prepareDescription(KY_TEXLIST_DESC* desc, const uint8_t* begin, const uint8_t* end) {
+    const auto inside = [begin, end](const void* p, uint64_t bytes) {
         const auto* at = static_cast<const uint8_t*>(p);
-        return p != nullptr && at <= end && bytes <= static_cast<uint64_t>(end - at);
+        return p != nullptr && at >= begin && at <= end && bytes <= static_cast<uint64_t>(end - at);
     };
     if (!inside(desc, sizeof *desc)) {
         return false;
@@ -197,7 +197,7 @@ int kyModelParse(ZUS_OBJECT** object, KY_TEXLIST_DESC** description, void* file,
             }
         } else if (isId(c.id, "QZTL")) {
             auto* d = reinterpret_cast<KY_TEXLIST_DESC*>(data);
-            const bool sound = prepareDescription(d, bytes + c.end);
+            const bool sound = prepareDescription(d, data, bytes + c.end);
             if (!sound) {
                 std::fprintf(stderr, "kyModelParse: texture list refused (outside its chunk)\n");
             }
@@ -215,7 +215,15 @@ void* kyModelFindChunk(void* file, size_t size, const char* id, int n, size_t* d
     auto* bytes = static_cast<uint8_t*>(file);
     std::vector<ChunkSpan> chunks;
     if (bytes == nullptr || size < sizeof(KY_CHUNK_FILE_HEADER) || id == nullptr ||
+        reinterpret_cast<uintptr_t>(bytes) % 4 != 0 ||
         walkChunks(bytes, size, &chunks) != nullptr) {
+        return nullptr;
+    }
+    // Only a prepared file: its relocation table applied and emptied.
+    const auto* header = reinterpret_cast<const KY_CHUNK_FILE_HEADER*>(bytes);
+    const uint64_t table = header->relocationTable;
+    if (table % 4 != 0 || table + sizeof(KY_RELOCATION_TABLE) > size ||
+        reinterpret_cast<const KY_RELOCATION_TABLE*>(bytes + table)->count != 0) {
         return nullptr;
     }
     for (const ChunkSpan& c : chunks) {
@@ -335,4 +343,11 @@ int kyModelReqRelease(ZUS_OBJECT* work) {
 int kyModelRelease(ZUS_OBJECT* work, ZUS_TEXLIST* list) {
     kyModelReqRelease(work);
     return kyTextureListRelease(list);
+}
+
+ZUS_MOTION* kyModelFindMotion(void* file, size_t size, const char* id, int n) {
+    size_t dataSize = 0;
+    void* data = kyModelFindChunk(file, size, id, n, &dataSize);
+    return data != nullptr && dataSize >= sizeof(ZUS_MOTION) ? static_cast<ZUS_MOTION*>(data)
+                                                             : nullptr;
 }

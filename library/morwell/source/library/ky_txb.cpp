@@ -56,10 +56,26 @@ const char* checkStored(const uint8_t* b, size_t size) {
         (entries < table + sizeof(KY_TXB_TABLE) && table < end)) {
         return "texture entries outside the bundle";
     }
+    // Names lie clear of the words that preparation swaps, so that their
+    // terminators stay where they were checked.
+    const auto clear = [&](uint64_t begin, uint64_t finish) {
+        const auto apart = [&](uint64_t from, uint64_t to) {
+            return finish <= from || to <= begin;
+        };
+        return apart(0, sizeof(KY_TXB_HEADER)) && apart(table, table + sizeof(KY_TXB_TABLE)) &&
+               apart(entries, end);
+    };
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t name = stored32(b + entries + i * sizeof(KY_TXB_ENTRY) + 4);
-        if (name != 0 && (name >= size || std::memchr(b + name, 0, size - name) == nullptr)) {
+        if (name == 0) {
+            continue;
+        }
+        const void* terminator = name < size ? std::memchr(b + name, 0, size - name) : nullptr;
+        if (terminator == nullptr) {
             return "texture name outside the bundle";
+        }
+        if (!clear(name, static_cast<const uint8_t*>(terminator) - b + 1)) {
+            return "texture name over the table or the entries";
         }
     }
     return nullptr;
