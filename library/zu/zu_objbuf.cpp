@@ -5,6 +5,7 @@
 
 #include "library/zu/zu_device.h"
 #include "library/zu/zu_object.h"
+#include "library/zu/zu_object_layout.h"
 #include "library/zu/zu_prim.h"
 #include "library/zu/zu_vertex.h"
 #include "platform/d3d9/d3d9_handle.h"
@@ -25,33 +26,6 @@ struct CachedDeclaration {
 CachedDeclaration cache[ZU_DECLARATION_CACHE_SIZE];
 int cacheCount = 0;
 bool loggedFullCache = false;
-
-size_t pad4(size_t n) { return (n + 3) / 4 * 4; }
-
-// Records laid out one after another from the destination's start; with no
-// destination the layout is only measured.
-struct Layout {
-    uint8_t* base;
-    size_t used;
-    template <class T = uint8_t>
-    T* take(size_t size) {
-        T* at = base != nullptr ? reinterpret_cast<T*>(base + used) : nullptr;
-        used += pad4(size);
-        return at;
-    }
-    // A copy of size bytes of source (nothing for none or 0 bytes).
-    template <class T>
-    T* copy(const T* source, size_t size) {
-        if (source == nullptr || size == 0) {
-            return nullptr;
-        }
-        T* at = take<T>(size);
-        if (at != nullptr) {
-            std::memcpy(static_cast<void*>(at), source, size);
-        }
-        return at;
-    }
-};
 
 // ---- device buffers ----
 
@@ -121,7 +95,8 @@ void makePrimBuffer(ZUS_PRIM_LIST* prim) {
 
 // ---- the copy ----
 
-void buildVertexLists(Layout& out, ZUS_OBJECT* dest, const ZUS_OBJECT* source, uint32_t flags) {
+void buildVertexLists(ZUS_OBJECT_LAYOUT& out, ZUS_OBJECT* dest, const ZUS_OBJECT* source,
+                      uint32_t flags) {
     const int count = source->vertexListCount > 0 ? source->vertexListCount : 0;
     const ZUS_VERTEX_LIST_ENTRY* entries = source->vertexLists.get();
     if (count == 0 || entries == nullptr) {
@@ -181,7 +156,7 @@ size_t sumOf(const uint16_t* values, uint32_t count) {
     return total;
 }
 
-void* copyPrimRecord(Layout& out, const ZUS_PRIM_LIST_ENTRY& entry) {
+void* copyPrimRecord(ZUS_OBJECT_LAYOUT& out, const ZUS_PRIM_LIST_ENTRY& entry) {
     const void* record = entry.record.get();
     if (record == nullptr) {
         return nullptr;
@@ -234,7 +209,7 @@ void* copyPrimRecord(Layout& out, const ZUS_PRIM_LIST_ENTRY& entry) {
     return nullptr;
 }
 
-void buildPrimLists(Layout& out, ZUS_OBJECT* dest, const ZUS_OBJECT* source) {
+void buildPrimLists(ZUS_OBJECT_LAYOUT& out, ZUS_OBJECT* dest, const ZUS_OBJECT* source) {
     const int count = source->primListCount > 0 ? source->primListCount : 0;
     const ZUS_PRIM_LIST_ENTRY* entries = source->primLists.get();
     if (count == 0 || entries == nullptr) {
@@ -329,7 +304,7 @@ size_t zuBuildObject(ZUS_OBJECT* dest, ZUS_OBJECT* source, uint32_t flags) {
         buildInPlace(source, flags);
         return 0;
     }
-    Layout out{reinterpret_cast<uint8_t*>(dest), 0};
+    ZUS_OBJECT_LAYOUT out{reinterpret_cast<uint8_t*>(dest), 0};
     out.copy(source, sizeof *source);
     if (dest != nullptr) {
         // Every reference of the header is set again below; none stays copied.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "library/zu/zu_object_layout.h"
 #include "library/zu/zu_texture.h"
 #include "library/zu/zu_vertex.h"
 
@@ -24,18 +25,6 @@ void repoint(Rel32<T>& dest, const Rel32<T>& source) {
         dest.set(nullptr);
     }
 }
-
-// Lays records out one after another from a start; measures without one.
-struct Cursor {
-    uint8_t* base;
-    size_t used;
-    template <class T = void>
-    T* take(size_t size) {
-        T* at = base != nullptr ? reinterpret_cast<T*>(base + used) : nullptr;
-        used += size;
-        return at;
-    }
-};
 
 // ---- checking ----
 
@@ -505,7 +494,7 @@ size_t zuCopyMaterialTable(void* dest, const ZUS_MATERIAL_ENTRY* source, int cou
     if (source == nullptr || count <= 0) {
         return 0;
     }
-    Cursor cursor{static_cast<uint8_t*>(dest), 0};
+    ZUS_OBJECT_LAYOUT cursor{static_cast<uint8_t*>(dest), 0};
     auto* table = cursor.take<ZUS_MATERIAL_ENTRY>(sizeof(ZUS_MATERIAL_ENTRY) * count);
     for (int i = 0; i < count; ++i) {
         const ZUS_MATERIAL_ENTRY& entry = source[i];
@@ -590,7 +579,7 @@ size_t zuCopySubobjects(void* dest, const ZUS_SUBOBJECT* source, int count) {
     if (source == nullptr || count <= 0) {
         return 0;
     }
-    Cursor cursor{static_cast<uint8_t*>(dest), 0};
+    ZUS_OBJECT_LAYOUT cursor{static_cast<uint8_t*>(dest), 0};
     auto* table = cursor.take<ZUS_SUBOBJECT>(sizeof(ZUS_SUBOBJECT) * count);
     if (table != nullptr) {
         copyBytes(table, source, sizeof(ZUS_SUBOBJECT) * count);

@@ -66,6 +66,17 @@ void untwiddleChain(T* out, const T* in, uint32_t width, uint32_t height, uint32
     }
 }
 
+// Texels of 16 and 32 bits are untwiddled through aligned copies, since the
+// texel data and the image need not be aligned for them.
+template <class T>
+void untwiddleCopied(uint8_t* dest, const void* texels, uint64_t bytes, uint32_t width,
+                     uint32_t height, uint32_t levels) {
+    std::vector<T> in(bytes / sizeof(T)), result(bytes / sizeof(T));
+    std::memcpy(in.data(), texels, bytes);
+    untwiddleChain(result.data(), in.data(), width, height, levels);
+    std::memcpy(dest, result.data(), bytes);
+}
+
 // Twiddled images are squares of a power-of-two side, side by side.
 bool twiddleable(uint32_t width, uint32_t height) {
     const uint32_t side = width < height ? width : height;
@@ -193,27 +204,13 @@ size_t zuMakeTextureImage(uint8_t* out, size_t outSize, const void* texels, size
         if (storedChainSize(width, height, bits, levels) > texelSize || bits % 8 != 0) {
             return 0;
         }
+        const uint64_t bytes = storedChainSize(width, height, bits, levels);
         switch (bits) {
             case 8:
                 zuUntwiddleChain8(dest, static_cast<const uint8_t*>(texels), width, height, levels);
                 break;
-            case 16: {
-                // Texels are read and written unaligned-safe through copies.
-                const uint64_t n = storedChainSize(width, height, bits, levels) / 2;
-                std::vector<uint16_t> in(n), result(n);
-                std::memcpy(in.data(), texels, n * 2);
-                zuUntwiddleChain16(result.data(), in.data(), width, height, levels);
-                std::memcpy(dest, result.data(), n * 2);
-                break;
-            }
-            default: {
-                const uint64_t n = storedChainSize(width, height, bits, levels) / 4;
-                std::vector<uint32_t> in(n), result(n);
-                std::memcpy(in.data(), texels, n * 4);
-                zuUntwiddleChain32(result.data(), in.data(), width, height, levels);
-                std::memcpy(dest, result.data(), n * 4);
-                break;
-            }
+            case 16: untwiddleCopied<uint16_t>(dest, texels, bytes, width, height, levels); break;
+            default: untwiddleCopied<uint32_t>(dest, texels, bytes, width, height, levels); break;
         }
     } else {
         const size_t copy = static_cast<size_t>(chain < texelSize ? chain : texelSize);

@@ -22,29 +22,11 @@
 #include "library/zu/zu_object.h"
 #include "library/zu/zu_texture.h"
 #include "platform/d3d9/d3d9_handle.h"
+#include "tests/morwell/exact_block.h"
 #include "tests/zu/device_null/device_null_fixture.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
-
-// Bytes in a block of exactly their size, aligned as a loaded file is.
-class Block {
-public:
-    explicit Block(const DkBytes& bytes) : size_(bytes.size()) {
-        data_ = static_cast<uint8_t*>(::operator new(size_ ? size_ : 1, std::align_val_t(64)));
-        std::memcpy(data_, bytes.data(), size_);
-    }
-    ~Block() { ::operator delete(data_, std::align_val_t(64)); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
-    DkBytes bytes() const { return DkBytes(data_, data_ + size_); }
-
-private:
-    uint8_t* data_;
-    size_t size_;
-};
 
 uint32_t word(const DkBytes& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
@@ -75,7 +57,7 @@ TEST(KyModelFile, RelocatedOnceAndChunksFound) {
     motion.channels = {c};
     DkTexEntry texture;
     texture.name = "lower.gbx";
-    Block file(dkWriteModelFile(dkQuadModel(), {texture}, {motion}));
+    ExactBlock file(dkWriteModelFile(dkQuadModel(), {texture}, {motion}));
     ZUS_OBJECT* object = nullptr;
     KY_TEXLIST_DESC* description = nullptr;
     ASSERT_EQ(1, kyModelParse(&object, &description, file.data(), file.size()));
@@ -100,17 +82,17 @@ TEST(KyModelFile, QendEndsTheWalkAndALaterObjectWins) {
     DkChunkOptions options;
     options.end = false;
     options.rawChunkCount = 4;
-    Block stopped(dkWriteChunkFile({{"QZOB", dkBuildModel(radiusModel(1))},
-                                    {"QEND", DkBlock{}},
-                                    {"QZOB", dkBuildModel(radiusModel(2))}},
-                                   options));
+    ExactBlock stopped(dkWriteChunkFile({{"QZOB", dkBuildModel(radiusModel(1))},
+                                         {"QEND", DkBlock{}},
+                                         {"QZOB", dkBuildModel(radiusModel(2))}},
+                                        options));
     ZUS_OBJECT* object = nullptr;
     ASSERT_EQ(1, kyModelParse(&object, nullptr, stopped.data(), stopped.size()));
     ASSERT_NE(nullptr, object);
     EXPECT_EQ(1.0f, object->radius);
     EXPECT_EQ(nullptr, kyModelFindChunk(stopped.data(), stopped.size(), "QZOB", 1, nullptr));
 
-    Block twice(dkWriteChunkFile(
+    ExactBlock twice(dkWriteChunkFile(
         {{"QZOB", dkBuildModel(radiusModel(1))}, {"QZOB", dkBuildModel(radiusModel(2))}}));
     ASSERT_EQ(1, kyModelParse(&object, nullptr, twice.data(), twice.size()));
     EXPECT_EQ(2.0f, object->radius);
@@ -149,7 +131,7 @@ TEST(KyModelFile, CorruptContainersAreRefusedUnchanged) {
         SCOPED_TRACE(c.what);
         DkBytes bytes = good;
         c.spoil(bytes);
-        Block file(bytes);
+        ExactBlock file(bytes);
         ZUS_OBJECT* object = reinterpret_cast<ZUS_OBJECT*>(1);
         EXPECT_EQ(0, kyModelParse(&object, nullptr, file.data(), file.size()));
         EXPECT_EQ(nullptr, object);
@@ -166,7 +148,7 @@ TEST(KyModelFile, TextureListsAndMotionsOutsideTheirChunks) {
     const size_t next = 32 + 8 + word(bytes, 36);
     const size_t desc = 32 + word(bytes, next + 8);
     dkPut32(bytes, desc, 100000);
-    Block file(bytes);
+    ExactBlock file(bytes);
     ZUS_OBJECT* object = nullptr;
     KY_TEXLIST_DESC* description = nullptr;
     ASSERT_EQ(1, kyModelParse(&object, &description, file.data(), file.size()));
@@ -182,7 +164,7 @@ TEST(KyModelFile, TextureListsAndMotionsOutsideTheirChunks) {
     c.rawKeyCount = 5000;
     motion.channels = {c, c};
     motion.channels[1].rawKeyCount.reset();
-    Block moving(dkWriteModelFile(model, {}, {motion}));
+    ExactBlock moving(dkWriteModelFile(model, {}, {motion}));
     ASSERT_EQ(1, kyModelParse(&object, nullptr, moving.data(), moving.size()));
     auto* m = static_cast<ZUS_MOTION*>(
         kyModelFindChunk(moving.data(), moving.size(), "QZMO", 0, nullptr));
@@ -238,9 +220,9 @@ TEST_F(KyModelLoad, ModelAndTexturesFromAnArchiveAreReadyWhenTheRequestIsDone) {
     a.minCode = 5;
     b.name = "tex_b.gbx";
     missing.name = "none.gbx";
-    Block archive(dkWriteKyb({{"QUAD.ZNO", dkWriteModelFile(dkQuadModel(), {a, missing, b})},
-                              {"TEX_A.GBX", gbix()},
-                              {"TEX_B.GBX", gbix()}}));
+    ExactBlock archive(dkWriteKyb({{"QUAD.ZNO", dkWriteModelFile(dkQuadModel(), {a, missing, b})},
+                                   {"TEX_A.GBX", gbix()},
+                                   {"TEX_B.GBX", gbix()}}));
     ASSERT_EQ(1, kyArcSetupInBlock(archive.data(), archive.size()));
     KY_ARC_ENTRY* entry = nullptr;
     void* file = kyArcGetByName(archive.data(), "QUAD.ZNO", &entry);
@@ -281,7 +263,7 @@ TEST_F(KyModelLoad, TexturesFromFilesAndModelsWithoutTextures) {
     ASSERT_TRUE(dkWriteFile("TEX/TEX_A.GBX", gbix()));
     DkTexEntry a;
     a.name = "tex_a.gbx";
-    Block file(dkWriteModelFile(dkQuadModel(), {a}));
+    ExactBlock file(dkWriteModelFile(dkQuadModel(), {a}));
     ZUS_OBJECT* work = nullptr;
     ZUS_TEXLIST* list = nullptr;
     void* memory = nullptr;
@@ -307,7 +289,7 @@ TEST_F(KyModelLoad, TexturesFromFilesAndModelsWithoutTextures) {
     EXPECT_EQ(0, kyDrawReqBacklog());
 
     // No texture list in the file: no textures, the build's request returned.
-    Block bare(dkWriteModelFile(dkQuadModel(), {}));
+    ExactBlock bare(dkWriteModelFile(dkQuadModel(), {}));
     const int build =
         kyModelLoad(&work, &list, &memory, bare.data(), bare.size(), 0, 0, "TEX/", nullptr);
     ASSERT_GE(build, 0);
@@ -323,7 +305,7 @@ TEST_F(KyModelLoad, TexturesFromFilesAndModelsWithoutTextures) {
     // A refused file loads nothing.
     DkBytes spoiled = bare.bytes();
     dkPut32(spoiled, 12, 0x100000);
-    Block refused(spoiled);
+    ExactBlock refused(spoiled);
     EXPECT_EQ(-1, kyModelLoad(&work, &list, &memory, refused.data(), refused.size(), 0, 0, nullptr,
                               nullptr));
 }

@@ -9,28 +9,10 @@
 
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_txb.h"
+#include "tests/morwell/exact_block.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
-
-// Bytes in a block of exactly their size, aligned as a loaded member is.
-class Block {
-public:
-    explicit Block(const DkBytes& bytes) : size_(bytes.size()) {
-        data_ = static_cast<uint8_t*>(::operator new(size_ ? size_ : 1, std::align_val_t(64)));
-        std::memcpy(data_, bytes.data(), size_);
-    }
-    ~Block() { ::operator delete(data_, std::align_val_t(64)); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    uint8_t* data() const { return data_; }
-    size_t size() const { return size_; }
-    DkBytes bytes() const { return DkBytes(data_, data_ + size_); }
-
-private:
-    uint8_t* data_;
-    size_t size_;
-};
 
 std::vector<DkTexEntry> entries() {
     DkTexEntry a;
@@ -56,7 +38,7 @@ std::vector<DkTexEntry> entries() {
 }  // namespace
 
 TEST(KyTxb, PreparationSwapsMapsAndUpperCasesOnce) {
-    Block bundle(dkWriteTxb(entries()));
+    ExactBlock bundle(dkWriteTxb(entries()));
     EXPECT_EQ(1, kyTxbRelocate(bundle.data()));
     EXPECT_EQ('!', bundle.data()[0]);
     const DkBytes prepared = bundle.bytes();
@@ -116,15 +98,15 @@ TEST(KyTxb, BundlesWithDataOutsideAreRefusedUnchanged) {
     cases[5].options.rawTableOffset = 4;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Block bundle(dkWriteTxb(entries(), c.options));
+        ExactBlock bundle(dkWriteTxb(entries(), c.options));
         const DkBytes stored = bundle.bytes();
         EXPECT_EQ(-1, kyTxbRelocateInBlock(bundle.data(), bundle.size()));
         EXPECT_EQ(stored, bundle.bytes());
         EXPECT_EQ(0u, kyTxbGetCount(bundle.data()));
     }
     // Sound, the bounded form prepares it as the trusted one does.
-    Block sound(dkWriteTxb(entries()));
-    Block trusted(dkWriteTxb(entries()));
+    ExactBlock sound(dkWriteTxb(entries()));
+    ExactBlock trusted(dkWriteTxb(entries()));
     EXPECT_EQ(1, kyTxbRelocateInBlock(sound.data(), sound.size()));
     kyTxbRelocate(trusted.data());
     EXPECT_EQ(trusted.bytes(), sound.bytes());
@@ -134,7 +116,7 @@ TEST(KyTxb, BundlesWithDataOutsideAreRefusedUnchanged) {
 TEST(KyTxb, ArchiveSetUpPreparesBundlesBoundedByTheirMembers) {
     DkTxbOptions bad;
     bad.rawCount = 500;
-    Block archive(
+    ExactBlock archive(
         dkWriteKyb({{"good.txb", dkWriteTxb(entries())}, {"bad.txb", dkWriteTxb(entries(), bad)}}));
     ASSERT_EQ(1, kyArcSetupInBlock(archive.data(), archive.size()));
     void* good = kyArcGetByName(archive.data(), "GOOD.TXB", nullptr);
