@@ -80,8 +80,9 @@ void runDueFrees() {
     pendingFrees.resize(kept);
 }
 
-KY_DRAW_HANDLER appDraw = nullptr;
-KY_DRAW_HANDLER appSortedDraw = nullptr;
+// Set by the game thread while the draw thread may be playing a list.
+std::atomic<KY_DRAW_HANDLER> appDraw{nullptr};
+std::atomic<KY_DRAW_HANDLER> appSortedDraw{nullptr};
 
 // Handed out before the buffers exist, so that callers that write at once stay in bounds.
 alignas(16) unsigned char idleSink[KY_DRAW_SINK_SIZE];
@@ -465,8 +466,8 @@ void kyDrawRunLayer(uint32_t key, uint32_t a, uint32_t b) {
             continue;
         }
         if (cmd->handler >= 0) {
-            if (appDraw != nullptr) {
-                appDraw(cmd, a, b);
+            if (KY_DRAW_HANDLER draw = appDraw.load()) {
+                draw(cmd, a, b);
             }
         } else if (cmd->handler > -kBuiltInCount) {
             builtInHandlers[-cmd->handler](cmd, a, b);
@@ -513,11 +514,11 @@ int kyDrawTestFlag(int bit) {
 KY_DRAW_LIST_HEADER* kyDrawGetDrawingHeader() { return drawingHeader; }
 
 void kyDrawSetAppProcs(KY_DRAW_HANDLER draw, KY_DRAW_HANDLER sortedDraw) {
-    appDraw = draw;
-    appSortedDraw = sortedDraw;
+    appDraw.store(draw);
+    appSortedDraw.store(sortedDraw);
 }
 
-KY_DRAW_HANDLER kyDrawGetSortedProc() { return appSortedDraw; }
+KY_DRAW_HANDLER kyDrawGetSortedProc() { return appSortedDraw.load(); }
 
 KY_TASK_LIST* kyDrawGetTaskList() { return drawTaskList; }
 
