@@ -253,20 +253,27 @@ void gsDeviceCreatedHook() {
     }
     zuInitPrint(printWork, kPrintChars, nullptr);
 
-    ZUS_SHADER_SETTINGS settings = {};
-    settings.NORMALIZE_VTX_NORMAL = 1;
-    settings.MAX_PARALLEL_LIGHT = 1;
-    settings.FOG_MODEL = 1;
-    settings.MAX_USER_UNIFORM = 4;
+    // The cache is set up once. The device layer keeps every resource over a
+    // reset, so the programs stay valid; set up again, the cache would hold
+    // only the built-ins, and the models already built (whose programs are
+    // not requested again) would draw nothing.
     if (shaderCache == nullptr) {
         shaderCache = kyAlignedAlloc(zuCalcShaderCacheSize(kShaderPrograms));
+        ZUS_SHADER_SETTINGS settings;
+        gsShaderSettings(&settings);
+        zuInitShaderCache(&settings, shaderCache, kShaderPrograms);
     }
-    zuInitShaderCache(&settings, shaderCache, kShaderPrograms);
 }
 
 void gsDeviceLostHook() {
     zuTermPrint();
-    zuReleaseShaderPrograms();
-    zuResetShaderRequests();
     zuResetDynamicVertexBuffer();
+}
+
+void gsShaderSettings(ZUS_SHADER_SETTINGS* settings) {
+    zuClearShaderSettings(settings);
+    settings->NORMALIZE_VTX_NORMAL = 1;
+    settings->MAX_PARALLEL_LIGHT = 1;
+    settings->FOG_MODEL = 1;
+    settings->MAX_USER_UNIFORM = 4;
 }

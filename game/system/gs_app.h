@@ -33,6 +33,10 @@ DWORD gsMutexGetError();
 
 void gsDeviceCreatedHook();
 void gsDeviceLostHook();
+// The global settings the standard shader's programs are built with (the
+// tools that build the shader archive use them too).
+struct ZUS_SHADER_SETTINGS;
+void gsShaderSettings(ZUS_SHADER_SETTINGS* settings);
 
 // The draw thread, and the graphics library's matrix stacks: [0] the game
 // thread's, [1] the draw thread's, as kyIsDrawThread selects them.

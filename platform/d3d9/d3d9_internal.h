@@ -196,7 +196,7 @@ using PixelShader = Shader<IDirect3DPixelShader9>;
 constexpr int kVertexConstants = 256;
 constexpr int kPixelConstants = 224;
 constexpr int kSamplerSlots = D3D9_SAMPLER_STAGES + 4;  // 16 pixel + 4 vertex
-constexpr int kTextureStages = 8;
+constexpr int kTextureStages = D3D9_TEXTURE_STAGE_COUNT;
 constexpr int kStreams = 16;
 
 // Index into the sampler/texture arrays for a D3D sampler number (-1 if none).

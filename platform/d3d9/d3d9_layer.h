@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+// Texture stages of every device (its caps report them). Shader profiles, and
+// so the names in the shader archive, depend on this count, so the tools
+// that build the archive without a device use it too.
+constexpr int D3D9_TEXTURE_STAGE_COUNT = 8;
+
 enum D3D9BackendKind : int {
     D3D9_BACKEND_GL = 0,    // draws through OpenGL 4.5 core on the SDL window
     D3D9_BACKEND_NULL = 1,  // records every call and draws nothing

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_shader.h"
+#include "tools/datakit/dk_texture.h"
 
 bool dkWriteSample(const std::string& dir) {
     std::error_code error;
@@ -13,6 +15,12 @@ bool dkWriteSample(const std::string& dir) {
     }
     const std::string root = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     bool ok = dkWriteFile(root + "main.conf", dkWriteMainConf(DkMainConf{}));
+    ok = dkWriteFile(root + "SAMPLE/MODEL.KYB", dkWriteSampleModelArchive()) && ok;
+    const DkBytes shaders = dkWriteShaderArchive(dkSampleShaderModels());
+    if (shaders.empty() || !dkWriteFile(root + DK_SHADER_ARCHIVE_PATH, shaders)) {
+        std::fprintf(stderr, "datakit: the shader archive was not written\n");
+        ok = false;
+    }
     if (!dkWriteSampleSound(root)) {
         std::fprintf(stderr, "datakit: the sample sound files were not written\n");
         ok = false;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "game/system/gs_app.h"
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_sound.h"
 
 namespace {
 
@@ -139,6 +141,23 @@ TEST_F(ProgramRun, AnsweringNoKeepsRunningUntilSignalled) {
     kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(30)), 0) << readFile(output);
     EXPECT_TRUE(outputHas("Ending on signal.")) << readFile(output);
+}
+
+TEST_F(ProgramRun, SoundStartsAndStopsCleanlyWithAndWithoutADevice) {
+    // The play the program reaches loads the stage's sound banks.
+    ASSERT_TRUE(dkWriteSampleSound(workDir));
+    // SDL's dummy driver opens a device; a driver that does not exist leaves
+    // the kit's own dummy output.
+    for (const char* driver : {"dummy", "quarn-no-such-driver"}) {
+        const pid_t pid = start({{"SDL_AUDIODRIVER", driver},
+                                 {"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                                 {"QUARN_TEST_CLOSE_AFTER_FRAMES", "20"}});
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << driver << readFile(output);
+        EXPECT_FALSE(outputHas("kySound:")) << driver << readFile(output);
+        EXPECT_EQ(outputHas("the dummy output runs instead"), std::string(driver) != "dummy")
+            << driver << readFile(output);
+    }
+    std::filesystem::remove_all(workDir + "/SOUND");
 }
 
 TEST_F(ProgramRun, SecondInstanceEndsAtOnceWithoutAWindow) {
