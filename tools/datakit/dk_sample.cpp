@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_kye.h"
 
 bool dkWriteSample(const std::string& dir) {
     std::error_code error;
@@ -17,5 +18,6 @@ bool dkWriteSample(const std::string& dir) {
         std::fprintf(stderr, "datakit: the sample sound files were not written\n");
         ok = false;
     }
+    ok = dkWriteSampleEffectFiles(root) && ok;
     return ok;
 }

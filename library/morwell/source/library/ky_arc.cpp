@@ -191,6 +191,11 @@ int resolve(void* data, size_t size, bool bounded) {
         if (kyArcSetupInBlock(data, size) < 0) {
             return 0;
         }
+    } else if (bounded && type->handler == kyEffectDataRelocate) {
+        // Effect data from a file is checked against its member's size.
+        if (kyEffectDataRelocateInBlock(data, size) == 0) {
+            return 0;
+        }
     } else {
         type->handler(data);
     }
