@@ -1,5 +1,6 @@
 #include "game/system/gs_app.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "game/system/gs_game.h"
@@ -144,6 +145,30 @@ int gsSplitCommandLine(char* text, char*** out) {
     return count;
 }
 
+std::string gsJoinCommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i] != nullptr ? argv[i] : "";
+        const bool quote = arg.find('"') != std::string::npos;
+        if (quote && (arg[0] == '"' || arg.find(' ') != std::string::npos)) {
+            std::fprintf(stderr,
+                         "main: argument %d holds a quote the command line cannot carry; passed "
+                         "without its quotes: %s\n",
+                         i, arg.c_str());
+            std::erase(arg, '"');
+        }
+        if (i > 1) {
+            line += ' ';
+        }
+        if (arg.empty() || arg.find(' ') != std::string::npos) {
+            line += '"' + arg + '"';
+        } else {
+            line += arg;
+        }
+    }
+    return line;
+}
+
 int gsAppInit(int argc, char** argv, HINSTANCE instance) {
     kyDeviceSetCreatedHook(gsDeviceCreatedHook);
     kyDeviceSetLostHook(gsDeviceLostHook);
@@ -228,20 +253,27 @@ void gsDeviceCreatedHook() {
     }
     zuInitPrint(printWork, kPrintChars, nullptr);
 
-    ZUS_SHADER_SETTINGS settings = {};
-    settings.NORMALIZE_VTX_NORMAL = 1;
-    settings.MAX_PARALLEL_LIGHT = 1;
-    settings.FOG_MODEL = 1;
-    settings.MAX_USER_UNIFORM = 4;
+    // The cache is set up once. The device layer keeps every resource over a
+    // reset, so the programs stay valid; set up again, the cache would hold
+    // only the built-ins, and the models already built (whose programs are
+    // not requested again) would draw nothing.
     if (shaderCache == nullptr) {
         shaderCache = kyAlignedAlloc(zuCalcShaderCacheSize(kShaderPrograms));
+        ZUS_SHADER_SETTINGS settings;
+        gsShaderSettings(&settings);
+        zuInitShaderCache(&settings, shaderCache, kShaderPrograms);
     }
-    zuInitShaderCache(&settings, shaderCache, kShaderPrograms);
 }
 
 void gsDeviceLostHook() {
     zuTermPrint();
-    zuReleaseShaderPrograms();
-    zuResetShaderRequests();
     zuResetDynamicVertexBuffer();
+}
+
+void gsShaderSettings(ZUS_SHADER_SETTINGS* settings) {
+    zuClearShaderSettings(settings);
+    settings->NORMALIZE_VTX_NORMAL = 1;
+    settings->MAX_PARALLEL_LIGHT = 1;
+    settings->FOG_MODEL = 1;
+    settings->MAX_USER_UNIFORM = 4;
 }

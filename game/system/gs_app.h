@@ -1,6 +1,8 @@
 // The program's entry, its start-up and shutdown, and the application's device hooks.
 #pragma once
 
+#include <string>
+
 #include "library/morwell/source/library/ky_thread.h"
 #include "library/zu/zu_mstack.h"
 #include "platform/win32/windows.h"
@@ -13,6 +15,11 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showC
 // returned count (no terminating null entry): entry 0 "Morwell Application",
 // the others pointing into the command line.
 int gsSplitCommandLine(char* commandLine, char*** argv);
+// The command line main hands to WinMain, rebuilt from its arguments so that
+// gsSplitCommandLine gives each one back. The splitter has no escape: an
+// argument that begins with a quote, or holds both a quote and a space, is
+// passed without its quotes, with one warning line.
+std::string gsJoinCommandLine(int argc, char** argv);
 int gsAppInit(int argc, char** argv, HINSTANCE instance);
 void gsAppExit();
 
@@ -26,6 +33,10 @@ DWORD gsMutexGetError();
 
 void gsDeviceCreatedHook();
 void gsDeviceLostHook();
+// The global settings the standard shader's programs are built with (the
+// tools that build the shader archive use them too).
+struct ZUS_SHADER_SETTINGS;
+void gsShaderSettings(ZUS_SHADER_SETTINGS* settings);
 
 // The draw thread, and the graphics library's matrix stacks: [0] the game
 // thread's, [1] the draw thread's, as kyIsDrawThread selects them.

@@ -6,16 +6,6 @@
 
 int main(int argc, char** argv) {
     gsMutexInit();
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (i > 1)
-            commandLine += ' ';
-        if (arg.empty() || arg.find(' ') != std::string::npos) {
-            commandLine += '"' + arg + '"';
-        } else {
-            commandLine += arg;
-        }
-    }
+    std::string commandLine = gsJoinCommandLine(argc, argv);
     return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine.data(), SW_SHOWNORMAL);
 }

@@ -194,7 +194,7 @@ using PixelShader = Shader<IDirect3DPixelShader9>;
 constexpr int kVertexConstants = 256;
 constexpr int kPixelConstants = 224;
 constexpr int kSamplerSlots = D3D9_SAMPLER_STAGES + 4;  // 16 pixel + 4 vertex
-constexpr int kTextureStages = 8;
+constexpr int kTextureStages = D3D9_TEXTURE_STAGE_COUNT;
 constexpr int kStreams = 16;
 
 // Index into the sampler/texture arrays for a D3D sampler number (-1 if none).
@@ -249,6 +249,10 @@ public:
     virtual bool shaderCreated(PixelShader& shader) = 0;
     virtual void shaderDestroyed(VertexShader& shader) = 0;
     virtual void shaderDestroyed(PixelShader& shader) = 0;
+    // Deletes what was released on threads without the context (called by a
+    // thread that holds it); the number still waiting.
+    virtual void collectReleased(Device&) {}
+    virtual int pendingReleases() const { return 0; }
     virtual void clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags,
                        D3DCOLOR color, float z, DWORD stencil) = 0;
     virtual void draw(Device& device, const DrawCall& call) = 0;

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+// Texture stages of every device (its caps report them). Shader profiles, and
+// so the names in the shader archive, depend on this count, so the tools
+// that build the archive without a device use it too.
+constexpr int D3D9_TEXTURE_STAGE_COUNT = 8;
+
 enum D3D9BackendKind : int {
     D3D9_BACKEND_GL = 0,    // draws through OpenGL 4.5 core on the SDL window
     D3D9_BACKEND_NULL = 1,  // records every call and draws nothing
@@ -40,6 +45,11 @@ void d3d9SetWindowResolver(D3D9WindowResolver resolver);
 void d3d9ReleaseContext(IDirect3DDevice9* device);
 void d3d9AcquireContext(IDirect3DDevice9* device);
 bool d3d9HoldsContext(IDirect3DDevice9* device);
+// Objects may be released on any thread. The GL objects of one released on a
+// thread without the context wait, and are deleted by the next device call
+// of a thread that holds it (or when the device closes); this counts them.
+// Every other call, Unlock and UnlockRect included, must hold the context.
+int d3d9PendingReleaseCount(IDirect3DDevice9* device);
 
 // One recorded device call of the null backend: method name and its
 // integer arguments in order (pointers recorded as object ids, 0 for null).

@@ -1,6 +1,7 @@
 // Message boxes as SDL message boxes. With QUARN_TEST_MESSAGEBOX_ANSWER set to
 // "yes" or "no" nothing is shown and that answer is given (tests run on a
-// display without anyone to click).
+// display without anyone to click); "fail" makes every box fail (0), as one
+// that cannot be shown.
 #include <strings.h>
 
 #include <cstdio>
@@ -28,6 +29,11 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     const bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;
 
     const char* answer = std::getenv("QUARN_TEST_MESSAGEBOX_ANSWER");
+    if (answer != nullptr && strcasecmp(answer, "fail") == 0) {
+        std::fprintf(stderr, "MessageBox \"%s\" not shown: the test hook fails it\n",
+                     lastCaption.c_str());
+        return 0;
+    }
     if (answer != nullptr && answer[0] != '\0') {
         const bool yes = strcasecmp(answer, "yes") == 0;
         std::fprintf(stderr, "MessageBox \"%s\" answered %s by the test hook\n",

@@ -1,10 +1,21 @@
 // A window at most 1.5 times as wide as high shows the middle 800 x 720 of the canvas.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "library/morwell/source/library/ky_app.h"
 #include "library/morwell/source/library/ky_thread.h"
 
 namespace {
+
+TEST(AppCanvasDeathTest, AWindowThatCannotBeCreatedEndsTheProgramSayingWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("QUARN_TEST_MESSAGEBOX_ANSWER", "yes", 1);
+    EXPECT_EXIT(kyAppInitWindow("Glimmerun", 30000, 20000, 21, 0, nullptr),
+                ::testing::ExitedWithCode(EXIT_FAILURE),
+                "could not open its window of 30000 x 20000");
+    unsetenv("QUARN_TEST_MESSAGEBOX_ANSWER");
+}
 
 TEST(AppCanvas, NarrowWindowUsesTheMiddleOfTheCanvas) {
     EXPECT_EQ(kyAppMainLoop(), 0);                             // no window yet

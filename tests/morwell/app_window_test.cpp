@@ -119,6 +119,12 @@ TEST_F(AppWindow, QuitConfirmationSpeaksTheConfiguredLanguage) {
     }
     setenv("QUARN_TEST_MESSAGEBOX_ANSWER", "no", 1);
     EXPECT_FALSE(kyQuitConfirm());
+    // A box that cannot be shown lets the close the player asked for go ahead.
+    setenv("QUARN_TEST_MESSAGEBOX_ANSWER", "fail", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(kyQuitConfirm());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot be shown; closing"),
+              std::string::npos);
     unsetenv("QUARN_TEST_MESSAGEBOX_ANSWER");
     kyConfig = saved;
 }

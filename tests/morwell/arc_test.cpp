@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,58 @@ TEST(ArcTest, SharedNestedArchivesAreHandledOnceAndNestingIsBounded) {
     EXPECT_EQ(0, kyArcSetupInBlock(block.data(), block.size));
 }
 
+TEST(ArcTest, BoundedMemberResolutionTakesTheSizeFromTheEntry) {
+    // An archive only relocated, as a loader does before it resolves members one by one.
+    DkBytes bad = dkWriteKyb({{"in.bin", member("inner data")}});
+    dkPut32(bad, 32 + 4, static_cast<uint32_t>(bad.size()));  // member runs past its archive
+    DkBytes marked = dkWriteKyb({{"in.bin", member("inner")}});
+    marked[0] = '!';  // stored as relocated, with a count no block holds
+    dkPut32(marked, 16, 0x1000000);
+    Block block(dkWriteKyb({
+        {"good.kyb", dkWriteKyb({{"in.bin", member("inner")}})},
+        {"bad.kyb", bad},
+        {"marked.kyb", marked},
+        {"fx.kye", member("#KYEeffect")},
+        {"two.bin", member("#K")},
+    }));
+    ASSERT_EQ(1, kyArcRelocateInBlock(block.data(), block.size));
+    struct Case {
+        const char* name;
+        int result;
+        char mark;
+    };
+    const Case cases[] = {
+        {"GOOD.KYB", 1, '!'},    // relocated within its entry's size
+        {"BAD.KYB", 0, '#'},     // refused by its entry's size, left as stored
+        {"MARKED.KYB", 0, '#'},  // checked as it stands, not trusted
+        {"FX.KYE", 0, '#'},      // a kind without a sized handler
+        {"TWO.BIN", 0, '#'},     // too small to hold a tag: its bytes are not read
+    };
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KY_ARC_ENTRY* entry = nullptr;
+        char* data = static_cast<char*>(kyArcGetByName(block.data(), c.name, &entry));
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(c.result, kyArcResolveMemberInBlock(data, entry->size));
+        EXPECT_EQ(c.mark, data[0]);
+        EXPECT_EQ(0, kyArcResolveMemberInBlock(data, entry->size));  // once only
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, errors.find("archive refused"));
+    const std::string noSized = "kind KYE cannot be prepared from a file";
+    ASSERT_NE(std::string::npos, errors.find(noSized)) << errors;
+    EXPECT_EQ(errors.find(noSized), errors.rfind(noSized));  // one line for the kind
+    char* good = static_cast<char*>(kyArcGetByName(block.data(), "GOOD.KYB", nullptr));
+    EXPECT_STREQ("inner", static_cast<char*>(kyArcGetByName(good, "IN.BIN", nullptr)));
+    char* refused = static_cast<char*>(kyArcGetByName(block.data(), "MARKED.KYB", nullptr));
+    EXPECT_EQ(nullptr, kyArcGetByIndex(refused, 0, nullptr));
+
+    // A two-byte member in a block of its own: nothing past it is read.
+    std::unique_ptr<char[]> two(new char[2]{'#', 'K'});
+    EXPECT_EQ(0, kyArcResolveMemberInBlock(two.get(), 2));
+}
+
 TEST(Rel32Test, SelfRelativeReferences) {
     struct Layout {
         Rel32<int> near;
@@ -315,11 +368,22 @@ TEST(ArcTest, AsgHandlerMarksOnce) {
     EXPECT_EQ(0, kyAsgRelocate(asg));
     EXPECT_EQ(0, kyAsgRelocate(other));
     EXPECT_EQ(0, kyAsgRelocate(nullptr));
+    // The sized form reads only a member that holds its tag.
+    char sized[] = "#ASG";
+    EXPECT_EQ(-1, kyAsgRelocateInBlock(sized, 3));
+    EXPECT_EQ('#', sized[0]);
+    EXPECT_EQ(1, kyAsgRelocateInBlock(sized, 4));
+    EXPECT_EQ('!', sized[0]);
 }
 
 int gCalls = 0;
 int countingHandler(void*) {
     ++gCalls;
+    return 1;
+}
+size_t gSizedSize = 0;
+int countingSizedHandler(void*, size_t size) {
+    gSizedSize = size;
     return 1;
 }
 
@@ -331,7 +395,9 @@ TEST(ArcTest, ZzRegistryHoldsSixteenKinds) {
     char tag[4] = "T00";
     for (int i = 0; i < 12; ++i) {
         tag[2] = static_cast<char>('A' + i);
-        EXPECT_EQ(1, kyArcRegisterType(tag, countingHandler)) << tag;
+        EXPECT_EQ(1,
+                  kyArcRegisterType(tag, countingHandler, i == 0 ? countingSizedHandler : nullptr))
+            << tag;
     }
     EXPECT_EQ(-1, kyArcRegisterType("ZZZ", countingHandler));
     EXPECT_EQ(-1, kyArcRegisterType("KYA", countingHandler));
@@ -345,6 +411,18 @@ TEST(ArcTest, ZzRegistryHoldsSixteenKinds) {
     EXPECT_EQ(0, kyArcResolveMember(kya));
     EXPECT_EQ(0, kyArcResolveMember(done));
     EXPECT_EQ(0, kyArcResolveMember(unknown));
+    EXPECT_EQ(1, gCalls);
+
+    // From a file: the sized handler with the member's size; a kind
+    // registered without one is not prepared.
+    char sized[] = "#T0Adata";
+    char plain[] = "#T0Bdata";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, kyArcResolveMemberInBlock(sized, 6));
+    EXPECT_EQ(6u, gSizedSize);
+    EXPECT_EQ(0, kyArcResolveMemberInBlock(plain, 8));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ('#', plain[0]);
     EXPECT_EQ(1, gCalls);
 }
 

@@ -166,7 +166,11 @@ TEST_F(ConfigTest, MissingFile) {
 }
 
 TEST_F(ConfigTest, BuiltInValues) {
+    ::testing::internal::CaptureStderr();
     kyConfigUseBuiltIn();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "main.conf not used: starting on the built-in values (1280 x 720 windowed, English, "
+              "keyboard: arrow keys, Z, X, A, S, Enter).\n");
     ASSERT_NE(kyConfig, nullptr);
     EXPECT_EQ(kyConfig->width, 1280);
     EXPECT_EQ(kyConfig->height, 720);
@@ -178,9 +182,11 @@ TEST_F(ConfigTest, BuiltInValues) {
     const uint32_t keys[9] = {0xCB, 0xCD, 0xC8, 0xD0, 0x2C, 0x2D, 0x1E, 0x1F, 0x1C};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(kyConfig->keys[i], keys[i]);
-    // A loaded record is kept.
+    // A loaded record is kept, and nothing is said.
     KY_CONFIG* loaded = kyConfig;
+    ::testing::internal::CaptureStderr();
     kyConfigUseBuiltIn();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(kyConfig, loaded);
 }
 

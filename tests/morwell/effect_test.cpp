@@ -175,7 +175,8 @@ TEST(EffectData, DataThatWouldLeaveItsMemberIsRefusedAndLeftAsStored) {
                 continue;
             }
             KyeBlock block(bytes);
-            EXPECT_EQ(0, trusted ? kyEffectDataRelocate(block.data()) : block.resolve());
+            EXPECT_EQ(trusted ? 0 : -1,
+                      trusted ? kyEffectDataRelocate(block.data()) : block.resolve());
             // Lowered so that nothing takes it for effect data again.
             EXPECT_EQ(0, std::memcmp(block.data(), "#kye", 4));
             EXPECT_EQ(0, std::memcmp(block.data() + 4, bytes.data() + 4, bytes.size() - 4));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/system/gs_app.h"
+#include "tools/datakit/datakit.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ protected:
         if (workDir.empty())
             return;
         unlink(output.c_str());
+        unlink((workDir + "/main.conf").c_str());
         rmdir(workDir.c_str());
         unlink((lockDir + "/{3C8A51E2-94B7-4D06-A2F1-6E05B9D7C418}.lock").c_str());
         rmdir(lockDir.c_str());
@@ -116,6 +118,8 @@ TEST_F(ProgramRun, OpensItsWindowAndEndsWhenTheCloseIsConfirmed) {
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
     EXPECT_TRUE(outputHas("close request to a 1280x720 window")) << readFile(output);
     EXPECT_TRUE(outputHas("answered yes")) << readFile(output);
+    // Without a main.conf it says what it starts on.
+    EXPECT_TRUE(outputHas("starting on the built-in values")) << readFile(output);
     // The guard went with the process.
     setenv("QUARN_LOCK_DIR", lockDir.c_str(), 1);
     HANDLE guard = CreateMutexA(nullptr, FALSE, GS_MUTEX_NAME);
@@ -137,6 +141,20 @@ TEST_F(ProgramRun, AnsweringNoKeepsRunningUntilSignalled) {
     EXPECT_TRUE(outputHas("Ending on signal.")) << readFile(output);
 }
 
+TEST_F(ProgramRun, SoundStartsAndStopsCleanlyWithAndWithoutADevice) {
+    // SDL's dummy driver opens a device; a driver that does not exist leaves
+    // the kit's own dummy output.
+    for (const char* driver : {"dummy", "quarn-no-such-driver"}) {
+        const pid_t pid = start({{"SDL_AUDIODRIVER", driver},
+                                 {"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                                 {"QUARN_TEST_CLOSE_AFTER_FRAMES", "20"}});
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << driver << readFile(output);
+        EXPECT_FALSE(outputHas("kySound:")) << driver << readFile(output);
+        EXPECT_EQ(outputHas("the dummy output runs instead"), std::string(driver) != "dummy")
+            << driver << readFile(output);
+    }
+}
+
 TEST_F(ProgramRun, SecondInstanceEndsAtOnceWithoutAWindow) {
     setenv("QUARN_LOCK_DIR", lockDir.c_str(), 1);
     HANDLE guard = CreateMutexA(nullptr, FALSE, GS_MUTEX_NAME);
@@ -148,6 +166,19 @@ TEST_F(ProgramRun, SecondInstanceEndsAtOnceWithoutAWindow) {
     EXPECT_FALSE(outputHas("close request")) << readFile(output);
     EXPECT_FALSE(outputHas("main.conf")) << "the configuration is not read";
     CloseHandle(guard);
+}
+
+TEST_F(ProgramRun, AWindowTheDisplayCannotHoldEndsWithItsReasonAndExitCodeOne) {
+    DkMainConf conf;
+    conf.width = 30000;
+    conf.height = 20000;
+    ASSERT_TRUE(dkWriteFile(workDir + "/main.conf", dkWriteMainConf(conf)));
+    const pid_t pid =
+        start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"}, {"QUARN_TEST_CLOSE_AFTER_FRAMES", "20"}});
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(30)), 1) << readFile(output);
+    EXPECT_TRUE(outputHas("could not open its window of 30000 x 20000")) << readFile(output);
+    EXPECT_TRUE(outputHas("MessageBox \"Glimmerun\" answered")) << readFile(output);
+    EXPECT_FALSE(outputHas("close request")) << readFile(output);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 // end of the program when no device can be made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "library/morwell/source/library/ky_app.h"
+#include "library/morwell/source/library/ky_config.h"
 #include "library/morwell/source/library/ky_device.h"
 #include "library/morwell/source/library/ky_thread.h"
 #include "platform/d3d9/d3d9_layer.h"
@@ -153,6 +155,26 @@ TEST_F(DevicePath, ThreeTriesInOrder) {
         EXPECT_EQ(creationArgs(), c.created);
         kyDeviceRelease();
     }
+}
+
+TEST_F(DevicePath, AnAdapterTheSystemLacksGivesAdapterZeroWithOneLine) {
+    KY_CONFIG config = kyConfigBuiltIn;
+    kyConfig = &config;
+    for (int adapter : {0, 1, 5, -1}) {
+        SCOPED_TRACE(adapter);
+        config.adapter = static_cast<int8_t>(adapter);
+        kyDeviceInitParams(nullptr, 0);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(kyDeviceCreate(), S_OK);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(kyDeviceGet(), nullptr);
+        const std::string line =
+            "display adapter " + std::to_string(adapter) + " of main.conf does not exist";
+        EXPECT_EQ(errors.find(line) != std::string::npos, adapter != 0) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), adapter != 0 ? 1 : 0);
+        kyDeviceRelease();
+    }
+    kyConfig = nullptr;
 }
 
 TEST_F(DevicePath, DisplayRateSetsTheIntervalAndTheFrameFactors) {

@@ -260,6 +260,67 @@ TEST_F(FileQueueTest, ListsBuildAnArchiveInMemory) {
     EXPECT_NE(std::find(kit().loads.begin(), kit().loads.end(), "DIR\\TWO.BIN"), kit().loads.end());
 }
 
+TEST_F(FileQueueTest, ListEntriesWithNothingToLoadStayEmptyMembersAndTheListCompletes) {
+    const std::string longest = std::string(27, 'L') + ".BIN";  // 31 characters
+    const std::string tooLong = "DIR\\" + std::string(40, 'X') + ".BIN";
+    kit().files["ONE.BIN"] = "one";
+    kit().files[longest] = "longest";
+    kit().files["EMPTY.BIN"] = "";
+    kit().files["DIR/TWO.BIN"] = "two";
+    kit().files["LATER.BIN"] = "later";
+    kit().files["LIST.TXT"] = "ONE.BIN\r\n" + tooLong + " 1 2\r\nMISSING.BIN\r\nEMPTY.BIN\r\n" +
+                              longest + "\r\nDIR\\TWO.BIN 3 4\r\n$";
+    testing::internal::CaptureStderr();
+    KY_FILE_REQUEST* list = kyFileRequestList("LIST.TXT", nullptr);
+    KY_FILE_REQUEST* later = kyFileRequest("LATER.BIN", nullptr, 0);
+    stepUntilComplete(later);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(KY_FILE_STATE_COMPLETE, list->state);
+    ASSERT_EQ(KY_FILE_STATE_COMPLETE, later->state);
+    // Nothing was asked for the empty members.
+    EXPECT_EQ(
+        (std::vector<std::string>{"LIST.TXT", "ONE.BIN", longest, "DIR\\TWO.BIN", "LATER.BIN"}),
+        kit().loads);
+    // Each reported once, the long one by its whole path.
+    EXPECT_EQ(1u, count(errors, tooLong));
+    EXPECT_EQ(1u, count(errors, "MISSING.BIN"));
+    EXPECT_EQ(0u, count(errors, "EMPTY.BIN"));
+
+    const uint32_t size = list->fileSize;
+    char* arc = static_cast<char*>(take(list));
+    ASSERT_EQ(1, kyArcRelocateInBlock(arc, size));
+    const struct {
+        const char* content;
+        int32_t word;
+    } members[] = {{"one", 0}, {"", 2}, {"", 0}, {"", 0}, {"longest", 0}, {"two", 4}};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        KY_ARC_ENTRY* entry = nullptr;
+        const char* data = static_cast<const char*>(kyArcGetByIndex(arc, i, &entry));
+        ASSERT_NE(nullptr, entry);
+        EXPECT_EQ(std::strlen(members[i].content), entry->size);
+        EXPECT_EQ(0, std::memcmp(data, members[i].content, entry->size));
+        EXPECT_EQ(members[i].word, entry->word);
+    }
+    kyHeapFree(arc);
+    kyHeapFree(take(later));
+}
+
+TEST_F(FileQueueTest, AListTooLargeForOneBlockIsNotStartable) {
+    kit().files["BIG.BIN"] = "big";
+    kit().sizes["BIG.BIN"] = 0x7FFFF000;  // three of them pass 4 GB
+    kit().files["LIST.TXT"] = "BIG.BIN\r\nBIG.BIN\r\nBIG.BIN\r\n$";
+    testing::internal::CaptureStderr();
+    KY_FILE_REQUEST* list = kyFileRequestList("LIST.TXT", nullptr);
+    for (int i = 0; i < 4; ++i) {
+        kySystemServer();
+    }
+    EXPECT_EQ(1u, count(testing::internal::GetCapturedStderr(), "too large"));
+    EXPECT_EQ(KY_FILE_STATE_NOT_STARTABLE, list->state);
+    EXPECT_EQ((std::vector<std::string>{"LIST.TXT"}), kit().loads);
+    kyFileRelease(list, 0);
+}
+
 TEST_F(FileQueueTest, ListMembersRunBeforeLaterRequests) {
     kit().files["ONE.BIN"] = "one";
     kit().files["LATER.BIN"] = "later";

@@ -179,8 +179,12 @@ CriError criFsBinder_Destroy(CriFsBinderHn binder) {
     return CRIERR_OK;
 }
 CriError criFsBinder_GetFileSize(CriFsBinderHn binder, const CriChar8* path, CriSint64* size) {
-    auto it = gKit.files.find(locate(binder, path));
+    const std::string where = locate(binder, path);
+    auto it = gKit.files.find(where);
     *size = it == gKit.files.end() ? -1 : static_cast<CriSint64>(it->second.size());
+    if (auto reported = gKit.sizes.find(where); reported != gKit.sizes.end()) {
+        *size = reported->second;
+    }
     return CRIERR_OK;
 }
 CriError criFsBinder_GetFileSizeById(CriFsBinderHn binder, CriSint32 id, CriSint64* size) {

@@ -2,6 +2,7 @@
 // switches for the cases a test needs (failed reads, held loads).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 struct RecordingKit {
     std::map<std::string, std::string> files;  // by path with '/' separators
     std::vector<std::string> loads;            // paths as handed to each load
+    std::map<std::string, int64_t> sizes;      // sizes reported instead of the contents' own
     int stops = 0;
     int failLoads = 0;       // so many loads end in an error
     bool holdLoads = false;  // loads stay loading while set

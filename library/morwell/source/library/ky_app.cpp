@@ -1,6 +1,7 @@
 #include "library/morwell/source/library/ky_app.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -137,7 +138,15 @@ void kyAppInitWindow(const char* title, int width, int height, int backBufferFor
     kyWindowRegisterClass(instance);
     kyWindowCreate(title, 0, 0, width, height, options);
     if (kyWindow == nullptr || kyWindow->window == nullptr) {
-        return;
+        // Nothing runs without the window: say why and end, as without a device.
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "Glimmerun could not open its window of %d x %d.\nThe display may not hold "
+                      "that size: check the window size in main.conf.",
+                      width, height);
+        std::fprintf(stderr, "kyAppInitWindow: %s\n", text);
+        MessageBoxA(nullptr, text, "Glimmerun", MB_OK);
+        std::exit(EXIT_FAILURE);
     }
     kyWindow->handler = kyAppMessage;
     kyWindow->idle = kyAppFrame;
@@ -341,8 +350,8 @@ bool kyQuitConfirm() {
     static constexpr const char* kCaption = "Glimmerun";
     static constexpr const char* kTexts[6] = {
         "Are you sure you want to quit Glimmerun ?\nYour progress will not be saved!",
-        "Sind Sie sicher, dass Sie Glimmerun beenden wollen?\nIhr Fortschritt wird nicht "
-        "gespeichert.",
+        ("Sind Sie sicher, dass Sie Glimmerun beenden wollen?\nIhr Fortschritt wird nicht "
+         "gespeichert."),
         "¿Seguro que quieres salir de Glimmerun?\nTu progreso no será guardado.",
         "Êtes-vous sûr de vouloir quitter Glimmerun ?\nVotre progression ne sera pas sauvegardée !",
         "Sei sicuro di voler uscire da Glimmerun?\nI tuoi progressi non saranno salvati!",
@@ -350,7 +359,13 @@ bool kyQuitConfirm() {
     };
     const int language = kyConfig != nullptr ? kyConfig->language : 0;
     const char* text = (language >= 1 && language <= 5) ? kTexts[language] : kTexts[0];
-    return MessageBox(nullptr, text, kCaption, MB_YESNO) == IDYES;
+    const int answer = MessageBox(nullptr, text, kCaption, MB_YESNO);
+    if (answer == 0) {
+        // The player asked to close: without a box to ask in, the close goes ahead.
+        std::fprintf(stderr, "kyQuitConfirm: the confirmation cannot be shown; closing\n");
+        return true;
+    }
+    return answer == IDYES;
 }
 
 int kyWindowIsInactive() { return closing.load() ? 0 : focusLost.load(); }

@@ -13,10 +13,12 @@
 
 namespace {
 
+// The texture bundle kind has no sized handler yet: its members are prepared
+// only from data built in memory.
 KY_ARC_TYPE gArcTypes[KY_ARC_TYPE_MAX] = {
-    {kyArcSetup, "KYB"},
-    {kyEffectDataRelocate, "KYE"},
-    {kyTxbRelocate, "TXB"},
+    {kyArcSetup, "KYB", kyArcSetupInBlock, false},
+    {kyEffectDataRelocate, "KYE", kyEffectDataRelocateInBlock, false},
+    {kyTxbRelocate, "TXB", nullptr, false},
 };
 int gArcTypeCount = 3;
 
@@ -41,7 +43,7 @@ bool textEquals(const char* text, size_t length, const char* wanted) {
     return std::strlen(wanted) == length && std::memcmp(text, wanted, length) == 0;
 }
 
-const KY_ARC_TYPE* findType(const char* tag) {
+KY_ARC_TYPE* findType(const char* tag) {
     for (int i = 0; i < gArcTypeCount; ++i) {
         if (std::memcmp(gArcTypes[i].tag, tag, 3) == 0) {
             return &gArcTypes[i];
@@ -175,29 +177,39 @@ const char* checkBlock(const KY_ARC_HEADER* arc, size_t size, bool relocated) {
 }
 
 int resolve(void* data, size_t size, bool bounded) {
-    if (data == nullptr) {
+    // A bounded member must hold its tag before a byte of it is read.
+    if (data == nullptr || (bounded && size < 4)) {
         return 0;
     }
     char* bytes = static_cast<char*>(data);
-    if (bytes[0] == '!' || gArcTypeCount == 0) {
+    if (bytes[0] == '!') {
+        // From a file, a nested archive that reads as relocated is checked, not trusted.
+        if (bounded && std::memcmp(bytes + 1, "KYB", 3) == 0) {
+            kyArcSetupInBlock(data, size);
+        }
         return 0;
     }
-    const KY_ARC_TYPE* type = findType(bytes + 1);
+    if (gArcTypeCount == 0) {
+        return 0;
+    }
+    KY_ARC_TYPE* type = findType(bytes + 1);
     if (type == nullptr) {
         return 0;
     }
-    if (bounded && type->handler == kyArcSetup) {
-        // A refused nested archive stays as stored, so look-ups on it find nothing.
-        if (kyArcSetupInBlock(data, size) < 0) {
-            return 0;
-        }
-    } else if (bounded && type->handler == kyEffectDataRelocate) {
-        // Effect data from a file is checked against its member's size.
-        if (kyEffectDataRelocateInBlock(data, size) == 0) {
-            return 0;
-        }
-    } else {
+    if (!bounded) {
         type->handler(data);
+    } else if (type->sizedHandler == nullptr) {
+        if (!type->reported) {
+            type->reported = true;
+            std::fprintf(stderr,
+                         "kyArc: members of kind %.3s cannot be prepared from a file (no sized "
+                         "handler); left as stored\n",
+                         type->tag);
+        }
+        return 0;
+    } else if (type->sizedHandler(data, size) < 0) {
+        // Refused: it stays as stored, so look-ups on a nested archive find nothing.
+        return 0;
     }
     bytes[0] = '!';
     return 1;
@@ -287,10 +299,8 @@ int kyArcSetupInBlock(void* archive, size_t size) {
             if (data == nullptr || entries[i].size < 4 || !handled.insert(data).second) {
                 continue;
             }
-            if (data[0] == '!' && std::memcmp(data + 1, "KYB", 3) == 0) {
-                // A nested archive that reads as relocated is checked, not trusted.
-                kyArcSetupInBlock(data, entries[i].size);
-            } else if (relocated == 1) {
+            // A second set-up prepares nothing, but checks nested archives again.
+            if (relocated == 1 || data[0] == '!') {
                 resolve(data, entries[i].size, true);
             }
         }
@@ -301,7 +311,9 @@ int kyArcSetupInBlock(void* archive, size_t size) {
 
 int kyArcResolveMember(void* data) { return resolve(data, 0, false); }
 
-int kyArcRegisterType(const char* tag, KY_ARC_HANDLER handler) {
+int kyArcResolveMemberInBlock(void* data, size_t size) { return resolve(data, size, true); }
+
+int kyArcRegisterType(const char* tag, KY_ARC_HANDLER handler, KY_ARC_SIZED_HANDLER sizedHandler) {
     if (gArcTypeCount >= KY_ARC_TYPE_MAX) {
         return -1;
     }
@@ -312,6 +324,8 @@ int kyArcRegisterType(const char* tag, KY_ARC_HANDLER handler) {
     row.handler = handler;
     std::memcpy(row.tag, tag, 3);
     row.tag[3] = 0;
+    row.sizedHandler = sizedHandler;
+    row.reported = false;
     return 1;
 }
 
@@ -415,4 +429,8 @@ int kyAsgRelocate(void* data) {
     }
     bytes[0] = '!';
     return 1;
+}
+
+int kyAsgRelocateInBlock(void* data, size_t size) {
+    return data != nullptr && size >= 4 ? kyAsgRelocate(data) : -1;
 }

@@ -44,10 +44,16 @@ static_assert(offsetof(KY_ARC_HEADER, names) == 28);
 
 // A member-kind handler: prepares the member whose data it is given.
 typedef int (*KY_ARC_HANDLER)(void* data);
+// Its bounded form, for members of data loaded from a file: reads and writes
+// nothing outside the member's `size` bytes; negative when it refuses the
+// member (which is then left as stored).
+typedef int (*KY_ARC_SIZED_HANDLER)(void* data, size_t size);
 
 struct KY_ARC_TYPE {
     KY_ARC_HANDLER handler;
-    char tag[4];  // three characters and a terminator
+    char tag[4];                        // three characters and a terminator
+    KY_ARC_SIZED_HANDLER sizedHandler;  // null: the kind cannot be prepared from a file
+    bool reported;                      // a member refused for the lack of it was reported
 };
 
 constexpr int KY_ARC_TYPE_MAX = 16;
@@ -63,16 +69,25 @@ int kyArcRelocate(void* archive);
 int kyArcRelocateInBlock(void* archive, size_t size);
 
 // Relocates and prepares every member; 0 when already relocated, else 1.
+// Trusts the archive: for archives built in memory or into the program.
 int kyArcSetup(void* archive);
-// Bounded form: -1 when refused; a nested archive is bounded by its entry's
-// size and is left unprepared when it is refused.
+// Bounded form: -1 when refused; members are prepared through the sized
+// handlers, so a nested archive is bounded by its entry's size and is left
+// unprepared when it is refused.
 int kyArcSetupInBlock(void* archive, size_t size);
 
-// 1 when a registered handler prepared the member, else 0.
+// 1 when a registered handler prepared the member, else 0. Trusts the
+// member: for data built in memory or into the program.
 int kyArcResolveMember(void* data);
+// The same for a member of data loaded from a file, bounded by its size (the
+// size in its archive entry): a member too small to hold a tag, or of a kind
+// without a sized handler, is not prepared (0, with one line per kind).
+int kyArcResolveMemberInBlock(void* data, size_t size);
 
 // -1 when the registry is full, 0 when the tag is already there, 1 when added.
-int kyArcRegisterType(const char* tag, KY_ARC_HANDLER handler);
+// A kind whose members come from files registers its sized handler as well.
+int kyArcRegisterType(const char* tag, KY_ARC_HANDLER handler,
+                      KY_ARC_SIZED_HANDLER sizedHandler = nullptr);
 
 // Look-ups: null (and null stored in *entry) when nothing matches, the index
 // is out of range or the archive is not relocated.
@@ -81,5 +96,7 @@ void* kyArcGetByName(void* archive, const char* name, KY_ARC_ENTRY** entry);
 void* kyArcFindByExtension(void* archive, const char* extension, const void* previous,
                            KY_ARC_ENTRY** entry);
 
-// The "ASG" handler: marks the member prepared; nothing else to do.
+// The "ASG" handler: marks the member prepared; nothing else to do. The
+// sized form only checks that the member holds its tag.
 int kyAsgRelocate(void* data);
+int kyAsgRelocateInBlock(void* data, size_t size);

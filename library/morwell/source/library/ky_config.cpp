@@ -85,6 +85,10 @@ void kyConfigFree() {
 }
 
 void kyConfigUseBuiltIn() {
-    if (kyConfig == nullptr)
-        kyConfig = new KY_CONFIG(kyConfigBuiltIn);
+    if (kyConfig != nullptr)
+        return;
+    kyConfig = new KY_CONFIG(kyConfigBuiltIn);
+    std::fprintf(stderr,
+                 "main.conf not used: starting on the built-in values (1280 x 720 windowed, "
+                 "English, keyboard: arrow keys, Z, X, A, S, Enter).\n");
 }

@@ -47,5 +47,5 @@ void kyConfigLoad();
 // The same from a given path (the file name is the only difference).
 void kyConfigLoadFrom(const char* path);
 void kyConfigFree();
-// Installs a copy of kyConfigBuiltIn when no record is loaded.
+// Installs a copy of kyConfigBuiltIn when no record is loaded, and says so on stderr.
 void kyConfigUseBuiltIn();

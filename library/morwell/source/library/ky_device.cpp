@@ -78,8 +78,17 @@ void saveWindowRects() {
 }
 
 UINT configuredAdapter() {
-    // The configuration's adapter byte is signed; a negative one names no adapter.
+    // The configuration's adapter byte is signed; one the system does not have
+    // (a negative one included) would make every creation try fail.
     const int adapter = kyConfig != nullptr ? kyConfig->adapter : 0;
+    const UINT count = direct3d != nullptr ? direct3d->GetAdapterCount() : 0;
+    if (adapter < 0 || static_cast<UINT>(adapter) >= count) {
+        std::fprintf(stderr,
+                     "kyDevice: display adapter %d of main.conf does not exist (%u adapters); "
+                     "using adapter 0\n",
+                     adapter, count);
+        return 0;
+    }
     return static_cast<UINT>(adapter);
 }
 

@@ -119,6 +119,7 @@ bool hasTag(const void* data) {
     return std::memcmp(static_cast<const char*>(data) + 1, "KYE", 3) == 0;
 }
 
+// 1 resolved, 0 not effect data, -1 refused.
 int relocate(void* data, uint64_t size) {
     if (data == nullptr || !hasTag(data)) {
         return 0;
@@ -130,7 +131,7 @@ int relocate(void* data, uint64_t size) {
         std::fprintf(stderr, "kyEffectDataRelocate: effect refused (%s, offset 0x%x)\n", reason,
                      at);
         std::memcpy(base + 1, "kye", 3);
-        return 0;
+        return -1;
     }
     KY_EFFECT_DATA* header = reinterpret_cast<KY_EFFECT_DATA*>(base);
     header->root.relocate(base);
@@ -146,7 +147,7 @@ int relocate(void* data, uint64_t size) {
 
 }  // namespace
 
-int kyEffectDataRelocate(void* data) { return relocate(data, UINT32_MAX); }
+int kyEffectDataRelocate(void* data) { return relocate(data, UINT32_MAX) > 0 ? 1 : 0; }
 
 int kyEffectDataRelocateInBlock(void* data, size_t size) { return relocate(data, size); }
 

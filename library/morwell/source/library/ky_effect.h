@@ -253,7 +253,7 @@ int kyEffectDataRelocate(void* data);
 // must have frames, and emission rates must stay below 2^24 (larger ones
 // could no longer be counted down). A refused member is left unresolved with
 // its tag lowered to "kye", so that nothing takes it for effect data later;
-// 0 and one message.
+// -1 and one message. 0 for null data or data not tagged "KYE".
 int kyEffectDataRelocateInBlock(void* data, size_t size);
 
 // 1 when the data is resolved effect data (marker '!', tag "KYE").

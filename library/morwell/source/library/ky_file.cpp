@@ -1,6 +1,7 @@
 // File access and the file request queue.
 #include "library/morwell/source/library/ky_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +17,8 @@ constexpr uint32_t kKitHeapSize = 2 * 1024 * 1024;
 constexpr uint32_t kRootRelative = 8;
 constexpr uint32_t kBinderBound = 1;
 constexpr uint32_t kBinderBinding = 2;
-constexpr uint32_t kListPathMax = 31;
+// The largest file a request reads, and the largest archive a list builds.
+constexpr uint32_t kMaxRequestBytes = 0x7FFFF800;
 
 struct FileLayer {
     KY_FILE_REQUEST* requests = nullptr;
@@ -49,6 +51,7 @@ FileLayer gFile;
 char gRootPath[260] = "";
 
 uint32_t roundUp(uint32_t value, uint32_t unit) { return (value + unit - 1) / unit * unit; }
+uint64_t roundUp64(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; }
 
 void copyName(char* out, const char* in) {
     std::strncpy(out, in, KY_FILE_PATH_MAX + 1);
@@ -163,7 +166,7 @@ void startLoad(KY_FILE_REQUEST* r) {
     } else {
         criFsBinder_GetFileSize(binder, path, &fileSize);
     }
-    if (fileSize < 0 || fileSize > 0x7FFFF800) {
+    if (fileSize < 0 || fileSize > kMaxRequestBytes) {
         // Missing, or too large for a request's sizes: never started.
         r->state = KY_FILE_STATE_NOT_STARTABLE;
         reportOnce(r, fileSize < 0 ? "file not found" : "file too large");
@@ -366,97 +369,16 @@ KY_FILE_REQUEST* newMount(int binder, const char* path, uint32_t flags) {
 
 // ---- lists ----
 
-struct ListEntry {
-    char path[kListPathMax + 1];
-    const char* name;  // the part of path after its last backslash
-    int32_t numbers[4];
-    uint32_t size;
-    uint32_t offset;
-};
-
-struct ListReader {
-    const char* p;
-    const char* end;
-    bool done = false;
-
-    bool atLineEnd() const { return p == end || *p == '\r' || *p == '\n'; }
-    void skipBlanks() {
-        while (p < end && (*p == ' ' || *p == '\t')) {
-            ++p;
-        }
-    }
-    // Skips the rest of the line; a '$' in it ends the list.
-    void skipLine() {
-        while (p < end && *p != '\n') {
-            if (*p == '$') {
-                done = true;
-                return;
-            }
-            ++p;
-        }
-        if (p < end) {
-            ++p;
-        }
-    }
-    // The next token up to a blank or the line end.
-    size_t token(const char** start) {
-        *start = p;
-        while (!atLineEnd() && *p != ' ' && *p != '\t') {
-            ++p;
-        }
-        return static_cast<size_t>(p - *start);
-    }
-    // Parses one entry into e (when given); false at the end of the list.
-    bool next(ListEntry* e) {
-        while (!done) {
-            skipBlanks();
-            if (p == end || *p == '$') {
-                done = true;
-                break;
-            }
-            if (*p == '#' || *p == '<' || *p == '\r' || *p == '\n') {
-                skipLine();
-                continue;
-            }
-            const char* start;
-            const size_t length = token(&start);
-            int32_t numbers[4] = {0, 0, 0, 0};
-            for (int i = 0; i < 4; ++i) {
-                skipBlanks();
-                if (atLineEnd() || *p == '#' || *p == '$') {
-                    break;
-                }
-                const char* field;
-                const size_t fieldLength = token(&field);
-                char digits[16] = {};
-                std::memcpy(digits, field, fieldLength < 15 ? fieldLength : 15);
-                numbers[i] = static_cast<int32_t>(std::strtol(digits, nullptr, 10));
-            }
-            skipLine();
-            if (e != nullptr) {
-                std::memset(e, 0, sizeof *e);
-                if (length > kListPathMax) {
-                    std::fprintf(stderr, "kyFile: list path longer than %u characters: %.*s\n",
-                                 kListPathMax, static_cast<int>(length), start);
-                } else {
-                    std::memcpy(e->path, start, length);
-                }
-                std::memcpy(e->numbers, numbers, sizeof numbers);
-                const char* slash = std::strrchr(e->path, '\\');
-                e->name = slash ? slash + 1 : e->path;
-            }
-            return true;
-        }
-        return false;
-    }
-};
-
 void issueListMember(KY_FILE_REQUEST* list) {
     KY_ARC_HEADER* arc = static_cast<KY_ARC_HEADER*>(list->buffer);
+    const KY_ARC_ENTRY* entries =
+        reinterpret_cast<const KY_ARC_ENTRY*>(reinterpret_cast<char*>(arc) + 32);
+    // Empty members (a path too long, a file missing or empty) have nothing to load.
+    while (list->loaded < arc->count && entries[list->loaded].size == 0) {
+        ++list->loaded;
+    }
     if (list->loaded < arc->count) {
         const uint32_t index = list->loaded;
-        const KY_ARC_ENTRY* entries =
-            reinterpret_cast<const KY_ARC_ENTRY*>(reinterpret_cast<char*>(arc) + 32);
         const char* paths = reinterpret_cast<const char*>(arc) + 32 + 48 * arc->count;
         char path[65];
         std::memcpy(path, paths + 64 * index, 64);
@@ -485,74 +407,109 @@ void issueListMember(KY_FILE_REQUEST* list) {
     }
 }
 
-// Builds the archive of a loaded list; false when it could not be allocated.
-bool buildList(KY_FILE_REQUEST* r) {
+enum class ListBuild { Built, Retry, Refused };
+
+// Builds the archive of a loaded list: Retry when its memory could not be
+// allocated yet, Refused when it would be larger than a request can hold.
+ListBuild buildList(KY_FILE_REQUEST* r) {
     const char* text = static_cast<const char*>(r->buffer);
-    ListReader counter{text, text + r->fileSize};
-    uint32_t count = 0;
-    while (counter.next(nullptr)) {
+    KY_FILE_LIST_READER counter;
+    kyFileListBegin(&counter, text, r->fileSize);
+    uint64_t count = 0;
+    while (kyFileListNext(&counter, nullptr)) {
         ++count;
     }
-    ListEntry* entries =
-        static_cast<ListEntry*>(kyHeapAlloc(sizeof(ListEntry) * (count ? count : 1), 1));
-    if (entries == nullptr) {
-        return false;
-    }
-    ListReader reader{text, text + r->fileSize};
-    CriFsBinderHn binder = requestBinder(r);
     // Header, entry table, names (32 bytes each) and paths (64 bytes each), then the members.
-    const uint32_t dataOffset = roundUp(32 + 112 * count, 64);
-    uint32_t offset = dataOffset;
-    uint32_t total = offset;
-    for (uint32_t i = 0; i < count; ++i) {
-        ListEntry& e = entries[i];
-        reader.next(&e);
+    const uint64_t dataOffset = roundUp64(32 + 112 * count, 64);
+    if (dataOffset > kMaxRequestBytes) {
+        return ListBuild::Refused;
+    }
+    struct Member {
+        KY_FILE_LIST_ENTRY line;
+        uint32_t size;
+        uint32_t offset;
+        bool found;
+    };
+    Member* members = static_cast<Member*>(kyHeapAlloc(sizeof(Member) * (count ? count : 1), 1));
+    if (members == nullptr) {
+        return ListBuild::Retry;
+    }
+    KY_FILE_LIST_READER reader;
+    kyFileListBegin(&reader, text, r->fileSize);
+    CriFsBinderHn binder = requestBinder(r);
+    uint64_t total = dataOffset;
+    for (uint64_t i = 0; i < count; ++i) {
+        Member& m = members[i];
+        kyFileListNext(&reader, &m.line);
         CriSint64 size = -1;
-        if (e.path[0] != 0) {
-            criFsBinder_GetFileSize(binder, e.path, &size);
+        if (m.line.path[0] != 0) {
+            criFsBinder_GetFileSize(binder, m.line.path, &size);
         }
-        e.size = size < 0 ? 0 : static_cast<uint32_t>(size);
-        e.offset = offset;
-        total = offset + roundUp(e.size, KY_FILE_SECTOR);
-        offset = total;
+        m.found = size >= 0;
+        m.size = size < 0 || size > kMaxRequestBytes ? 0 : static_cast<uint32_t>(size);
+        m.offset = static_cast<uint32_t>(std::min<uint64_t>(total, kMaxRequestBytes));
+        total += roundUp64(m.size, KY_FILE_SECTOR);
+    }
+    if (total > kMaxRequestBytes) {
+        kyHeapFree(members);
+        return ListBuild::Refused;
     }
     char* arc = static_cast<char*>(r->buffer);
     if (r->ownsBuffer) {
-        arc = static_cast<char*>(kyHeapAlloc(total, 0));
+        arc = static_cast<char*>(kyHeapAlloc(static_cast<uint32_t>(total), 0));
         if (arc == nullptr) {
-            kyHeapFree(entries);
-            return false;
+            kyHeapFree(members);
+            return ListBuild::Retry;
         }
+    }
+    // Reported here, once per list: an entry kept as an empty member keeps
+    // the indices of the members after it.
+    for (uint64_t i = 0; i < count; ++i) {
+        const KY_FILE_LIST_ENTRY& line = members[i].line;
+        if (line.writtenLength > KY_FILE_LIST_PATH_MAX) {
+            std::fprintf(stderr,
+                         "kyFile: %s: entry %llu: path longer than %zu characters, kept as an "
+                         "empty member: %.*s\n",
+                         r->path, static_cast<unsigned long long>(i), KY_FILE_LIST_PATH_MAX,
+                         static_cast<int>(line.writtenLength), line.written);
+        } else if (!members[i].found) {
+            std::fprintf(stderr,
+                         "kyFile: %s: entry %llu: file not found, kept as an empty member: %s\n",
+                         r->path, static_cast<unsigned long long>(i), line.path);
+        }
+    }
+    if (r->ownsBuffer) {
         kyHeapFree(r->buffer);
     }
     std::memset(arc, 0, total);
     KY_ARC_HEADER* header = reinterpret_cast<KY_ARC_HEADER*>(arc);
     std::memcpy(header->magic, "#KYB", 4);
     header->headerSize = 32;
-    header->count = count;
+    header->count = static_cast<uint32_t>(count);
     header->entries.setRaw(32);
-    header->dataOffset = dataOffset;
-    header->names.setRaw(32 + 16 * count);
+    header->dataOffset = static_cast<uint32_t>(dataOffset);
+    header->names.setRaw(static_cast<uint32_t>(32 + 16 * count));
     KY_ARC_ENTRY* table = reinterpret_cast<KY_ARC_ENTRY*>(arc + 32);
     char* names = arc + 32 + 16 * count;
     char* paths = arc + 32 + 48 * count;
-    for (uint32_t i = 0; i < count; ++i) {
-        const ListEntry& e = entries[i];
-        table[i].data.setRaw(e.offset);
-        table[i].size = e.size;
-        table[i].word = e.numbers[1];
-        table[i].half0 = static_cast<uint16_t>(e.numbers[2]);
-        table[i].half1 = static_cast<uint16_t>(e.numbers[3]);
-        std::strncpy(names + 32 * i, e.name, 31);
-        std::strncpy(paths + 64 * i, e.path, 63);
+    for (uint64_t i = 0; i < count; ++i) {
+        const Member& m = members[i];
+        table[i].data.setRaw(m.offset);
+        table[i].size = m.size;
+        table[i].word = m.line.numbers[1];
+        table[i].half0 = static_cast<uint16_t>(m.line.numbers[2]);
+        table[i].half1 = static_cast<uint16_t>(m.line.numbers[3]);
+        const char* slash = std::strrchr(m.line.path, '\\');
+        std::strncpy(names + 32 * i, slash ? slash + 1 : m.line.path, 31);
+        std::strncpy(paths + 64 * i, m.line.path, 63);
     }
-    kyHeapFree(entries);
+    kyHeapFree(members);
     r->buffer = arc;
-    r->size = total;
-    r->fileSize = total;
-    r->sectors = (total + KY_FILE_SECTOR - 1) / KY_FILE_SECTOR;
+    r->size = static_cast<uint32_t>(total);
+    r->fileSize = r->size;
+    r->sectors = (r->size + KY_FILE_SECTOR - 1) / KY_FILE_SECTOR;
     r->loaded = 0;
-    return true;
+    return ListBuild::Built;
 }
 
 }  // namespace
@@ -906,8 +863,14 @@ void kyFileServer() {
         finishBind(r);
         startNext();
     } else {
-        if (!buildList(r)) {
+        const ListBuild built = buildList(r);
+        if (built == ListBuild::Retry) {
             return;  // no memory for the archive yet: built again at the next step
+        }
+        if (built == ListBuild::Refused) {
+            r->state = KY_FILE_STATE_NOT_STARTABLE;
+            reportOnce(r, "list archive too large");
+            return;
         }
         unlink(r);
         r->state = KY_FILE_STATE_LOADING;
@@ -939,3 +902,88 @@ const char* kyFileGetRootPath() { return gRootPath; }
 KY_FILE_REQUEST* kyFileGetRequestPool() { return gFile.requests; }
 KY_FILE_REQUEST* kyFileGetQueueHead() { return gFile.head; }
 const KY_FILE_BINDER* kyFileGetBinder(int index) { return binderAt(index); }
+
+// ---- the list parser ----
+
+namespace {
+
+bool atLineEnd(const KY_FILE_LIST_READER* r) {
+    return r->p == r->end || *r->p == '\r' || *r->p == '\n';
+}
+
+void skipBlanks(KY_FILE_LIST_READER* r) {
+    while (r->p < r->end && (*r->p == ' ' || *r->p == '\t')) {
+        ++r->p;
+    }
+}
+
+// Skips the rest of the line; a '$' in it ends the list.
+void skipLine(KY_FILE_LIST_READER* r) {
+    while (r->p < r->end && *r->p != '\n') {
+        if (*r->p == '$') {
+            r->done = true;
+            return;
+        }
+        ++r->p;
+    }
+    if (r->p < r->end) {
+        ++r->p;
+    }
+}
+
+// The next token up to a blank or the line end.
+size_t token(KY_FILE_LIST_READER* r, const char** start) {
+    *start = r->p;
+    while (!atLineEnd(r) && *r->p != ' ' && *r->p != '\t') {
+        ++r->p;
+    }
+    return static_cast<size_t>(r->p - *start);
+}
+
+}  // namespace
+
+void kyFileListBegin(KY_FILE_LIST_READER* reader, const char* text, size_t size) {
+    reader->p = text;
+    reader->end = text + size;
+    reader->done = false;
+}
+
+bool kyFileListNext(KY_FILE_LIST_READER* r, KY_FILE_LIST_ENTRY* entry) {
+    while (!r->done) {
+        skipBlanks(r);
+        if (r->p == r->end || *r->p == '$') {
+            r->done = true;
+            break;
+        }
+        if (*r->p == '#' || *r->p == '<' || *r->p == '\r' || *r->p == '\n') {
+            skipLine(r);
+            continue;
+        }
+        const char* start;
+        const size_t length = token(r, &start);
+        int32_t numbers[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            skipBlanks(r);
+            if (atLineEnd(r) || *r->p == '#' || *r->p == '$') {
+                break;
+            }
+            const char* field;
+            const size_t fieldLength = token(r, &field);
+            char digits[16] = {};
+            std::memcpy(digits, field, fieldLength < 15 ? fieldLength : 15);
+            numbers[i] = static_cast<int32_t>(std::strtol(digits, nullptr, 10));
+        }
+        skipLine(r);
+        if (entry != nullptr) {
+            std::memset(entry, 0, sizeof *entry);
+            if (length <= KY_FILE_LIST_PATH_MAX) {
+                std::memcpy(entry->path, start, length);
+            }
+            std::memcpy(entry->numbers, numbers, sizeof numbers);
+            entry->written = start;
+            entry->writtenLength = static_cast<uint32_t>(length);
+        }
+        return true;
+    }
+    return false;
+}

@@ -107,6 +107,27 @@ void kySystemServer();
 void kyFileServer();
 void kyFileErrorCallback(const char* message, uint32_t value1, uint32_t value2);
 
+// The list parser the list requests use. An entry's path holds at most
+// KY_FILE_LIST_PATH_MAX characters; a longer one is left empty (its member is
+// kept empty, so the later members keep their indices) and `written` points at
+// it in the text.
+constexpr size_t KY_FILE_LIST_PATH_MAX = 31;
+struct KY_FILE_LIST_ENTRY {
+    char path[KY_FILE_LIST_PATH_MAX + 1];
+    int32_t numbers[4];   // missing ones read as 0
+    const char* written;  // the path as the text spells it, not terminated
+    uint32_t writtenLength;
+};
+struct KY_FILE_LIST_READER {
+    const char* p;
+    const char* end;
+    bool done;
+};
+// Reads a list text of `size` bytes; it ends at its '$' or at the end of the text.
+void kyFileListBegin(KY_FILE_LIST_READER* reader, const char* text, size_t size);
+// The next entry into *entry (not filled when null); false at the end of the list.
+bool kyFileListNext(KY_FILE_LIST_READER* reader, KY_FILE_LIST_ENTRY* entry);
+
 // What the sound layer needs of this one: the current binder's kit handle
 // (null for none), the start-up flags and the root path of root-relative mode.
 CriFsBinderHn kyFileGetCurrentBinder();

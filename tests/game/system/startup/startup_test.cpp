@@ -185,11 +185,7 @@ int zuInitShaderCache(const ZUS_SHADER_SETTINGS* settings, void* storage, int ca
     shaderStores.push_back(storage);
     return 0;
 }
-void zuReleaseShaderPrograms() { log("zuReleaseShaderPrograms"); }
-int zuResetShaderRequests() {
-    log("zuResetShaderRequests");
-    return 0;
-}
+void zuClearShaderSettings(ZUS_SHADER_SETTINGS* settings) { *settings = {}; }
 void zuResetDynamicVertexBuffer() { log("zuResetDynamicVertexBuffer"); }
 
 namespace {
@@ -293,6 +289,8 @@ TEST_F(Startup, ExitAfterPostedQuitJoinsTheDrawThreadFirst) {
     EXPECT_EQ(calls, expected);
 }
 
+// The shader cache is set up once and keeps its programs over a reset (the
+// device keeps its resources), so the models built before it still draw.
 TEST_F(Startup, DeviceHooksKeepTheirStorageAcrossResets) {
     printWorks.clear();
     shaderStores.clear();
@@ -305,16 +303,13 @@ TEST_F(Startup, DeviceHooksKeepTheirStorageAcrossResets) {
         "kyAlignedAlloc 51200",
         "zuInitShaderCache 512",
         "zuTermPrint",
-        "zuReleaseShaderPrograms",
-        "zuResetShaderRequests",
         "zuResetDynamicVertexBuffer",
         "zuInitPrint 1200 built-in",
-        "zuInitShaderCache 512",
     };
     EXPECT_EQ(calls, expected);
     ASSERT_EQ(printWorks.size(), 2u);
     EXPECT_EQ(printWorks[0], printWorks[1]);
-    EXPECT_EQ(shaderStores[0], shaderStores[1]);
+    ASSERT_EQ(shaderStores.size(), 1u);
     EXPECT_NE(printWorks[0], shaderStores[0]);
     EXPECT_EQ(lastSettings.NORMALIZE_VTX_NORMAL, 1);
     EXPECT_EQ(lastSettings.MAX_PARALLEL_LIGHT, 1);
