@@ -1,5 +1,6 @@
 // The handler tables of the particle system with their built-in rows.
 #include "library/morwell/source/library/ky_emitter.h"
+#include "library/morwell/source/library/ky_particle_draw.h"
 #include "library/morwell/source/library/ky_particle_kind.h"
 
 KY_EMITTER_KIND kyEmitterKinds[KY_EFFECT_KIND_ROWS] = {
@@ -10,11 +11,11 @@ KY_EMITTER_KIND kyEmitterKinds[KY_EFFECT_KIND_ROWS] = {
 };
 
 KY_PARTICLE_KIND kyParticleKinds[KY_EFFECT_KIND_ROWS] = {
-    {kyParticleBillboardInit, kyParticleBillboardUpdate, nullptr},
-    {kyParticleRotatingInit, kyParticleRotatingUpdate, nullptr},
-    {kyParticleStreakInit, kyParticleStreakUpdate, nullptr},
-    {kyParticleQuadInit, kyParticleQuadUpdate, nullptr},
-    {kyParticleModelInit, kyParticleModelUpdate, nullptr},
+    {kyParticleBillboardInit, kyParticleBillboardUpdate, kyParticleBillboardDraw},
+    {kyParticleRotatingInit, kyParticleRotatingUpdate, kyParticleRotatingDraw},
+    {kyParticleStreakInit, kyParticleStreakUpdate, kyParticleStreakDraw},
+    {kyParticleQuadInit, kyParticleQuadUpdate, kyParticleQuadDraw},
+    {kyParticleModelInit, kyParticleModelUpdate, kyParticleModelDraw},
 };
 
 KY_EFFECT_FORCE_PROC kyForceKinds[KY_EFFECT_KIND_ROWS] = {
