@@ -11,14 +11,7 @@
 
 namespace {
 
-// Every texel differs from its neighbours and from every other column, so a
-// shift or a blend by half a pixel shows.
-uint32_t checker(int x, int y) {
-    const uint32_t b = uint32_t(x) & 0xFF;
-    const uint32_t g = uint32_t(y) & 0xFF;
-    const uint32_t r = (uint32_t(x) >> 8) * 0x40 + ((x ^ y) & 1) * 0x20 + (uint32_t(y) >> 8) * 0x08;
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
+using gltest::checker;
 
 const D3DFORMAT kFormats[1] = {D3DFMT_A8R8G8B8};
 constexpr uint32_t kLayer = 0x20;

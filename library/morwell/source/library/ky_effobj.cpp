@@ -13,8 +13,8 @@
 #include "library/morwell/source/library/ky_effect_math.h"
 #include "library/morwell/source/library/ky_motion.h"
 #include "library/morwell/source/library/ky_particle.h"
+#include "library/morwell/source/library/ky_rtarget.h"
 #include "library/zu/zu_objbuf.h"
-#include "platform/d3dx9/d3dx9.h"
 
 namespace {
 
@@ -278,36 +278,6 @@ void releaseAndClear(T*& object) {
     }
 }
 
-ID3DXBuffer* compile(const char* source, const char* entry, const char* profile) {
-    ID3DXBuffer* code = nullptr;
-    ID3DXBuffer* errors = nullptr;
-    if (FAILED(D3DXCompileShader(source, static_cast<UINT>(std::strlen(source)), nullptr, nullptr,
-                                 entry, profile, 0, &code, &errors, nullptr))) {
-        std::fprintf(stderr, "kyEffObjExecute: %s: %s\n", entry,
-                     errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer())
-                                       : "compile failed");
-    }
-    releaseAndClear(errors);
-    return code;
-}
-
-void createShaders(IDirect3DDevice9* device) {
-    if (vertexShader == nullptr) {
-        if (ID3DXBuffer* code = compile(kEffObjVs, "EffObjVS", "vs_3_0")) {
-            device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                       &vertexShader);
-            code->Release();
-        }
-    }
-    if (pixelShader == nullptr) {
-        if (ID3DXBuffer* code = compile(kEffObjPs, "EffObjPS", "ps_3_0")) {
-            device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                      &pixelShader);
-            code->Release();
-        }
-    }
-}
-
 }  // namespace
 
 void kyEffObjInit() {
@@ -495,7 +465,8 @@ void kyEffObjExecute(const KY_DRAW_EFFECT* effect) {
     if (count < 3) {
         return;
     }
-    createShaders(device);
+    kyDrawCreateShaderPair(kEffObjVs, "EffObjVS", kEffObjPs, "EffObjPS", &vertexShader,
+                           &pixelShader, "kyEffObjExecute");
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);

@@ -147,6 +147,16 @@ void initTexture(KY_EFFECT_PARTICLE* p, Kind kind, const KY_EFFECT_NODE* node,
     }
 }
 
+// The birth size of kinds 0, 1 and 3: the start sizes times a random scale.
+template <class P, class N>
+void initScaledSize(P& out, const N* n) {
+    const float s = n->scaleMin + kyRandomFraction() * n->scaleRange;
+    out.halfWidth = n->halfWidth[0] * s;
+    out.halfHeight = n->halfHeight[0] * s;
+    out.randomScale = s;
+    out.spare = 0.0f;
+}
+
 // Kinds 0-3, random fractions drawn in the order of the steps.
 void initFlat(KY_EFFECT_BIRTH* b, Kind kind) {
     KY_EFFECT_PARTICLE* p = b->record;
@@ -163,12 +173,8 @@ void initFlat(KY_EFFECT_BIRTH* b, Kind kind) {
         case kBillboard:
         case kRotating: {
             const KY_EFFECT_BILLBOARD_NODE* n = billboardNode(node);
-            const float s = n->scaleMin + kyRandomFraction() * n->scaleRange;
             // Kinds 0 and 1 share the size fields' places.
-            p->billboard.halfWidth = n->halfWidth[0] * s;
-            p->billboard.halfHeight = n->halfHeight[0] * s;
-            p->billboard.randomScale = s;
-            p->billboard.spare = 0.0f;
+            initScaledSize(p->billboard, n);
             if (kind == kRotating) {
                 p->rotating.angle = n->angleMin + kyRandomFraction() * n->angleRange;
                 if ((node->flags & KY_EFFECT_RANDOM_SPIN) && kyRandomFraction() > 0.5f) {
@@ -188,11 +194,7 @@ void initFlat(KY_EFFECT_BIRTH* b, Kind kind) {
         }
         case kQuad: {
             const KY_EFFECT_QUAD_NODE* n = quadNode(node);
-            const float s = n->scaleMin + kyRandomFraction() * n->scaleRange;
-            p->quad.halfWidth = n->halfWidth[0] * s;
-            p->quad.halfHeight = n->halfHeight[0] * s;
-            p->quad.randomScale = s;
-            p->quad.spare = 0.0f;
+            initScaledSize(p->quad, n);
             initSpin(node, n->spinAxis, n->spinSpeed, &p->quad.orientation, &p->quad.spinAxis,
                      &p->quad.spinSpeed);
             break;
@@ -205,6 +207,14 @@ void initFlat(KY_EFFECT_BIRTH* b, Kind kind) {
 // The value at t of the life between start and end, times the instance scale.
 float lifeValue(float t, float u, float scale, float start, float end) {
     return t * scale * end + u * scale * start;
+}
+
+// The sizes of kinds 0, 1 and 3 at t of the life, and their colour.
+template <class P, class N>
+void updateScaledSize(P& out, const N* n, float t, float u, float scale, int32_t i, int32_t alpha) {
+    out.halfWidth = out.randomScale * lifeValue(t, u, scale, n->halfWidth[0], n->halfWidth[1]);
+    out.halfHeight = out.randomScale * lifeValue(t, u, scale, n->halfHeight[0], n->halfHeight[1]);
+    lifeColor(out.color, n->color[0], n->color[1], i, alpha);
 }
 
 void updateTexture(KY_EFFECT_PARTICLE* p, Kind kind, const KY_EFFECT_NODE* node,
@@ -286,13 +296,7 @@ void updateKind(KY_EFFECT_ELEMENT* e, Kind kind) {
         switch (kind) {
             case kBillboard:
             case kRotating: {
-                const KY_EFFECT_BILLBOARD_NODE* n = billboardNode(node);
-                KY_PARTICLE_BILLBOARD& b = p->billboard;
-                b.halfWidth =
-                    b.randomScale * lifeValue(t, u, scale, n->halfWidth[0], n->halfWidth[1]);
-                b.halfHeight =
-                    b.randomScale * lifeValue(t, u, scale, n->halfHeight[0], n->halfHeight[1]);
-                lifeColor(b.color, n->color[0], n->color[1], i, alpha);
+                updateScaledSize(p->billboard, billboardNode(node), t, u, scale, i, alpha);
                 if (kind == kRotating) {
                     p->rotating.angle += step * p->rotating.angularSpeed;
                 }
@@ -309,13 +313,8 @@ void updateKind(KY_EFFECT_ELEMENT* e, Kind kind) {
                 break;
             }
             case kQuad: {
-                const KY_EFFECT_QUAD_NODE* n = quadNode(node);
                 KY_PARTICLE_QUAD& q = p->quad;
-                q.halfWidth =
-                    q.randomScale * lifeValue(t, u, scale, n->halfWidth[0], n->halfWidth[1]);
-                q.halfHeight =
-                    q.randomScale * lifeValue(t, u, scale, n->halfHeight[0], n->halfHeight[1]);
-                lifeColor(q.color, n->color[0], n->color[1], i, alpha);
+                updateScaledSize(q, quadNode(node), t, u, scale, i, alpha);
                 ZUS_QUATERNION turn;
                 kyQuatFromAxisAngle(&turn, &q.spinAxis, step * q.spinSpeed);
                 zuMultiplyQuaternion(&q.orientation, &turn, &q.orientation);
