@@ -13,12 +13,10 @@
 
 namespace {
 
-// The texture bundle kind has no sized handler yet: its members are prepared
-// only from data built in memory.
 KY_ARC_TYPE gArcTypes[KY_ARC_TYPE_MAX] = {
     {kyArcSetup, "KYB", kyArcSetupInBlock, false},
     {kyEffectDataRelocate, "KYE", kyEffectDataRelocateInBlock, false},
-    {kyTxbRelocate, "TXB", nullptr, false},
+    {kyTxbRelocate, "TXB", kyTxbRelocateInBlock, false},
 };
 int gArcTypeCount = 3;
 
