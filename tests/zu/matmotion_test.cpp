@@ -1,11 +1,13 @@
 // Material copies and material motion: which materials are copied, the
-// restore that keeps animation from accumulating, and the channel targets.
-#include <gtest/gtest.h>
-
+// restore that keeps animation from accumulating, the channel targets, and
+// the copy drawn in place of its object.
 #include <vector>
 
+#include "library/zu/zu_draw.h"
+#include "library/zu/zu_material.h"
 #include "library/zu/zu_matmotion.h"
-#include "tests/zu/model_fixture.h"
+#include "tests/zu/draw_model.h"
+#include "tests/zu/draw_null_device.h"
 
 namespace {
 
@@ -141,6 +143,32 @@ TEST(MaterialMotion, ChannelTargetsAndWhatTheyLeaveAlone) {
     EXPECT_FLOAT_EQ(m->color->specular[1], 0.0f);
     EXPECT_FLOAT_EQ(m->color->specular[2], 0.7f);
     EXPECT_EQ(zuGetEntryMaterial(&a.copy->materials.get()[1]), nullptr);
+}
+
+class MaterialCopyDraw : public DrawNullDevice {};
+
+TEST_F(MaterialCopyDraw, TheCopyDrawsTheObjectsGeometryWithItsOwnMaterials) {
+    BuiltModel model(fiveMaterials());
+    DkMotion motion{kMaterialMotion,
+                    0.0f,
+                    100.0f,
+                    {channel(0xE00, 0, {dkKeyFloat3(0, 0.0f, 1.0f, 0.0f)}, 4 | 0x20000)}};
+    PreparedFile motionFile(std::vector<DkChunk>{motionChunk(motion, "QZMA")});
+    const ZUS_MOTION* m = motionFile.motion("QZMA");
+    std::vector<uint8_t> buffer(zuCalcObjectMaterialCopySize(model.object(), m));
+    ZUS_OBJECT* copy = zuCopyObjectMaterials(buffer.data(), model.object(), m);
+    zuApplyMaterialMotion(copy, model.object(), m, 2.0f);
+    EXPECT_EQ(copy->subobjectCount, 0);  // the geometry is the object's
+    EXPECT_FLOAT_EQ(copy->radius, model.object()->radius);
+    ZUS_MATRIX palette;
+    zuMakeUnitMatrix(&palette);
+    zuDrawObject(copy, &palette, nullptr, 0x307, 0, 0);
+    EXPECT_EQ(calls("DrawIndexedPrimitive").size(), 1u);
+    EXPECT_FLOAT_EQ(zuGetMaterialUniform()->diffuse[0], 0.0f);
+    EXPECT_FLOAT_EQ(zuGetMaterialUniform()->diffuse[1], 1.0f);
+    EXPECT_EQ(zuDrawContext.object, model.object());
+    zuDrawObject(model.object(), &palette, nullptr, 0x307, 0, 0);
+    EXPECT_FLOAT_EQ(zuGetMaterialUniform()->diffuse[0], 0.6f);
 }
 
 }  // namespace
