@@ -34,24 +34,8 @@ void useCache(std::vector<uint8_t>* storage) {
 void compileObjectPrograms(ZUS_OBJECT* object) {
     const int builtins = zuGetShaderRequestedCount();
     zuRequestObjectShaders(object, 0, 0);
-    ZUS_SHADER_PROFILE profile;
-    for (int i = 0; i < builtins; ++i) {
-        zuGetPendingShaderProfile(&profile);
-        ZUS_SHADER_OBJECTS none{};
-        zuSetShaderProgram(&none, &profile);
-    }
+    skipPendingRequests(builtins);
     compilePendingShaders();
-}
-
-void oneLight() {
-    zuResetLights();
-    ZUS_LIGHT light{};
-    const float white[4] = {1, 1, 1, 1};
-    const ZUS_VECTOR into = {0.0f, 0.0f, -1.0f};
-    zuInitLight(&light, white, 1.0f, &into);
-    zuSetLight(0, &light, ZU_LIGHT_PARALLEL);
-    zuSwitchLight(0, 1);
-    zuUpdateLights();
 }
 
 void BM_SkinnedModelsOnGl(benchmark::State& state) {
@@ -64,12 +48,16 @@ void BM_SkinnedModelsOnGl(benchmark::State& state) {
     {
         BuiltModel model(skinnedThousand());
         compileObjectPrograms(model.object());
-        oneLight();
+        whiteParallelLight({0.0f, 0.0f, -1.0f});
         std::vector<ZUS_MATRIX> palette(10);
         for (int i = 0; i < 10; ++i) {
             zuMakeTranslateMatrix(&palette[size_t(i)], -5.0f, 0.0f, -12.0f);
         }
         const uint8_t black[4] = {0, 0, 0, 255};
+        // The first draw links the program; it stays out of the timing.
+        kyDrawBeginScene(nullptr, D3DCLEAR_TARGET, black, 1.0f, 0);
+        zuDrawObject(model.object(), palette.data(), nullptr, 0x307, 0, 0);
+        kyDrawEndScene();
         for (auto _ : state) {
             kyDrawBeginScene(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, black, 1.0f, 0);
             for (int n = 0; n < 200; ++n) {
@@ -115,7 +103,7 @@ void BM_MeshLoopOnNullDevice(benchmark::State& state) {
         }
         BuiltModel model(m);
         compileObjectPrograms(model.object());
-        oneLight();
+        whiteParallelLight({0.0f, 0.0f, -1.0f});
         ZUS_MATRIX palette;
         zuMakeUnitMatrix(&palette);
         for (auto _ : state) {

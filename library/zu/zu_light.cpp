@@ -97,11 +97,6 @@ void setSpotAngles(ZUS_LIGHT_SLOT* s, ANGLE16 inner, ANGLE16 outer) {
     s->spotExponent = 1.0f;
 }
 
-void setRotation(ZUS_LIGHT_SLOT* s, const ZUS_ROTATION& angles, int32_t order) {
-    s->angles = angles;
-    s->order = order;
-}
-
 // The rotation of a slot's angles in its order; unknown orders turn as XYZ.
 void makeRotation(ZUS_MATRIX* r, const ZUS_LIGHT_SLOT& s) {
     const ZUS_ROTATION& a = s.angles;
@@ -203,38 +198,35 @@ void zuSetLight(int slot, const ZUS_LIGHT* light, int type) {
     }
     ZUS_LIGHT_SLOT* s = &slots[slot];
     s->type = type;
-    switch (type) {
-        case ZU_LIGHT_PARALLEL: s->direction = light->vector; break;
-        case ZU_LIGHT_POINT:
-            s->position = light->vector;
-            setFalloff(s, light->point.falloffStart, light->point.falloffEnd);
-            setAttenuation(s, kPointAttenuation);
-            break;
-        case ZU_LIGHT_SPOT_TARGET:
-            s->position = light->vector;
-            s->target = light->aimed.target;
-            setFalloff(s, light->aimed.falloffStart, light->aimed.falloffEnd);
-            setAttenuation(s, kSpotAttenuation);
-            setSpotAngles(s, light->aimed.inner, light->aimed.outer);
-            break;
-        case ZU_LIGHT_SPOT_ROTATE:
-            s->position = light->vector;
-            setRotation(s, light->rotated.angles, light->rotated.order);
-            setFalloff(s, light->rotated.falloffStart, light->rotated.falloffEnd);
-            setAttenuation(s, kSpotAttenuation);
-            setSpotAngles(s, light->rotated.inner, light->rotated.outer);
-            break;
-        case ZU_LIGHT_PARALLEL_TARGET:
-            s->position = light->vector;
-            s->target = light->aimed.target;
-            setFalloff(s, light->aimed.falloffStart, light->aimed.falloffEnd);
-            break;
-        case ZU_LIGHT_PARALLEL_ROTATE:
-            s->position = light->vector;
-            setRotation(s, light->rotated.angles, light->rotated.order);
-            setFalloff(s, light->rotated.falloffStart, light->rotated.falloffEnd);
-            break;
-        default: return;
+    if (groupOf(type) < 0) {
+        return;
+    }
+    if (type == ZU_LIGHT_PARALLEL) {
+        s->direction = light->vector;
+    } else {
+        s->position = light->vector;
+    }
+    const bool aimed = type == ZU_LIGHT_SPOT_TARGET || type == ZU_LIGHT_PARALLEL_TARGET;
+    const bool rotated = type == ZU_LIGHT_SPOT_ROTATE || type == ZU_LIGHT_PARALLEL_ROTATE;
+    if (type == ZU_LIGHT_POINT) {
+        setFalloff(s, light->point.falloffStart, light->point.falloffEnd);
+        setAttenuation(s, kPointAttenuation);
+    } else if (aimed) {
+        s->target = light->aimed.target;
+        setFalloff(s, light->aimed.falloffStart, light->aimed.falloffEnd);
+    } else if (rotated) {
+        s->angles = light->rotated.angles;
+        s->order = light->rotated.order;
+        setFalloff(s, light->rotated.falloffStart, light->rotated.falloffEnd);
+    }
+    // Spots take their own attenuation and angles; the parallel kinds keep
+    // the fall-off's attenuation.
+    if (type == ZU_LIGHT_SPOT_TARGET) {
+        setAttenuation(s, kSpotAttenuation);
+        setSpotAngles(s, light->aimed.inner, light->aimed.outer);
+    } else if (type == ZU_LIGHT_SPOT_ROTATE) {
+        setAttenuation(s, kSpotAttenuation);
+        setSpotAngles(s, light->rotated.inner, light->rotated.outer);
     }
     std::memcpy(s->color, light->color, 12);
     s->alpha = light->color[3];

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 
 #include "library/zu/zu_device.h"
 #include "library/zu/zu_draw.h"
@@ -43,26 +44,35 @@ struct Lookup {
     }
 };
 
+// A struct uniform's members, each into its handle (none without the parent).
+struct Member {
+    D3DXHANDLE* handle;
+    const char* name;
+};
+void lookupMembers(const Lookup& l, D3DXHANDLE parent, std::initializer_list<Member> members) {
+    for (const Member& m : members) {
+        *m.handle = l.member(parent, m.name);
+    }
+}
+
 void lookupMaterial(const Lookup& l, ZUS_SHADER_MATERIAL_HANDLES* h) {
     h->material = l.top("u_FrontMaterial");
-    h->ambient = l.member(h->material, "ambient");
-    h->diffuse = l.member(h->material, "diffuse");
-    h->specular = l.member(h->material, "specular");
-    h->emission = l.member(h->material, "emission");
-    h->shininess = l.member(h->material, "shininess");
+    lookupMembers(l, h->material,
+                  {{&h->ambient, "ambient"},
+                   {&h->diffuse, "diffuse"},
+                   {&h->specular, "specular"},
+                   {&h->emission, "emission"},
+                   {&h->shininess, "shininess"}});
 }
 
 void lookupFog(const Lookup& l, bool condition, ZUS_SHADER_FOG_HANDLES* h) {
-    *h = {};
-    if (!condition) {
-        return;
-    }
-    h->fog = l.top("u_Fog");
-    h->color = l.member(h->fog, "color");
-    h->density = l.member(h->fog, "density");
-    h->start = l.member(h->fog, "start");
-    h->end = l.member(h->fog, "end");
-    h->scale = l.member(h->fog, "scale");
+    h->fog = condition ? l.top("u_Fog") : nullptr;
+    lookupMembers(l, h->fog,
+                  {{&h->color, "color"},
+                   {&h->density, "density"},
+                   {&h->start, "start"},
+                   {&h->end, "end"},
+                   {&h->scale, "scale"}});
 }
 
 // The light array and up to eight element sets; the walk ends at the first
@@ -81,18 +91,19 @@ D3DXHANDLE lookupLights(const Lookup& l, bool condition, ZUS_SHADER_LIGHT_HANDLE
         if (s.element == nullptr) {
             break;
         }
-        s.ambient = l.member(s.element, "ambient");
-        s.diffuse = l.member(s.element, "diffuse");
-        s.specular = l.member(s.element, "specular");
-        s.position = l.member(s.element, "position");
-        s.halfVector = l.member(s.element, "halfVector");
-        s.spotDirection = l.member(s.element, "spotDirection");
-        s.spotExponent = l.member(s.element, "spotExponent");
-        s.spotCutoff = l.member(s.element, "spotCutoff");
-        s.spotCosCutoff = l.member(s.element, "spotCosCutoff");
-        s.constantAttenuation = l.member(s.element, "constantAttenuation");
-        s.linearAttenuation = l.member(s.element, "linearAttenuation");
-        s.quadraticAttenuation = l.member(s.element, "quadraticAttenuation");
+        lookupMembers(l, s.element,
+                      {{&s.ambient, "ambient"},
+                       {&s.diffuse, "diffuse"},
+                       {&s.specular, "specular"},
+                       {&s.position, "position"},
+                       {&s.halfVector, "halfVector"},
+                       {&s.spotDirection, "spotDirection"},
+                       {&s.spotExponent, "spotExponent"},
+                       {&s.spotCutoff, "spotCutoff"},
+                       {&s.spotCosCutoff, "spotCosCutoff"},
+                       {&s.constantAttenuation, "constantAttenuation"},
+                       {&s.linearAttenuation, "linearAttenuation"},
+                       {&s.quadraticAttenuation, "quadraticAttenuation"}});
     }
     return array;
 }

@@ -2,10 +2,15 @@
 // shader programs they need, compiled from source into the cache.
 #pragma once
 
+#include <cstring>
 #include <new>
+#include <vector>
 
+#include "library/zu/zu_light.h"
 #include "library/zu/zu_objbuf.h"
 #include "library/zu/zu_shader.h"
+#include "library/zu/zu_texture.h"
+#include "platform/d3d9/d3d9_handle.h"
 #include "tests/zu/model_fixture.h"
 
 // A model file prepared in memory and its device-ready object (built on the
@@ -44,6 +49,16 @@ private:
     ZUS_OBJECT* object_ = nullptr;
 };
 
+// Stores the first `count` pending requests without a program, so that
+// only the requests after them are compiled.
+inline void skipPendingRequests(int count) {
+    ZUS_SHADER_PROFILE profile;
+    for (int i = 0; i < count && zuGetPendingShaderProfile(&profile) > 0; ++i) {
+        ZUS_SHADER_OBJECTS none{};
+        zuSetShaderProgram(&none, &profile);
+    }
+}
+
 // Compiles every pending request of the cache from the standard source.
 inline int compilePendingShaders() {
     UINT vsLength = 0, psLength = 0;
@@ -69,3 +84,39 @@ inline std::vector<float> readConstant(IDirect3DDevice9* device, ID3DXConstantTa
     }
     return out;
 }
+
+// A texture list of `count` entries in `bytes` whose entry `index` holds the texture.
+inline ZUS_TEXLIST* textureList(std::vector<uint8_t>* bytes, int count, int index,
+                                IDirect3DTexture9* texture) {
+    bytes->assign(zuCalcTexListSize(count), 0);
+    ZUS_TEXLIST* list = nullptr;
+    zuInitTexList(&list, count, bytes->data());
+    const D3D9HANDLE handle = d3d9HandleOf(texture);
+    std::memcpy(list->entries.get()[index].header + ZU_TEXHEADER_TEXTURE, &handle, 4);
+    list->entries.get()[index].identifier = index;
+    return list;
+}
+
+// One white parallel light in slot 0 along `direction` (view space), updated.
+inline void whiteParallelLight(const ZUS_VECTOR& direction) {
+    zuResetLights();
+    ZUS_LIGHT light{};
+    const float white[4] = {1, 1, 1, 1};
+    zuInitLight(&light, white, 1.0f, &direction);
+    zuSetLight(0, &light, ZU_LIGHT_PARALLEL);
+    zuSwitchLight(0, 1);
+    ZUS_MATRIX identity;
+    zuSetLightViewMatrix(zuMakeUnitMatrix(&identity));
+    zuUpdateLights();
+}
+
+// The input vertices of 2D primitives: coloured and textured.
+struct Coloured2D {
+    float x, y;
+    uint32_t rgba;
+};
+struct Textured2D {
+    float x, y;
+    uint32_t rgba;
+    float u, v;
+};

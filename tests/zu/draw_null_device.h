@@ -61,6 +61,22 @@ protected:
         }
         return value;
     }
+    // A 4 x 4 texture of the device (the caller releases it).
+    IDirect3DTexture9* smallTexture() const {
+        IDirect3DTexture9* texture = nullptr;
+        device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr);
+        return texture;
+    }
+    // The value the recorded calls last gave a sampler state of a stage.
+    uint64_t lastSampler(DWORD stage, D3DSAMPLERSTATETYPE type, uint64_t none = ~0ull) const {
+        uint64_t value = none;
+        for (const D3D9Call& c : d3d9NullCalls(device)) {
+            if (c.method == "SetSamplerState" && c.args[0] == stage && c.args[1] == type) {
+                value = c.args[2];
+            }
+        }
+        return value;
+    }
     // Bytes of the ring at offset.
     std::vector<uint8_t> ringBytes(UINT offset, UINT size) const {
         void* data = nullptr;

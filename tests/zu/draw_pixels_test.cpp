@@ -61,13 +61,7 @@ protected:
         static uint32_t value;
         value = texel;
         gltest::fillTexture(texture, [](int, int) { return value; });
-        listBytes.assign(zuCalcTexListSize(1), 0);
-        ZUS_TEXLIST* list = nullptr;
-        zuInitTexList(&list, 1, listBytes.data());
-        const D3D9HANDLE handle = d3d9HandleOf(texture);
-        std::memcpy(list->entries.get()[0].header + ZU_TEXHEADER_TEXTURE, &handle, 4);
-        list->entries.get()[0].identifier = 0;
-        return list;
+        return textureList(&listBytes, 1, 0, texture);
     }
 
     IDirect3DDevice9* device = nullptr;
@@ -87,16 +81,6 @@ protected:
     }
     return ::testing::AssertionSuccess();
 }
-
-struct Coloured2D {
-    float x, y;
-    uint32_t rgba;
-};
-struct Textured2D {
-    float x, y;
-    uint32_t rgba;
-    float u, v;
-};
 
 TEST_F(DrawPixels, TwoDimensionalPrimitivesThroughTheBuiltInPixelShaders) {
     ZUS_TEXLIST* list = solidTexture(0xFF204080);  // B 0x80, G 0x40, R 0x20
@@ -163,24 +147,12 @@ TEST_F(DrawPixels, ALitFoggedBaseMappedSkinnedModel) {
               0);
     ASSERT_EQ(profile.option[ZU_OPT_VTX_TFM_MODE], 2);
     ASSERT_GE(zuRequestShaderProfile(&profile), 0);
-    while (zuGetPendingShaderProfile(&profile) > 1) {
-        ZUS_SHADER_OBJECTS none{};
-        zuSetShaderProgram(&none, &profile);  // the built-ins stay without programs
-    }
+    skipPendingRequests(zuGetPendingShaderProfile(&profile) - 1);  // the built-ins
     ASSERT_EQ(compilePendingShaders(), 0);
 
     // One white parallel light straight into the screen; linear fog, half
     // way at the model's distance of 5, towards blue.
-    zuResetLights();
-    ZUS_LIGHT light{};
-    const float white[4] = {1, 1, 1, 1};
-    const ZUS_VECTOR into = {0.0f, 0.0f, -1.0f};
-    zuInitLight(&light, white, 1.0f, &into);
-    zuSetLight(0, &light, ZU_LIGHT_PARALLEL);
-    zuSwitchLight(0, 1);
-    ZUS_MATRIX identity;
-    zuSetLightViewMatrix(zuMakeUnitMatrix(&identity));
-    zuUpdateLights();
+    whiteParallelLight({0.0f, 0.0f, -1.0f});
     zuSetFogEnable(1);
     zuSetFogColor(0.0f, 0.0f, 1.0f);
     zuSetFogRange(0.0f, 10.0f);

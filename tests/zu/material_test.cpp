@@ -7,8 +7,7 @@
 
 #include "library/zu/zu_draw.h"
 #include "library/zu/zu_material.h"
-#include "library/zu/zu_texture.h"
-#include "platform/d3d9/d3d9_handle.h"
+#include "tests/zu/draw_model.h"
 #include "tests/zu/draw_null_device.h"
 
 namespace {
@@ -295,16 +294,7 @@ TEST_F(Material, TheMapsSamplerStates) {
     r.map.filter.set(&r.filter);
     r.map.mip.set(&r.mip);
     zuApplyTexMap(1, &context, &r.map);
-    const std::vector<D3D9Call> samplers = calls("SetSamplerState");
-    auto value = [&](DWORD type) {
-        uint64_t v = ~0ull;
-        for (const D3D9Call& c : samplers) {
-            if (c.args[0] == 1 && c.args[1] == type) {
-                v = c.args[2];
-            }
-        }
-        return v;
-    };
+    auto value = [&](D3DSAMPLERSTATETYPE type) { return lastSampler(1, type); };
     EXPECT_EQ(value(D3DSAMP_ADDRESSU), uint64_t(D3DTADDRESS_MIRROR));
     EXPECT_EQ(value(D3DSAMP_ADDRESSV), uint64_t(D3DTADDRESS_CLAMP));
     EXPECT_EQ(value(D3DSAMP_BORDERCOLOR), 0xFF00FF00u);
@@ -318,16 +308,10 @@ TEST_F(Material, TheMapsSamplerStates) {
 }
 
 TEST_F(Material, AMapsTextureIndexIsCheckedAgainstTheCurrentList) {
-    std::vector<uint8_t> bytes(zuCalcTexListSize(1));
-    ZUS_TEXLIST* list = nullptr;
-    zuInitTexList(&list, 1, bytes.data());
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(
-        device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
-        D3D_OK);
-    const D3D9HANDLE handle = d3d9HandleOf(texture);
-    std::memcpy(list->entries.get()[0].header + ZU_TEXHEADER_TEXTURE, &handle, 4);
-    zuSetTexList(list);
+    IDirect3DTexture9* texture = smallTexture();
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> bytes;
+    zuSetTexList(textureList(&bytes, 1, 0, texture));
     ZUS_TEXMAP map{};
     map.flags = 0x2;
     for (int index : {0, 1, -1}) {

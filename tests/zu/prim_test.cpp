@@ -4,21 +4,11 @@
 #include <cstring>
 
 #include "library/zu/zu_device.h"
-#include "library/zu/zu_texture.h"
-#include "platform/d3d9/d3d9_handle.h"
+#include "tests/zu/draw_model.h"
 #include "tests/zu/draw_null_device.h"
 
 namespace {
 
-struct Coloured2D {
-    float x, y;
-    uint32_t rgba;
-};
-struct Textured2D {
-    float x, y;
-    uint32_t rgba;
-    float u, v;
-};
 struct Screen {
     float x, y, z, rhw;
     uint32_t argb;
@@ -172,10 +162,8 @@ TEST_F(Prims, EveryPrimitiveKindDrawsOnce) {
 }
 
 TEST_F(Prims, TheEndPutsBackTheStatesAndTexturesTheBeginFound) {
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(
-        device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
-        D3D_OK);
+    IDirect3DTexture9* texture = smallTexture();
+    ASSERT_NE(texture, nullptr);
     device->SetTexture(1, texture);
     const D3DRENDERSTATETYPE states[] = {
         D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,        D3DRS_DESTBLEND,
@@ -224,31 +212,16 @@ TEST_F(Prims, ASetBlendReplacesTheDefaultForBlendedPrimitivesOnly) {
 }
 
 TEST_F(Prims, TexturedStateWrapsPixelModesAndTheClearedTexture) {
-    std::vector<uint8_t> buffer(zuCalcTexListSize(2));
-    ZUS_TEXLIST* list = nullptr;
-    zuInitTexList(&list, 2, buffer.data());
-    IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(
-        device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
-        D3D_OK);
-    const D3D9HANDLE handle = d3d9HandleOf(texture);
-    std::memcpy(list->entries.get()[1].header + ZU_TEXHEADER_TEXTURE, &handle, 4);
+    IDirect3DTexture9* texture = smallTexture();
+    ASSERT_NE(texture, nullptr);
+    std::vector<uint8_t> buffer;
+    ZUS_TEXLIST* list = textureList(&buffer, 2, 1, texture);
 
     zuSetPrimTexture(list, 1);
     zuSetPrimTextureMode(0, 0, 1, 2);  // clamp u; 2 is not clamp
     zuBeginPrim2D(2, 0);
-    const std::vector<D3D9Call> samplers = calls("SetSamplerState");
-    auto address = [&](DWORD type) {
-        uint64_t v = 0;
-        for (const D3D9Call& c : samplers) {
-            if (c.args[0] == 0 && c.args[1] == type) {
-                v = c.args[2];
-            }
-        }
-        return v;
-    };
-    EXPECT_EQ(address(D3DSAMP_ADDRESSU), uint64_t(D3DTADDRESS_CLAMP));
-    EXPECT_EQ(address(D3DSAMP_ADDRESSV), uint64_t(D3DTADDRESS_WRAP));
+    EXPECT_EQ(lastSampler(0, D3DSAMP_ADDRESSU), uint64_t(D3DTADDRESS_CLAMP));
+    EXPECT_EQ(lastSampler(0, D3DSAMP_ADDRESSV), uint64_t(D3DTADDRESS_WRAP));
     IDirect3DBaseTexture9* bound = nullptr;
     device->GetTexture(0, &bound);
     EXPECT_EQ(bound, texture);
