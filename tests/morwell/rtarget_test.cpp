@@ -57,6 +57,7 @@ TEST_F(RenderTarget, ScreenCopyAtTheCanvasSizeIsExact) {
     float c0[4] = {};
     kyDeviceGet()->GetVertexShaderConstantF(0, c0, 1);
     EXPECT_EQ(std::memcmp(c0, mark, sizeof mark), 0);
+    EXPECT_TRUE(d3d9BackBufferIsWindow(kyDeviceGet()));
     EXPECT_EQ(kyRenderTargetGetCurrent(), nullptr);
     kyDrawEndScene();
     const std::vector<uint32_t> pixels = gltest::readSurface(kyBackBufferTarget.colorSurfaces[0]);
