@@ -30,6 +30,9 @@ uint32_t zuGetDynamicVertexOffset();
 void zuSetPrim2DDepthTest(int on);
 void zuSetPrim2DDepthFunc(uint32_t function);
 void zuSetPrim2DDepthWrite(int on);
+void zuSetPrim2DAlphaTest(int on);
+// GL-style factors and equation (770, 771, 32774: source alpha over).
+void zuSetPrim2DBlendFunc(uint32_t source, uint32_t destination, uint32_t equation);
 void zuSetPrim3DAlphaTest(int on);
 void zuSetPrim3DDepthTest(int on);
 void zuSetPrim3DDepthFunc(uint32_t function);

@@ -9,6 +9,10 @@ void zuSetPrim2DDepthTest(int) {}
 void zuSetPrim2DDepthFunc(uint32_t) {}
 // Stands for the 2D depth write switch for now.
 void zuSetPrim2DDepthWrite(int) {}
+// Stands for the 2D alpha test switch for now.
+void zuSetPrim2DAlphaTest(int) {}
+// Stands for the 2D blend function for now.
+void zuSetPrim2DBlendFunc(uint32_t, uint32_t, uint32_t) {}
 // Stands for the 3D alpha test switch for now.
 void zuSetPrim3DAlphaTest(int) {}
 // Stands for the 3D depth test switch for now.

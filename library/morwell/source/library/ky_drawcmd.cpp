@@ -19,3 +19,33 @@ void kyDrawCmdEffect(KY_DRAW_CMD*, uint32_t, uint32_t) {}
 
 // Stands for emptying the depth-sorted list for now: nothing is sorted yet.
 void kyDrawSortedReset() {}
+
+// Stands for recording a 2D primitive for now: nothing is recorded.
+void kyDrawPushPrim2D(uint32_t, const KY_DRAW_PRIM*) {}
+
+void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim) {
+    constexpr int32_t kSourceAlpha = 0x302, kOneMinusSourceAlpha = 0x303, kOne = 1;
+    constexpr int32_t kAdd = 0x8006, kReverseSubtract = 0x800B;
+    switch (preset) {
+    case 0:
+        prim->srcFactor = kSourceAlpha;
+        prim->dstFactor = kOneMinusSourceAlpha;
+        prim->blendOp = kAdd;
+        break;
+    case 1:
+        prim->srcFactor = kSourceAlpha;
+        prim->dstFactor = kOne;
+        prim->blendOp = kAdd;
+        break;
+    case 2:
+        prim->srcFactor = kSourceAlpha;
+        prim->dstFactor = kOne;
+        prim->blendOp = kReverseSubtract;
+        break;
+    default:
+        break;
+    }
+}
+
+// Stands for the depth-sorted pass for now: nothing is sorted yet.
+void kyDrawFlushSorted() {}
