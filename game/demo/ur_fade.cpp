@@ -37,10 +37,7 @@ void setColor(float* out, int r, int g, int b, int a) {
 
 // Draw thread: the quad lies in the sorted list once its layer has run.
 void fadeDrawCallback(KY_TCB* task) {
-    const auto* words = static_cast<const uintptr_t*>(kyTaskGetWork(task));
-    kyAnim2DSetCamera();
-    kyDrawRunLayer(static_cast<uint32_t>(words[0]), 0, 0);
-    kyDrawFlushSorted();
+    urDrawLayerSorted(task);
     urFadeRestoreRenderStates();
 }
 
@@ -64,6 +61,13 @@ void fadeRelease(GS_TASK_HEADER* header) {
 }
 
 }  // namespace
+
+void urDrawLayerSorted(KY_TCB* task) {
+    const auto* words = static_cast<const uintptr_t*>(kyTaskGetWork(task));
+    kyAnim2DSetCamera();
+    kyDrawRunLayer(static_cast<uint32_t>(words[0]), 0, 0);
+    kyDrawFlushSorted();
+}
 
 void urFadeInitWork(UR_FADE_WORK* work, uint16_t priority, int32_t layer, int32_t keepCurrent,
                     int r0, int g0, int b0, int a0, int r1, int g1, int b1, int a1, float frames,

@@ -65,5 +65,10 @@ int urFadeIsActive();
 void urFadeHold();
 // Detaches the running fade: it lingers two runs without drawing and ends.
 void urFadeEnd();
+// Draw-callback body shared by the screens that draw 2D layers: the 2D
+// camera, the layer named by the callback's first data word, the sorted pass.
+struct KY_TCB;
+void urDrawLayerSorted(KY_TCB* task);
+
 // The running fade's record, or null.
 UR_FADE_WORK* urFadeGetWork();

@@ -1,6 +1,7 @@
 // The user's country from the POSIX locale variables.
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/win32/windows.h"
 
