@@ -15,8 +15,7 @@ struct ZUS_MATRIX;
 int32_t dmSplitDigits(int32_t value, int32_t* digits, int32_t count);
 // Frames (above 215999, compared unsigned, shown as 59:59.99) into minutes,
 // seconds and hundredths; a null output is skipped. Returns the hundredths.
-uint16_t dmFrameToTime(uint32_t frames, uint16_t* minutes, uint16_t* seconds,
-                       uint16_t* hundredths);
+uint16_t dmFrameToTime(uint32_t frames, uint16_t* minutes, uint16_t* seconds, uint16_t* hundredths);
 // (cos a * r, sin a * r, z) with r = the signed square root of 1 - z * z.
 void dmVecFromAzimuth(float* out, ANGLE16 angle, float z);
 // The scaling matrix of the lengths of the upper 3 x 3's columns.

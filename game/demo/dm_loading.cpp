@@ -232,8 +232,8 @@ int dmLoadingIsBuildDone() { return !texturesQueued || kyTxbListIsLoaded(&textur
 void dmLoadingStart() {
     if (!ensureHolder())
         return;
-    GS_TASK_HEADER* header = gsTaskCreate("LOADING_MAIN", 10, loadingMain, loadingRelease, 0, 0x7FFF,
-                                          0x2000, sizeof(DM_LOADING_WORK));
+    GS_TASK_HEADER* header = gsTaskCreate("LOADING_MAIN", 10, loadingMain, loadingRelease, 0,
+                                          0x7FFF, 0x2000, sizeof(DM_LOADING_WORK));
     *holder = header;
     if (header == nullptr)
         return;

@@ -150,12 +150,12 @@ void urFadeRestoreRenderStates() {
     zuSetPrim2DBlendFunc(770, 771, 32774);
 }
 
-UR_FADE_WORK* urFadeStart(uint16_t pauseLevel, int32_t keepCurrent, int r0, int g0, int b0,
-                          int a0, int r1, int g1, int b1, int a1, float frames) {
+UR_FADE_WORK* urFadeStart(uint16_t pauseLevel, int32_t keepCurrent, int r0, int g0, int b0, int a0,
+                          int r1, int g1, int b1, int a1, float frames) {
     if (fadeTask != nullptr) {
         UR_FADE_WORK* work = workOf(fadeTask);
-        urFadeInitWork(work, kFadePriority, kFadeLayer, keepCurrent, r0, g0, b0, a0, r1, g1, b1,
-                       a1, frames, 1, 1);
+        urFadeInitWork(work, kFadePriority, kFadeLayer, keepCurrent, r0, g0, b0, a0, r1, g1, b1, a1,
+                       frames, 1, 1);
         return work;
     }
     GS_TASK_HEADER* header = gsTaskCreate("UR_FADE_SYS", 0, fadeMain, fadeRelease, 0, pauseLevel,

@@ -49,8 +49,8 @@ void urFadeRestoreRenderStates();
 
 // Starts the screen fade, or re-targets the running one (which keeps its
 // pause level). Returns its record.
-UR_FADE_WORK* urFadeStart(uint16_t pauseLevel, int32_t keepCurrent, int r0, int g0, int b0,
-                          int a0, int r1, int g1, int b1, int a1, float frames);
+UR_FADE_WORK* urFadeStart(uint16_t pauseLevel, int32_t keepCurrent, int r0, int g0, int b0, int a0,
+                          int r1, int g1, int b1, int a1, float frames);
 // Code bit 0: 0 opaque to clear, 1 clear to opaque; bit 1: 0 black, 1 white.
 // Pause level 0: the fade stops while the game is paused.
 UR_FADE_WORK* urFadeStartPreset(int code, int32_t keepCurrent, float frames);

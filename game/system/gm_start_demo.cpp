@@ -20,7 +20,9 @@ constexpr int kMaxPendingRequests = 64;
 
 uint32_t archiveSize = 0;
 
-int slotMember(int slot) { return slot % 2 == 0 ? kNeutralTexMember : kLanguageTexMember[slot / 2]; }
+int slotMember(int slot) {
+    return slot % 2 == 0 ? kNeutralTexMember : kLanguageTexMember[slot / 2];
+}
 
 void* memberAt(int index) {
     void* archive = gmStartDemoRes.archive;

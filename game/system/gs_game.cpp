@@ -273,8 +273,7 @@ int gsShaderIsLoaded() { return shaderState == GS_SHADER_DONE ? 1 : 0; }
 int32_t gsShaderLoadState() { return shaderState; }
 
 void gsInitCreate() {
-    KY_TCB* task =
-        kyTaskCreate(kyTaskGetMainList(), gsInitStepRun, initDestroy, 0, 0, 0, "gsInit");
+    KY_TCB* task = kyTaskCreate(kyTaskGetMainList(), gsInitStepRun, initDestroy, 0, 0, 0, "gsInit");
     if (task == nullptr)
         return;
     auto* step = static_cast<GS_INIT_STEP*>(kyTaskGetWork(task));

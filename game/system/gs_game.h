@@ -35,8 +35,8 @@ int32_t gsShaderLoadState();
 struct GS_INIT_STEP;
 using GS_INIT_STEP_PROC = void (*)(GS_INIT_STEP* step);
 struct GS_INIT_STEP {
-    int32_t frames;            // frames spent in the current step; -1 stops counting
-    KY_FILE_REQUEST* request;  // the step's file request, or null
+    int32_t frames;             // frames spent in the current step; -1 stops counting
+    KY_FILE_REQUEST* request;   // the step's file request, or null
     GS_INIT_STEP_PROC routine;  // the current step; null ends the task
 };
 void gsInitCreate();

@@ -26,8 +26,7 @@ void dropRecord(GS_BGM_PLAYER*& record) {
 }
 
 int isSilent(const GS_BGM_PLAYER* record) {
-    return record == nullptr || !(record->flags & GS_BGM_IN_USE) ||
-                   (record->flags & GS_BGM_STOPPED)
+    return record == nullptr || !(record->flags & GS_BGM_IN_USE) || (record->flags & GS_BGM_STOPPED)
                ? 1
                : 0;
 }

@@ -57,8 +57,8 @@ void readReport(int32_t (&values)[GS_STAGE_ID_COUNT]) {
     bool tooLong = false;
     for (int number = 1; readLine(file, line, &tooLong); ++number) {
         if (tooLong) {
-            std::fprintf(stderr, "%s: line %d is longer than %d characters; skipped\n",
-                         kReportPath, number, GS_KILL_REPORT_LINE_MAX);
+            std::fprintf(stderr, "%s: line %d is longer than %d characters; skipped\n", kReportPath,
+                         number, GS_KILL_REPORT_LINE_MAX);
             continue;
         }
         std::printf("%s\n", line);

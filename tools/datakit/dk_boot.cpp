@@ -143,17 +143,17 @@ DkBytes dkWriteKya(const std::vector<DkKyaPart>& parts) {
 
 DkBytes dkWriteTextureArchive(const std::string& name, uint16_t color) {
     const std::string texture = name + "_00.DDS";
-    const DkBytes image = dkWriteDxt5Dds(
-        32, 32, 0xFFFF, 255, color, 255,
-        [](uint32_t x, uint32_t y) { return x > 1 && x < 30 && y > 1 && y < 30; });
+    const DkBytes image =
+        dkWriteDxt5Dds(32, 32, 0xFFFF, 255, color, 255,
+                       [](uint32_t x, uint32_t y) { return x > 1 && x < 30 && y > 1 && y < 30; });
     return dkWriteKyb({{name + ".TXB", dkWriteTxbNames({texture})}, {texture, image}});
 }
 
 DkBytes dkWriteBuiltinArchive() {
     // An opaque white border round a translucent black inside.
-    const DkBytes frame = dkWriteDxt5Dds(
-        32, 32, 0xFFFF, 255, 0x0000, 160,
-        [](uint32_t x, uint32_t y) { return x > 0 && x < 31 && y > 0 && y < 31; });
+    const DkBytes frame =
+        dkWriteDxt5Dds(32, 32, 0xFFFF, 255, 0x0000, 160,
+                       [](uint32_t x, uint32_t y) { return x > 0 && x < 31 && y > 0 && y < 31; });
     return dkWriteKyb({{"WIN_A.TXB", dkWriteTxbNames({"WIN_A_00.DDS"})}, {"WIN_A_00.DDS", frame}});
 }
 

@@ -10,8 +10,8 @@ TEST(FrameToTime, SplitsAndCapsTheCount) {
     struct Case {
         uint32_t frames;
         uint16_t m, s, h;
-    } cases[] = {{0, 0, 0, 0},        {30, 0, 0, 50},      {59, 0, 0, 99},
-                 {3599, 0, 59, 99},   {3600, 1, 0, 0},     {215999, 59, 59, 99},
+    } cases[] = {{0, 0, 0, 0},         {30, 0, 0, 50},           {59, 0, 0, 99},
+                 {3599, 0, 59, 99},    {3600, 1, 0, 0},          {215999, 59, 59, 99},
                  {216000, 59, 59, 99}, {0xFFFFFFFFu, 59, 59, 99}};
     for (const Case& c : cases) {
         uint16_t m = 1, s = 1, h = 1;

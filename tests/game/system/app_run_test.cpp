@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -58,9 +59,7 @@ protected:
     void TearDown() override {
         if (workDir.empty())
             return;
-        unlink(output.c_str());
-        unlink((workDir + "/main.conf").c_str());
-        rmdir(workDir.c_str());
+        std::filesystem::remove_all(workDir);
         unlink((lockDir + "/{3C8A51E2-94B7-4D06-A2F1-6E05B9D7C418}.lock").c_str());
         rmdir(lockDir.c_str());
     }
@@ -179,6 +178,49 @@ TEST_F(ProgramRun, AWindowTheDisplayCannotHoldEndsWithItsReasonAndExitCodeOne) {
     EXPECT_TRUE(outputHas("could not open its window of 30000 x 20000")) << readFile(output);
     EXPECT_TRUE(outputHas("MessageBox \"Glimmerun\" answered")) << readFile(output);
     EXPECT_FALSE(outputHas("close request")) << readFile(output);
+}
+
+// The boot on the sample data: scene 1 builds the shaders and runs its steps,
+// then leaves for the maker logo. The frame limit leaves the draw thread time
+// to build the shaders on a loaded machine.
+TEST_F(ProgramRun, BootsOnTheSampleDataIntoTheMakerLogo) {
+    ASSERT_TRUE(dkWriteSample(workDir));
+    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "900"},
+                             {"QUARN_TEST_SCENE_TRACE", "1"},
+                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(90)), 0) << readFile(output);
+    const std::string text = readFile(output);
+    const size_t boot = text.find("scene 0 -> 1\n");
+    const size_t logo = text.find("scene 1 -> 2\n");
+    ASSERT_NE(boot, std::string::npos) << text;
+    ASSERT_NE(logo, std::string::npos) << text;
+    EXPECT_LT(boot, logo);
+    EXPECT_EQ(text.find("kyFile:"), std::string::npos) << text;
+}
+
+// A boot file missing: the file layer names it once and the boot waits in
+// its step until the window is closed.
+TEST_F(ProgramRun, ABootFileMissingIsNamedAndTheBootWaits) {
+    for (const char* missing : {"ZUSTDSHADER/SHADER.KYB", "DEMO/LOADING/D_LOADING.KYB",
+                                "G_COM/CPIT/CPIT_STARTDEMO.KYB"}) {
+        std::filesystem::remove_all(workDir);
+        std::filesystem::create_directories(workDir);
+        ASSERT_TRUE(dkWriteSample(workDir));
+        std::filesystem::remove(workDir + "/" + missing);
+        const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                                 {"QUARN_TEST_CLOSE_AFTER_FRAMES", "150"},
+                                 {"QUARN_TEST_SCENE_TRACE", "1"},
+                                 {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(90)), 0) << missing << readFile(output);
+        const std::string text = readFile(output);
+        const std::string line = std::string("kyFile: file not found: ") + missing + "\n";
+        const size_t first = text.find(line);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "named once";
+        EXPECT_NE(text.find("scene 0 -> 1\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("scene 1 -> 2\n"), std::string::npos) << missing;
+    }
 }
 
 }  // namespace

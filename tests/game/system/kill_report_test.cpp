@@ -82,11 +82,11 @@ TEST_F(KillReport, OneNaLineSetsEveryStageWithoutAName) {
 
 TEST_F(KillReport, NumbersAreReadAfterTheLastSpaceAndClamped) {
     writeReport(
-        "Krandel_Act_1 killed 5abc\n"                    // the digits before the tail count
-        "Krandel_Act_2 killed abc\n"                     // no digits: 0, so dropped
-        "Krandel_Act_3 killed 99999999999999999999\n"    // clamped to the largest int
-        "Krandel_BOSS\n"                                 // no space: 0
-        "Ulvarin killed -2147483649\n"                   // clamped to the smallest int
+        "Krandel_Act_1 killed 5abc\n"                  // the digits before the tail count
+        "Krandel_Act_2 killed abc\n"                   // no digits: 0, so dropped
+        "Krandel_Act_3 killed 99999999999999999999\n"  // clamped to the largest int
+        "Krandel_BOSS\n"                               // no space: 0
+        "Ulvarin killed -2147483649\n"                 // clamped to the smallest int
         "Vessamoor_Act_1 killed " +
         std::string(400, '7') + "\n");  // too long to be read: skipped
     leave(8, 0);

@@ -45,7 +45,8 @@ protected:
     }
     void SetUp() override {
         previous = std::filesystem::current_path();
-        dir = std::filesystem::temp_directory_path() / ("quarn_loadlist_" + std::to_string(getpid()));
+        dir =
+            std::filesystem::temp_directory_path() / ("quarn_loadlist_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
         for (const char* name : {"A.BIN", "B.BIN", "C.BIN"})

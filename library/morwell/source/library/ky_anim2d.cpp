@@ -57,6 +57,8 @@ void kyTxbListInit(KY_TXB_LIST* loader, void* archive) {
 }
 void kyTxbListLoad(KY_TXB_LIST*) {}
 int kyTxbListIsLoaded(KY_TXB_LIST* loader) { return loader != nullptr ? 1 : 0; }
-ZUS_TEXLIST* kyTxbListGet(KY_TXB_LIST* loader) { return loader != nullptr ? loader->list : nullptr; }
+ZUS_TEXLIST* kyTxbListGet(KY_TXB_LIST* loader) {
+    return loader != nullptr ? loader->list : nullptr;
+}
 void kyTxbListRelease(KY_TXB_LIST*) {}
 int kyTxbListIsReleased(KY_TXB_LIST*) { return 1; }

@@ -27,23 +27,22 @@ void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim) {
     constexpr int32_t kSourceAlpha = 0x302, kOneMinusSourceAlpha = 0x303, kOne = 1;
     constexpr int32_t kAdd = 0x8006, kReverseSubtract = 0x800B;
     switch (preset) {
-    case 0:
-        prim->srcFactor = kSourceAlpha;
-        prim->dstFactor = kOneMinusSourceAlpha;
-        prim->blendOp = kAdd;
-        break;
-    case 1:
-        prim->srcFactor = kSourceAlpha;
-        prim->dstFactor = kOne;
-        prim->blendOp = kAdd;
-        break;
-    case 2:
-        prim->srcFactor = kSourceAlpha;
-        prim->dstFactor = kOne;
-        prim->blendOp = kReverseSubtract;
-        break;
-    default:
-        break;
+        case 0:
+            prim->srcFactor = kSourceAlpha;
+            prim->dstFactor = kOneMinusSourceAlpha;
+            prim->blendOp = kAdd;
+            break;
+        case 1:
+            prim->srcFactor = kSourceAlpha;
+            prim->dstFactor = kOne;
+            prim->blendOp = kAdd;
+            break;
+        case 2:
+            prim->srcFactor = kSourceAlpha;
+            prim->dstFactor = kOne;
+            prim->blendOp = kReverseSubtract;
+            break;
+        default: break;
     }
 }
 

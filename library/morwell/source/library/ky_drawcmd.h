@@ -28,9 +28,9 @@ struct KY_DRAW_PRIM {
     int32_t kind;        // 0 triangle list, 1 triangle strip
     int32_t count;
     ZUS_TEXLIST* texList;
-    int32_t texIndex;  // -1 none
-    int32_t blend;     // blending on
-    float depth;       // 2D depth, and the sort key
+    int32_t texIndex;   // -1 none
+    int32_t blend;      // blending on
+    float depth;        // 2D depth, and the sort key
     int32_t srcFactor;  // GL-style codes
     int32_t dstFactor;
     int32_t blendOp;

@@ -246,9 +246,9 @@ TEST_F(Boot, InitClearsTheStatusAndStartsTheTaskLayersAndTheSound) {
         EXPECT_EQ(gsGameStatus.levelWord, 1);
         EXPECT_FLOAT_EQ(gsGameStatus.seVolume, 1.0f);
         EXPECT_FLOAT_EQ(gsSound.bgmMaster, 1.0f);
-        EXPECT_EQ(calls, (std::vector<std::string>{"gsSaveInitBlock", "gsTaskMtCreate",
-                                                   "gsSeqCreate", "gsSoundClearAllBgm",
-                                                   "gsSoundCreateSePlayers"}));
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"gsSaveInitBlock", "gsTaskMtCreate", "gsSeqCreate",
+                                            "gsSoundClearAllBgm", "gsSoundCreateSePlayers"}));
     }
 }
 
@@ -328,16 +328,15 @@ TEST_F(Boot, ShutdownReleasesInOrder) {
     calls.clear();
     gsGameExit();
     EXPECT_EQ(calls, (std::vector<std::string>{"vibration -1 0", "leaderboard manager deleted",
-                                               "SteamAPI_Shutdown", "qoStorageExit",
-                                               "kyAnim2DTerm", "gsSoundOff",
-                                               "free shader archive"}));
+                                               "SteamAPI_Shutdown", "qoStorageExit", "kyAnim2DTerm",
+                                               "gsSoundOff", "free shader archive"}));
     EXPECT_EQ(gsLbManager, nullptr);
     // Without a manager, or run again, nothing is deleted or freed twice.
     calls.clear();
     gsGameExit();
-    EXPECT_EQ(calls, (std::vector<std::string>{"vibration -1 0", "SteamAPI_Shutdown",
-                                               "qoStorageExit", "kyAnim2DTerm", "gsSoundOff",
-                                               "free ?"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"vibration -1 0", "SteamAPI_Shutdown", "qoStorageExit",
+                                        "kyAnim2DTerm", "gsSoundOff", "free ?"}));
 }
 
 }  // namespace

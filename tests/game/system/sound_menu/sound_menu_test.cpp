@@ -124,9 +124,9 @@ TEST_F(MenuSound, ExitStopsEverythingAndGivesTheRecordsBackTitleFirst) {
     gsSoundMenuInit();
     calls.clear();
     gsSoundMenuExit();
-    EXPECT_EQ(calls, (std::vector<std::string>{"stop all", "kill task", "stop bgm1 0",
-                                               "release bgm1", "stop bgm0 0", "release bgm0",
-                                               "reset"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"stop all", "kill task", "stop bgm1 0", "release bgm1",
+                                        "stop bgm0 0", "release bgm0", "reset"}));
     EXPECT_EQ(gsSoundMenuBgm, nullptr);
     EXPECT_EQ(gsSoundTitleBgm, nullptr);
     EXPECT_EQ(gsSoundIsTitleSongSilent(), 1);
