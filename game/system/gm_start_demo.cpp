@@ -18,8 +18,6 @@ constexpr int kNeutralTexMember = 1;
 constexpr int kNeutralAnimMember = 0;
 constexpr int kMaxPendingRequests = 64;
 
-uint32_t archiveSize = 0;
-
 int slotMember(int slot) {
     return slot % 2 == 0 ? kNeutralTexMember : kLanguageTexMember[slot / 2];
 }
@@ -41,10 +39,9 @@ void* memberAt(int index) {
 void gmStartDemoSetupResources(KY_FILE_REQUEST* request) {
     std::memset(&gmStartDemoRes, 0, sizeof gmStartDemoRes);
     void* archive = request->buffer;
-    archiveSize = request->fileSize;
     request->buffer = nullptr;
     gmStartDemoRes.archive = archive;
-    if (archive == nullptr || kyArcSetupInBlock(archive, archiveSize) < 0) {
+    if (archive == nullptr || kyArcSetupInBlock(archive, request->fileSize) < 0) {
         std::fprintf(stderr, "title card: %s refused; the card has no pictures\n", request->path);
         return;
     }

@@ -1,6 +1,5 @@
 #include "game/system/gs_stage_name.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +19,6 @@ int32_t lineValue(const char* line) {
     const char* space = std::strrchr(line, ' ');
     if (space == nullptr)
         return 0;
-    errno = 0;
     const long value = std::strtol(space, nullptr, 10);
     if (value > INT32_MAX)
         return INT32_MAX;
