@@ -52,11 +52,21 @@ int screenReady = 0;
 
 // ---- the shaders ----
 
+// Requests the archive, from the framework heap's upper end.
+void requestShaderArchive() {
+    kyFileSetHeapMode(1);
+    KY_FILE_REQUEST* request = kyFileRequest(kShaderArchivePath, nullptr, 0);
+    kyFileSetHeapMode(0);
+    shaderRequest = request != KY_FILE_NO_REQUEST ? request : nullptr;
+}
+
 void shaderLoadMain(GS_TASK_HEADER* header) {
     if (shaderRefused)
         return;
     if (shaderState == GS_SHADER_LOADING) {
-        if (shaderRequest->state != KY_FILE_STATE_COMPLETE)
+        if (shaderRequest == nullptr)
+            requestShaderArchive();  // no request record was free before
+        if (shaderRequest == nullptr || shaderRequest->state != KY_FILE_STATE_COMPLETE)
             return;
         shaderArchive = shaderRequest->buffer;
         const uint32_t size = shaderRequest->fileSize;
@@ -103,23 +113,22 @@ void sysInitWaitShaders(GS_TASK_HEADER* header) {
 
 // ---- the boot steps ----
 
-// The step's request for `path`, made when the step holds none (also when
-// no request record was free before); the request once its file is in.
-KY_FILE_REQUEST* loadedRequest(GS_INIT_STEP* step, const char* path) {
+// Requests `path` when the step holds no request (also when no request
+// record was free before); once the file is in, hands the request to `take`
+// (which keeps the buffer), lets the request go and moves on to `next`.
+void loadStep(GS_INIT_STEP* step, const char* path, void (*take)(KY_FILE_REQUEST*),
+              GS_INIT_STEP_PROC next) {
     if (step->request == nullptr) {
         KY_FILE_REQUEST* request = kyFileRequest(path, nullptr, 0);
         step->request = request != KY_FILE_NO_REQUEST ? request : nullptr;
     }
     if (step->request == nullptr || step->request->state != KY_FILE_STATE_COMPLETE)
-        return nullptr;
-    return step->request;
-}
-
-// The owner took the buffer: only the request goes.
-void finishRequest(GS_INIT_STEP* step) {
+        return;
+    take(step->request);
     step->request->buffer = nullptr;
     kyFileRelease(step->request);
     step->request = nullptr;
+    step->routine = next;
 }
 
 void stepLast(GS_INIT_STEP* step);
@@ -155,11 +164,7 @@ void stepStartDemoTextures(GS_INIT_STEP* step) {
 }
 
 void stepStartDemoData(GS_INIT_STEP* step) {
-    if (KY_FILE_REQUEST* request = loadedRequest(step, kStartDemoPath)) {
-        gmStartDemoSetupResources(request);
-        finishRequest(step);
-        step->routine = stepStartDemoTextures;
-    }
+    loadStep(step, kStartDemoPath, gmStartDemoSetupResources, stepStartDemoTextures);
 }
 
 void stepLoadingTextures(GS_INIT_STEP* step) {
@@ -168,11 +173,7 @@ void stepLoadingTextures(GS_INIT_STEP* step) {
 }
 
 void stepLoadingData(GS_INIT_STEP* step) {
-    if (KY_FILE_REQUEST* request = loadedRequest(step, kLoadingPath)) {
-        dmLoadingBuild(request);
-        finishRequest(step);
-        step->routine = stepLoadingTextures;
-    }
+    loadStep(step, kLoadingPath, dmLoadingBuild, stepLoadingTextures);
 }
 
 void stepHandOn2(GS_INIT_STEP* step) { step->routine = stepLoadingData; }
@@ -258,14 +259,7 @@ void gsShaderLoadStart() {
     shaderRefused = false;
     shaderTask =
         gsTaskCreate("GS_SHADER_LOAD", 0, shaderLoadMain, nullptr, 0, GS_PAUSE_ALWAYS, 0x1000, 0);
-    kyFileSetHeapMode(1);
-    shaderRequest = kyFileRequest(kShaderArchivePath, nullptr, 0);
-    kyFileSetHeapMode(0);
-    if (shaderRequest == KY_FILE_NO_REQUEST) {
-        std::fprintf(stderr, "boot: no file request free for %s\n", kShaderArchivePath);
-        shaderRequest = nullptr;
-        shaderRefused = true;
-    }
+    requestShaderArchive();
 }
 
 int gsShaderIsLoaded() { return shaderState == GS_SHADER_DONE ? 1 : 0; }
