@@ -181,15 +181,17 @@ TEST_F(ProgramRun, AWindowTheDisplayCannotHoldEndsWithItsReasonAndExitCodeOne) {
 }
 
 // The boot on the sample data: scene 1 builds the shaders and runs its steps,
-// then leaves for the maker logo. The frame limit leaves the draw thread time
-// to build the shaders on a loaded machine.
+// then leaves for the maker logo. The frame limit ends a boot that never
+// gets there; once it has, the program is ended in order.
 TEST_F(ProgramRun, BootsOnTheSampleDataIntoTheMakerLogo) {
     ASSERT_TRUE(dkWriteSample(workDir));
     const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "900"},
+                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "3600"},
                              {"QUARN_TEST_SCENE_TRACE", "1"},
                              {"QUARN_STEAM_STORE", workDir + "/online.db"}});
-    EXPECT_EQ(waitFor(pid, std::chrono::seconds(90)), 0) << readFile(output);
+    EXPECT_TRUE(waitForOutput("scene 1 -> 2\n", std::chrono::seconds(90)));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
     const std::string text = readFile(output);
     const size_t boot = text.find("scene 0 -> 1\n");
     const size_t logo = text.find("scene 1 -> 2\n");
@@ -200,7 +202,8 @@ TEST_F(ProgramRun, BootsOnTheSampleDataIntoTheMakerLogo) {
 }
 
 // A boot file missing: the file layer names it once and the boot waits in
-// its step until the window is closed.
+// its step. The frame limit ends a run that never gets there; once the line
+// is out the program is ended in order.
 TEST_F(ProgramRun, ABootFileMissingIsNamedAndTheBootWaits) {
     for (const char* missing : {"ZUSTDSHADER/SHADER.KYB", "DEMO/LOADING/D_LOADING.KYB",
                                 "G_COM/CPIT/CPIT_STARTDEMO.KYB"}) {
@@ -209,12 +212,15 @@ TEST_F(ProgramRun, ABootFileMissingIsNamedAndTheBootWaits) {
         ASSERT_TRUE(dkWriteSample(workDir));
         std::filesystem::remove(workDir + "/" + missing);
         const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                                 {"QUARN_TEST_CLOSE_AFTER_FRAMES", "150"},
+                                 {"QUARN_TEST_CLOSE_AFTER_FRAMES", "1800"},
                                  {"QUARN_TEST_SCENE_TRACE", "1"},
                                  {"QUARN_STEAM_STORE", workDir + "/online.db"}});
-        EXPECT_EQ(waitFor(pid, std::chrono::seconds(90)), 0) << missing << readFile(output);
-        const std::string text = readFile(output);
         const std::string line = std::string("kyFile: file not found: ") + missing + "\n";
+        EXPECT_TRUE(waitForOutput(line, std::chrono::seconds(90))) << missing;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << missing << readFile(output);
+        const std::string text = readFile(output);
         const size_t first = text.find(line);
         EXPECT_NE(first, std::string::npos) << text;
         EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "named once";
