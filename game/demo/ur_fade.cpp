@@ -171,26 +171,25 @@ UR_FADE_WORK* urFadeStart(uint16_t pauseLevel, int32_t keepCurrent, int r0, int 
 
 namespace {
 
-UR_FADE_WORK* startPreset(uint16_t pauseLevel, int code, int32_t keepCurrent, float frames) {
+void startPreset(uint16_t pauseLevel, int code, int32_t keepCurrent, float frames) {
     const int c = (code & 2) ? 255 : 0;
     const int fromAlpha = (code & 1) ? 0 : 255;
-    return urFadeStart(pauseLevel, keepCurrent, c, c, c, fromAlpha, c, c, c, 255 - fromAlpha,
-                       frames);
+    urFadeStart(pauseLevel, keepCurrent, c, c, c, fromAlpha, c, c, c, 255 - fromAlpha, frames);
 }
 
 }  // namespace
 
-UR_FADE_WORK* urFadeStartPreset(int code, int32_t keepCurrent, float frames) {
-    return startPreset(0, code, keepCurrent, frames);
+void urFadeStartPreset(int code, int32_t keepCurrent, float frames) {
+    startPreset(0, code, keepCurrent, frames);
 }
 
-UR_FADE_WORK* urFadeStartPresetAlways(int code, int32_t keepCurrent, float frames) {
-    return startPreset(0x7FFF, code, keepCurrent, frames);
+void urFadeStartPresetAlways(int code, int32_t keepCurrent, float frames) {
+    startPreset(0x7FFF, code, keepCurrent, frames);
 }
 
-UR_FADE_WORK* urFadeStartColours(int32_t keepCurrent, int r0, int g0, int b0, int r1, int g1,
-                                 int b1, float frames) {
-    return urFadeStart(0, keepCurrent, r0, g0, b0, 255, r1, g1, b1, 255, frames);
+void urFadeStartColours(int32_t keepCurrent, int r0, int g0, int b0, int r1, int g1, int b1,
+                        float frames) {
+    urFadeStart(0, keepCurrent, r0, g0, b0, 255, r1, g1, b1, 255, frames);
 }
 
 int urFadeIsDone() {

@@ -53,12 +53,12 @@ UR_FADE_WORK* urFadeStart(uint16_t pauseLevel, int32_t keepCurrent, int r0, int 
                           int r1, int g1, int b1, int a1, float frames);
 // Code bit 0: 0 opaque to clear, 1 clear to opaque; bit 1: 0 black, 1 white.
 // Pause level 0: the fade stops while the game is paused.
-UR_FADE_WORK* urFadeStartPreset(int code, int32_t keepCurrent, float frames);
+void urFadeStartPreset(int code, int32_t keepCurrent, float frames);
 // The same at pause level 0x7FFF: the fade goes on while the game is paused.
-UR_FADE_WORK* urFadeStartPresetAlways(int code, int32_t keepCurrent, float frames);
+void urFadeStartPresetAlways(int code, int32_t keepCurrent, float frames);
 // Between two opaque colours, pause level 0.
-UR_FADE_WORK* urFadeStartColours(int32_t keepCurrent, int r0, int g0, int b0, int r1, int g1,
-                                 int b1, float frames);
+void urFadeStartColours(int32_t keepCurrent, int r0, int g0, int b0, int r1, int g1, int b1,
+                        float frames);
 // 1 when no fade runs or it has reached its end colour.
 int urFadeIsDone();
 int urFadeIsActive();

@@ -80,3 +80,8 @@ ZUS_TEXLIST* gmStartDemoTexList(int slot) {
         return nullptr;
     return kyTxbListGet(&gmStartDemoRes.textures[slot]);
 }
+
+// The card comes with the act screens; until then none is shown.
+void gmStartDemoCreate() {}
+void gmStartDemoSetHold(int) {}
+void gmStartDemoKill() {}

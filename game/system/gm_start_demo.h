@@ -20,6 +20,12 @@ struct GM_START_DEMO_RES {
 
 extern GM_START_DEMO_RES gmStartDemoRes;
 
+// The card itself comes with the act screens (least bodies so far): create,
+// the hold that keeps it in the middle of its animation, and the kill.
+void gmStartDemoCreate();
+void gmStartDemoSetHold(int hold);
+void gmStartDemoKill();
+
 // Takes the loaded archive out of the request (the card keeps it), prepares
 // it and finds each slot's member. A refused archive leaves every slot empty
 // with one line.

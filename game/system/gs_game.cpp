@@ -27,7 +27,6 @@
 #include "library/morwell/source/library/ky_task.h"
 #include "platform/steam/steam_api.h"
 
-GS_GAME_STATUS gsGameStatus;
 int32_t gsLogoStageWord = 0;
 
 namespace {
@@ -48,7 +47,6 @@ GS_TASK_HEADER* shaderTask = nullptr;
 int shaderDrawRequest = 0;
 bool shaderRefused = false;
 KY_TCB* initTask = nullptr;
-int screenReady = 0;
 
 // ---- the shaders ----
 
@@ -293,10 +291,6 @@ void gsInitStepRun(KY_TCB* task) {
 KY_TCB* gsInitGetTask() { return initTask; }
 
 void* gsGetBuiltinArchive() { return builtinArchive; }
-
-void gsScreenReadyClear() { screenReady = 0; }
-int gsScreenReadyGet() { return screenReady; }
-void gsScreenReadySet() { screenReady = 1; }
 
 int gsSaveIsSpecialEntryUsed(int32_t stageId) {
     for (int i = 0; i < GS_SAVE_SPECIAL_RECORD_COUNT; ++i) {

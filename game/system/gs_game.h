@@ -47,11 +47,16 @@ KY_TCB* gsInitGetTask();
 // The archive built into the program ("WIN_A.TXB" and its texture).
 void* gsGetBuiltinArchive();
 
-// The screen hand-over flag: set by a screen at its start and tested by the
-// next; the game main's start clears it.
-void gsScreenReadyClear();
-int gsScreenReadyGet();
-void gsScreenReadySet();
+// The screen hand-over flag the front-end screens set and test; the game
+// main's start clears it.
+void gsScreenHandOverClear();
+void gsScreenHandOverSet();
+int gsScreenHandOverIsSet();
+
+// The play's progress in the game status: flags act cleared, checkpoint
+// restart, time out, stage loaded and checkpoint time over, and the last
+// result's rings, score and time.
+void gsClearPlayProgress();
 
 // A word the logo screens and the stage code test; only the boot writes it (0).
 extern int32_t gsLogoStageWord;

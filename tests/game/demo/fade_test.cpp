@@ -73,7 +73,8 @@ TEST_F(Fade, HoldRepeatsOneStep) {
 TEST_F(Fade, EndDetachesTheFadeWhichLingersTwoRuns) {
     urFadeEnd();  // none running: nothing happens
     EXPECT_EQ(urFadeIsDone(), 1);
-    UR_FADE_WORK* first = urFadeStartPreset(0, 0, 32.0f);
+    urFadeStartPreset(0, 0, 32.0f);
+    UR_FADE_WORK* first = urFadeGetWork();
     frame();
     urFadeEnd();
     EXPECT_EQ(urFadeIsActive(), 0);
@@ -86,7 +87,8 @@ TEST_F(Fade, EndDetachesTheFadeWhichLingersTwoRuns) {
     for (KY_TCB* t = list->head.next; t != &list->tail; t = t->next)
         live += std::strcmp(t->name, "UR_FADE_SYS") == 0;
     EXPECT_EQ(live, 0);
-    EXPECT_NE(urFadeStartPreset(0, 0, 8.0f), nullptr) << "a new task";
+    urFadeStartPreset(0, 0, 8.0f);
+    EXPECT_NE(urFadeGetWork(), first) << "a new task";
 }
 
 TEST_F(Fade, PauseLevelZeroStopsWhileTheGameIsPausedTheAlwaysFormGoesOn) {

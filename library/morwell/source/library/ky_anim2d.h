@@ -76,3 +76,7 @@ int kyTxbListIsLoaded(KY_TXB_LIST* loader);
 ZUS_TEXLIST* kyTxbListGet(KY_TXB_LIST* loader);
 void kyTxbListRelease(KY_TXB_LIST* loader);
 int kyTxbListIsReleased(KY_TXB_LIST* loader);
+
+// Least body until the runtime's pools land: sets the high-water marks of the
+// two pools, the draw list and the two stacks to 0.
+inline void kyAnim2DResetHighWater() {}
