@@ -261,4 +261,10 @@ void dmLoadingKill() {
     *holder = nullptr;
 }
 
+void dmLoadingReleaseTextures() {
+    if (texturesQueued)
+        kyTxbListReleaseNow(&textures);
+    texturesQueued = false;
+}
+
 GS_TASK_HEADER* dmLoadingGetTask() { return holder != nullptr ? *holder : nullptr; }

@@ -23,5 +23,8 @@ int dmLoadingIsDone();
 int dmLoadingIsEnded();
 void dmLoadingKill();
 
+// At shutdown, with the device held: the textures of the build go.
+void dmLoadingReleaseTextures();
+
 // The running screen's task, or null.
 GS_TASK_HEADER* dmLoadingGetTask();

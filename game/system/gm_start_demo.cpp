@@ -69,6 +69,12 @@ int gmStartDemoCreateTextures() {
     return 1;
 }
 
+void gmStartDemoReleaseTextures() {
+    for (KY_TXB_LIST& slot : gmStartDemoRes.textures)
+        kyTxbListReleaseNow(&slot);
+    gmStartDemoRes.requested = 0;
+}
+
 void* gmStartDemoAnimMember(int language) {
     if (language < -1 || language >= 6)
         return nullptr;

@@ -33,6 +33,8 @@ void gmStartDemoSetupResources(KY_FILE_REQUEST* request);
 // Called each frame until it returns 1: requests every slot's textures once
 // (when fewer than 64 draw requests wait), then 1 once they are all created.
 int gmStartDemoCreateTextures();
+// At shutdown, with the device held: every slot's textures go.
+void gmStartDemoReleaseTextures();
 // The animation member of the language index (language-neutral: -1), or null.
 void* gmStartDemoAnimMember(int language);
 // Texture slot 2k (neutral) or 2k + 1 (language k).

@@ -19,6 +19,7 @@
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "library/morwell/source/library/ky_arc.h"
+#include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawreq.h"
 #include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_heap.h"
@@ -243,6 +244,11 @@ void gsGameExit() {
     gsSound.fadeFactor = 0.0f;
     kyHeapFree(shaderArchive);
     shaderArchive = nullptr;
+    // The boot's textures go with the device, which the draw thread has let go.
+    kyDrawTakeDevice();
+    dmLoadingReleaseTextures();
+    gmStartDemoReleaseTextures();
+    kyDrawGiveDevice();
 }
 
 void gsSysInitCreate(void*) {

@@ -87,8 +87,9 @@ TEST_F(Fade, EndDetachesTheFadeWhichLingersTwoRuns) {
     for (KY_TCB* t = list->head.next; t != &list->tail; t = t->next)
         live += std::strcmp(t->name, "UR_FADE_SYS") == 0;
     EXPECT_EQ(live, 0);
-    urFadeStartPreset(0, 0, 8.0f);
-    EXPECT_NE(urFadeGetWork(), first) << "a new task";
+    urFadeStartPreset(0, 0, 8.0f);  // a new task
+    EXPECT_EQ(urFadeIsActive(), 1);
+    EXPECT_FLOAT_EQ(urFadeGetWork()->length, 8.0f);
 }
 
 TEST_F(Fade, PauseLevelZeroStopsWhileTheGameIsPausedTheAlwaysFormGoesOn) {

@@ -7,22 +7,37 @@
 #include "game/demo/dm_loading.h"
 #include "game/demo/ur_fade.h"
 #include "library/morwell/source/library/ky_draw.h"
+#include "library/morwell/source/library/ky_drawreq.h"
 #include "library/morwell/source/library/ky_file.h"
+#include "library/zu/zu_device.h"
+#include "platform/d3d9/d3d9_layer.h"
 #include "tests/game/system/task_fixture.h"
 #include "tools/datakit/dk_boot.h"
 
 namespace {
 
+IDirect3D9* d3d = nullptr;
+IDirect3DDevice9* device = nullptr;
+int live = 0;
+
 class Loading : public GameTaskTest {
 protected:
-    // Built once, as the boot does; the screen keeps the archive for the run.
+    // Built once, as the boot does, on a null device; the screen keeps the
+    // archive and its textures for the run.
     static void SetUpTestSuite() {
         GameTaskTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
-            return;
         kyDrawInit(0x10000, 0x10000, 0x1000);
         kyDrawListInit(0);
+        d3d9SetBackend(D3D9_BACKEND_NULL);
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+        D3DPRESENT_PARAMETERS params{};
+        params.BackBufferWidth = 64;
+        params.BackBufferHeight = 64;
+        params.Windowed = TRUE;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &params, &device), D3D_OK);
+        zuInitDevice(device, &params, 4, 4);
+        live = d3d9LiveObjectCount();
+
         EXPECT_EQ(dmLoadingIsEnded(), 1) << "before the build";
         const DkBytes archive = dkWriteLoadingArchive();
         KY_FILE_REQUEST request{};
@@ -32,8 +47,22 @@ protected:
         request.fileSize = static_cast<uint32_t>(archive.size());
         dmLoadingBuild(&request);
         EXPECT_EQ(request.buffer, nullptr) << "the screen took the archive";
+        EXPECT_EQ(dmLoadingIsBuildDone(), 0) << "its texture waits for the draw thread";
+        kyDrawListSwap();
+        kyDrawReqRunAll();
         EXPECT_EQ(dmLoadingIsBuildDone(), 1);
-        ready = true;
+        EXPECT_EQ(d3d9LiveObjectCount(), live + 1) << "one texture made";
+    }
+    static void TearDownTestSuite() {
+        dmLoadingReleaseTextures();
+        EXPECT_EQ(d3d9LiveObjectCount(), live) << "the texture went at shutdown";
+        zuReleaseDeviceObjects();
+        zuInitDevice(nullptr, nullptr, 4, 4);
+        device->Release();
+        d3d->Release();
+        d3d9SetBackend(D3D9_BACKEND_GL);
+        kyDrawListTerm();
+        kyDrawTerm();
     }
     void frame() {
         kyDrawListSwap();

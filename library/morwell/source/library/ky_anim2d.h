@@ -76,6 +76,9 @@ int kyTxbListIsLoaded(KY_TXB_LIST* loader);
 ZUS_TEXLIST* kyTxbListGet(KY_TXB_LIST* loader);
 void kyTxbListRelease(KY_TXB_LIST* loader);
 int kyTxbListIsReleased(KY_TXB_LIST* loader);
+// At shutdown, on the thread that holds the device: the textures go at once,
+// whatever is pending, and the loader is cleared.
+void kyTxbListReleaseNow(KY_TXB_LIST* loader);
 
 // Least body until the runtime's pools land: sets the high-water marks of the
 // two pools, the draw list and the two stacks to 0.

@@ -26,6 +26,7 @@
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "library/morwell/source/library/ky_arc.h"
+#include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawreq.h"
 #include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_heap.h"
@@ -162,6 +163,10 @@ void gmStartDemoSetupResources(KY_FILE_REQUEST* r) {
     log(std::string("title card set-up ") + r->path);
     r->buffer = nullptr;  // the card keeps it
 }
+void dmLoadingReleaseTextures() { log("loading screen textures released"); }
+void gmStartDemoReleaseTextures() { log("title card textures released"); }
+void kyDrawTakeDevice() { log("take the device"); }
+void kyDrawGiveDevice() { log("give the device back"); }
 int gmStartDemoCreateTextures() {
     log("title card textures");
     return 1;
@@ -327,16 +332,23 @@ TEST_F(Boot, ShutdownReleasesInOrder) {
     gsLbManager = new Leaderboards;
     calls.clear();
     gsGameExit();
-    EXPECT_EQ(calls, (std::vector<std::string>{"vibration -1 0", "leaderboard manager deleted",
-                                               "SteamAPI_Shutdown", "qoStorageExit", "kyAnim2DTerm",
-                                               "gsSoundOff", "free shader archive"}));
+    const std::vector<std::string> textures = {
+        "take the device", "loading screen textures released", "title card textures released",
+        "give the device back"};
+    std::vector<std::string> expected = {"vibration -1 0",     "leaderboard manager deleted",
+                                         "SteamAPI_Shutdown",  "qoStorageExit",
+                                         "kyAnim2DTerm",       "gsSoundOff",
+                                         "free shader archive"};
+    expected.insert(expected.end(), textures.begin(), textures.end());
+    EXPECT_EQ(calls, expected);
     EXPECT_EQ(gsLbManager, nullptr);
     // Without a manager, or run again, nothing is deleted or freed twice.
     calls.clear();
     gsGameExit();
-    EXPECT_EQ(calls,
-              (std::vector<std::string>{"vibration -1 0", "SteamAPI_Shutdown", "qoStorageExit",
-                                        "kyAnim2DTerm", "gsSoundOff", "free ?"}));
+    expected = {"vibration -1 0", "SteamAPI_Shutdown", "qoStorageExit",
+                "kyAnim2DTerm",   "gsSoundOff",        "free ?"};
+    expected.insert(expected.end(), textures.begin(), textures.end());
+    EXPECT_EQ(calls, expected);
 }
 
 }  // namespace
