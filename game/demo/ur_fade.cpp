@@ -105,7 +105,7 @@ void urFadeInitWork(UR_FADE_WORK* work, uint16_t priority, int32_t layer, int32_
     prim.vertices = work->quad[work->buf];
     prim.vertexType = 1;
     prim.kind = 1;
-    prim.count = 4;
+    prim.vertexCount = 4;
     prim.texList = nullptr;
     prim.texIndex = -1;
     prim.blend = 1;

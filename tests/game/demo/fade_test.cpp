@@ -118,11 +118,11 @@ TEST(FadeRecord, InitLaysOutTheQuadAndThePrimitive) {
     EXPECT_EQ(work.buf, 1);
     EXPECT_EQ(work.prim.vertices, work.quad[1]);
     EXPECT_EQ(work.prim.matrix, &work.matrix);
-    EXPECT_EQ(work.prim.count, 4);
+    EXPECT_EQ(work.prim.vertexCount, 4);
     EXPECT_EQ(work.prim.kind, 1);
     EXPECT_EQ(work.prim.texIndex, -1);
-    EXPECT_EQ(work.prim.srcFactor, 0x302);
-    EXPECT_EQ(work.prim.dstFactor, 0x303);
+    EXPECT_EQ(work.prim.sourceFactor, 0x302);
+    EXPECT_EQ(work.prim.destFactor, 0x303);
     EXPECT_EQ(work.prim.depthWriteOff, 1);
     EXPECT_FLOAT_EQ(work.quad[0][3].x, 1280.0f);
     EXPECT_FLOAT_EQ(work.quad[0][3].y, 720.0f);
