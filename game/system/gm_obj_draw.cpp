@@ -3,6 +3,8 @@
 // The least form of object drawing: nothing is recorded and the layer plan
 // plays nothing.
 
+void objDrawStandard(GM_OBJ_WORK*) {}
+
 void objPushViewProjection(int, OBJ_CAMERA_WORK*, uint32_t) {}
 
 void objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t) {}

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
+struct GM_OBJ_WORK;
 struct KY_TCB;
 struct OBJ_CAMERA_WORK;
+
+// The usual draw routine: the object's model, effect and sprite records.
+void objDrawStandard(GM_OBJ_WORK* obj);
 
 // A view and projection command on the layer, from the camera (its
 // orthographic projection for mode 1, else its perspective one), or from a
