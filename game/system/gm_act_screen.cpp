@@ -66,6 +66,16 @@ float spriteFrame(const GM_OBJ_WORK*) { return 0.0f; }
 
 }  // namespace
 
+GS_TASK_HEADER* gmActTaskCreate(const char* name, GS_TASK_PROC mainProc, GS_TASK_PROC releaseProc,
+                                uint16_t pauseLevel, uint32_t priority, size_t workSize) {
+    constexpr int kStageGroup = 5;
+    GS_TASK_HEADER* header =
+        gsTaskCreate(name, kStageGroup, mainProc, releaseProc, 0, pauseLevel, priority, workSize);
+    if (header == nullptr)
+        std::fprintf(stderr, "%s: no task\n", name);
+    return header;
+}
+
 GM_ACT_ARCHIVE* gmActCockpit() {
     static GM_ACT_ARCHIVE cockpit = {"G_COM/CPIT/CPIT_MAIN.KYB", nullptr, 0, 0};
     cockpit.data = gmStageFiles.cockpit;
@@ -143,6 +153,26 @@ int gmActTexFree(GM_ACT_TEX* tex) {
     std::memset(tex, 0, sizeof *tex);
     tex->list.request = -1;
     return 1;
+}
+
+int gmActTexAllReady(GM_ACT_TEX* tex, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (!gmActTexIsReady(&tex[i]))
+            return 0;
+    }
+    return 1;
+}
+
+void gmActTexReleaseAll(GM_ACT_TEX* tex, int count) {
+    for (int i = 0; i < count; ++i)
+        gmActTexRelease(&tex[i]);
+}
+
+int gmActTexFreeAll(GM_ACT_TEX* tex, int count) {
+    int all = 1;
+    for (int i = 0; i < count; ++i)
+        all &= gmActTexFree(&tex[i]);
+    return all;
 }
 
 GM_OBJ_WORK* gmActSpriteCreate(GM_ACT_ARCHIVE* archive, int32_t member, ZUS_TEXLIST* texList,

@@ -8,8 +8,10 @@
 // gets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "game/system/gs_task.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 
 struct GM_OBJ_WORK;
@@ -38,6 +40,11 @@ enum : int32_t {
     GM_ACT_TEXTURES = 1,   // a texture archive ("KYB" with a "txb" or "TXB" member)
 };
 
+// A screen's game task in the stage's group (mask 0x20) with a zeroed work of
+// the size; null, with one line, when none can be had.
+GS_TASK_HEADER* gmActTaskCreate(const char* name, GS_TASK_PROC mainProc, GS_TASK_PROC releaseProc,
+                                uint16_t pauseLevel, uint32_t priority, size_t workSize);
+
 // The cockpit archive "G_COM/CPIT/CPIT_MAIN.KYB" of the loaded stage (its
 // data follows the stage files).
 GM_ACT_ARCHIVE* gmActCockpit();
@@ -60,6 +67,11 @@ ZUS_TEXLIST* gmActTexList(GM_ACT_TEX* tex);
 // (the record is then clear).
 void gmActTexRelease(GM_ACT_TEX* tex);
 int gmActTexFree(GM_ACT_TEX* tex);
+// The same over a screen's records: ready and freed when all of them are
+// (every record is tried each time).
+int gmActTexAllReady(GM_ACT_TEX* tex, int count);
+void gmActTexReleaseAll(GM_ACT_TEX* tex, int count);
+int gmActTexFreeAll(GM_ACT_TEX* tex, int count);
 
 // A plain object showing part `part` of the animation in member n of the
 // archive with the textures, display flags set as given; null when the member

@@ -1,7 +1,5 @@
 #include "game/system/gm_clear_demo.h"
 
-#include <cstdio>
-
 #include "game/demo/dm_disp.h"
 #include "game/demo/ur_fade.h"
 #include "game/gimmick/gm_gimmick.h"
@@ -32,7 +30,6 @@
 namespace {
 
 constexpr uint32_t kPriority = 0x4810;
-constexpr int kGroup = 5;  // mask 0x20
 
 constexpr int32_t kClearTimeMax = 35999;
 constexpr int32_t kRingBonusMax = 99900;
@@ -734,12 +731,10 @@ void release(GS_TASK_HEADER* header) {
 }
 
 GM_CLEAR_DEMO_WORK* create() {
-    GS_TASK_HEADER* header = gsTaskCreate("CLRDM_MAIN", kGroup, mainProc, release, 0, 0, kPriority,
-                                          sizeof(GM_CLEAR_DEMO_WORK));
-    if (header == nullptr) {
-        std::fprintf(stderr, "CLRDM_MAIN: no task\n");
+    GS_TASK_HEADER* header =
+        gmActTaskCreate("CLRDM_MAIN", mainProc, release, 0, kPriority, sizeof(GM_CLEAR_DEMO_WORK));
+    if (header == nullptr)
         return nullptr;
-    }
     holder = header;
     GM_CLEAR_DEMO_WORK* w = static_cast<GM_CLEAR_DEMO_WORK*>(gsTaskGetWork(header));
     w->speed = 1;
@@ -814,17 +809,8 @@ void gmClearDemoLoadTextures() {
     gmActTexLoad(&textures[1], cockpit, kLanguageTex + 2 * language());
 }
 
-int gmClearDemoTexturesReady() {
-    return gmActTexIsReady(&textures[0]) && gmActTexIsReady(&textures[1]) ? 1 : 0;
-}
+int gmClearDemoTexturesReady() { return gmActTexAllReady(textures, 2); }
 
-void gmClearDemoReleaseTextures() {
-    gmActTexRelease(&textures[0]);
-    gmActTexRelease(&textures[1]);
-}
+void gmClearDemoReleaseTextures() { gmActTexReleaseAll(textures, 2); }
 
-int gmClearDemoFreeTextures() {
-    const int common = gmActTexFree(&textures[0]);
-    const int lang = gmActTexFree(&textures[1]);
-    return common && lang ? 1 : 0;
-}
+int gmClearDemoFreeTextures() { return gmActTexFreeAll(textures, 2); }

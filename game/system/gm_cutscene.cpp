@@ -1,7 +1,5 @@
 #include "game/system/gm_cutscene.h"
 
-#include <cstdio>
-
 #include "game/demo/ur_fade.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
@@ -11,6 +9,7 @@
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_fix.h"
 #include "game/stage/gm_map_far.h"
+#include "game/system/gm_act_screen.h"
 #include "game/system/gm_main.h"
 #include "game/system/gm_object.h"
 #include "game/system/gm_sound_stage.h"
@@ -23,7 +22,6 @@ GM_CUTSCENE_PLY_STEP gmCutscenePlyStep;
 namespace {
 
 constexpr uint32_t kPriority = 0x4810;
-constexpr int kGroup = 5;  // mask 0x20
 constexpr uint16_t kPauseLevel = 2;
 constexpr uint16_t kStageCutscene = 29;
 constexpr uint16_t kButtonStart = 0x10;
@@ -481,12 +479,10 @@ void gmCutsceneCreate() {
     gmMainWork.flags |= GM_MAIN_CUTSCENE;
     if (GM_FIX_WORK* hud = gmFixGetWork())
         hud->flags |= GM_FIX_HIDDEN;
-    task = gsTaskCreate("CUTSCENE_MAIN", kGroup, mainProc, release, 0, kPauseLevel, kPriority,
-                        sizeof(GM_CUTSCENE_WORK));
-    if (task == nullptr) {
-        std::fprintf(stderr, "CUTSCENE_MAIN: no task\n");
+    task = gmActTaskCreate("CUTSCENE_MAIN", mainProc, release, kPauseLevel, kPriority,
+                           sizeof(GM_CUTSCENE_WORK));
+    if (task == nullptr)
         return;
-    }
     work(task)->step = step0;
 }
 

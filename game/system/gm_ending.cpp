@@ -1,7 +1,5 @@
 #include "game/system/gm_ending.h"
 
-#include <cstdio>
-
 #include "game/demo/ur_fade.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
@@ -11,6 +9,7 @@
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_fix.h"
+#include "game/system/gm_act_screen.h"
 #include "game/system/gm_main.h"
 #include "game/system/gm_sound_stage.h"
 #include "game/system/gs_seq.h"
@@ -19,7 +18,6 @@
 namespace {
 
 constexpr uint32_t kPriority = 0x4810;
-constexpr int kGroup = 5;  // mask 0x20
 constexpr int32_t kStartWait = 16;
 constexpr int32_t kPoseAfter = 720;
 constexpr int32_t kFlyAfter = 900;
@@ -77,6 +75,20 @@ void brake(GM_ENDING_WORK* w, GM_PLY_WORK* p) {
     } else {
         w->result = 0;
         w->state = kPose;
+    }
+}
+
+// A trigger acts in its own state only: the player is put back to x and
+// runs left again.
+void moveBack(int32_t from, int32_t to, FX32 x) {
+    GM_ENDING_WORK* w = work();
+    GM_PLY_WORK* p = player();
+    if (w == nullptr || w->state != from)
+        return;
+    w->state = to;
+    if (p != nullptr) {
+        p->obj.pos.x = x;
+        p->obj.groundSpeed = kRunBack;
     }
 }
 
@@ -142,11 +154,8 @@ void gmEndingCtrlCreate() {
     gmMainWork.flags |= GM_MAIN_ENDING_CTRL;
     if (GM_FIX_WORK* hud = gmFixGetWork())
         hud->flags |= GM_FIX_HIDDEN;
-    task = gsTaskCreate("ENDING_CTRL", kGroup, mainProc, release, 0, 0, kPriority,
-                        sizeof(GM_ENDING_WORK));
-    if (task == nullptr) {
-        std::fprintf(stderr, "ENDING_CTRL: no task\n");
-    } else {
+    task = gmActTaskCreate("ENDING_CTRL", mainProc, release, 0, kPriority, sizeof(GM_ENDING_WORK));
+    if (task != nullptr) {
         GM_ENDING_WORK* w = work();
         w->state = kFadeIn;
         w->ctrl = GM_ENDING_CTRL_CLEAR;
@@ -165,29 +174,9 @@ void gmEndingCtrlKill() {
 
 GM_ENDING_WORK* gmEndingCtrlWork() { return work(); }
 
-void gmEndingCtrlTrigger1() {
-    GM_ENDING_WORK* w = work();
-    GM_PLY_WORK* p = player();
-    if (w == nullptr || w->state != kRunLeft)
-        return;
-    w->state = kBackOnce;
-    if (p != nullptr) {
-        p->obj.pos.x = kTrigger1X;
-        p->obj.groundSpeed = kRunBack;
-    }
-}
+void gmEndingCtrlTrigger1() { moveBack(kRunLeft, kBackOnce, kTrigger1X); }
 
-void gmEndingCtrlTrigger2() {
-    GM_ENDING_WORK* w = work();
-    GM_PLY_WORK* p = player();
-    if (w == nullptr || w->state != kBackOnce)
-        return;
-    w->state = kBrake;
-    if (p != nullptr) {
-        p->obj.pos.x = kTrigger2X;
-        p->obj.groundSpeed = kRunBack;
-    }
-}
+void gmEndingCtrlTrigger2() { moveBack(kBackOnce, kBrake, kTrigger2X); }
 
 void gmEndingCtrlPlayerInput(GM_OBJ_WORK* obj) {
     const GM_ENDING_WORK* w = work();

@@ -1,7 +1,5 @@
 #include "game/system/gm_over.h"
 
-#include <cstdio>
-
 #include "game/demo/ur_fade.h"
 #include "game/include/gm_main_work.h"
 #include "game/system/gm_act_screen.h"
@@ -13,7 +11,6 @@
 namespace {
 
 constexpr uint32_t kPriority = 0x4820;
-constexpr int kGroup = 5;  // mask 0x20
 constexpr int32_t kShowAfter = 30;
 constexpr int32_t kGameOverWait = 480;
 constexpr uint16_t kFaceButtons = 0xF000;
@@ -133,12 +130,10 @@ GM_OBJ_WORK* makeCommonSprite(int32_t part) {
 }  // namespace
 
 void gmOverMgrCreate(int32_t kind) {
-    GS_TASK_HEADER* header = gsTaskCreate("GM_OVER_MGR", kGroup, mainProc, release, 0, 0, kPriority,
-                                          sizeof(GM_OVER_WORK));
-    if (header == nullptr) {
-        std::fprintf(stderr, "GM_OVER_MGR: no task\n");
+    GS_TASK_HEADER* header =
+        gmActTaskCreate("GM_OVER_MGR", mainProc, release, 0, kPriority, sizeof(GM_OVER_WORK));
+    if (header == nullptr)
         return;
-    }
     holder = header;
     GM_OVER_WORK* w = work(header);
     w->step2 = emptyStep;
@@ -168,17 +163,8 @@ void gmOverLoadTextures() {
     gmActTexLoad(&textures[1], cockpit, kLanguageTex[language()]);
 }
 
-int gmOverTexturesReady() {
-    return gmActTexIsReady(&textures[0]) && gmActTexIsReady(&textures[1]) ? 1 : 0;
-}
+int gmOverTexturesReady() { return gmActTexAllReady(textures, 2); }
 
-void gmOverReleaseTextures() {
-    gmActTexRelease(&textures[0]);
-    gmActTexRelease(&textures[1]);
-}
+void gmOverReleaseTextures() { gmActTexReleaseAll(textures, 2); }
 
-int gmOverFreeTextures() {
-    const int common = gmActTexFree(&textures[0]);
-    const int lang = gmActTexFree(&textures[1]);
-    return common && lang ? 1 : 0;
-}
+int gmOverFreeTextures() { return gmActTexFreeAll(textures, 2); }

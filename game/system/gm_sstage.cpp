@@ -1,7 +1,5 @@
 #include "game/system/gm_sstage.h"
 
-#include <cstdio>
-
 #include "game/demo/ur_fade.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
@@ -12,6 +10,7 @@
 #include "game/stage/gm_msg.h"
 #include "game/stage/gm_pad_vib.h"
 #include "game/stage/gm_ring.h"
+#include "game/system/gm_act_screen.h"
 #include "game/system/gm_main.h"
 #include "game/system/gm_obj_draw.h"
 #include "game/system/gm_object.h"
@@ -27,7 +26,6 @@ GS_TASK_HEADER* gmSpecialCtrlTask = nullptr;
 namespace {
 
 constexpr uint32_t kPriority = 0x1050;
-constexpr int kGroup = 5;  // mask 0x20
 constexpr int16_t kSpecialPlayerKind = 2;
 constexpr uint32_t kEndFlags = GM_MAIN_SPECIAL_WON | GM_MAIN_SPECIAL_GOAL | GM_MAIN_SPECIAL_TIME_UP;
 constexpr uint32_t kLostFlags = GM_MAIN_SPECIAL_GOAL | GM_MAIN_SPECIAL_TIME_UP;
@@ -247,12 +245,10 @@ void gmSpecialStageStart() {
 }
 
 void gmSpecialCtrlCreate() {
-    GS_TASK_HEADER* header = gsTaskCreate("SPL_STG_CTRL", kGroup, stepOpening, release, 0, 0,
-                                          kPriority, sizeof(GM_SPECIAL_CTRL_WORK));
-    if (header == nullptr) {
-        std::fprintf(stderr, "SPL_STG_CTRL: no task\n");
+    GS_TASK_HEADER* header = gmActTaskCreate("SPL_STG_CTRL", stepOpening, release, 0, kPriority,
+                                             sizeof(GM_SPECIAL_CTRL_WORK));
+    if (header == nullptr)
         return;
-    }
     gmSpecialCtrlTask = header;
     GM_SPECIAL_CTRL_WORK* w = work(header);
     w->unused[0] = w->unused[1] = w->unused[2] = -1.0f;

@@ -22,7 +22,6 @@ GM_START_DEMO_RES gmStartDemoRes;
 namespace {
 
 constexpr uint32_t kPriority = 0x4810;
-constexpr int kGroup = 5;  // mask 0x20
 constexpr int kMaxPendingRequests = 64;
 
 // Archive members: the language-neutral animation and textures, then an
@@ -236,11 +235,7 @@ int gmStartDemoCreateTextures() {
             gmActTexRequest(&tex);
         res.requested = 1;
     }
-    for (GM_ACT_TEX& tex : res.textures) {
-        if (!gmActTexIsReady(&tex))
-            return 0;
-    }
-    return 1;
+    return gmActTexAllReady(res.textures, GM_START_DEMO_TEX_SLOTS);
 }
 
 void gmStartDemoReleaseTextures() {
@@ -251,12 +246,10 @@ void gmStartDemoReleaseTextures() {
 
 void gmStartDemoCreate() {
     holder = nullptr;
-    GS_TASK_HEADER* header = gsTaskCreate("START_DEMO_MAIN", kGroup, mainProc, release, 0, 0,
-                                          kPriority, sizeof(GM_START_DEMO_WORK));
-    if (header == nullptr) {
-        std::fprintf(stderr, "START_DEMO_MAIN: no task\n");
+    GS_TASK_HEADER* header = gmActTaskCreate("START_DEMO_MAIN", mainProc, release, 0, kPriority,
+                                             sizeof(GM_START_DEMO_WORK));
+    if (header == nullptr)
         return;
-    }
     holder = header;
     GM_START_DEMO_WORK* w = work(header);
     w->step = stepWaitFade;

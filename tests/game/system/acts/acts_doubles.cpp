@@ -163,6 +163,13 @@ void objSetLight(int slot, const float*, float, const float* dir) {
 
 // ---- the act screens' sprites and textures ----
 
+GS_TASK_HEADER* gmActTaskCreate(const char* name, GS_TASK_PROC mainProc, GS_TASK_PROC releaseProc,
+                                uint16_t pauseLevel, uint32_t priority, size_t workSize) {
+    return gsTaskCreate(name, 5, mainProc, releaseProc, 0, pauseLevel, priority, workSize);
+}
+int gmActTexAllReady(GM_ACT_TEX*, int) { return acts.texturesReady; }
+void gmActTexReleaseAll(GM_ACT_TEX*, int) {}
+int gmActTexFreeAll(GM_ACT_TEX*, int) { return 1; }
 GM_ACT_ARCHIVE* gmActCockpit() {
     static GM_ACT_ARCHIVE cockpit = {"cockpit", nullptr, 0, 0};
     return &cockpit;
