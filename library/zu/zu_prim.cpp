@@ -45,3 +45,18 @@ void zuBeginPrim3DColor(const float*, int) {}
 void zuDrawPrim3DLines(int, const float*, int) {}
 // Stands for the end of a single-colour 3D line batch for now.
 void zuEndPrim3DColor() {}
+
+// Stands for the start of a 2D primitive batch for now: nothing is drawn.
+void zuBeginPrim2D(int, int) {}
+// Stands for drawing 2D triangles for now: nothing is drawn.
+void zuDrawPrim2D(int, const void*, int, float) {}
+// Stands for drawing 2D lines for now: nothing is drawn.
+void zuDrawPrim2DLines(int, const float*, int, float) {}
+// Stands for drawing 2D points for now: nothing is drawn.
+void zuDrawPrim2DPoints(const float*, int, float) {}
+// Stands for the start of a 3D primitive batch for now: nothing is drawn.
+void zuBeginPrim3D(int, int, int, int) {}
+// Stands for drawing 3D triangles for now: nothing is drawn.
+void zuDrawPrim3D(int, const void*, int) {}
+// Stands for drawing 3D points for now: nothing is drawn.
+void zuDrawPrim3DPoints(const float*, int) {}

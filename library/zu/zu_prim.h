@@ -37,6 +37,32 @@ void zuSetPrim3DDepthWrite(int on);
 // The world matrix of 3D primitives.
 void zuSetPrim3DMatrix(const ZUS_MATRIX* matrix);
 
+// The primitive texture (an entry of a list; null, a negative index or an
+// empty list clears it) and its mode: 2D pixel mode (0 texture x colour, 1
+// texture only), 3D texture mode, wrap u and v (1 clamp, others wrap).
+struct ZUS_TEXLIST;
+void zuSetPrimTexture(ZUS_TEXLIST* list, int index);
+void zuSetPrimTextureMode(int pixelMode, int textureMode3D, int wrapU, int wrapV);
+// Alpha test and blend of 2D and 3D primitives (GL-style compare functions,
+// blend factors and equations).
+void zuSetPrim2DAlphaTest(int on);
+void zuSetPrim2DAlphaFunc(uint32_t function, uint32_t reference);
+void zuSetPrim2DBlendFunc(uint32_t source, uint32_t destination, uint32_t equation);
+void zuSetPrim3DAlphaFunc(uint32_t function, uint32_t reference);
+void zuSetPrim3DBlendFunc(uint32_t source, uint32_t destination, uint32_t equation);
+
+// 2D primitives: kind 1 coloured (x, y, colour), 2 textured (x, y, colour, u, v).
+void zuBeginPrim2D(int kind, int blend);
+// kind 0 triangle list, 1 triangle strip.
+void zuDrawPrim2D(int kind, const void* vertices, int count, float depth);
+// kind 0 line list, 1 line strip; points of two floats.
+void zuDrawPrim2DLines(int kind, const float* points, int count, float depth);
+void zuDrawPrim2DPoints(const float* points, int count, float depth);
+// 3D primitives: type 0 position, 1 +normal, 2 +colour, 3 +normal+uv, 4 +colour+uv.
+void zuBeginPrim3D(int type, int blend, int lighting, int cull);
+void zuDrawPrim3D(int kind, const void* vertices, int count);
+void zuDrawPrim3DPoints(const float* positions, int count);
+
 // Single-colour 3D lines (debug shapes).
 // Colour as four floats R, G, B, A (null: all 0).
 void zuBeginPrim3DColor(const float* color, int blend);

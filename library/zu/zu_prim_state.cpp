@@ -19,3 +19,17 @@ void zuSetPrim3DDepthFunc(uint32_t) {}
 void zuSetPrim3DDepthWrite(int) {}
 // Stands for the 3D primitive matrix for now.
 void zuSetPrim3DMatrix(const ZUS_MATRIX*) {}
+// Stands for the primitive texture for now.
+void zuSetPrimTexture(ZUS_TEXLIST*, int) {}
+// Stands for the primitive texture mode for now.
+void zuSetPrimTextureMode(int, int, int, int) {}
+// Stands for the 2D alpha test switch for now.
+void zuSetPrim2DAlphaTest(int) {}
+// Stands for the 2D alpha compare for now.
+void zuSetPrim2DAlphaFunc(uint32_t, uint32_t) {}
+// Stands for the 2D blend for now.
+void zuSetPrim2DBlendFunc(uint32_t, uint32_t, uint32_t) {}
+// Stands for the 3D alpha compare for now.
+void zuSetPrim3DAlphaFunc(uint32_t, uint32_t) {}
+// Stands for the 3D blend for now.
+void zuSetPrim3DBlendFunc(uint32_t, uint32_t, uint32_t) {}

@@ -1,6 +1,108 @@
 #include "library/morwell/source/library/ky_drawcmd.h"
 
+#include <cstring>
+
+#include "library/morwell/source/library/ky_motion.h"
+#include "library/zu/zu_prim.h"
+
 ZUS_MATRIX kyViewMatrix = {};
+
+namespace {
+
+// The payload of handler -14: the record and the matrix it points at.
+struct PrimPayload {
+    KY_DRAW_PRIM prim;
+    ZUS_MATRIX matrix;
+};
+
+// The 2D canvas transform.
+constexpr float kCanvasScaleX = 1.0f;
+constexpr float kCanvasScaleY = 1.0f;
+constexpr float kCanvasOffsetX = 0.0f;
+constexpr float kCanvasOffsetY = 0.0f;
+
+// Copies count vertices of stride bytes, moving the two floats at their start.
+void scaleVertices(void* out, const void* in, int count, size_t stride) {
+    auto* o = static_cast<unsigned char*>(out);
+    const auto* i = static_cast<const unsigned char*>(in);
+    for (int n = 0; n < count; ++n, o += stride, i += stride) {
+        float xy[2];
+        std::memcpy(xy, i, sizeof xy);
+        xy[0] = xy[0] * kCanvasScaleX + kCanvasOffsetX;
+        xy[1] = xy[1] * kCanvasScaleY + kCanvasOffsetY;
+        std::memmove(o, i, stride);
+        std::memcpy(o, xy, sizeof xy);
+    }
+}
+
+}  // namespace
+
+void kyDrawPushPrim(uint32_t key, const KY_DRAW_PRIM* prim) {
+    auto* p = static_cast<PrimPayload*>(kyDrawAlloc(sizeof(PrimPayload)));
+    if (p == nullptr || prim == nullptr) {
+        return;
+    }
+    p->prim = *prim;
+    zuCopyMatrix(&p->matrix, kyMatrixGetTop());
+    p->prim.matrix = &p->matrix;
+    kyDrawPushCommand(key, -14, p);
+}
+
+void kyDrawScale2DXY(float* out, const float* in, int count) { scaleVertices(out, in, count, 8); }
+
+void kyDrawScale2DXYC(void* out, const void* in, int count) { scaleVertices(out, in, count, 12); }
+
+void kyDrawScale2DXYUVC(void* out, const void* in, int count) { scaleVertices(out, in, count, 20); }
+
+void kyDrawPrim2DNow(int vertexType, int kind, const void* vertices, int count, float depth) {
+    const size_t stride = vertexType == 1 ? 12 : vertexType == 2 ? 20 : 0;
+    if (stride == 0 || vertices == nullptr || count <= 0) {
+        return;
+    }
+    void* copy = kyDrawScratchAlloc(static_cast<uint32_t>(stride * count));
+    if (copy == nullptr) {
+        return;
+    }
+    if (vertexType == 1) {
+        kyDrawScale2DXYC(copy, vertices, count);
+    } else {
+        kyDrawScale2DXYUVC(copy, vertices, count);
+    }
+    zuDrawPrim2D(kind, copy, count, depth);
+}
+
+void kyDrawLines2DNow(int kind, const float* points, int count, float depth) {
+    if (points == nullptr || count <= 0) {
+        return;
+    }
+    auto* copy = static_cast<float*>(kyDrawScratchAlloc(static_cast<uint32_t>(8 * count)));
+    if (copy == nullptr) {
+        return;
+    }
+    kyDrawScale2DXY(copy, points, count);
+    zuDrawPrim2DLines(kind, copy, count, depth);
+}
+
+void kyDrawPoints2DNow(int format, const void* points, int count, float depth) {
+    if (points == nullptr || count <= 0) {
+        return;
+    }
+    auto* copy = static_cast<float*>(kyDrawScratchAlloc(static_cast<uint32_t>(8 * count)));
+    if (copy == nullptr) {
+        return;
+    }
+    if (format == 1) {
+        // The points are drawn with the library's point colour: keep the positions.
+        const auto* in = static_cast<const unsigned char*>(points);
+        for (int n = 0; n < count; ++n) {
+            std::memcpy(copy + 2 * n, in + 12 * n, 8);
+        }
+        kyDrawScale2DXY(copy, copy, count);
+    } else {
+        kyDrawScale2DXY(copy, static_cast<const float*>(points), count);
+    }
+    zuDrawPrim2DPoints(copy, count, depth);
+}
 
 // Stands for drawing a model object for now: nothing is drawn.
 void kyDrawCmdObject(KY_DRAW_CMD*, uint32_t, uint32_t) {}
