@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_kya.h"
 #include "tests/morwell/kya_fixture.h"
 
@@ -246,6 +247,18 @@ TEST(KyaTest, DataMarkedPreparedIsCheckedNotTrusted) {
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("refused"));
     EXPECT_EQ('#', stored.data()[0]);
     EXPECT_EQ(nullptr, kyKyaGetHeader(stored.data()));
+
+    // The same member inside an archive from a file: the archive has it checked too.
+    kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
+    DkBytes member = dkWriteKya(fullDescription());
+    member[0] = '!';
+    KyaBlock archive(dkWriteKyb({{"anim.kya", member}}));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, kyArcSetupInBlock(archive.data(), archive.size));
+    testing::internal::GetCapturedStderr();
+    const char* anim = static_cast<const char*>(kyArcGetByIndex(archive.data(), 0, nullptr));
+    ASSERT_NE(nullptr, anim);
+    EXPECT_EQ(nullptr, kyKyaGetHeader(anim));
 }
 
 }  // namespace
