@@ -402,3 +402,27 @@ inline ZUS_PRIM_LIST* zuGetEntryPrimList(const ZUS_PRIM_LIST_ENTRY* entry) {
     return (entry->kind & ZU_PRIM_KIND_LIST) ? static_cast<ZUS_PRIM_LIST*>(entry->record.get())
                                              : nullptr;
 }
+
+// ---- checking and copying ----
+
+// Checks an object before its first use, with every record and array
+// bounded by [block, block + size) (block null: indices and links only).
+// Bad parts are made harmless and skipped, with one message for the object:
+// a table or array outside the block is dropped (count 0 or entry kind 0),
+// an index or link out of range becomes -1, a link that would close a cycle
+// is cut, a chain without its shape loses its chain flags, a primitive list
+// with a strip shorter than 3 or strips beyond its indices is dropped, and a
+// mesh whose indices are bad (or whose strips index past its vertices) gets
+// material, vertex list and primitive list -1. Returns the number of parts
+// mended, or -1 when the header itself lies outside the block.
+int zuCheckObject(ZUS_OBJECT* object, const void* block, size_t size);
+
+// The copy rules of the device-ready object. With dest null they only
+// measure; both return the bytes used from dest. Every reference of a copied
+// record is set again from its absolute target.
+// The material table, then each material record with its colour and logic
+// records (shared ones once), its texture maps and their sub-records.
+size_t zuCopyMaterialTable(void* dest, const ZUS_MATERIAL_ENTRY* source, int count,
+                           uint32_t buildFlags);
+// The subobject array, then each subobject's meshes and extra words.
+size_t zuCopySubobjects(void* dest, const ZUS_SUBOBJECT* source, int count);

@@ -17,4 +17,5 @@ void criHeap_Finalize();
 const CriChar8* criHeap_GetTag(CriHeap heap, const void* block);
 CriSint32 criHeap_GetNumBlocks(CriHeap heap);
 
+#include "platform/cri/cri_au.h"
 #include "platform/cri/cri_fs.h"

@@ -28,7 +28,7 @@ HRESULT lockBuffer(Device* device, BufferData& data, UINT offset, UINT size, voi
 }
 
 HRESULT unlockBuffer(Device* device, BufferData& data) {
-    if (!data.locked)
+    if (!data.locked || !device->checkContext("Unlock"))
         return D3DERR_INVALIDCALL;
     data.locked = false;
     if (!(data.lockFlags & D3DLOCK_READONLY) && data.lockSize)

@@ -2,6 +2,7 @@
 // Direct3D device does, validates calls, and hands resources and draws to its
 // backend (gl draws, null records).
 #include "platform/d3d9/d3d9_internal.h"
+#include "platform/d3d9/d3d9_state_defaults.h"
 
 #include <algorithm>
 #include <cassert>
@@ -104,8 +105,10 @@ void Device::record(const char* method, std::initializer_list<uint64_t> args) {
 }
 
 bool Device::checkContext(const char* method) {
-    if (backend_->holdsContext(*this))
+    if (backend_->holdsContext(*this)) {
+        backend_->collectReleased(*this);
         return true;
+    }
     std::fprintf(stderr, "d3d9: %s called on a thread that does not hold the device context\n",
                  method);
     assert(!"device call without the context");
@@ -114,46 +117,23 @@ bool Device::checkContext(const char* method) {
 
 void Device::setDefaults() {
     renderStates.fill(0);
+    for (const StateDefault& d : kRenderStateDefaults)
+        renderStates[d.state] = d.value;
     renderStates[D3DRS_ZENABLE] = params.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
-    renderStates[D3DRS_FILLMODE] = D3DFILL_SOLID;
-    renderStates[D3DRS_SHADEMODE] = 2;
-    renderStates[D3DRS_ZWRITEENABLE] = TRUE;
-    renderStates[D3DRS_LASTPIXEL] = TRUE;
-    renderStates[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-    renderStates[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-    renderStates[D3DRS_CULLMODE] = D3DCULL_CCW;
-    renderStates[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-    renderStates[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-    renderStates[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
-    renderStates[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
-    renderStates[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
-    renderStates[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
-    renderStates[D3DRS_STENCILMASK] = 0xFFFFFFFF;
-    renderStates[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFF;
-    renderStates[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFF;
-    renderStates[D3DRS_LIGHTING] = TRUE;
-    renderStates[D3DRS_COLORWRITEENABLE] = 0xF;
-    renderStates[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
-    renderStates[D3DRS_BLENDFACTOR] = 0xFFFFFFFF;
-    renderStates[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
-    renderStates[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
-    renderStates[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
     for (int i = 0; i < kSamplerSlots; ++i) {
-        auto& s = samplerStates[i];
-        s.fill(0);
-        s[D3DSAMP_ADDRESSU] = s[D3DSAMP_ADDRESSV] = s[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
-        s[D3DSAMP_MAGFILTER] = s[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
-        s[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
-        s[D3DSAMP_MAXANISOTROPY] = 1;
+        samplerStates[i].fill(0);
+        for (const StateDefault& d : kSamplerStateDefaults)
+            samplerStates[i][d.state] = d.value;
         ++samplerGeneration[i];
     }
     for (int i = 0; i < kTextureStages; ++i) {
         auto& t = stageStates[i];
         t.fill(0);
-        t[D3DTSS_COLOROP] = i == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-        t[D3DTSS_ALPHAOP] = i == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        t[D3DTSS_COLORARG1] = t[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-        t[D3DTSS_COLORARG2] = t[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
+        for (const StateDefault& d : kTextureStageDefaults)
+            t[d.state] = d.value;
+        if (i == 0)
+            for (const StateDefault& d : kStageZeroDefaults)
+                t[d.state] = d.value;
         t[D3DTSS_TEXCOORDINDEX] = static_cast<DWORD>(i);
     }
     releaseBindings();

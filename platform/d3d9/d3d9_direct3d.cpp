@@ -233,6 +233,11 @@ bool d3d9HoldsContext(IDirect3DDevice9* device) {
     return d && d->backend().holdsContext(*d);
 }
 
+int d3d9PendingReleaseCount(IDirect3DDevice9* device) {
+    auto* d = dynamic_cast<d3d9::Device*>(device);
+    return d ? d->backend().pendingReleases() : 0;
+}
+
 const std::vector<D3D9Call>& d3d9NullCalls(IDirect3DDevice9* device) {
     static const std::vector<D3D9Call> none;
     auto* d = dynamic_cast<d3d9::Device*>(device);

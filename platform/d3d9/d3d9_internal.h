@@ -249,6 +249,10 @@ public:
     virtual bool shaderCreated(PixelShader& shader) = 0;
     virtual void shaderDestroyed(VertexShader& shader) = 0;
     virtual void shaderDestroyed(PixelShader& shader) = 0;
+    // Deletes what was released on threads without the context (called by a
+    // thread that holds it); the number still waiting.
+    virtual void collectReleased(Device&) {}
+    virtual int pendingReleases() const { return 0; }
     virtual void clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags,
                        D3DCOLOR color, float z, DWORD stencil) = 0;
     virtual void draw(Device& device, const DrawCall& call) = 0;

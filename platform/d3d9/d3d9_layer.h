@@ -45,6 +45,11 @@ void d3d9SetWindowResolver(D3D9WindowResolver resolver);
 void d3d9ReleaseContext(IDirect3DDevice9* device);
 void d3d9AcquireContext(IDirect3DDevice9* device);
 bool d3d9HoldsContext(IDirect3DDevice9* device);
+// Objects may be released on any thread. The GL objects of one released on a
+// thread without the context wait, and are deleted by the next device call
+// of a thread that holds it (or when the device closes); this counts them.
+// Every other call, Unlock and UnlockRect included, must hold the context.
+int d3d9PendingReleaseCount(IDirect3DDevice9* device);
 
 // One recorded device call of the null backend: method name and its
 // integer arguments in order (pointers recorded as object ids, 0 for null).

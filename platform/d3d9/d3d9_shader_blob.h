@@ -25,7 +25,11 @@ enum : uint16_t {
     D3D9PT_BOOL = 1,
     D3D9PT_INT = 2,
     D3D9PT_FLOAT = 3,
-    D3D9PT_SAMPLER2D = 12
+    D3D9PT_SAMPLER = 10,
+    D3D9PT_SAMPLER1D = 11,
+    D3D9PT_SAMPLER2D = 12,
+    D3D9PT_SAMPLER3D = 13,
+    D3D9PT_SAMPLERCUBE = 14
 };
 
 struct D3D9ShaderMember;

@@ -101,7 +101,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
 HRESULT Surface::UnlockRect() {
     if (parent)
         return parent->UnlockRect(level);
-    if (!locked_)
+    if (!locked_ || !device_->checkContext("UnlockRect"))
         return D3DERR_INVALIDCALL;
     locked_ = false;
     if (!lockReadOnly_)
@@ -175,7 +175,7 @@ HRESULT Texture::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rect, 
 }
 
 HRESULT Texture::UnlockRect(UINT index) {
-    if (index >= levels.size() || !levels[index].locked)
+    if (index >= levels.size() || !levels[index].locked || !device_->checkContext("UnlockRect"))
         return D3DERR_INVALIDCALL;
     levels[index].locked = false;
     if (!levels[index].lockReadOnly)

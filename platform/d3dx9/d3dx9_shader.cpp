@@ -388,23 +388,27 @@ TypeInfo basicType(const std::string& name) {
         vec(D3D9PT_FLOAT, 4);
     else if (name == "int" || name == "uint")
         vec(D3D9PT_INT, 1);
-    else if (name == "ivec2")
+    else if (name == "ivec2" || name == "uvec2")
         vec(D3D9PT_INT, 2);
-    else if (name == "ivec3")
+    else if (name == "ivec3" || name == "uvec3")
         vec(D3D9PT_INT, 3);
-    else if (name == "ivec4")
+    else if (name == "ivec4" || name == "uvec4")
         vec(D3D9PT_INT, 4);
     else if (name == "bool")
         vec(D3D9PT_BOOL, 1);
+    else if (name == "bvec2" || name == "bvec3" || name == "bvec4")
+        vec(D3D9PT_BOOL, static_cast<uint16_t>(name[4] - '0'));
     else if (name == "mat2" || name == "mat3" || name == "mat4") {
         uint16_t n = static_cast<uint16_t>(name[3] - '0');
         d.type = D3D9PT_FLOAT;
         d.cls = D3D9PC_MATRIX_COLUMNS;
         d.rows = d.cols = n;
         d.regsPerElement = n;
-    } else if (name == "sampler2D" || name == "samplerCube" || name == "sampler2DShadow" ||
-               name == "sampler3D") {
-        d.type = D3D9PT_SAMPLER2D;
+    } else if (name == "sampler2D" || name == "sampler2DShadow" || name == "sampler3D" ||
+               name == "samplerCube") {
+        d.type = name == "sampler3D"     ? D3D9PT_SAMPLER3D
+                 : name == "samplerCube" ? D3D9PT_SAMPLERCUBE
+                                         : D3D9PT_SAMPLER2D;
         d.cls = D3D9PC_OBJECT;
         t.sampler = true;
     } else {

@@ -14,7 +14,12 @@
 // - every number uniform lives in the float register file (ints and bools
 //   as floats); samplers take "layout(binding = N)" or the next free unit;
 // - VERTEX_SHADER or PIXEL_SHADER is defined for the stage; functions the
-//   entry point cannot reach are left out of the stage's text.
+//   entry point cannot reach are left out of the stage's text;
+// - each stage has its own registers: a uniform named alike in both stages
+//   is two constants, one in each stage's table and register file;
+// - the layer declares "uniform vec4 d3d9_Viewport" (x, y, width and height
+//   of the current viewport in pixels) in every stage; names beginning with
+//   "d3d9_" or "_q_" are the layer's.
 #pragma once
 
 #include "platform/d3d9/d3d9.h"
@@ -46,7 +51,11 @@ enum D3DXPARAMETER_TYPE : uint32_t {
     D3DXPT_BOOL = 1,
     D3DXPT_INT = 2,
     D3DXPT_FLOAT = 3,
-    D3DXPT_SAMPLER2D = 12
+    D3DXPT_SAMPLER = 10,
+    D3DXPT_SAMPLER1D = 11,
+    D3DXPT_SAMPLER2D = 12,
+    D3DXPT_SAMPLER3D = 13,
+    D3DXPT_SAMPLERCUBE = 14
 };
 
 struct D3DXCONSTANT_DESC {

@@ -44,11 +44,15 @@ int bitsOf(uint32_t mask) {
         ++n;
     return n;
 }
+// A channel of a masked texel scaled to 8 bits (a mask of any width, up to
+// all 32 bits, and with holes: its bits are taken as one number).
 uint8_t channel(uint32_t texel, uint32_t mask, uint8_t missing) {
     if (!mask)
         return missing;
-    uint32_t v = (texel & mask) >> shiftOf(mask);
-    uint32_t max = (1u << bitsOf(mask)) - 1;
+    uint64_t v = (texel & mask) >> shiftOf(mask);
+    uint64_t max = (uint64_t(1) << bitsOf(mask)) - 1;
+    if (v > max)
+        v = max;
     return static_cast<uint8_t>((v * 255 + max / 2) / max);
 }
 

@@ -37,7 +37,7 @@ TEST(SampleSound, CueSheetsAndArchiveOpen) {
     CriAuCueSheet* sheet = criAuCueSheet_Create(heap, &err);
     sheet->LoadFromMemory(fx.data(), static_cast<CriUint32>(fx.size()), &err);
     ASSERT_EQ(err, CRIERR_OK) << errors.joined();
-    for (const char* cue : {"Ok", "Cancel", "Cursol", "Window", "Jump", "Ring"}) {
+    for (const char* cue : {"Ok", "Cancel", "Cursol", "Window", "Jump", "Ring2"}) {
         EXPECT_GE(sheet->GetCueIdByName(cue, &err), 0) << cue;
         EXPECT_EQ(sheet->GetVoiceCountByCueName(cue, &err), 1) << cue;
     }

@@ -4,6 +4,8 @@
 // record comes from the framework heap.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/zu/zu_objbuf.h"
@@ -43,11 +45,18 @@ protected:
     }
 };
 
+// The copy maps with the viewport's size and leaves the vertex registers to
+// the draws after it.
 TEST_F(RenderTarget, ScreenCopyAtTheCanvasSizeIsExact) {
     open(1280, 720);
     const uint8_t black[4] = {0, 0, 0, 255};
     ASSERT_EQ(kyRenderTargetSelect(&kyScreenTarget, 0, black, 1.0f, 0), nullptr);
+    const float mark[4] = {3.0f, 5.0f, 7.0f, 9.0f};
+    kyDeviceGet()->SetVertexShaderConstantF(0, mark, 1);
     kyDrawScreenToBackBuffer(nullptr, 0);
+    float c0[4] = {};
+    kyDeviceGet()->GetVertexShaderConstantF(0, c0, 1);
+    EXPECT_EQ(std::memcmp(c0, mark, sizeof mark), 0);
     EXPECT_EQ(kyRenderTargetGetCurrent(), nullptr);
     kyDrawEndScene();
     const std::vector<uint32_t> pixels = gltest::readSurface(kyBackBufferTarget.colorSurfaces[0]);

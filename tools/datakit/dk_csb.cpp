@@ -74,14 +74,14 @@ std::vector<uint8_t> dkCsbWrite(const DkCsbSheet& sheet) {
     sdl.name = "SOUND_ELEMENT";
     sdl.addColumns({{"name", DK_UTF_STRING},
                     {"data", DK_UTF_VLDATA},
-                    {"fmt", DK_UTF_UINT8},
                     {"nch", DK_UTF_UINT8},
-                    {"stmflg", DK_UTF_UINT8},
+                    {"v3", DK_UTF_UINT8},
+                    {"loop", DK_UTF_UINT8},
                     {"sfreq", DK_UTF_UINT32},
                     {"nsmpl", DK_UTF_UINT32}});
     for (const DkCsbElement& e : sheet.elements)
-        sdl.addRow({DkUtfValue::str(e.name), DkUtfValue::blob(e.waveform), DkUtfValue::u(e.format),
-                    DkUtfValue::u(e.channels), DkUtfValue::u(e.streaming),
+        sdl.addRow({DkUtfValue::str(e.name), DkUtfValue::blob(e.waveform),
+                    DkUtfValue::u(e.channels), DkUtfValue::u(e.value3), DkUtfValue::u(e.loop),
                     DkUtfValue::u(e.sampleRate), DkUtfValue::u(e.numSamples)});
 
     DkUtfTable top;

@@ -140,12 +140,13 @@ struct DkCsbSynth {
 
 struct DkCsbElement {
     std::string name;
-    std::vector<uint8_t> waveform;  // empty for streamed elements
-    uint8_t format = 0;             // column 2
-    uint8_t channels = 1;           // column 3
-    uint8_t streaming = 0;          // column 4
-    uint32_t sampleRate = 48000;    // column 5
-    uint32_t numSamples = 0;        // column 6
+    std::vector<uint8_t>
+        waveform;                 // ADPCM (dkAdpcmEncode); empty: streamed from the CPK file `name`
+    uint8_t channels = 1;         // column 2
+    uint8_t value3 = 0;           // column 3, not played from
+    uint8_t loop = 0;             // column 4: 1 loops
+    uint32_t sampleRate = 48000;  // column 5
+    uint32_t numSamples = 0;      // column 6, per channel
 };
 
 struct DkCsbVoiceLimit {
@@ -172,6 +173,33 @@ struct DkCsbSheet {
 };
 
 std::vector<uint8_t> dkCsbWrite(const DkCsbSheet& sheet);
+
+// ---- ADPCM waveforms ----
+
+// 4-bit ADPCM in 18-byte frames of 32 samples with fixed second-order
+// prediction from a cutoff frequency (the kit's waveform format).
+struct DkAdpcmOptions {
+    uint32_t sampleRate = 48000;
+    uint16_t cutoff = 500;
+    bool loop = false;  // loop points: multiples of 32, the end may be the sample count
+    uint32_t loopStart = 0;
+    uint32_t loopEnd = 0;
+};
+
+// Encodes interleaved 16-bit samples of 1 or 2 channels (header and frames).
+std::vector<uint8_t> dkAdpcmEncode(const std::vector<int16_t>& samples, int channels,
+                                   const DkAdpcmOptions& options);
+
+// ---- sample sound ----
+
+// The synthesised tone of a sample effect cue: a sine at `hertz` (0 for a
+// cue the sample sheet lacks) that lasts `seconds`, looping when `loops`.
+struct DkSampleTone {
+    double hertz = 0.0;
+    double seconds = 0.0;
+    bool loops = false;
+};
+DkSampleTone dkSampleEffectTone(const std::string& cue);
 
 // The sample sound files under dir: "SOUND/SND_FX.CSB", "SOUND/VELKODL_SNG01.CSB",
 // "SOUND/VELKODL_SNG01.CPK".

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace d3d9 {
@@ -65,13 +66,13 @@ GLenum blendEquation(DWORD op) {
 
 GLenum stencilOp(DWORD op) {
     switch (op) {
-        case 2: return GL_ZERO;
-        case 3: return GL_REPLACE;
-        case 4: return GL_INCR;
-        case 5: return GL_DECR;
-        case 6: return GL_INVERT;
-        case 7: return GL_INCR_WRAP;
-        case 8: return GL_DECR_WRAP;
+        case D3DSTENCILOP_ZERO: return GL_ZERO;
+        case D3DSTENCILOP_REPLACE: return GL_REPLACE;
+        case D3DSTENCILOP_INCRSAT: return GL_INCR;
+        case D3DSTENCILOP_DECRSAT: return GL_DECR;
+        case D3DSTENCILOP_INVERT: return GL_INVERT;
+        case D3DSTENCILOP_INCR: return GL_INCR_WRAP;
+        case D3DSTENCILOP_DECR: return GL_DECR_WRAP;
         default: return GL_KEEP;
     }
 }
@@ -130,10 +131,43 @@ GlFormat glFormat(D3DFORMAT f) {
 // One uniform of a linked program fed from a register file.
 struct Leaf {
     GLint location;
-    D3D9ShaderType type;  // leaf type (no members)
+    GLenum glType;  // as the program declares it
     uint16_t regIndex;
     uint16_t elements;
+    uint16_t regsPerElement;
 };
+
+// How a GL uniform type sits in four-float registers: components of a
+// vector (or rows of a matrix column), columns (1 for a vector), base type.
+enum class Base { Float, Int, Uint, None };
+struct Shape {
+    int components, columns;
+    Base base;
+};
+Shape shapeOf(GLenum type) {
+    switch (type) {
+        case GL_FLOAT: return {1, 1, Base::Float};
+        case GL_FLOAT_VEC2: return {2, 1, Base::Float};
+        case GL_FLOAT_VEC3: return {3, 1, Base::Float};
+        case GL_FLOAT_VEC4: return {4, 1, Base::Float};
+        case GL_INT:
+        case GL_BOOL: return {1, 1, Base::Int};
+        case GL_INT_VEC2:
+        case GL_BOOL_VEC2: return {2, 1, Base::Int};
+        case GL_INT_VEC3:
+        case GL_BOOL_VEC3: return {3, 1, Base::Int};
+        case GL_INT_VEC4:
+        case GL_BOOL_VEC4: return {4, 1, Base::Int};
+        case GL_UNSIGNED_INT: return {1, 1, Base::Uint};
+        case GL_UNSIGNED_INT_VEC2: return {2, 1, Base::Uint};
+        case GL_UNSIGNED_INT_VEC3: return {3, 1, Base::Uint};
+        case GL_UNSIGNED_INT_VEC4: return {4, 1, Base::Uint};
+        case GL_FLOAT_MAT2: return {2, 2, Base::Float};
+        case GL_FLOAT_MAT3: return {3, 3, Base::Float};
+        case GL_FLOAT_MAT4: return {4, 4, Base::Float};
+        default: return {0, 0, Base::None};
+    }
+}
 
 struct Program {
     GLuint name = 0;
@@ -167,48 +201,79 @@ public:
             owner_ = std::this_thread::get_id();
     }
     void textureCreated(Texture& t) override;
-    void textureDestroyed(Texture& t) override {
-        if (t.backendName)
-            glDeleteTextures(1, &t.backendName);
-        t.backendName = 0;
-    }
+    void textureDestroyed(Texture& t) override { dispose(Released::Texture, &t.backendName); }
     void textureUpload(Texture& t, UINT level) override;
     void textureReadBack(Texture& t, UINT level) override;
     void surfaceCreated(Surface& s) override;
-    void surfaceDestroyed(Surface& s) override {
-        if (s.backendName)
-            glDeleteTextures(1, &s.backendName);
-        s.backendName = 0;
-    }
+    void surfaceDestroyed(Surface& s) override { dispose(Released::Texture, &s.backendName); }
     void surfaceReadBack(Surface& s) override;
     void surfaceUpload(Surface& s) override;
     void bufferCreated(BufferData& b) override {
         glCreateBuffers(1, &b.backendName);
         glNamedBufferData(b.backendName, GLsizeiptr(b.cpu.size()), b.cpu.data(), GL_DYNAMIC_DRAW);
     }
-    void bufferDestroyed(BufferData& b) override {
-        if (b.backendName)
-            glDeleteBuffers(1, &b.backendName);
-        b.backendName = 0;
-    }
+    void bufferDestroyed(BufferData& b) override { dispose(Released::Buffer, &b.backendName); }
     void bufferUpload(BufferData& b, UINT offset, UINT size, bool) override {
         glNamedBufferSubData(b.backendName, offset, size, b.cpu.data() + offset);
     }
     void declarationCreated(Declaration& d) override;
     void declarationDestroyed(Declaration& d) override {
-        if (d.backendName)
-            glDeleteVertexArrays(1, &d.backendName);
-        d.backendName = 0;
+        dispose(Released::VertexArray, &d.backendName);
     }
     bool shaderCreated(VertexShader& s) override { return compile(s.info, 0, &s.backendName); }
     bool shaderCreated(PixelShader& s) override { return compile(s.info, 0, &s.backendName); }
-    void shaderDestroyed(VertexShader& s) override { forgetShader(s.backendName, true); }
-    void shaderDestroyed(PixelShader& s) override { forgetShader(s.backendName, false); }
+    void shaderDestroyed(VertexShader& s) override {
+        dispose(Released::VertexShader, &s.backendName);
+    }
+    void shaderDestroyed(PixelShader& s) override {
+        dispose(Released::PixelShader, &s.backendName);
+    }
+    void collectReleased(Device&) override {
+        if (pendingCount_.load() == 0)
+            return;
+        std::vector<std::pair<Released, GLuint>> list;
+        {
+            std::lock_guard<std::mutex> hold(pendingLock_);
+            list.swap(pending_);
+            pendingCount_ = 0;
+        }
+        for (auto [kind, name] : list)
+            deleteNow(kind, name);
+    }
+    int pendingReleases() const override { return pendingCount_.load(); }
     void clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
                float z, DWORD stencil) override;
     void draw(Device& device, const DrawCall& call) override;
 
 private:
+    // GL objects of released layer objects. Objects may be released on any
+    // thread; a GL name released on a thread that does not hold the context
+    // is queued and deleted the next time a thread holding it calls the
+    // device (and at the latest when the device closes).
+    enum class Released { Texture, Buffer, VertexArray, VertexShader, PixelShader };
+    void dispose(Released kind, uint32_t* name) {
+        GLuint n = *name;
+        *name = 0;
+        if (!n)
+            return;
+        if (held()) {
+            deleteNow(kind, n);
+            return;
+        }
+        std::lock_guard<std::mutex> hold(pendingLock_);
+        pending_.push_back({kind, n});
+        pendingCount_ = int(pending_.size());
+    }
+    void deleteNow(Released kind, GLuint name) {
+        switch (kind) {
+            case Released::Texture: glDeleteTextures(1, &name); break;
+            case Released::Buffer: glDeleteBuffers(1, &name); break;
+            case Released::VertexArray: glDeleteVertexArrays(1, &name); break;
+            case Released::VertexShader: forgetShader(name, true); break;
+            case Released::PixelShader: forgetShader(name, false); break;
+        }
+    }
+
     // Compiles a shader's text as the variant `code` asks: for a vertex
     // shader the DEC3N locations, for a pixel shader kPlainReads or 0.
     bool compile(const D3D9ShaderInfo& info, uint32_t code, GLuint* out);
@@ -256,6 +321,11 @@ private:
     bool anisotropy_ = false;
     bool swapInterval_ = false;
     std::chrono::steady_clock::time_point nextPresent_{};
+    std::vector<float> packed_;  // uniform values on their way to GL
+    std::vector<GLint> integers_;
+    std::mutex pendingLock_;
+    std::vector<std::pair<Released, GLuint>> pending_;
+    std::atomic<int> pendingCount_{0};
 };
 
 HRESULT GlBackend::open(Device& device, HWND hwnd) {
@@ -303,11 +373,13 @@ HRESULT GlBackend::open(Device& device, HWND hwnd) {
     return D3D_OK;
 }
 
-void GlBackend::close(Device&) {
+void GlBackend::close(Device& device) {
     if (!context_)
         return;
     if (SDL_GL_GetCurrentContext() != context_)
         SDL_GL_MakeCurrent(window_, context_);
+    owner_ = std::this_thread::get_id();
+    collectReleased(device);
     for (auto& entry : programs_)
         glDeleteProgram(entry.second.name);
     programs_.clear();
@@ -531,6 +603,37 @@ void GlBackend::forgetShader(GLuint name, bool vertex) {
         glDeleteShader(name);
 }
 
+// A uniform of the program fed from `registers` registers a stage has, or
+// nothing, with one line saying why, when its GL type or its range cannot
+// be fed from them.
+bool makeLeaf(GLuint program, const std::string& name, uint16_t regIndex, uint16_t elements,
+              uint16_t regsPerElement, int registers, Leaf* out) {
+    GLint location = glGetUniformLocation(program, name.c_str());
+    if (location < 0)
+        return false;  // the compiler found it unused
+    const char* names[1] = {name.c_str()};
+    GLuint index = GL_INVALID_INDEX;
+    glGetUniformIndices(program, 1, names, &index);
+    GLint type = 0;
+    if (index != GL_INVALID_INDEX)
+        glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_TYPE, &type);
+    const Shape shape = shapeOf(GLenum(type));
+    if (shape.base == Base::None) {
+        std::fprintf(stderr, "d3d9: uniform %s of GL type 0x%x is not fed from the registers\n",
+                     name.c_str(), unsigned(type));
+        return false;
+    }
+    const uint16_t per = std::max<uint16_t>(regsPerElement, 1);
+    if (per < shape.columns || regIndex + size_t(per) * elements > size_t(registers)) {
+        std::fprintf(stderr,
+                     "d3d9: uniform %s (registers %u, %u x %u) does not fit the register file\n",
+                     name.c_str(), regIndex, elements, per);
+        return false;
+    }
+    *out = {location, GLenum(type), regIndex, elements, per};
+    return true;
+}
+
 // The uniform leaves of one constant: basic types directly, struct members
 // by "name[i].member" (or "name.member"), under the stage's uniform names.
 void addLeaves(GLuint program, const D3D9ShaderInfo& info, const D3D9ShaderConstant& c,
@@ -538,7 +641,9 @@ void addLeaves(GLuint program, const D3D9ShaderInfo& info, const D3D9ShaderConst
     if (c.regCount == 0)
         return;
     const bool vertex = info.stage == D3D9_STAGE_VERTEX;
+    const int registers = vertex ? kVertexConstants : kPixelConstants;
     const std::string name = stageUniformName(c.name, info.stage);
+    Leaf leaf;
     if (c.regSet == D3D9REG_SAMPLER) {
         GLint loc = glGetUniformLocation(program, name.c_str());
         if (loc < 0)
@@ -552,9 +657,9 @@ void addLeaves(GLuint program, const D3D9ShaderInfo& info, const D3D9ShaderConst
         return;
     }
     if (c.type.cls != D3D9PC_STRUCT) {
-        GLint loc = glGetUniformLocation(program, name.c_str());
-        if (loc >= 0)
-            out->push_back({loc, c.type, c.regIndex, c.type.elements});
+        if (makeLeaf(program, name, c.regIndex, c.type.elements, c.type.regsPerElement, registers,
+                     &leaf))
+            out->push_back(leaf);
         return;
     }
     // A member named like a uniform of the stage was renamed with it.
@@ -566,18 +671,21 @@ void addLeaves(GLuint program, const D3D9ShaderInfo& info, const D3D9ShaderConst
     };
     for (int e = 0; e < c.type.elements; ++e) {
         for (const D3D9ShaderMember& m : c.type.members) {
-            if (!m.used || m.type.cls == D3D9PC_STRUCT)
+            if (!m.used)
                 continue;
+            if (m.type.cls == D3D9PC_STRUCT) {
+                std::fprintf(stderr, "d3d9: nested struct member %s.%s is not fed\n",
+                             c.name.c_str(), m.name.c_str());
+                continue;
+            }
             std::string member = memberName(m.name);
-            std::string leaf = name + "[" + std::to_string(e) + "]." + member;
-            GLint loc = glGetUniformLocation(program, leaf.c_str());
-            if (loc < 0 && c.type.elements == 1)
-                loc = glGetUniformLocation(program, (name + "." + member).c_str());
-            if (loc < 0)
-                continue;
-            out->push_back({loc, m.type,
-                            uint16_t(c.regIndex + e * c.type.regsPerElement + m.regOffset),
-                            m.type.elements});
+            std::string path = name + "[" + std::to_string(e) + "]." + member;
+            if (c.type.elements == 1 && glGetUniformLocation(program, path.c_str()) < 0)
+                path = name + "." + member;
+            uint16_t reg = uint16_t(c.regIndex + e * c.type.regsPerElement + m.regOffset);
+            if (makeLeaf(program, path, reg, m.type.elements, m.type.regsPerElement, registers,
+                         &leaf))
+                out->push_back(leaf);
         }
     }
 }
@@ -609,7 +717,7 @@ Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
     p.pixelOffset = glGetUniformLocation(p.name, "_q_pixelOffset");
     p.alphaFunc = glGetUniformLocation(p.name, "_q_alphaFunc");
     p.alphaRef = glGetUniformLocation(p.name, "_q_alphaRef");
-    p.viewport = glGetUniformLocation(p.name, "u_Viewport");
+    p.viewport = glGetUniformLocation(p.name, "d3d9_Viewport");
     p.preTransformed = glGetUniformLocation(p.name, "u_PreTransformed");
     p.stageColor = glGetUniformLocation(p.name, "u_StageColor");
     p.stageAlpha = glGetUniformLocation(p.name, "u_StageAlpha");
@@ -621,53 +729,53 @@ Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
     return p;
 }
 
+// Register i of a matrix holds its column i; a vector takes the first
+// components of its register. Ranges were checked when the program linked.
 void GlBackend::uploadLeaves(const std::vector<Leaf>& leaves, const std::vector<float>& regs) {
-    float packed[256 * 4];
-    GLint ints[256 * 4];
-    size_t limit = regs.size() / 4;
     for (const Leaf& leaf : leaves) {
-        const D3D9ShaderType& t = leaf.type;
-        GLsizei n = leaf.elements;
-        size_t per = t.regsPerElement ? t.regsPerElement : 1;
-        if (leaf.regIndex + per * n > limit || n > 256)
-            continue;
+        const Shape shape = shapeOf(leaf.glType);
         const float* r = &regs[size_t(leaf.regIndex) * 4];
-        if (t.cls == D3D9PC_MATRIX_COLUMNS || t.cls == D3D9PC_MATRIX_ROWS) {
-            // Register i holds column i of the matrix as GL stores it.
-            if (t.rows == 4 && t.cols == 4) {
-                glUniformMatrix4fv(leaf.location, n, GL_FALSE, r);
-            } else if (t.rows == 3 && t.cols == 3 && n <= 28) {
-                for (GLsizei e = 0; e < n; ++e)
-                    for (int c = 0; c < 3; ++c)
-                        for (int k = 0; k < 3; ++k)
-                            packed[e * 9 + c * 3 + k] = r[(e * 3 + c) * 4 + k];
-                glUniformMatrix3fv(leaf.location, n, GL_FALSE, packed);
+        const size_t values = size_t(leaf.elements) * shape.columns * shape.components;
+        if (shape.base == Base::Float) {
+            packed_.resize(values);
+            float* out = packed_.data();
+            for (int e = 0; e < leaf.elements; ++e)
+                for (int c = 0; c < shape.columns; ++c)
+                    for (int k = 0; k < shape.components; ++k)
+                        *out++ = r[(size_t(e) * leaf.regsPerElement + c) * 4 + k];
+            const float* v = packed_.data();
+            switch (leaf.glType) {
+                case GL_FLOAT: glUniform1fv(leaf.location, leaf.elements, v); break;
+                case GL_FLOAT_VEC2: glUniform2fv(leaf.location, leaf.elements, v); break;
+                case GL_FLOAT_VEC3: glUniform3fv(leaf.location, leaf.elements, v); break;
+                case GL_FLOAT_VEC4: glUniform4fv(leaf.location, leaf.elements, v); break;
+                case GL_FLOAT_MAT2:
+                    glUniformMatrix2fv(leaf.location, leaf.elements, GL_FALSE, v);
+                    break;
+                case GL_FLOAT_MAT3:
+                    glUniformMatrix3fv(leaf.location, leaf.elements, GL_FALSE, v);
+                    break;
+                default: glUniformMatrix4fv(leaf.location, leaf.elements, GL_FALSE, v); break;
             }
             continue;
         }
-        int comps = t.cols ? t.cols : 1;
-        if (comps > 4)
-            comps = 4;
-        if (t.type == D3D9PT_FLOAT) {
-            for (GLsizei e = 0; e < n; ++e)
-                for (int k = 0; k < comps; ++k)
-                    packed[e * comps + k] = r[e * per * 4 + k];
-            switch (comps) {
-                case 1: glUniform1fv(leaf.location, n, packed); break;
-                case 2: glUniform2fv(leaf.location, n, packed); break;
-                case 3: glUniform3fv(leaf.location, n, packed); break;
-                default: glUniform4fv(leaf.location, n, packed); break;
-            }
-        } else {
-            for (GLsizei e = 0; e < n; ++e)
-                for (int k = 0; k < comps; ++k)
-                    ints[e * comps + k] = GLint(r[e * per * 4 + k]);
-            switch (comps) {
-                case 1: glUniform1iv(leaf.location, n, ints); break;
-                case 2: glUniform2iv(leaf.location, n, ints); break;
-                case 3: glUniform3iv(leaf.location, n, ints); break;
-                default: glUniform4iv(leaf.location, n, ints); break;
-            }
+        // Integer and boolean uniforms: the register's values truncated.
+        integers_.resize(values);
+        for (int e = 0; e < leaf.elements; ++e)
+            for (int k = 0; k < shape.components; ++k)
+                integers_[size_t(e) * shape.components + k] =
+                    GLint(r[size_t(e) * leaf.regsPerElement * 4 + k]);
+        const GLint* v = integers_.data();
+        const GLuint* u = reinterpret_cast<const GLuint*>(v);
+        switch (shape.base == Base::Uint ? -shape.components : shape.components) {
+            case 1: glUniform1iv(leaf.location, leaf.elements, v); break;
+            case 2: glUniform2iv(leaf.location, leaf.elements, v); break;
+            case 3: glUniform3iv(leaf.location, leaf.elements, v); break;
+            case 4: glUniform4iv(leaf.location, leaf.elements, v); break;
+            case -1: glUniform1uiv(leaf.location, leaf.elements, u); break;
+            case -2: glUniform2uiv(leaf.location, leaf.elements, u); break;
+            case -3: glUniform3uiv(leaf.location, leaf.elements, u); break;
+            default: glUniform4uiv(leaf.location, leaf.elements, u); break;
         }
     }
 }
@@ -707,7 +815,7 @@ void GlBackend::applySampler(Device& device, int slot) {
         bool aniso = s[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC ||
                      s[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
         float level = aniso ? float(s[D3DSAMP_MAXANISOTROPY] ? s[D3DSAMP_MAXANISOTROPY] : 1) : 1.0f;
-        glSamplerParameterf(sm, 0x84FE /* max anisotropy */, level);
+        glSamplerParameterf(sm, GL_TEXTURE_MAX_ANISOTROPY, level);
     }
 }
 
@@ -761,18 +869,21 @@ void GlBackend::clear(Device& device, DWORD count, const D3DRECT* rects, DWORD f
         mask |= GL_DEPTH_BUFFER_BIT;
     if (flags & D3DCLEAR_STENCIL)
         mask |= GL_STENCIL_BUFFER_BIT;
-    // A clear covers the viewport, and within it the given rectangles.
+    // A clear covers the viewport, and within it the given rectangles; with
+    // the scissor test on, only what lies inside the scissor rectangle too.
     const D3DVIEWPORT9& v = device.viewport;
-    glEnable(GL_SCISSOR_TEST);
-    if (count == 0) {
-        glScissor(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
-        glClear(mask);
+    D3DRECT area = {LONG(v.X), LONG(v.Y), LONG(v.X + v.Width), LONG(v.Y + v.Height)};
+    if (device.renderStates[D3DRS_SCISSORTESTENABLE]) {
+        const RECT& s = device.scissor;
+        area = {std::max(area.x1, s.left), std::max(area.y1, s.top), std::min(area.x2, s.right),
+                std::min(area.y2, s.bottom)};
     }
-    for (DWORD i = 0; i < count; ++i) {
-        LONG x1 = std::max<LONG>(rects[i].x1, LONG(v.X)),
-             y1 = std::max<LONG>(rects[i].y1, LONG(v.Y));
-        LONG x2 = std::min<LONG>(rects[i].x2, LONG(v.X + v.Width)),
-             y2 = std::min<LONG>(rects[i].y2, LONG(v.Y + v.Height));
+    glEnable(GL_SCISSOR_TEST);
+    const D3DRECT whole = area;
+    for (DWORD i = 0; i < (count ? count : 1); ++i) {
+        const D3DRECT& r = count ? rects[i] : whole;
+        LONG x1 = std::max(r.x1, area.x1), y1 = std::max(r.y1, area.y1);
+        LONG x2 = std::min(r.x2, area.x2), y2 = std::min(r.y2, area.y2);
         if (x2 <= x1 || y2 <= y1)
             continue;
         glScissor(x1, y1, x2 - x1, y2 - y1);
@@ -794,9 +905,12 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
-    // Direct3D's front faces wind clockwise on screen; CULL_CW culls clockwise ones.
+    // D3DCULL_CW culls the faces that wind clockwise on screen, D3DCULL_CCW
+    // the counter-clockwise ones. GL decides facing from normalized device
+    // coordinates (the upper-left origin flips the area's sign back), where
+    // a clockwise screen winding is clockwise too: GL's back faces with
+    // glFrontFace (GL_CCW).
     glFrontFace(GL_CCW);
-    // (With the upper-left origin, GL sees a clockwise screen winding as counter-clockwise.)
     if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);

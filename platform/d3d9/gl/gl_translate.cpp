@@ -226,6 +226,8 @@ std::string glslForStage(const D3D9ShaderInfo& info, bool tieReads) {
     std::string renames;
     for (const D3D9ShaderConstant& c : info.constants)
         renames += "#define " + c.name + " " + stageUniformName(c.name, stage) + "\n";
+    // The layer's own uniform, in both stages: the viewport in pixels.
+    renames += "uniform vec4 d3d9_Viewport;\n";
     if (stage == D3D9_STAGE_VERTEX) {
         return head + renames + "#define main _q_user_main\n" + body +
                "\n#undef main\n"

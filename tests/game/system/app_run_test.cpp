@@ -141,6 +141,20 @@ TEST_F(ProgramRun, AnsweringNoKeepsRunningUntilSignalled) {
     EXPECT_TRUE(outputHas("Ending on signal.")) << readFile(output);
 }
 
+TEST_F(ProgramRun, SoundStartsAndStopsCleanlyWithAndWithoutADevice) {
+    // SDL's dummy driver opens a device; a driver that does not exist leaves
+    // the kit's own dummy output.
+    for (const char* driver : {"dummy", "quarn-no-such-driver"}) {
+        const pid_t pid = start({{"SDL_AUDIODRIVER", driver},
+                                 {"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                                 {"QUARN_TEST_CLOSE_AFTER_FRAMES", "20"}});
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << driver << readFile(output);
+        EXPECT_FALSE(outputHas("kySound:")) << driver << readFile(output);
+        EXPECT_EQ(outputHas("the dummy output runs instead"), std::string(driver) != "dummy")
+            << driver << readFile(output);
+    }
+}
+
 TEST_F(ProgramRun, SecondInstanceEndsAtOnceWithoutAWindow) {
     setenv("QUARN_LOCK_DIR", lockDir.c_str(), 1);
     HANDLE guard = CreateMutexA(nullptr, FALSE, GS_MUTEX_NAME);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "platform/d3d9/d3d9.h"
@@ -109,6 +110,71 @@ TEST_F(NullDevice, RenderAndSamplerStatesReadBack) {
         }
     EXPECT_EQ(device->SetSamplerState(16, D3DSAMP_MINFILTER, 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(device->SetSamplerState(0, D3DSAMPLERSTATETYPE(14), 1), D3DERR_INVALIDCALL);
+}
+
+// Every state reads Direct3D 9's documented default after creation and after
+// a Reset that follows changes to all of them. The expectations are the
+// documented numbers (floats as their bits); states not listed read 0.
+TEST_F(NullDevice, EveryStateStartsAtItsDocumentedDefault) {
+    const DWORD one = 0x3F800000, sixtyFour = 0x42800000, all = 0xFFFFFFFF;
+    const std::map<DWORD, DWORD> render = {
+        {7, 1},     {8, 3},     {9, 2},           {14, 1},    {16, 1},    {19, 2},    {20, 1},
+        {22, 3},    {23, 4},    {25, 8},          {37, one},  {38, one},  {53, 1},    {54, 1},
+        {55, 1},    {56, 8},    {58, all},        {59, all},  {60, all},  {136, 1},   {137, 1},
+        {141, 1},   {142, 1},   {145, 1},         {146, 2},   {154, one}, {155, one}, {158, one},
+        {161, 1},   {162, all}, {166, sixtyFour}, {168, 0xF}, {171, 1},   {172, 3},   {173, 1},
+        {178, one}, {179, one}, {182, one},       {186, 1},   {187, 1},   {188, 1},   {189, 8},
+        {190, 0xF}, {191, 0xF}, {192, 0xF},       {193, all}, {207, 2},   {208, 1},   {209, 1}};
+    const std::map<DWORD, DWORD> stage0 = {{1, 4}, {2, 2},  {3, 1},  {4, 2}, {5, 2},
+                                           {6, 1}, {26, 1}, {27, 1}, {28, 1}};
+    const std::map<DWORD, DWORD> sampler = {{1, 1}, {2, 1}, {3, 1}, {5, 1}, {6, 1}, {10, 1}};
+    auto expected = [](const std::map<DWORD, DWORD>& table, DWORD state) {
+        auto found = table.find(state);
+        return found == table.end() ? 0u : found->second;
+    };
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        DWORD value = 0;
+        for (DWORD state = 0; state < 256; ++state) {
+            ASSERT_EQ(device->GetRenderState(D3DRENDERSTATETYPE(state), &value), D3D_OK);
+            EXPECT_EQ(value, expected(render, state)) << "render state " << state;
+        }
+        for (DWORD stage = 0; stage < 8; ++stage)
+            for (DWORD type = 1; type <= 32; ++type) {
+                ASSERT_EQ(
+                    device->GetTextureStageState(stage, D3DTEXTURESTAGESTATETYPE(type), &value),
+                    D3D_OK);
+                DWORD want = expected(stage0, type);
+                if (stage > 0 && (type == D3DTSS_COLOROP || type == D3DTSS_ALPHAOP))
+                    want = D3DTOP_DISABLE;
+                if (type == D3DTSS_TEXCOORDINDEX)
+                    want = stage;
+                EXPECT_EQ(value, want) << "stage " << stage << " state " << type;
+            }
+        for (DWORD s : {0u, 7u, 15u, DWORD(D3DVERTEXTEXTURESAMPLER0)})
+            for (DWORD type = 1; type <= 13; ++type) {
+                ASSERT_EQ(device->GetSamplerState(s, D3DSAMPLERSTATETYPE(type), &value), D3D_OK);
+                EXPECT_EQ(value, expected(sampler, type)) << "sampler " << s << " state " << type;
+            }
+    };
+    check("after creation");
+    for (DWORD state = 0; state < 256; ++state)
+        device->SetRenderState(D3DRENDERSTATETYPE(state), 0x5A5A5A5A);
+    for (DWORD stage = 0; stage < 8; ++stage)
+        for (DWORD type = 1; type <= 32; ++type)
+            device->SetTextureStageState(stage, D3DTEXTURESTAGESTATETYPE(type), 0x5A5A5A5A);
+    for (DWORD s : {0u, 7u, 15u, DWORD(D3DVERTEXTEXTURESAMPLER0)})
+        for (DWORD type = 1; type <= 13; ++type)
+            device->SetSamplerState(s, D3DSAMPLERSTATETYPE(type), 0x5A5A5A5A);
+    D3DPRESENT_PARAMETERS p = params;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    check("after Reset");
+    // Without an automatic depth-stencil surface depth testing starts off.
+    p.EnableAutoDepthStencil = FALSE;
+    ASSERT_EQ(device->Reset(&p), D3D_OK);
+    DWORD z = 1;
+    device->GetRenderState(D3DRS_ZENABLE, &z);
+    EXPECT_EQ(z, DWORD(D3DZB_FALSE));
 }
 
 TEST_F(NullDevice, BufferLocksReadBackAtAnOffset) {
@@ -270,6 +336,10 @@ TEST(NullDeviceDeathTest, ACallWithoutTheContextIsCaught) {
     p.Windowed = TRUE;
     IDirect3DDevice9* device = nullptr;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &p, &device), D3D_OK);
+    IDirect3DVertexBuffer9* locked = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(16, 0, 0, D3DPOOL_DEFAULT, &locked, nullptr), D3D_OK);
+    void* data = nullptr;
+    ASSERT_EQ(locked->Lock(0, 0, &data, 0), D3D_OK);
     d3d9ReleaseContext(device);
     IDirect3DVertexBuffer9* vb = nullptr;
     // Debug builds stop at the assertion; others refuse the call.
@@ -277,7 +347,11 @@ TEST(NullDeviceDeathTest, ACallWithoutTheContextIsCaught) {
         EXPECT_EQ(device->CreateVertexBuffer(16, 0, 0, D3DPOOL_DEFAULT, &vb, nullptr),
                   D3DERR_INVALIDCALL),
         "does not hold the device context");
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(locked->Unlock(), D3DERR_INVALIDCALL),
+                       "does not hold the device context");
     d3d9AcquireContext(device);
+    EXPECT_EQ(locked->Unlock(), D3D_OK);  // still locked: the refused unlock changed nothing
+    locked->Release();
     device->Release();
     d3d->Release();
     d3d9SetBackend(D3D9_BACKEND_GL);

@@ -270,6 +270,39 @@ TEST_F(GlDevice, CullModesKeepTheRightFaces) {
     }
 }
 
+// A clear covers the viewport and the given rectangles within it, and with
+// the scissor test on only what lies inside the scissor rectangle as well.
+TEST_F(GlDevice, ClearKeepsToViewportRectanglesAndScissor) {
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    D3DVIEWPORT9 viewport = {2, 2, 12, 12, 0.0f, 1.0f};
+    device->SetViewport(&viewport);
+    const RECT scissor = {0, 0, 8, 16};
+    device->SetScissorRect(&scissor);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0);  // scissor off: the viewport
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+    const D3DRECT rects[2] = {{0, 10, 16, 12}, {6, 0, 7, 16}};
+    device->Clear(2, rects, D3DCLEAR_TARGET, kBlue, 1.0f, 0);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, FALSE);
+    EXPECT_EQ(picture(readTarget()), std::string("\n") +
+                                         "................\n"
+                                         "................\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..BBBBBBRRRRRR..\n"
+                                         "..BBBBBBRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "..GGGGBGRRRRRR..\n"
+                                         "................\n"
+                                         "................\n");
+}
+
 TEST_F(GlDevice, DepthRunsFromZeroToOneWithLessEqual) {
     plainStates();
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
@@ -649,6 +682,49 @@ void LightPS() { o_Color = u_Light[1].diffuse + u_Light[0].ambient; }
     table->Release();
 }
 
+// Matrices, unsigned and boolean vectors reach the shader from the float
+// registers; cube and 3D samplers keep their types in the table.
+TEST_F(GlDevice, EveryUniformTypeOfTheTableReachesTheShader) {
+    const char* source = R"(#version 450 core
+uniform mat2 u_Turn;
+uniform uint u_Level;
+uniform bvec2 u_Switch;
+uniform samplerCube s_Sky;
+uniform sampler3D s_Volume;
+layout(location = 0) out vec4 o_Color;
+void TypesPS() {
+    vec4 unbound = texture(s_Sky, vec3(1.0, 0.0, 0.0)) + texture(s_Volume, vec3(0.5));
+    o_Color = vec4(u_Turn[1][0], float(u_Level) / 255.0, u_Switch.y ? 1.0 : 0.0, 1.0) + unbound * 0.0;
+}
+)";
+    ID3DXConstantTable* table = nullptr;
+    IDirect3DPixelShader9* shader =
+        compile<IDirect3DPixelShader9>(source, "TypesPS", "ps_3_0", &table);
+    ASSERT_TRUE(shader && table);
+    D3DXCONSTANT_DESC desc;
+    UINT n = 1;
+    table->GetConstantDesc(table->GetConstantByName(nullptr, "s_Sky"), &desc, &n);
+    EXPECT_EQ(desc.Type, D3DXPT_SAMPLERCUBE);
+    table->GetConstantDesc(table->GetConstantByName(nullptr, "s_Volume"), &desc, &n);
+    EXPECT_EQ(desc.Type, D3DXPT_SAMPLER3D);
+    D3DXMATRIX turn{};
+    turn.m[0][1] = 0.5f;  // row 0, column 1: the second register's first component
+    ASSERT_EQ(table->SetMatrix(device, "u_Turn", &turn), D3D_OK);
+    ASSERT_EQ(table->SetInt(device, "u_Level", 128), D3D_OK);
+    const INT switches[2] = {0, 1};
+    ASSERT_EQ(table->SetIntArray(device, "u_Switch", switches, 2), D3D_OK);
+    plainStates();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    device->SetPixelShader(shader);
+    Vertex q[4];
+    quad(q, 0, 0, 16, 16, 0, 0);
+    drawQuad(q);
+    EXPECT_TRUE(closeTo(readTarget()[5 * kSize + 5], 0xFF8080FF, 1));
+    device->SetPixelShader(nullptr);
+    shader->Release();
+    table->Release();
+}
+
 TEST_F(GlDevice, ContextHandsOverBetweenThreads) {
     EXPECT_TRUE(d3d9HoldsContext(device));
     d3d9ReleaseContext(device);
@@ -665,6 +741,36 @@ TEST_F(GlDevice, ContextHandsOverBetweenThreads) {
     d3d9AcquireContext(device);
     ASSERT_TRUE(d3d9HoldsContext(device));
     EXPECT_EQ(readTarget()[0], kGreen);
+}
+
+// Objects released on a thread without the context keep their GL objects
+// until a thread holding it next calls the device; nothing is touched
+// without the context and nothing is lost.
+TEST_F(GlDevice, ReleaseWithoutTheContextWaitsForTheContextsThread) {
+    IDirect3DTexture9* texture = makeTexture(4, 4, distinctTexels());
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &vb, nullptr), D3D_OK);
+    IDirect3DPixelShader9* shader = compile<IDirect3DPixelShader9>(kTexturedPs, "TexPS", "ps_3_0");
+    ASSERT_NE(shader, nullptr);
+    plainStates();
+    device->SetPixelShader(shader);  // links a program that the release must forget
+    device->SetTexture(0, texture);
+    Vertex q[4];
+    quad(q, 0, 0, 4, 4, 0, kRed);
+    drawQuad(q);
+    device->SetPixelShader(nullptr);
+    device->SetTexture(0, nullptr);
+    d3d9ReleaseContext(device);
+    std::thread([&] {
+        texture->Release();
+        vb->Release();
+        shader->Release();
+    }).join();
+    EXPECT_EQ(d3d9PendingReleaseCount(device), 3);
+    d3d9AcquireContext(device);
+    EXPECT_EQ(d3d9PendingReleaseCount(device), 3);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    EXPECT_EQ(d3d9PendingReleaseCount(device), 0);
 }
 
 TEST_F(GlDevice, PresentWaitsForTheDisplayPeriodWithoutSwapControl) {

@@ -118,6 +118,8 @@ TEST_F(TexFromMemory, MaskLayoutsBecomeTheirFormatOrA8R8G8B8) {
          0xFFFF0000},  // R4G4B4A4
         {0x40, 16, 0xFF00, 0, 0xFF, 0, {0x40, 0x80}, D3DFMT_A8R8G8B8, 0xFF800040},
         {0x41, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, {1, 2, 3, 4}, D3DFMT_A8B8G8R8, 0x04010203},
+        // A mask of all 32 bits scales as a 32-bit channel.
+        {0x40, 32, 0xFFFFFFFF, 0, 0, 0, {0, 0, 0, 0x80}, D3DFMT_A8R8G8B8, 0xFF800000},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> file = dds(1, 1, c.flags, c.bits, c.r, c.g, c.b, c.a, c.texel);

@@ -75,13 +75,6 @@ void applyCopyStates(IDirect3DDevice9* device) {
     device->SetVertexShader(screenVs);
     device->SetPixelShader(screenPs);
     device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
-    // The vertex stage maps pixels with the size of the viewport it draws into.
-    D3DVIEWPORT9 viewport;
-    if (SUCCEEDED(device->GetViewport(&viewport))) {
-        const float size[4] = {static_cast<float>(viewport.Width),
-                               static_cast<float>(viewport.Height), 0.0f, 0.0f};
-        device->SetVertexShaderConstantF(0, size, 1);
-    }
 }
 
 }  // namespace
