@@ -101,14 +101,18 @@ DkBytes dkWriteKya(const DkKya& kya, DkKyaLayout* layout) {
     dkPut32(out, 20, at.partTable);
     dkPut32(out, 24, nodeExtra);
     dkPut32(out, 28, partExtra);
+    // Entry i of a table, and of its optional twin.
+    auto list = [&out](uint32_t table, uint32_t extra, uint32_t i, uint32_t record) {
+        dkPut32(out, table + 4 * i, record);
+        if (extra) {
+            dkPut32(out, extra + 4 * i, record);
+        }
+    };
 
     for (uint32_t i = 0; i < nodeCount; ++i) {
         const DkKyaNode& node = kya.nodes[i];
         const uint32_t record = at.node[i];
-        dkPut32(out, at.nodeTable + 4 * i, record);
-        if (nodeExtra) {
-            dkPut32(out, nodeExtra + 4 * i, record);
-        }
+        list(at.nodeTable, nodeExtra, i, record);
         dkPut32(out, record + 0, 0);
         dkPut32(out, record + 4, i);
         dkPut32(out, record + 8, node.child >= 0 ? at.node[node.child] : 0);
@@ -120,10 +124,7 @@ DkBytes dkWriteKya(const DkKya& kya, DkKyaLayout* layout) {
     for (uint32_t i = 0; i < partCount; ++i) {
         const DkKyaPart& part = kya.parts[i];
         const uint32_t record = at.part[i];
-        dkPut32(out, at.partTable + 4 * i, record);
-        if (partExtra) {
-            dkPut32(out, partExtra + 4 * i, record);
-        }
+        list(at.partTable, partExtra, i, record);
         dkPut32(out, record + 0, part.layout);
         dkPut32(out, record + 4, i);
         dkPut32(out, record + 8, part.length);

@@ -35,6 +35,14 @@ void scaleVertices(void* out, const void* in, int count, size_t stride) {
     }
 }
 
+// Scratch room for count 8-byte points; null when there is nothing to draw.
+float* scratchPoints(const void* points, int count) {
+    if (points == nullptr || count <= 0) {
+        return nullptr;
+    }
+    return static_cast<float*>(kyDrawScratchAlloc(static_cast<uint32_t>(8 * count)));
+}
+
 }  // namespace
 
 void kyDrawPushPrim(uint32_t key, const KY_DRAW_PRIM* prim) {
@@ -72,22 +80,14 @@ void kyDrawPrim2DNow(int vertexType, int kind, const void* vertices, int count, 
 }
 
 void kyDrawLines2DNow(int kind, const float* points, int count, float depth) {
-    if (points == nullptr || count <= 0) {
-        return;
+    if (float* copy = scratchPoints(points, count)) {
+        kyDrawScale2DXY(copy, points, count);
+        zuDrawPrim2DLines(kind, copy, count, depth);
     }
-    auto* copy = static_cast<float*>(kyDrawScratchAlloc(static_cast<uint32_t>(8 * count)));
-    if (copy == nullptr) {
-        return;
-    }
-    kyDrawScale2DXY(copy, points, count);
-    zuDrawPrim2DLines(kind, copy, count, depth);
 }
 
 void kyDrawPoints2DNow(int format, const void* points, int count, float depth) {
-    if (points == nullptr || count <= 0) {
-        return;
-    }
-    auto* copy = static_cast<float*>(kyDrawScratchAlloc(static_cast<uint32_t>(8 * count)));
+    float* copy = scratchPoints(points, count);
     if (copy == nullptr) {
         return;
     }
@@ -103,21 +103,3 @@ void kyDrawPoints2DNow(int format, const void* points, int count, float depth) {
     }
     zuDrawPrim2DPoints(copy, count, depth);
 }
-
-// Stands for drawing a model object for now: nothing is drawn.
-void kyDrawCmdObject(KY_DRAW_CMD*, uint32_t, uint32_t) {}
-// Stands for drawing a tinted model object for now: nothing is drawn.
-void kyDrawCmdObjectTinted(KY_DRAW_CMD*, uint32_t, uint32_t) {}
-// Stands for drawing a model object posed by a motion for now: nothing is drawn.
-void kyDrawCmdObjectMotion(KY_DRAW_CMD*, uint32_t, uint32_t) {}
-// Stands for drawing a motion instance's model for now: nothing is drawn.
-void kyDrawCmdMotionModel(KY_DRAW_CMD*, uint32_t, uint32_t) {}
-// Stands for drawing a 2D primitive record for now: nothing is drawn.
-void kyDrawCmdPrim2D(KY_DRAW_CMD*, uint32_t, uint32_t) {}
-// Stands for drawing a 3D primitive record for now: nothing is drawn.
-void kyDrawCmdPrim(KY_DRAW_CMD*, uint32_t, uint32_t) {}
-// Stands for drawing an effect record for now: nothing is drawn.
-void kyDrawCmdEffect(KY_DRAW_CMD*, uint32_t, uint32_t) {}
-
-// Stands for emptying the depth-sorted list for now: nothing is sorted yet.
-void kyDrawSortedReset() {}
