@@ -729,7 +729,7 @@ int kyAnim2DGetComposeHighWater() { return gComposeHighWater; }
 int kyAnim2DGetFlagHighWater() { return gFlagHighWater; }
 KY_ANIM2D_DRAW_LIST* kyAnim2DGetDrawList() { return &gDrawList; }
 
-void kyAnim2DResetStats() {
+void kyAnim2DResetHighWater() {
     gPartPool.highWater = gPartPool.used;
     gNodePool.highWater = gNodePool.used;
     gDrawList.highWater = gDrawList.count;

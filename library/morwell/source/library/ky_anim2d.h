@@ -181,7 +181,7 @@ const KY_ANIM2D_POOL* kyAnim2DGetNodePool();
 int kyAnim2DGetComposeHighWater();
 int kyAnim2DGetFlagHighWater();
 // Sets every high-water mark back to what is in use now (a play's start).
-void kyAnim2DResetStats();
+void kyAnim2DResetHighWater();
 
 // ---- sprites (game thread) ----
 
