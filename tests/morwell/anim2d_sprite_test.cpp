@@ -27,7 +27,7 @@ constexpr int32_t kFogRange = -25;
 ZUS_TEXLIST* const kListA = reinterpret_cast<ZUS_TEXLIST*>(uintptr_t{0x1000});
 
 struct SpriteTest : testing::Test {
-    std::vector<std::unique_ptr<KyaBlock>> blocks;
+    std::vector<std::unique_ptr<ExactBlock>> blocks;
 
     void SetUp() override {
         kyHeapInit(4 << 20);
@@ -46,8 +46,8 @@ struct SpriteTest : testing::Test {
         kyAnim2DLayerMode = 0;
     }
     const void* prepare(const DkKya& kya) {
-        blocks.push_back(std::make_unique<KyaBlock>(dkWriteKya(kya)));
-        EXPECT_EQ(1, kyKyaRelocateInBlock(blocks.back()->data(), blocks.back()->size));
+        blocks.push_back(std::make_unique<ExactBlock>(dkWriteKya(kya)));
+        EXPECT_EQ(1, kyKyaRelocateInBlock(blocks.back()->data(), blocks.back()->size()));
         return blocks.back()->data();
     }
     // The commands recorded so far.

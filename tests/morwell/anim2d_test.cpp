@@ -14,7 +14,7 @@
 namespace {
 
 struct Anim2DTest : testing::Test {
-    std::vector<std::unique_ptr<KyaBlock>> blocks;
+    std::vector<std::unique_ptr<ExactBlock>> blocks;
 
     void SetUp() override {
         kyHeapInit(4 << 20);
@@ -25,9 +25,9 @@ struct Anim2DTest : testing::Test {
         kyHeapDestroy();
     }
     const void* prepare(const DkKya& kya) {
-        blocks.push_back(std::make_unique<KyaBlock>(dkWriteKya(kya)));
-        KyaBlock& block = *blocks.back();
-        EXPECT_EQ(1, kyKyaRelocateInBlock(block.data(), block.size));
+        blocks.push_back(std::make_unique<ExactBlock>(dkWriteKya(kya)));
+        ExactBlock& block = *blocks.back();
+        EXPECT_EQ(1, kyKyaRelocateInBlock(block.data(), block.size()));
         return block.data();
     }
     // A part whose x follows the given position keys.

@@ -1,34 +1,17 @@
-// KYA data for tests: bytes in a 64-byte aligned block (as archive members
-// are), and small animations built with datakit.
+// KYA data for tests: small animations built with datakit, in exact-size blocks.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "tests/morwell/exact_block.h"
 #include "tools/datakit/dk_kya.h"
 
-struct KyaBlock {
-    explicit KyaBlock(const DkBytes& bytes) : size(bytes.size()), storage(bytes.size() / 64 + 1) {
-        std::memcpy(data(), bytes.data(), bytes.size());
-    }
-    char* data() { return reinterpret_cast<char*>(storage.data()); }
-    std::vector<uint8_t> bytes() const {
-        const auto* p = reinterpret_cast<const uint8_t*>(storage.data());
-        return {p, p + size};
-    }
-    void put32(uint32_t at, uint32_t value) { std::memcpy(data() + at, &value, 4); }
-    uint32_t get32(uint32_t at) {
-        uint32_t value;
-        std::memcpy(&value, data() + at, 4);
-        return value;
-    }
-    size_t size;
-    struct alignas(64) Granule {
-        char bytes[64];
-    };
-    std::vector<Granule> storage;
-};
+// Stores a 32-bit word into a block (tests corrupt data on purpose).
+inline void put32(ExactBlock& block, uint32_t at, uint32_t value) {
+    std::memcpy(block.data() + at, &value, 4);
+}
 
 // A part at (x, y) with a rectangle of half size (w, h) and nothing animated.
 inline DkKyaPart kyaStill(float x, float y, float w = 8, float h = 4, uint32_t length = 30) {

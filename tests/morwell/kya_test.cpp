@@ -80,8 +80,8 @@ TEST(KyaTest, GoldenLayoutPreparesAndReadsBack) {
     EXPECT_EQ(kGolden, written) << "the writer follows the hand-written layout";
     for (bool bounded : {false, true}) {
         SCOPED_TRACE(bounded ? "bounded" : "trusted");
-        KyaBlock block(kGolden);
-        EXPECT_EQ(1, bounded ? kyKyaRelocateInBlock(block.data(), block.size)
+        ExactBlock block(kGolden);
+        EXPECT_EQ(1, bounded ? kyKyaRelocateInBlock(block.data(), block.size())
                              : kyKyaRelocate(block.data()));
         EXPECT_EQ('!', block.data()[0]);
         const KY_KYA_PART* part = kyKyaGetPart(block.data(), 0);
@@ -101,9 +101,9 @@ TEST(KyaTest, GoldenLayoutPreparesAndReadsBack) {
 TEST(KyaTest, PreparesOnceAndLeavesOtherDataAlone) {
     for (bool bounded : {false, true}) {
         SCOPED_TRACE(bounded ? "bounded" : "trusted");
-        KyaBlock block(dkWriteKya(fullDescription()));
+        ExactBlock block(dkWriteKya(fullDescription()));
         auto prepare = [&] {
-            return bounded ? kyKyaRelocateInBlock(block.data(), block.size)
+            return bounded ? kyKyaRelocateInBlock(block.data(), block.size())
                            : kyKyaRelocate(block.data());
         };
         ASSERT_EQ(1, prepare());
@@ -122,10 +122,10 @@ TEST(KyaTest, PreparesOnceAndLeavesOtherDataAlone) {
                   static_cast<const KY_KYA_POSITION*>(first->child->channel[1].values.get())[0].x);
         EXPECT_EQ(19u, first->end->channel[0].keys.get()[1].frame);
     }
-    KyaBlock other(dkBytesOf("#KYB and more bytes than a header holds......"));
+    ExactBlock other(dkBytesOf("#KYB and more bytes than a header holds......"));
     const std::vector<uint8_t> before = other.bytes();
     EXPECT_EQ(0, kyKyaRelocate(other.data()));
-    EXPECT_EQ(0, kyKyaRelocateInBlock(other.data(), other.size));
+    EXPECT_EQ(0, kyKyaRelocateInBlock(other.data(), other.size()));
     EXPECT_EQ(before, other.bytes());
 }
 
@@ -133,8 +133,8 @@ TEST(KyaTest, PartWithoutTracksKeepsItsRectangleAndLength) {
     DkKyaPart bare;
     bare.length = 12;
     bare.right = 3;
-    KyaBlock block(dkWriteKya(kyaOfParts({bare})));
-    ASSERT_EQ(1, kyKyaRelocateInBlock(block.data(), block.size));
+    ExactBlock block(dkWriteKya(kyaOfParts({bare})));
+    ASSERT_EQ(1, kyKyaRelocateInBlock(block.data(), block.size()));
     const KY_KYA_PART* part = kyKyaGetPart(block.data(), 0);
     EXPECT_EQ(12u, part->length);
     EXPECT_EQ(3.0f, part->right);
@@ -144,11 +144,11 @@ TEST(KyaTest, PartWithoutTracksKeepsItsRectangleAndLength) {
 // A record listed twice and a track set two parts share are converted once.
 TEST(KyaTest, SharedRecordsArePreparedOnce) {
     DkKyaLayout layout;
-    KyaBlock block(dkWriteKya(kyaOfParts({kyaStill(1, 2), kyaStill(3, 4)}), &layout));
-    block.put32(layout.part[1] + 32, layout.track[0][0]);  // part 1 uses part 0's set A
-    block.put32(layout.nodeTable + 4, layout.node[0]);     // node 0 listed twice
-    block.put32(layout.node[0] + 20, layout.part[0]);
-    ASSERT_EQ(1, kyKyaRelocateInBlock(block.data(), block.size));
+    ExactBlock block(dkWriteKya(kyaOfParts({kyaStill(1, 2), kyaStill(3, 4)}), &layout));
+    put32(block, layout.part[1] + 32, layout.track[0][0]);  // part 1 uses part 0's set A
+    put32(block, layout.nodeTable + 4, layout.node[0]);     // node 0 listed twice
+    put32(block, layout.node[0] + 20, layout.part[0]);
+    ASSERT_EQ(1, kyKyaRelocateInBlock(block.data(), block.size()));
     const KY_KYA_PART* a = kyKyaGetPart(block.data(), 0);
     const KY_KYA_PART* b = kyKyaGetPart(block.data(), 1);
     EXPECT_EQ(a->transform.get(), b->transform.get());
@@ -161,56 +161,56 @@ TEST(KyaTest, SharedRecordsArePreparedOnce) {
 TEST(KyaTest, RefusesWhatWouldBeReadOrWrittenOutsideItsPlace) {
     struct Case {
         const char* name;
-        void (*corrupt)(KyaBlock& b, const DkKyaLayout& l);
+        void (*corrupt)(ExactBlock& b, const DkKyaLayout& l);
     };
     const Case cases[] = {
-        {"node table outside", [](KyaBlock& b, const DkKyaLayout&) { b.put32(16, 100000); }},
+        {"node table outside", [](ExactBlock& b, const DkKyaLayout&) { put32(b, 16, 100000); }},
         {"part count beyond the table",
-         [](KyaBlock& b, const DkKyaLayout&) { b.put32(12, 1u << 28); }},
+         [](ExactBlock& b, const DkKyaLayout&) { put32(b, 12, 1u << 28); }},
         {"track set not aligned",
-         [](KyaBlock& b, const DkKyaLayout& l) { b.put32(l.part[0] + 32, l.track[0][0] + 2); }},
+         [](ExactBlock& b, const DkKyaLayout& l) { put32(b, l.part[0] + 32, l.track[0][0] + 2); }},
         {"key array past the end",
-         [](KyaBlock& b, const DkKyaLayout& l) { b.put32(l.track[0][0] + 20, 5000); }},
+         [](ExactBlock& b, const DkKyaLayout& l) { put32(b, l.track[0][0] + 20, 5000); }},
         {"value array past the end",
-         [](KyaBlock& b, const DkKyaLayout& l) {
-             b.put32(l.track[0][0] + 32, static_cast<uint32_t>(b.size) - 8);
+         [](ExactBlock& b, const DkKyaLayout& l) {
+             put32(b, l.track[0][0] + 32, static_cast<uint32_t>(b.size()) - 8);
          }},
         {"node index beyond the count",
-         [](KyaBlock& b, const DkKyaLayout& l) { b.put32(l.node[1] + 4, 3); }},
+         [](ExactBlock& b, const DkKyaLayout& l) { put32(b, l.node[1] + 4, 3); }},
         {"part index beyond the count",
-         [](KyaBlock& b, const DkKyaLayout& l) { b.put32(l.part[2] + 4, 7); }},
+         [](ExactBlock& b, const DkKyaLayout& l) { put32(b, l.part[2] + 4, 7); }},
         {"chained segment not listed",
-         [](KyaBlock& b, const DkKyaLayout& l) {
-             b.put32(l.partTable + 8, 0);
-             b.put32(l.node[2] + 20, 0);
-             b.put32(l.part[1] + 52, l.part[2]);
+         [](ExactBlock& b, const DkKyaLayout& l) {
+             put32(b, l.partTable + 8, 0);
+             put32(b, l.node[2] + 20, 0);
+             put32(b, l.part[1] + 52, l.part[2]);
          }},
         {"child node not listed",
-         [](KyaBlock& b, const DkKyaLayout& l) {
-             b.put32(l.nodeTable + 8, 0);
-             b.put32(l.node[0] + 8, l.node[2]);
+         [](ExactBlock& b, const DkKyaLayout& l) {
+             put32(b, l.nodeTable + 8, 0);
+             put32(b, l.node[0] + 8, l.node[2]);
          }},
         {"shown part not listed",
-         [](KyaBlock& b, const DkKyaLayout& l) {
-             b.put32(l.partTable + 8, 0);
-             b.put32(l.node[0] + 20, l.part[2]);
+         [](ExactBlock& b, const DkKyaLayout& l) {
+             put32(b, l.partTable + 8, 0);
+             put32(b, l.node[0] + 20, l.part[2]);
          }},
         {"segment chain loops through a zero-length segment",
-         [](KyaBlock& b, const DkKyaLayout& l) {
-             b.put32(l.part[1] + 8, 0);
-             b.put32(l.part[1] + 52, l.part[0]);
-             b.put32(l.part[0] + 52, l.part[1]);
+         [](ExactBlock& b, const DkKyaLayout& l) {
+             put32(b, l.part[1] + 8, 0);
+             put32(b, l.part[1] + 52, l.part[0]);
+             put32(b, l.part[0] + 52, l.part[1]);
          }},
         {"node tree loops",
-         [](KyaBlock& b, const DkKyaLayout& l) { b.put32(l.node[1] + 12, l.node[0]); }},
+         [](ExactBlock& b, const DkKyaLayout& l) { put32(b, l.node[1] + 12, l.node[0]); }},
         {"value array over a part record's references",
-         [](KyaBlock& b, const DkKyaLayout& l) {
-             b.put32(l.track[0][0] + 20, 3);
-             b.put32(l.track[0][0] + 32, l.part[1]);
+         [](ExactBlock& b, const DkKyaLayout& l) {
+             put32(b, l.track[0][0] + 20, 3);
+             put32(b, l.track[0][0] + 32, l.part[1]);
          }},
         {"value array over a track set's references",
-         [](KyaBlock& b, const DkKyaLayout& l) {
-             b.put32(l.track[0][0] + 32, l.track[1][0] + 16);
+         [](ExactBlock& b, const DkKyaLayout& l) {
+             put32(b, l.track[0][0] + 32, l.track[1][0] + 16);
          }},
     };
     DkKyaLayout layout;
@@ -219,31 +219,31 @@ TEST(KyaTest, RefusesWhatWouldBeReadOrWrittenOutsideItsPlace) {
     const DkBytes bytes = dkWriteKya(kya, &layout);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KyaBlock block(bytes);
+        ExactBlock block(bytes);
         c.corrupt(block, layout);
         const std::vector<uint8_t> before = block.bytes();
         testing::internal::CaptureStderr();
-        EXPECT_EQ(-1, kyKyaRelocateInBlock(block.data(), block.size));
+        EXPECT_EQ(-1, kyKyaRelocateInBlock(block.data(), block.size()));
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
         EXPECT_EQ(before, block.bytes()) << "nothing is written";
         EXPECT_EQ(nullptr, kyKyaGetHeader(block.data()));
     }
-    KyaBlock small(bytes);
+    ExactBlock small(bytes);
     EXPECT_EQ(-1, kyKyaRelocateInBlock(small.data(), 31));
 }
 
 // Data that arrives marked prepared is checked as it stands.
 TEST(KyaTest, DataMarkedPreparedIsCheckedNotTrusted) {
-    KyaBlock sound(dkWriteKya(fullDescription()));
-    ASSERT_EQ(1, kyKyaRelocateInBlock(sound.data(), sound.size));
-    EXPECT_EQ(0, kyKyaRelocateInBlock(sound.data(), sound.size));
+    ExactBlock sound(dkWriteKya(fullDescription()));
+    ASSERT_EQ(1, kyKyaRelocateInBlock(sound.data(), sound.size()));
+    EXPECT_EQ(0, kyKyaRelocateInBlock(sound.data(), sound.size()));
     EXPECT_EQ('!', sound.data()[0]);
 
-    KyaBlock stored(dkWriteKya(fullDescription()));
+    ExactBlock stored(dkWriteKya(fullDescription()));
     stored.data()[0] = '!';  // stored offsets read as prepared references
     testing::internal::CaptureStderr();
-    EXPECT_EQ(-1, kyKyaRelocateInBlock(stored.data(), stored.size));
+    EXPECT_EQ(-1, kyKyaRelocateInBlock(stored.data(), stored.size()));
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("refused"));
     EXPECT_EQ('#', stored.data()[0]);
     EXPECT_EQ(nullptr, kyKyaGetHeader(stored.data()));
@@ -252,9 +252,9 @@ TEST(KyaTest, DataMarkedPreparedIsCheckedNotTrusted) {
     kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
     DkBytes member = dkWriteKya(fullDescription());
     member[0] = '!';
-    KyaBlock archive(dkWriteKyb({{"anim.kya", member}}));
+    ExactBlock archive(dkWriteKyb({{"anim.kya", member}}));
     testing::internal::CaptureStderr();
-    EXPECT_EQ(1, kyArcSetupInBlock(archive.data(), archive.size));
+    EXPECT_EQ(1, kyArcSetupInBlock(archive.data(), archive.size()));
     testing::internal::GetCapturedStderr();
     const char* anim = static_cast<const char*>(kyArcGetByIndex(archive.data(), 0, nullptr));
     ASSERT_NE(nullptr, anim);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "tools/datakit/datakit.h"
@@ -95,3 +96,7 @@ DkBytes dkWriteKya(const DkKya& kya, DkKyaLayout* layout = nullptr);
 DkKya dkSampleLoadingKya();
 DkKya dkSampleCardKya();
 DkKya dkSampleCardLanguageKya(int language);
+
+// Writes the loading screen's "DEMO/LOADING/D_LOADING.KYB" and the title
+// card's "G_COM/CPIT/CPIT_STARTDEMO.KYB" under root (ending in '/').
+bool dkWriteSample2D(const std::string& root);

@@ -1,0 +1,103 @@
+// The sample 2D archives of the boot: the loading screen's and the title
+// card's members, animations with the parts the screens use, and the
+// texture archives beside them; read back through the framework.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "library/morwell/source/library/ky_anim2d.h"
+#include "library/morwell/source/library/ky_arc.h"
+#include "library/morwell/source/library/ky_heap.h"
+#include "library/morwell/source/library/ky_kya.h"
+#include "library/morwell/source/library/ky_txb.h"
+#include "tests/morwell/exact_block.h"
+#include "tools/datakit/dk_kya.h"
+
+namespace {
+
+class KyaSample : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
+        root_ = std::filesystem::temp_directory_path() / ("kyasample_" + std::to_string(getpid()));
+        std::filesystem::remove_all(root_);
+        ASSERT_TRUE(dkWriteSample2D(root_.string() + "/"));
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(root_); }
+    void SetUp() override {
+        kyHeapInit(4 << 20);
+        kyAnim2DInit();
+    }
+    void TearDown() override {
+        kyAnim2DTerm();
+        kyHeapDestroy();
+    }
+    static DkBytes read(const std::string& path) {
+        std::ifstream in(root_ / path, std::ios::binary);
+        return DkBytes(std::istreambuf_iterator<char>(in), {});
+    }
+    static const KY_KYA_HEADER* animation(void* archive, int member) {
+        return kyKyaGetHeader(kyArcGetByIndex(archive, member, nullptr));
+    }
+    static bool holdsTextures(void* archive, int member) {
+        void* textures = kyArcGetByIndex(archive, member, nullptr);
+        void* bundle = kyArcFindByExtension(textures, "TXB", nullptr, nullptr);
+        return bundle != nullptr && kyTxbGetCount(bundle) == 1 &&
+               kyArcGetByName(textures, kyTxbGetName(bundle, 0), nullptr) != nullptr;
+    }
+    static std::filesystem::path root_;
+};
+
+std::filesystem::path KyaSample::root_;
+
+TEST_F(KyaSample, LoadingScreenArchive) {
+    ExactBlock file(read("DEMO/LOADING/D_LOADING.KYB"));
+    ASSERT_EQ(1, kyArcSetupInBlock(file.data(), file.size()));
+    const KY_KYA_HEADER* anim = animation(file.data(), 0);
+    ASSERT_NE(nullptr, anim);
+    EXPECT_EQ(9u, anim->partCount);  // parts 0-8
+    EXPECT_TRUE(holdsTextures(file.data(), 1));
+
+    // Part 3 shows another picture at each loop time 1-12; part 8 one per language.
+    float previous = -1;
+    for (int t = 1; t <= 12; ++t) {
+        KY_ANIM2D_NODE* runner = kyAnim2DCreatePart(anim, 3, static_cast<float>(t));
+        ASSERT_NE(nullptr, runner);
+        const float window = runner->part->u0 + 8 * runner->part->v0;
+        EXPECT_NE(previous, window) << t;
+        previous = window;
+        kyAnim2DFree(runner);
+    }
+    KY_ANIM2D_NODE* text = kyAnim2DCreatePart(anim, 8, 5);
+    KY_ANIM2D_NODE* first = kyAnim2DCreatePart(anim, 8, 0);
+    EXPECT_NE(text->part->v0, first->part->v0);
+    EXPECT_EQ(0, text->part->texIndex);
+}
+
+TEST_F(KyaSample, TitleCardArchive) {
+    ExactBlock file(read("G_COM/CPIT/CPIT_STARTDEMO.KYB"));
+    ASSERT_EQ(1, kyArcSetupInBlock(file.data(), file.size()));
+    EXPECT_EQ(14u, reinterpret_cast<KY_ARC_HEADER*>(file.data())->count);
+    const KY_KYA_HEADER* common = animation(file.data(), 0);
+    ASSERT_NE(nullptr, common);
+    EXPECT_EQ(13u, common->partCount);  // bands 0, 1, 12; zones 2-6; acts 7-9
+    EXPECT_TRUE(holdsTextures(file.data(), 1));
+    for (int member : {8, 12, 2, 6, 4, 10}) {
+        SCOPED_TRACE(member);
+        const KY_KYA_HEADER* language = animation(file.data(), member);
+        ASSERT_NE(nullptr, language);
+        EXPECT_EQ(19u, language->partCount);  // 0-1, the names 2-17, 18
+        EXPECT_TRUE(holdsTextures(file.data(), member + 1));
+    }
+    // The card holds its animation at frame 40: the bands are in place there.
+    KY_ANIM2D_NODE* band = kyAnim2DCreatePart(common, 0, 40);
+    EXPECT_FLOAT_EQ(480, band->part->x);
+    EXPECT_EQ(0, kyAnim2DIsEnd(band));
+}
+
+}  // namespace
