@@ -44,7 +44,7 @@ void zuSetPrim3DMatrix(const ZUS_MATRIX* matrix);
 // empty list clears it) and its mode: 2D pixel mode (0 texture x colour, 1
 // texture only), 3D texture mode, wrap u and v (1 clamp, others wrap).
 struct ZUS_TEXLIST;
-void zuSetPrimTexture(ZUS_TEXLIST* list, int index);
+void zuSetPrimTexture(const ZUS_TEXLIST* list, int index);
 void zuSetPrimTextureMode(int pixelMode, int textureMode3D, int wrapU, int wrapV);
 // Alpha test and blend of 2D and 3D primitives (GL-style compare functions,
 // blend factors and equations).

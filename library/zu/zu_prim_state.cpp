@@ -20,7 +20,7 @@ void zuSetPrim3DDepthWrite(int) {}
 // Stands for the 3D primitive matrix for now.
 void zuSetPrim3DMatrix(const ZUS_MATRIX*) {}
 // Stands for the primitive texture for now.
-void zuSetPrimTexture(ZUS_TEXLIST*, int) {}
+void zuSetPrimTexture(const ZUS_TEXLIST*, int) {}
 // Stands for the primitive texture mode for now.
 void zuSetPrimTextureMode(int, int, int, int) {}
 // Stands for the 2D alpha test switch for now.

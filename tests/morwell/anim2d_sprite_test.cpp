@@ -231,7 +231,7 @@ TEST_F(SpriteTest, LayerKeyRunsFogAndBlend) {
     EXPECT_EQ(kListA, p[0]->texList);
     EXPECT_EQ(1, p[0]->wrapU);
     EXPECT_EQ(0, p[0]->wrapV);
-    EXPECT_EQ(6, p[0]->count);
+    EXPECT_EQ(6, p[0]->vertexCount);
     EXPECT_EQ(1, p[1]->texIndex);
     EXPECT_EQ(2, p[2]->vertexType);
     EXPECT_EQ(-1, p[2]->texIndex);
@@ -240,8 +240,8 @@ TEST_F(SpriteTest, LayerKeyRunsFogAndBlend) {
         EXPECT_EQ(0, prim->kind);
         EXPECT_EQ(1, prim->depthWriteOff);
         EXPECT_EQ(1, prim->drawNow);
-        EXPECT_EQ(0x302, prim->srcFactor) << "every kind blends by alpha on a layer";
-        EXPECT_EQ(0x303, prim->dstFactor);
+        EXPECT_EQ(0x302, prim->sourceFactor) << "every kind blends by alpha on a layer";
+        EXPECT_EQ(0x303, prim->destFactor);
     }
     EXPECT_EQ(1, p[4]->blend);
     EXPECT_EQ(0, p[5]->blend);
@@ -306,7 +306,7 @@ TEST_F(SpriteTest, FrameBoxStripsSpanTheCentredBox) {
     float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
     for (const KY_DRAW_PRIM* prim : p) {
         EXPECT_EQ(1, prim->kind);
-        EXPECT_EQ(8, prim->count);
+        EXPECT_EQ(8, prim->vertexCount);
         EXPECT_EQ(4, prim->vertexType);
         EXPECT_EQ(kListA, prim->texList);
         EXPECT_EQ(2, prim->texIndex);

@@ -4,6 +4,7 @@
 
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_kya.h"
+#include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -27,5 +28,6 @@ bool dkWriteSample(const std::string& dir) {
         std::fprintf(stderr, "datakit: the sample sound files were not written\n");
         ok = false;
     }
+    ok = dkWriteSampleEffectFiles(root) && ok;
     return ok;
 }

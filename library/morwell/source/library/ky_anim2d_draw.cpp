@@ -302,12 +302,12 @@ void kyAnim2DPushSprites(KY_ANIM2D_PART* const* parts, int count) {
         }
         if (prim.vertices != nullptr) {
             prim.kind = 0;
-            prim.count = 6 * n;
+            prim.vertexCount = 6 * n;
             prim.blend = p.blend != 0;
             prim.depth = 0.0f;
             // Recorded on a layer every kind blends by alpha, kind 2 too.
-            prim.srcFactor = kSrcAlpha;
-            prim.dstFactor = kOneMinusSrcAlpha;
+            prim.sourceFactor = kSrcAlpha;
+            prim.destFactor = kOneMinusSrcAlpha;
             prim.blendEquation = kAdd;
             prim.alphaTest = 0;
             prim.depthWriteOff = 1;

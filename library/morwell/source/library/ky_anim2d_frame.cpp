@@ -49,13 +49,13 @@ void kyAnim2DDrawFrameBox(uint32_t layerKey, ZUS_TEXLIST* texList, int32_t texIn
         prim.vertices = vertices;
         prim.vertexType = 4;
         prim.kind = 1;
-        prim.count = kStripVertices;
+        prim.vertexCount = kStripVertices;
         prim.texList = texList;
         prim.texIndex = texIndex;
         prim.blend = 1;
         prim.depth = depth;
-        prim.srcFactor = 0x302;
-        prim.dstFactor = 0x303;
+        prim.sourceFactor = 0x302;
+        prim.destFactor = 0x303;
         prim.blendEquation = 0x8006;
         prim.alphaTest = 0;
         prim.depthWriteOff = 1;

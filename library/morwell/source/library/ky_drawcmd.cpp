@@ -2,107 +2,10 @@
 
 #include <cstring>
 
+#include "library/morwell/source/library/ky_effobj.h"
 #include "library/morwell/source/library/ky_motion.h"
-#include "library/zu/zu_prim.h"
 
 ZUS_MATRIX kyViewMatrix = {};
-
-namespace {
-
-// The payload of handler -14: the record and the matrix it points at.
-struct PrimPayload {
-    KY_DRAW_PRIM prim;
-    ZUS_MATRIX matrix;
-};
-
-// The 2D canvas transform.
-constexpr float kCanvasScaleX = 1.0f;
-constexpr float kCanvasScaleY = 1.0f;
-constexpr float kCanvasOffsetX = 0.0f;
-constexpr float kCanvasOffsetY = 0.0f;
-
-// Copies count vertices of stride bytes, moving the two floats at their start.
-void scaleVertices(void* out, const void* in, int count, size_t stride) {
-    auto* o = static_cast<unsigned char*>(out);
-    const auto* i = static_cast<const unsigned char*>(in);
-    for (int n = 0; n < count; ++n, o += stride, i += stride) {
-        float xy[2];
-        std::memcpy(xy, i, sizeof xy);
-        xy[0] = xy[0] * kCanvasScaleX + kCanvasOffsetX;
-        xy[1] = xy[1] * kCanvasScaleY + kCanvasOffsetY;
-        std::memmove(o, i, stride);
-        std::memcpy(o, xy, sizeof xy);
-    }
-}
-
-// Scratch room for count 8-byte points; null when there is nothing to draw.
-float* scratchPoints(const void* points, int count) {
-    if (points == nullptr || count <= 0) {
-        return nullptr;
-    }
-    return static_cast<float*>(kyDrawScratchAlloc(static_cast<uint32_t>(8 * count)));
-}
-
-}  // namespace
-
-void kyDrawPushPrim(uint32_t key, const KY_DRAW_PRIM* prim) {
-    auto* p = static_cast<PrimPayload*>(kyDrawAlloc(sizeof(PrimPayload)));
-    if (p == nullptr || prim == nullptr) {
-        return;
-    }
-    p->prim = *prim;
-    zuCopyMatrix(&p->matrix, kyMatrixGetTop());
-    p->prim.matrix = &p->matrix;
-    kyDrawPushCommand(key, -14, p);
-}
-
-void kyDrawScale2DXY(float* out, const float* in, int count) { scaleVertices(out, in, count, 8); }
-
-void kyDrawScale2DXYC(void* out, const void* in, int count) { scaleVertices(out, in, count, 12); }
-
-void kyDrawScale2DXYUVC(void* out, const void* in, int count) { scaleVertices(out, in, count, 20); }
-
-void kyDrawPrim2DNow(int vertexType, int kind, const void* vertices, int count, float depth) {
-    const size_t stride = vertexType == 1 ? 12 : vertexType == 2 ? 20 : 0;
-    if (stride == 0 || vertices == nullptr || count <= 0) {
-        return;
-    }
-    void* copy = kyDrawScratchAlloc(static_cast<uint32_t>(stride * count));
-    if (copy == nullptr) {
-        return;
-    }
-    if (vertexType == 1) {
-        kyDrawScale2DXYC(copy, vertices, count);
-    } else {
-        kyDrawScale2DXYUVC(copy, vertices, count);
-    }
-    zuDrawPrim2D(kind, copy, count, depth);
-}
-
-void kyDrawLines2DNow(int kind, const float* points, int count, float depth) {
-    if (float* copy = scratchPoints(points, count)) {
-        kyDrawScale2DXY(copy, points, count);
-        zuDrawPrim2DLines(kind, copy, count, depth);
-    }
-}
-
-void kyDrawPoints2DNow(int format, const void* points, int count, float depth) {
-    float* copy = scratchPoints(points, count);
-    if (copy == nullptr) {
-        return;
-    }
-    if (format == 1) {
-        // The points are drawn with the library's point colour: keep the positions.
-        const auto* in = static_cast<const unsigned char*>(points);
-        for (int n = 0; n < count; ++n) {
-            std::memcpy(copy + 2 * n, in + 12 * n, 8);
-        }
-        kyDrawScale2DXY(copy, copy, count);
-    } else {
-        kyDrawScale2DXY(copy, static_cast<const float*>(points), count);
-    }
-    zuDrawPrim2DPoints(copy, count, depth);
-}
 
 // Stands for drawing a model object for now: nothing is drawn.
 void kyDrawCmdObject(KY_DRAW_CMD*, uint32_t, uint32_t) {}
@@ -116,8 +19,78 @@ void kyDrawCmdMotionModel(KY_DRAW_CMD*, uint32_t, uint32_t) {}
 void kyDrawCmdPrim2D(KY_DRAW_CMD*, uint32_t, uint32_t) {}
 // Stands for drawing a 3D primitive record for now: nothing is drawn.
 void kyDrawCmdPrim(KY_DRAW_CMD*, uint32_t, uint32_t) {}
-// Stands for drawing an effect record for now: nothing is drawn.
-void kyDrawCmdEffect(KY_DRAW_CMD*, uint32_t, uint32_t) {}
+void kyDrawCmdEffect(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    kyEffObjExecute(static_cast<const KY_DRAW_EFFECT*>(cmd->data));
+}
+
+namespace {
+
+// A record copied into the payload with the top matrix after it; null when
+// the payload has no room.
+template <class T>
+T* copyWithMatrix(const T* record) {
+    struct Payload {
+        T record;
+        alignas(16) ZUS_MATRIX matrix;
+    };
+    Payload* p = static_cast<Payload*>(kyDrawAlloc(sizeof(Payload)));
+    if (p == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(&p->record, record, sizeof(T));
+    p->matrix = *kyMatrixGetTop();
+    p->record.matrix = &p->matrix;
+    return &p->record;
+}
+
+}  // namespace
+
+void kyDrawPushPrim(uint32_t key, const KY_DRAW_PRIM* prim) {
+    if (KY_DRAW_PRIM* copy = copyWithMatrix(prim)) {
+        kyDrawPushCommand(key, KY_DRAW_HANDLER_PRIM, copy);
+    }
+}
+
+void kyDrawPushEffect(uint32_t key, const KY_DRAW_EFFECT* effect) {
+    if (KY_DRAW_EFFECT* copy = copyWithMatrix(effect)) {
+        kyDrawPushCommand(key, KY_DRAW_HANDLER_EFFECT, copy);
+    }
+}
+
+void kyDrawPushObjectTinted(uint32_t key, const ZUS_OBJECT* object, const ZUS_TEXLIST* texList,
+                            const ZUS_VECTOR4* scale, float r, float g, float b, float alpha,
+                            float u, float v, uint32_t unread, uint32_t flagsA, uint32_t flagsB,
+                            KY_DRAW_MATERIAL_PROC materialProc) {
+    auto* p = static_cast<KY_DRAW_TINTED_PARAM*>(kyDrawAlloc(sizeof(KY_DRAW_TINTED_PARAM)));
+    if (p == nullptr) {
+        return;
+    }
+    std::memset(p, 0, sizeof *p);
+    p->object = {object, &p->matrixCopy, texList, 0, flagsA, flagsB, materialProc, -scale->z};
+    p->color[0] = r;
+    p->color[1] = g;
+    p->color[2] = b;
+    p->alpha = alpha;
+    p->offsetU = u;
+    p->offsetV = v;
+    p->unread = unread;
+    p->matrixCopy = *kyMatrixGetTop();
+    kyDrawPushCommand(key, KY_DRAW_HANDLER_OBJECT_TINTED, p);
+}
+
+void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim) {
+    static constexpr int32_t kPresets[3][3] = {
+        {0x302, 0x303, 0x8006},  // alpha blend
+        {0x302, 1, 0x8006},      // additive
+        {0x302, 1, 0x800B},      // subtractive (reverse subtract)
+    };
+    if (preset < 0 || preset > 2) {
+        return;
+    }
+    prim->sourceFactor = kPresets[preset][0];
+    prim->destFactor = kPresets[preset][1];
+    prim->blendEquation = kPresets[preset][2];
+}
 
 // Stands for emptying the depth-sorted list for now: nothing is sorted yet.
 void kyDrawSortedReset() {}

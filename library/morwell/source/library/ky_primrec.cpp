@@ -45,7 +45,7 @@ void gsDrawPrimitiveApplyState(const GS_PRIM_RECORD* record) {
         set.depthTest(0);
     }
     if (p.blend != 0) {
-        set.blendFunc(static_cast<uint32_t>(p.srcFactor), static_cast<uint32_t>(p.dstFactor),
+        set.blendFunc(static_cast<uint32_t>(p.sourceFactor), static_cast<uint32_t>(p.destFactor),
                       static_cast<uint32_t>(p.blendEquation));
     }
     if (!record->is2D) {
@@ -67,21 +67,24 @@ void gsDrawPrimitiveRecord(const GS_PRIM_RECORD* record) {
     if (record->is2D) {
         zuBeginPrim2D(p.vertexType, p.blend);
         switch (record->mode) {
-            case 0: kyDrawPrim2DNow(p.vertexType, p.kind, p.vertices, p.count, p.depth); break;
-            case 1:
-                kyDrawLines2DNow(p.kind, static_cast<const float*>(p.vertices), p.count, p.depth);
+            case 0:
+                kyDrawPrim2DNow(p.vertexType, p.kind, p.vertices, p.vertexCount, p.depth);
                 break;
-            case 2: kyDrawPoints2DNow(p.kind, p.vertices, p.count, p.depth); break;
+            case 1:
+                kyDrawLines2DNow(p.kind, static_cast<const float*>(p.vertices), p.vertexCount,
+                                 p.depth);
+                break;
+            case 2: kyDrawPoints2DNow(p.kind, p.vertices, p.vertexCount, p.depth); break;
             default: break;
         }
     } else {
         zuBeginPrim3D(p.vertexType, p.blend, 0, 0);
         switch (record->mode) {
-            case 0: zuDrawPrim3D(p.kind, p.vertices, p.count); break;
+            case 0: zuDrawPrim3D(p.kind, p.vertices, p.vertexCount); break;
             case 1:
-                zuDrawPrim3DLines(p.kind, static_cast<const float*>(p.vertices), p.count);
+                zuDrawPrim3DLines(p.kind, static_cast<const float*>(p.vertices), p.vertexCount);
                 break;
-            case 2: zuDrawPrim3DPoints(static_cast<const float*>(p.vertices), p.count); break;
+            case 2: zuDrawPrim3DPoints(static_cast<const float*>(p.vertices), p.vertexCount); break;
             default: break;
         }
     }
