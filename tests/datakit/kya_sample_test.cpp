@@ -15,12 +15,12 @@
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_kya.h"
 #include "library/morwell/source/library/ky_txb.h"
-#include "tests/morwell/exact_block.h"
+#include "tests/morwell/kya_fixture.h"
 #include "tools/datakit/dk_kya.h"
 
 namespace {
 
-class KyaSample : public testing::Test {
+class KyaSample : public Anim2DRuntime {
 protected:
     static void SetUpTestSuite() {
         kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
@@ -29,14 +29,6 @@ protected:
         ASSERT_TRUE(dkWriteSample2D(root_.string() + "/"));
     }
     static void TearDownTestSuite() { std::filesystem::remove_all(root_); }
-    void SetUp() override {
-        kyHeapInit(4 << 20);
-        kyAnim2DInit();
-    }
-    void TearDown() override {
-        kyAnim2DTerm();
-        kyHeapDestroy();
-    }
     static DkBytes read(const std::string& path) {
         std::ifstream in(root_ / path, std::ios::binary);
         return DkBytes(std::istreambuf_iterator<char>(in), {});

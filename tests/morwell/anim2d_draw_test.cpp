@@ -11,6 +11,7 @@
 #include "library/morwell/source/library/ky_task.h"
 #include "library/zu/zu_prim.h"
 #include "platform/d3d9/d3d9_handle.h"
+#include "tests/morwell/kya_fixture.h"
 #include "tests/zu/draw_model.h"
 #include "tests/zu/draw_null_device.h"
 
@@ -75,17 +76,6 @@ protected:
         }
         return out;
     }
-    static KY_ANIM2D_PART sprite() {
-        KY_ANIM2D_PART p{};
-        p.left = -10, p.top = -5, p.right = 10, p.bottom = 5;
-        p.x = 100, p.y = 100;
-        p.layout = 1;
-        p.blend = 1;
-        p.colorMultiply = 0xFFFFFFFFu;
-        p.texIndex = -1;
-        p.u1 = p.v1 = 1;
-        return p;
-    }
     void drawSprites(std::vector<KY_ANIM2D_PART> parts) {
         KY_ANIM2D_FLUSH flush{static_cast<uint32_t>(parts.size()), parts.data()};
         FakeTask task{};
@@ -99,7 +89,7 @@ protected:
 };
 
 TEST_F(Draw2D, CallbackRunsShareOneDrawCallAndBlendByKind) {
-    std::vector<KY_ANIM2D_PART> parts(7, sprite());
+    std::vector<KY_ANIM2D_PART> parts(7, handPart(100, 100));
     for (int i : {0, 1, 2}) {
         parts[i].texList = list;
         parts[i].texIndex = i == 2 ? 1 : 0;  // the third differs only in its index

@@ -74,19 +74,6 @@ struct SpriteTest : testing::Test {
     }
 };
 
-// An evaluated part built by hand.
-KY_ANIM2D_PART sprite(float x, float y, float z = 0) {
-    KY_ANIM2D_PART p{};
-    p.x = x, p.y = y, p.z = z;
-    p.left = -10, p.top = -5, p.right = 10, p.bottom = 5;
-    p.layout = 1;
-    p.blend = 1;
-    p.colorMultiply = 0xFFFFFFFFu;
-    p.texIndex = -1;
-    p.v1 = p.u1 = 1;
-    return p;
-}
-
 TEST_F(SpriteTest, LayoutTable) {
     struct Case {
         uint32_t layout;
@@ -124,8 +111,8 @@ TEST_F(SpriteTest, LayoutTable) {
 }
 
 TEST_F(SpriteTest, SortIsStableFarToNear) {
-    KY_ANIM2D_PART parts[5] = {sprite(0, 0, 3), sprite(1, 0, 7), sprite(2, 0, 3), sprite(3, 0, 7),
-                               sprite(4, 0, 1)};
+    KY_ANIM2D_PART parts[5] = {handPart(0, 0, 3), handPart(1, 0, 7), handPart(2, 0, 3),
+                               handPart(3, 0, 7), handPart(4, 0, 1)};
     KY_ANIM2D_DRAW_LIST* list = kyAnim2DGetDrawList();
     for (KY_ANIM2D_PART& p : parts) {
         list->base[list->count++] = {&p, p.z};
@@ -137,7 +124,7 @@ TEST_F(SpriteTest, SortIsStableFarToNear) {
     }
     EXPECT_EQ((std::vector<float>{1, 3, 0, 2, 4}), order);
 
-    KY_ANIM2D_PART five = sprite(0, 0, 5), one = sprite(1, 0, 1), again = sprite(2, 0, 5);
+    KY_ANIM2D_PART five = handPart(0, 0, 5), one = handPart(1, 0, 1), again = handPart(2, 0, 5);
     kyAnim2DClearDrawList();
     for (KY_ANIM2D_PART* p : {&five, &one, &again}) {
         list->base[list->count++] = {p, p->z};
@@ -184,7 +171,7 @@ TEST_F(SpriteTest, ListKeepsTheFirst256AndTreesDrawnAloneLeaveIt) {
 }
 
 TEST_F(SpriteTest, CallbackFlushRecordsCopiesAndKeepsTheList) {
-    KY_ANIM2D_PART a = sprite(1, 2), b = sprite(3, 4);
+    KY_ANIM2D_PART a = handPart(1, 2), b = handPart(3, 4);
     KY_ANIM2D_DRAW_LIST* list = kyAnim2DGetDrawList();
     list->base[list->count++] = {&a, 0};
     list->base[list->count++] = {&b, 0};
@@ -209,8 +196,8 @@ TEST_F(SpriteTest, CallbackFlushRecordsCopiesAndKeepsTheList) {
 
 TEST_F(SpriteTest, LayerKeyRunsFogAndBlend) {
     kyAnim2DLayerMode = 1;
-    KY_ANIM2D_PART parts[6] = {sprite(0, 0), sprite(0, 0), sprite(0, 0),
-                               sprite(0, 0), sprite(0, 0), sprite(0, 0)};
+    KY_ANIM2D_PART parts[6] = {handPart(0, 0), handPart(0, 0), handPart(0, 0),
+                               handPart(0, 0), handPart(0, 0), handPart(0, 0)};
     parts[0].texList = parts[1].texList = kListA;  // differ only in their texture index
     parts[1].texIndex = 1;
     parts[0].texIndex = 0;
@@ -274,7 +261,7 @@ TEST_F(SpriteTest, LayerKeyRunsFogAndBlend) {
 
 TEST_F(SpriteTest, RotatedSpriteGeometry) {
     kyAnim2DLayerMode = 1;
-    KY_ANIM2D_PART p = sprite(100, 100);
+    KY_ANIM2D_PART p = handPart(100, 100);
     p.rotation = 90;  // angle 16383, one step short of a quarter turn
     p.colorMultiply = 0x11223344u;
     KY_ANIM2D_PART* parts[1] = {&p};

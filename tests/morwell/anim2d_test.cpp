@@ -13,17 +13,9 @@
 
 namespace {
 
-struct Anim2DTest : testing::Test {
+struct Anim2DTest : Anim2DRuntime {
     std::vector<std::unique_ptr<ExactBlock>> blocks;
 
-    void SetUp() override {
-        kyHeapInit(4 << 20);
-        kyAnim2DInit();
-    }
-    void TearDown() override {
-        kyAnim2DTerm();
-        kyHeapDestroy();
-    }
     const void* prepare(const DkKya& kya) {
         blocks.push_back(std::make_unique<ExactBlock>(dkWriteKya(kya)));
         ExactBlock& block = *blocks.back();
