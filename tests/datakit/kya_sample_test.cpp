@@ -1,13 +1,8 @@
-// The sample 2D archives of the boot: the loading screen's and the title
-// card's members, animations with the parts the screens use, and the
-// texture archives beside them; read back through the framework.
+// The sample animations in the boot's archives, read back through the
+// framework: prepared from the archive, the parts the screens use, and what
+// they show at the times the screens set.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "library/morwell/source/library/ky_anim2d.h"
@@ -16,23 +11,13 @@
 #include "library/morwell/source/library/ky_kya.h"
 #include "library/morwell/source/library/ky_txb.h"
 #include "tests/morwell/kya_fixture.h"
-#include "tools/datakit/dk_kya.h"
+#include "tools/datakit/dk_boot.h"
 
 namespace {
 
 class KyaSample : public Anim2DRuntime {
 protected:
-    static void SetUpTestSuite() {
-        kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
-        root_ = std::filesystem::temp_directory_path() / ("kyasample_" + std::to_string(getpid()));
-        std::filesystem::remove_all(root_);
-        ASSERT_TRUE(dkWriteSample2D(root_.string() + "/"));
-    }
-    static void TearDownTestSuite() { std::filesystem::remove_all(root_); }
-    static DkBytes read(const std::string& path) {
-        std::ifstream in(root_ / path, std::ios::binary);
-        return DkBytes(std::istreambuf_iterator<char>(in), {});
-    }
+    static void SetUpTestSuite() { kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock); }
     static const KY_KYA_HEADER* animation(void* archive, int member) {
         return kyKyaGetHeader(kyArcGetByIndex(archive, member, nullptr));
     }
@@ -42,13 +27,10 @@ protected:
         return bundle != nullptr && kyTxbGetCount(bundle) == 1 &&
                kyArcGetByName(textures, kyTxbGetName(bundle, 0), nullptr) != nullptr;
     }
-    static std::filesystem::path root_;
 };
 
-std::filesystem::path KyaSample::root_;
-
 TEST_F(KyaSample, LoadingScreenArchive) {
-    ExactBlock file(read("DEMO/LOADING/D_LOADING.KYB"));
+    ExactBlock file(dkWriteLoadingArchive());
     ASSERT_EQ(1, kyArcSetupInBlock(file.data(), file.size()));
     const KY_KYA_HEADER* anim = animation(file.data(), 0);
     ASSERT_NE(nullptr, anim);
@@ -72,7 +54,7 @@ TEST_F(KyaSample, LoadingScreenArchive) {
 }
 
 TEST_F(KyaSample, TitleCardArchive) {
-    ExactBlock file(read("G_COM/CPIT/CPIT_STARTDEMO.KYB"));
+    ExactBlock file(dkWriteStartDemoArchive());
     ASSERT_EQ(1, kyArcSetupInBlock(file.data(), file.size()));
     EXPECT_EQ(14u, reinterpret_cast<KY_ARC_HEADER*>(file.data())->count);
     const KY_KYA_HEADER* common = animation(file.data(), 0);

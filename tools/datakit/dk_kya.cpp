@@ -227,6 +227,15 @@ void fade(DkKyaPart* p) {
                                  dkKyaColor(70, DK_KYA_HOLD, 0xFFFFFF00u, 0, 1)}};
 }
 
+// One node per part, each showing its part.
+DkKya withNodes(DkKya kya) {
+    kya.nodes.clear();
+    for (size_t i = 0; i < kya.parts.size(); ++i) {
+        kya.nodes.push_back({static_cast<int>(i), -1, -1});
+    }
+    return kya;
+}
+
 }  // namespace
 
 DkKya dkSampleLoadingKya() {
@@ -272,7 +281,7 @@ DkKya dkSampleLoadingKya() {
     }
     text.material->channels[0] = languages;
     kya.parts.push_back(text);
-    return kya;
+    return withNodes(kya);
 }
 
 DkKya dkSampleCardKya() {
@@ -296,7 +305,7 @@ DkKya dkSampleCardKya() {
     kya.parts.push_back(sprite(480, 360, 16, 16, 0, 0.75f, 0.0625f, 0.8125f, 90));
     kya.parts.push_back(band(360, 720, 0, 0.875f, 1, 1));
     kya.parts.back().material->channels[1].keys[0] = dkKyaColor(0, DK_KYA_HOLD, 0x0000FF80u, 0, 1);
-    return kya;
+    return withNodes(kya);
 }
 
 DkKya dkSampleCardLanguageKya(int language) {
@@ -311,5 +320,5 @@ DkKya dkSampleCardLanguageKya(int language) {
         fade(&name);
         kya.parts.push_back(name);
     }
-    return kya;
+    return withNodes(kya);
 }

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "tools/datakit/datakit.h"
@@ -92,11 +91,7 @@ DkBytes dkWriteKya(const DkKya& kya, DkKyaLayout* layout = nullptr);
 
 // The sample animations of the loading screen (parts 0-8, part 3 a 12-frame
 // loop, part 8 one frame per language) and of the title card (the common
-// animation with 13 parts, each language's with 19).
+// animation with 13 parts, each language's with 19); one node per part.
 DkKya dkSampleLoadingKya();
 DkKya dkSampleCardKya();
 DkKya dkSampleCardLanguageKya(int language);
-
-// Writes the loading screen's "DEMO/LOADING/D_LOADING.KYB" and the title
-// card's "G_COM/CPIT/CPIT_STARTDEMO.KYB" under root (ending in '/').
-bool dkWriteSample2D(const std::string& root);

@@ -94,3 +94,7 @@ void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim) {
 
 // Stands for emptying the depth-sorted list for now: nothing is sorted yet.
 void kyDrawSortedReset() {}
+// Stands for the depth-sorted pass for now: nothing is sorted yet.
+void kyDrawFlushSorted() {}
+// Stands for recording a 2D primitive for now: nothing is recorded.
+void kyDrawPushPrim2D(uint32_t, const KY_DRAW_PRIM*) {}

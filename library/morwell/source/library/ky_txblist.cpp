@@ -2,6 +2,7 @@
 #include "library/morwell/source/library/ky_txblist.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_draw.h"
@@ -96,4 +97,19 @@ int kyTxbListIsReleased(KY_TXB_LIST* loader) {
     kyDrawFreeLater(loader->memory, kyHeapFree);
     clearLoader(loader);
     return 1;
+}
+
+void kyTxbListReleaseNow(KY_TXB_LIST* loader) {
+    if (loader == nullptr) {
+        return;
+    }
+    if (loader->list != nullptr) {
+        KY_DRAW_REQ request;
+        request.type.store(KY_REQ_RELEASE_TEXTURES);
+        std::memset(request.param, 0, sizeof request.param);
+        request.param[0] = reinterpret_cast<uintptr_t>(loader->list);
+        kyReqReleaseTextures(&request);
+    }
+    kyHeapFree(loader->memory);
+    clearLoader(loader);
 }

@@ -30,3 +30,6 @@ void kyTxbListRelease(KY_TXB_LIST* loader);
 // has drawn every list that may name it) and the loader cleared. A list
 // whose release was skipped because its load was pending is released here.
 int kyTxbListIsReleased(KY_TXB_LIST* loader);
+// At shutdown, on the thread that holds the device: the textures go at once,
+// whatever is pending, and the loader is cleared.
+void kyTxbListReleaseNow(KY_TXB_LIST* loader);
