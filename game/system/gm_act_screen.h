@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "game/system/gs_task.h"
-#include "library/morwell/source/library/ky_anim2d.h"
+#include "library/morwell/source/library/ky_txblist.h"
 
 struct GM_OBJ_WORK;
 struct ZUS_TEXLIST;

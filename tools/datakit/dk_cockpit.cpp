@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/datakit/dk_boot.h"
+#include "tools/datakit/dk_kya.h"
 
 namespace {
 
@@ -28,8 +29,6 @@ constexpr int kResultLanguage = 22;
 // The act result's next-stage prompt plays past frame 307.
 constexpr uint32_t kPromptLength = 320;
 
-int animationIndex(int member) { return member / 2; }
-
 // The member's name stem: CPIT_<screen>[_<language>].
 std::string stem(int member) {
     if (member < 4)
@@ -45,23 +44,17 @@ std::string stem(int member) {
     return std::string("CPIT_RESULT_") + kResultOrder[(member - 32) / 2];
 }
 
-std::vector<DkKyaPart> parts(int member) {
+// Parts on a grid, each the whole texture for 30 frames (the prompt's longer).
+DkKya animation(int member) {
+    DkKya kya;
     const int count = dkCockpitPartCount(member);
-    std::vector<DkKyaPart> out(count);
     for (int i = 0; i < count; ++i) {
-        DkKyaPart& part = out[i];
-        part.x = 80.0f + 64.0f * static_cast<float>(i % 18);
-        part.y = 80.0f + 48.0f * static_cast<float>(i / 18) + 8.0f * (animationIndex(member) % 4);
-        part.width = part.height = 32.0f;
-        part.length = 30;
+        const bool prompt = (member == 30 && i >= 100) || (member >= 32 && i == 21);
+        const float x = 80.0f + 64.0f * static_cast<float>(i % 18);
+        const float y = 80.0f + 48.0f * static_cast<float>(i / 18) + 8.0f * (member / 2 % 4);
+        kya.parts.push_back(dkKyaSprite(x, y, 32, 32, 0, 0, 1, 1, prompt ? kPromptLength : 30));
     }
-    if (member == 30) {
-        for (int i = 100; i <= 104; ++i)
-            out[i].length = kPromptLength;
-    } else if (member >= 32) {
-        out[21].length = kPromptLength;
-    }
-    return out;
+    return kya;
 }
 
 }  // namespace
@@ -88,7 +81,7 @@ DkBytes dkWriteCockpitArchive() {
         const std::string name = stem(member);
         // A colour per animation: 5-6-5 bits from the member number.
         const uint16_t colour = static_cast<uint16_t>(0x1F + 0x820 * (member / 2 + 1));
-        members.push_back({name + ".KYA", dkWriteKya(parts(member))});
+        members.push_back({name + ".KYA", dkWriteKya(animation(member))});
         members.push_back({name + "_TEX.KYB", dkWriteTextureArchive(name, colour)});
     }
     return dkWriteKyb(members);

@@ -22,6 +22,7 @@
 #include "tests/game/system/task_fixture.h"
 #include "tools/datakit/dk_boot.h"
 #include "tools/datakit/dk_cockpit.h"
+#include "tools/datakit/dk_kya.h"
 
 namespace {
 
@@ -117,7 +118,9 @@ TEST_F(ActScreens, AMissingOrWrongMemberIsReportedOnceAndTheRestGoesOn) {
     std::vector<DkArcMember> members;
     for (int i = 0; i < 12; ++i) {
         if (i == 3 || i % 2 == 0)
-            members.push_back({"A" + std::to_string(i) + ".KYA", dkWriteKya({DkKyaPart{}})});
+            members.push_back(
+                {"A" + std::to_string(i) + ".KYA",
+                 dkWriteKya(DkKya{{}, {dkKyaSprite(0, 0, 8, 8, 0, 0, 1, 1, 10)}, false})});
         else
             members.push_back({"T" + std::to_string(i) + ".KYB", dkWriteTextureArchive("T", 0)});
     }
