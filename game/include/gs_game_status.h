@@ -7,16 +7,30 @@
 
 // Status flag bits (`GS_GAME_STATUS::statusFlag`).
 enum : uint32_t {
-    GS_STATUS_MENU_START = 0x1,              // a play was started from the menus
-    GS_STATUS_ACT_CLEARED = 0x2,             // act cleared
-    GS_STATUS_CHECKPOINT_RESTART = 0x4,      // restart at the checkpoint
-    GS_STATUS_TIME_OUT = 0x8,                // the time ran out in this play
-    GS_STATUS_STAGE_LOADED = 0x10,           // stage data loaded
-    GS_STATUS_ALL_SPECIAL = 0x20,            // all special stages cleared
-    GS_STATUS_SAVE_IN_USE = 0x40,            // save data taken into use (vibration asked only then)
-    GS_STATUS_SPECIAL_STAGE = 0x80,          // special stage
+    // Set by the title, the stage select and the next-stage screen whenever
+    // they start a play. The player's input reads the same bit as its control
+    // mode: set, directions come from the pad's direction bits; clear, left and
+    // right come from the triggers. Every play starts from those screens, so a
+    // play runs with it set.
+    GS_STATUS_MENU_START = 0x1,
+    GS_STATUS_ACT_CLEARED = 0x2,         // act cleared
+    GS_STATUS_CHECKPOINT_RESTART = 0x4,  // restart at the checkpoint
+    GS_STATUS_TIME_OUT = 0x8,            // the time ran out in this play
+    GS_STATUS_STAGE_LOADED = 0x10,       // stage data loaded
+    GS_STATUS_ALL_SPECIAL = 0x20,        // all special stages cleared
+    // Set when the save data are taken into use (a new or a loaded save). The
+    // stage world and the bosses read it as "the vibration option is on": the
+    // game asks for pad vibration only while it is set, and nothing else sets it.
+    GS_STATUS_SAVE_IN_USE = 0x40,
+    // The play is a special stage (set by the special-stage entry, which also
+    // keeps the act it came from in `cutsceneStage`; the next-stage screen
+    // reads that stage back only while the bit is set). The player, the
+    // camera and the gimmicks test it as "special stage".
+    GS_STATUS_SPECIAL_STAGE = 0x80,
     GS_STATUS_CHECKPOINT_TIME_OVER = 0x100,  // time over at a checkpoint restart
-    GS_STATUS_OPTION_BIT9 = 0x200,           // copy of option bit 9 of the save record
+    // Copy of option bit 9 of the save record, the control-type option: the
+    // special-stage hint shows the controls of that type.
+    GS_STATUS_OPTION_BIT9 = 0x200,
 };
 
 struct GS_GAME_STATUS {

@@ -11,3 +11,5 @@ OBJ_CAMERA_WORK* objCameraGet(int slot) {
         return nullptr;
     return objCameraTable->slots[slot];
 }
+
+void gmCamInitStageCameras() {}

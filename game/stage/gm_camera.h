@@ -11,3 +11,6 @@ extern OBJ_CAMERA_TABLE* objCameraTable;
 
 // The record in a slot, or null.
 OBJ_CAMERA_WORK* objCameraGet(int slot);
+
+// Creates the stage's cameras when its play starts.
+void gmCamInitStageCameras();

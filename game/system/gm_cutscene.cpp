@@ -7,3 +7,7 @@ void gmCutsceneStart(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }
+
+// The control comes with the cut-scene stage; until then it plays like an act.
+void gmCutsceneCreate() {}
+void gmCutsceneKill() {}

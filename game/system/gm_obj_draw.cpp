@@ -10,3 +10,11 @@ void objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t) {}
 void objDrawEnvInit() {}
 
 void objFrameEndCallback(KY_TCB*) {}
+
+void objSetLayerPlan(int, int32_t, int) {}
+
+void objSetLight(int, const float*, float, const float*) {}
+
+void objEffectServerCreate(int) {}
+
+void objEffectServerKill() {}

@@ -21,6 +21,16 @@ void objDrawPushCallback(uint32_t size, void (*routine)(void* args), const void*
 // Sets up the drawing environment and the layer plan (objSystemInit).
 void objDrawEnvInit();
 
+// Entry index (0-16) of the end-of-frame layer plan: the layer key played
+// there and whether the 2D layer is flushed after it.
+void objSetLayerPlan(int index, int32_t layerKey, int flush);
+// Sets light slot 0-7 (colour r, g, b, a; intensity; direction) and marks it on.
+void objSetLight(int slot, const float colour[4], float intensity, const float dir[3]);
+
+// The particle-effect server task "ES_EFFECT_SERVER" (group mask 1 << index).
+void objEffectServerCreate(int groupIndex);
+void objEffectServerKill();
+
 // The draw-thread callback the object manager records each frame: plays the
 // game's draw layers in the order of the layer plan.
 void objFrameEndCallback(KY_TCB* task);

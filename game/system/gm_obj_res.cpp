@@ -1,10 +1,38 @@
 #include "game/system/gm_obj_res.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "game/include/gm_obj_sys.h"
+#include "game/include/gm_res_slot.h"
+#include "game/system/gm_object.h"
 #include "library/morwell/source/library/ky_heap.h"
 
 // The least form of the resource records: no record loads anything, so each
 // is ready at once and has nothing to release.
+
+void objResTableCreate(int32_t count) {
+    if (gmObjKeptResTable != nullptr) {
+        gmObjSys.resTable = gmObjKeptResTable;
+        gmObjSys.resCount = gmObjKeptResCount;
+        gmObjKeptResTable = nullptr;
+        gmObjKeptResCount = 0;
+        return;
+    }
+    gmObjSys.resTable = nullptr;
+    gmObjSys.resCount = 0;
+    if (count <= 0)
+        return;
+    const size_t bytes = static_cast<size_t>(count) * sizeof(GM_RES_SLOT);
+    void* table = kyHeapAlloc(bytes, KY_HEAP_MODE_LOW);
+    if (table == nullptr) {
+        std::fprintf(stderr, "objResTableCreate: no heap room for %d resource slots\n", count);
+        return;
+    }
+    std::memset(table, 0, bytes);
+    gmObjSys.resTable = static_cast<GM_RES_SLOT*>(table);
+    gmObjSys.resCount = count;
+}
 
 void objResTableFree() {
     kyHeapFree(gmObjSys.resTable);

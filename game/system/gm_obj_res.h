@@ -2,10 +2,15 @@
 // records an object may carry.
 #pragma once
 
+#include <cstdint>
+
 struct GM_OBJ_MODEL;
 struct GM_OBJ_SPRITE;
 struct GM_OBJ_EFFECT;
 
+// Takes over the table kept from the previous play (its count wins), or
+// allocates count zeroed slots; resTable and resCount are set.
+void objResTableCreate(int32_t count);
 // Frees the resource table; resCount 0.
 void objResTableFree();
 

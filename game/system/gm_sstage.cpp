@@ -7,3 +7,8 @@ void gmSpecialStageStart() {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }
+
+// The control comes with the special stages; until then a special stage plays
+// like an act.
+void gmSpecialCtrlCreate() {}
+void gmSpecialCtrlKill() {}

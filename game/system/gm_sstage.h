@@ -2,3 +2,7 @@
 #pragma once
 
 void gmSpecialStageStart();
+
+// The control task "SPL_STG_CTRL" of a special stage's play.
+void gmSpecialCtrlCreate();
+void gmSpecialCtrlKill();

@@ -8,6 +8,10 @@
 
 GS_GAME_STATUS gsGameStatus;
 
+namespace {
+int screenHandOver = 0;
+}
+
 // Stands for setting up the game side for now: starts the pause-level task
 // and the scene sequencer, whose first run starts the boot scene, and sets
 // the sound control up.
@@ -34,3 +38,16 @@ void gsSysInitCreate(void*) {
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 }
+
+void gsClearPlayProgress() {
+    gsGameStatus.statusFlag &=
+        ~(GS_STATUS_ACT_CLEARED | GS_STATUS_CHECKPOINT_RESTART | GS_STATUS_TIME_OUT |
+          GS_STATUS_STAGE_LOADED | GS_STATUS_CHECKPOINT_TIME_OVER);
+    gsGameStatus.lastRings = 0;
+    gsGameStatus.lastScore = 0;
+    gsGameStatus.lastClearTime = 0;
+}
+
+void gsScreenHandOverClear() { screenHandOver = 0; }
+void gsScreenHandOverSet() { screenHandOver = 1; }
+int gsScreenHandOverIsSet() { return screenHandOver; }

@@ -1,9 +1,11 @@
 #include "library/zu/zu_object.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "library/zu/zu_object_layout.h"
 #include "library/zu/zu_texture.h"
 #include "library/zu/zu_vertex.h"
 
@@ -23,18 +25,6 @@ void repoint(Rel32<T>& dest, const Rel32<T>& source) {
         dest.set(nullptr);
     }
 }
-
-// Lays records out one after another from a start; measures without one.
-struct Cursor {
-    uint8_t* base;
-    size_t used;
-    template <class T = void>
-    T* take(size_t size) {
-        T* at = base != nullptr ? reinterpret_cast<T*>(base + used) : nullptr;
-        used += size;
-        return at;
-    }
-};
 
 // ---- checking ----
 
@@ -245,15 +235,143 @@ void skipMesh(Checker& c, ZUS_MESH& m, const char* what) {
     c.fault(what);
 }
 
-}  // namespace
+// ---- overlapping records ----
 
-int zuCheckObject(ZUS_OBJECT* object, const void* block, size_t size) {
-    Checker c{reinterpret_cast<uintptr_t>(block), size, block != nullptr};
-    if (!c.span(object, sizeof *object)) {
-        std::fprintf(stderr, "zuCheckObject: object refused (header outside its data)\n");
-        return -1;
+// Where the object's records lie. The check mends the header, the tables,
+// the nodes, the subobjects and the meshes in place, so none of those may
+// share bytes with another record: a mend would change what was checked.
+struct Regions {
+    struct Span {
+        uintptr_t begin, end;
+    };
+    const Checker& c;
+    std::vector<Span> written, read;
+
+    template <class T>
+    void add(const T* p, uint64_t bytes, bool writable) {
+        if (bytes == 0 || !c.span(p, bytes)) {
+            return;  // the check drops what lies outside
+        }
+        const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+        (writable ? written : read).push_back({at, at + static_cast<uintptr_t>(bytes)});
     }
-    ZUS_OBJECT& o = *object;
+    template <class T>
+    void array(const Rel32<T>& field, int64_t count, uint64_t each, bool writable) {
+        if (count > 0) {
+            add(field.get(), static_cast<uint64_t>(count) * each, writable);
+        }
+    }
+
+    void collect(const ZUS_OBJECT& o) {
+        add(&o, sizeof o, true);
+        array(o.materials, o.materialCount, sizeof(ZUS_MATERIAL_ENTRY), true);
+        array(o.vertexLists, o.vertexListCount, sizeof(ZUS_VERTEX_LIST_ENTRY), true);
+        array(o.primLists, o.primListCount, sizeof(ZUS_PRIM_LIST_ENTRY), true);
+        array(o.nodes, o.nodeCount, sizeof(ZUS_NODE), true);
+        array(o.subobjects, o.subobjectCount, sizeof(ZUS_SUBOBJECT), true);
+        if (c.array(o.materials, o.materialCount, sizeof(ZUS_MATERIAL_ENTRY))) {
+            for (int i = 0; i < o.materialCount; ++i) {
+                material(o.materials.get()[i]);
+            }
+        }
+        if (c.array(o.vertexLists, o.vertexListCount, sizeof(ZUS_VERTEX_LIST_ENTRY))) {
+            for (int i = 0; i < o.vertexListCount; ++i) {
+                vertexList(o.vertexLists.get()[i]);
+            }
+        }
+        if (c.array(o.primLists, o.primListCount, sizeof(ZUS_PRIM_LIST_ENTRY))) {
+            for (int i = 0; i < o.primListCount; ++i) {
+                primList(o.primLists.get()[i]);
+            }
+        }
+        if (c.array(o.subobjects, o.subobjectCount, sizeof(ZUS_SUBOBJECT))) {
+            for (int i = 0; i < o.subobjectCount; ++i) {
+                const ZUS_SUBOBJECT& sub = o.subobjects.get()[i];
+                array(sub.meshes, sub.meshCount, sizeof(ZUS_MESH), true);
+                array(sub.extra, sub.extraCount, 4, false);
+            }
+        }
+    }
+    void material(const ZUS_MATERIAL_ENTRY& e) {
+        const ZUS_MATERIAL* m = (e.kind & ZU_MATERIAL_KIND_RECORD) ? e.material.get() : nullptr;
+        const uint32_t size =
+            (e.kind & ZU_MATERIAL_KIND_LONG) ? ZU_MATERIAL_LONG_SIZE : ZU_MATERIAL_SHORT_SIZE;
+        if (m == nullptr || !c.span(m, size)) {
+            return;
+        }
+        add(m, size, false);
+        add(m->color.get(), sizeof(ZUS_MATERIAL_COLOR), false);
+        add(m->logic.get(), sizeof(ZUS_MATERIAL_LOGIC), false);
+        array(m->maps, m->mapCount, sizeof(ZUS_TEXMAP), false);
+        if (m->mapCount > 0 && c.array(m->maps, m->mapCount, sizeof(ZUS_TEXMAP))) {
+            for (int k = 0; k < m->mapCount; ++k) {
+                const ZUS_TEXMAP& t = m->maps.get()[k];
+                add(t.filter.get(), sizeof(ZUS_TEXMAP_FILTER), false);
+                add(t.mip.get(), sizeof(ZUS_TEXMAP_MIP), false);
+                add(t.texture.get(), sizeof(ZUS_TEXINFO), false);
+            }
+        }
+    }
+    void vertexList(const ZUS_VERTEX_LIST_ENTRY& e) {
+        if (const ZUS_VERTEX_LIST* v = zuGetEntryVertexList(&e)) {
+            if (c.span(v, sizeof *v)) {
+                add(v, sizeof *v, false);
+                add(v->data.get(), uint64_t{v->stride} * v->count, false);
+                array(v->palette, v->paletteCount, 4, false);
+            }
+        } else if (const ZUS_VERTEX_STREAMS* s = zuGetEntryVertexStreams(&e)) {
+            if (c.span(s, sizeof *s)) {
+                add(s, sizeof *s, false);
+                for (const ZUS_VERTEX_STREAM& stream : s->stream) {
+                    add(stream.data.get(), uint64_t{stream.count0} * stream.count1, false);
+                }
+            }
+        }
+    }
+    void primList(const ZUS_PRIM_LIST_ENTRY& e) {
+        const void* r = e.record.get();
+        if (const ZUS_PRIM_LIST* p = zuGetEntryPrimList(&e)) {
+            if (c.span(p, sizeof *p)) {
+                add(p, sizeof *p, false);
+                add(p->stripLengths.get(), uint64_t{p->stripCount} * 2, false);
+                add(p->indices.get(), uint64_t{p->indexCount} * 2, false);
+            }
+        } else if (e.kind & (ZU_PRIM_KIND_RUNS_A | ZU_PRIM_KIND_RUNS_B)) {
+            const auto* p = static_cast<const ZUS_PRIM_RUNS*>(r);
+            if (c.span(p, sizeof *p)) {
+                add(p, sizeof *p, false);
+                add(p->runs.get(), uint64_t{p->runCount} * 2, false);
+            }
+        } else if (e.kind & (ZU_PRIM_KIND_ARRAY_A | ZU_PRIM_KIND_ARRAY_B)) {
+            add(static_cast<const ZUS_PRIM_ARRAY*>(r), sizeof(ZUS_PRIM_ARRAY), false);
+        } else if (e.kind & ZU_PRIM_KIND_ARRAY2) {
+            add(static_cast<const ZUS_PRIM_ARRAY2*>(r), sizeof(ZUS_PRIM_ARRAY2), false);
+        }
+    }
+
+    // True when a mended record shares bytes with any other record.
+    bool overlap() {
+        const auto byBegin = [](const Span& a, const Span& b) { return a.begin < b.begin; };
+        std::sort(written.begin(), written.end(), byBegin);
+        for (size_t i = 1; i < written.size(); ++i) {
+            if (written[i].begin < written[i - 1].end) {
+                return true;
+            }
+        }
+        for (const Span& r : read) {
+            // The last mended record starting before r ends.
+            auto after =
+                std::upper_bound(written.begin(), written.end(), Span{r.end - 1, 0}, byBegin);
+            if (after != written.begin() && std::prev(after)->end > r.begin) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+// One pass over the object: what it mends it counts in c.
+void checkPass(Checker& c, ZUS_OBJECT& o) {
     checkCount(c, o.materialCount, "material count");
     checkCount(c, o.vertexListCount, "vertex list count");
     checkCount(c, o.primListCount, "primitive list count");
@@ -334,18 +452,49 @@ int zuCheckObject(ZUS_OBJECT* object, const void* block, size_t size) {
             }
         }
     }
-    if (c.faults > 0) {
-        std::fprintf(stderr, "zuCheckObject: %d bad part(s) of the object skipped (first: %s)\n",
-                     c.faults, c.first);
+}
+
+}  // namespace
+
+int zuCheckObject(ZUS_OBJECT* object, const void* block, size_t size) {
+    Checker c{reinterpret_cast<uintptr_t>(block), size, block != nullptr};
+    if (!c.span(object, sizeof *object)) {
+        std::fprintf(stderr, "zuCheckObject: object refused (header outside its data)\n");
+        return -1;
     }
-    return c.faults;
+    Regions regions{c, {}, {}};
+    regions.collect(*object);
+    if (regions.overlap()) {
+        std::fprintf(stderr, "zuCheckObject: object refused (its records overlap)\n");
+        return -1;
+    }
+    // A second pass finds nothing left to mend; more would mean mends that
+    // undo one another.
+    int total = 0;
+    constexpr int kPasses = 8;
+    for (int pass = 0; pass < kPasses; ++pass) {
+        c.faults = 0;
+        checkPass(c, *object);
+        total += c.faults;
+        if (c.faults == 0) {
+            if (total > 0) {
+                std::fprintf(stderr,
+                             "zuCheckObject: %d bad part(s) of the object skipped (first: %s)\n",
+                             total, c.first);
+            }
+            return total;
+        }
+    }
+    std::fprintf(stderr, "zuCheckObject: object refused (it does not settle; first: %s)\n",
+                 c.first);
+    return -1;
 }
 
 size_t zuCopyMaterialTable(void* dest, const ZUS_MATERIAL_ENTRY* source, int count, uint32_t) {
     if (source == nullptr || count <= 0) {
         return 0;
     }
-    Cursor cursor{static_cast<uint8_t*>(dest), 0};
+    ZUS_OBJECT_LAYOUT cursor{static_cast<uint8_t*>(dest), 0};
     auto* table = cursor.take<ZUS_MATERIAL_ENTRY>(sizeof(ZUS_MATERIAL_ENTRY) * count);
     for (int i = 0; i < count; ++i) {
         const ZUS_MATERIAL_ENTRY& entry = source[i];
@@ -430,7 +579,7 @@ size_t zuCopySubobjects(void* dest, const ZUS_SUBOBJECT* source, int count) {
     if (source == nullptr || count <= 0) {
         return 0;
     }
-    Cursor cursor{static_cast<uint8_t*>(dest), 0};
+    ZUS_OBJECT_LAYOUT cursor{static_cast<uint8_t*>(dest), 0};
     auto* table = cursor.take<ZUS_SUBOBJECT>(sizeof(ZUS_SUBOBJECT) * count);
     if (table != nullptr) {
         copyBytes(table, source, sizeof(ZUS_SUBOBJECT) * count);

@@ -15,6 +15,9 @@ int zuCreatePrimShaders() { return 0; }
 // Stands for releasing the primitive declarations and pixel shaders for now.
 void zuReleasePrimShaders() {}
 
+// Stands for the primitive declarations for now: sets none.
+void zuSetPrimVertexDeclaration(int) {}
+
 void zuEndPrim() { zuRestoreDeviceStates(); }
 
 // Stands for the ring set-up for now: records the buffer without taking a reference.

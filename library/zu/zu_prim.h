@@ -14,6 +14,9 @@ int zuCreatePrimShaders();
 // Releases everything zuCreatePrimShaders made.
 void zuReleasePrimShaders();
 
+// Sets primitive declaration index (0-10) through the declaration cache.
+void zuSetPrimVertexDeclaration(int index);
+
 // Ends a primitive batch: restores the device states its begin saved.
 void zuEndPrim();
 

@@ -34,7 +34,7 @@ public:
     size_t size() const { return size_; }
     uint8_t* spare() const { return storage_.get() + spareAt_; }
     ZUS_MOTION* motion(const char* id = "QZMO", int n = 0) const {
-        return static_cast<ZUS_MOTION*>(kyModelFindChunk(storage_.get(), size_, id, n, nullptr));
+        return kyModelFindMotion(storage_.get(), size_, id, n);
     }
 
 private:

@@ -58,7 +58,9 @@ size_t DkBlock::alloc(size_t size, size_t align) {
 
 size_t DkBlock::append(const DkBytes& data, size_t align) {
     const size_t at = alloc(data.size(), align);
-    std::memcpy(bytes_.data() + at, data.data(), data.size());
+    if (!data.empty()) {
+        std::memcpy(bytes_.data() + at, data.data(), data.size());
+    }
     return at;
 }
 
@@ -83,7 +85,9 @@ DkBytes dkWriteChunkFile(const std::vector<DkChunk>& chunks, const DkChunkOption
         dkPutText(out, at, chunk.id.substr(0, 4));
         dkPut32(out, at + 4, static_cast<uint32_t>(end - at - 8));
         dkPut32(out, at + 8, static_cast<uint32_t>(data - kArea));
-        std::memcpy(out.data() + data, chunk.data.bytes().data(), chunk.data.bytes().size());
+        if (!chunk.data.bytes().empty()) {
+            std::memcpy(out.data() + data, chunk.data.bytes().data(), chunk.data.bytes().size());
+        }
         for (size_t field : chunk.data.pointers()) {
             const uint32_t target =
                 static_cast<uint32_t>(data - kArea) +

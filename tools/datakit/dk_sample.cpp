@@ -4,6 +4,7 @@
 
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_shader.h"
+#include "tools/datakit/dk_texture.h"
 
 bool dkWriteSample(const std::string& dir) {
     std::error_code error;
@@ -14,6 +15,7 @@ bool dkWriteSample(const std::string& dir) {
     }
     const std::string root = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     bool ok = dkWriteFile(root + "main.conf", dkWriteMainConf(DkMainConf{}));
+    ok = dkWriteFile(root + "SAMPLE/MODEL.KYB", dkWriteSampleModelArchive()) && ok;
     const DkBytes shaders = dkWriteShaderArchive(dkSampleShaderModels());
     if (shaders.empty() || !dkWriteFile(root + DK_SHADER_ARCHIVE_PATH, shaders)) {
         std::fprintf(stderr, "datakit: the shader archive was not written\n");

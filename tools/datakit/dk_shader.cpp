@@ -1,6 +1,7 @@
 // Writes the shader archive: the library's requests made without a device,
 // each pending profile compiled from the standard shader's source.
 #include "tools/datakit/dk_shader.h"
+#include "tools/datakit/dk_texture.h"
 
 #include <cstdio>
 
@@ -87,4 +88,11 @@ DkBytes dkWriteShaderArchive(const std::vector<DkShaderModel>& models) {
     return dkWriteKyb(members);
 }
 
-std::vector<DkShaderModel> dkSampleShaderModels() { return {}; }
+std::vector<DkShaderModel> dkSampleShaderModels() {
+    // The quad of the sample model archive, built with no option words.
+    std::vector<DkShaderModel> models;
+    if (ZUS_OBJECT* quad = dkSampleQuadObject()) {
+        models.push_back({quad, 0, 0});
+    }
+    return models;
+}

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "game/system/gs_app.h"
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_sound.h"
 
 namespace {
 
@@ -142,6 +144,8 @@ TEST_F(ProgramRun, AnsweringNoKeepsRunningUntilSignalled) {
 }
 
 TEST_F(ProgramRun, SoundStartsAndStopsCleanlyWithAndWithoutADevice) {
+    // The play the program reaches loads the stage's sound banks.
+    ASSERT_TRUE(dkWriteSampleSound(workDir));
     // SDL's dummy driver opens a device; a driver that does not exist leaves
     // the kit's own dummy output.
     for (const char* driver : {"dummy", "quarn-no-such-driver"}) {
@@ -153,6 +157,7 @@ TEST_F(ProgramRun, SoundStartsAndStopsCleanlyWithAndWithoutADevice) {
         EXPECT_EQ(outputHas("the dummy output runs instead"), std::string(driver) != "dummy")
             << driver << readFile(output);
     }
+    std::filesystem::remove_all(workDir + "/SOUND");
 }
 
 TEST_F(ProgramRun, SecondInstanceEndsAtOnceWithoutAWindow) {

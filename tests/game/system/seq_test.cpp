@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "game/system/gm_load_wait.h"
 #include "game/system/gs_game.h"
 #include "game/system/gs_seq.h"
 #include "tests/game/system/task_fixture.h"
@@ -19,7 +20,8 @@ protected:
     }
 };
 
-// The placeholder scenes each leave by exit 0 one frame after they start.
+// The placeholder scenes each leave by exit 0 one frame after they start;
+// the game main stays and loads its stage.
 TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits) {
     gsGameInit();
     ASSERT_NE(gsTaskMtHeader, nullptr);
@@ -27,12 +29,13 @@ TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits) {
 
     const int road[][2] = {
         // current, previous
-        {1, 0}, {2, 1}, {13, 2}, {3, 13}, {6, 3}, {5, 6}, {6, 5},
+        {1, 0}, {2, 1}, {13, 2}, {3, 13}, {6, 3}, {6, 3}, {6, 3},
     };
     for (const auto& scene : road) {
         EXPECT_EQ(step(), scene[0]);
         EXPECT_EQ(state()->previousId, scene[1]);
     }
+    EXPECT_NE(gmLoadWaitTask, nullptr) << "the stage is not loading";
 }
 
 TEST_F(GsSeqTest, SequencerTaskIsNeverHeldByPauseLevels) {
@@ -77,18 +80,18 @@ TEST_F(GsSeqTest, ExitsOfTheStageSelect) {
     EXPECT_EQ(state()->nextId, 19);
 }
 
-// Scene 6's placeholder has already asked for exit 0 when the game asks
+// Scene 8's placeholder has already asked for exit 0 when the game asks
 // again in the same frame: the last request wins and one switch happens.
 TEST_F(GsSeqTest, SecondRequestInAFrameWinsAndOneSwitchHappens) {
     gsSeqCreate();
-    gsSeqSetNext(GS_SCENE_GAME_MAIN);
-    ASSERT_EQ(step(), 6);
-    ASSERT_EQ(state()->nextId, 5);
+    gsSeqSetNext(GS_SCENE_OPTIONS);
+    ASSERT_EQ(step(), 8);
+    ASSERT_EQ(state()->nextId, 10);
 
-    gsSeqSelectExit(5);
+    gsSeqSelectExit(1);
     gsSeqRequestNext();
     EXPECT_EQ(step(), 3);
-    EXPECT_EQ(state()->previousId, 6);
+    EXPECT_EQ(state()->previousId, 8);
     EXPECT_EQ(step(), 6);
 }
 

@@ -62,6 +62,7 @@ void kySleep(DWORD) {}
 void kySoundServer() { ++gKit.soundSteps; }
 int kyEffectDataRelocate(void*) { return 0; }
 int kyTxbRelocate(void*) { return 0; }
+int kyTxbRelocateInBlock(void*, size_t) { return 0; }
 
 // ---- kit doubles ----
 

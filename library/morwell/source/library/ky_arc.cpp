@@ -18,7 +18,7 @@ namespace {
 KY_ARC_TYPE gArcTypes[KY_ARC_TYPE_MAX] = {
     {kyArcSetup, "KYB", kyArcSetupInBlock, false},
     {kyEffectDataRelocate, "KYE", nullptr, false},
-    {kyTxbRelocate, "TXB", nullptr, false},
+    {kyTxbRelocate, "TXB", kyTxbRelocateInBlock, false},
 };
 int gArcTypeCount = 3;
 

@@ -134,6 +134,9 @@ int kyDrawBeginScene(KY_RENDER_TARGET* set, DWORD clearFlags, const uint8_t* col
                      DWORD stencil);
 void kyDrawEndScene();
 void kyDrawPresent();
+// Draw thread: the colour (bytes R, G, B, A) a scene is cleared with when
+// none is given.
+void kyDrawSetClearColor(const uint8_t* rgba);
 // Registers the game thread's frame timer; every present signals it.
 void kyDrawSetFrameEvent(KY_TIMER* timer);
 // The draw-thread timer that paces presents without vertical sync.

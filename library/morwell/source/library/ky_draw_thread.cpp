@@ -89,6 +89,11 @@ void drawStartUp(StopWatch& stop, CRITICAL_SECTION* deviceLock) {
 
 void kyDrawSetFrameEvent(KY_TIMER* timer) { frameTimer.store(timer); }
 
+void kyDrawSetClearColor(const uint8_t* rgba) {
+    for (int i = 0; i < 4; ++i)
+        clearColor[i] = rgba[i];
+}
+
 int kyDrawBeginScene(KY_RENDER_TARGET* set, DWORD clearFlags, const uint8_t* color, float depth,
                      DWORD stencil) {
     kyDrawResetPrintGrid(kyCanvas.canvasWidth, kyCanvas.canvasHeight);

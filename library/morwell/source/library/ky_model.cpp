@@ -27,8 +27,7 @@ bool isId(const char* id, const char* wanted) { return std::memcmp(id, wanted, 4
 
 // The chunks of a file up to "QEND" or the count, each inside the file.
 // Null when they are sound, else the reason.
-const char* walkChunks(const uint8_t* file, size_t size, std::vector<ChunkSpan>* chunks,
-                       uint64_t* areaEnd) {
+const char* walkChunks(const uint8_t* file, size_t size, std::vector<ChunkSpan>* chunks) {
     const auto* header = reinterpret_cast<const KY_CHUNK_FILE_HEADER*>(file);
     const uint64_t area = header->chunkArea;
     if (area < sizeof(KY_CHUNK_FILE_HEADER) || area > size || area % 4 != 0) {
@@ -41,7 +40,6 @@ const char* walkChunks(const uint8_t* file, size_t size, std::vector<ChunkSpan>*
         }
         const auto* chunk = reinterpret_cast<const KY_CHUNK*>(file + at);
         if (isId(chunk->id, "QEND")) {
-            at += 8;
             break;
         }
         const uint64_t end = at + 8 + chunk->size;
@@ -60,15 +58,16 @@ const char* walkChunks(const uint8_t* file, size_t size, std::vector<ChunkSpan>*
         chunks->push_back(span);
         at = end;
     }
-    *areaEnd = at;
     return nullptr;
 }
 
-// Checks the relocation table against the chunks: every word to relocate
-// lies in a chunk's data, once, and its target in the chunk area; the table
-// lies outside the area. Null when sound.
-const char* checkRelocations(const uint8_t* file, size_t size, const std::vector<ChunkSpan>& chunks,
-                             uint64_t areaEnd) {
+// Checks the relocation table against the file: every word to relocate lies
+// in the chunk area (which runs to the end of the file: chunks after "QEND"
+// are relocated too, though never read), once, clear of the chunk heads
+// walked and of the table itself, and its target lies in the file. Null when
+// sound.
+const char* checkRelocations(const uint8_t* file, size_t size,
+                             const std::vector<ChunkSpan>& chunks) {
     const auto* header = reinterpret_cast<const KY_CHUNK_FILE_HEADER*>(file);
     const uint64_t table = header->relocationTable;
     if (table % 4 != 0 || table + sizeof(KY_RELOCATION_TABLE) > size) {
@@ -83,9 +82,6 @@ const char* checkRelocations(const uint8_t* file, size_t size, const std::vector
         return "relocation entries outside the file";
     }
     const uint64_t area = header->chunkArea;
-    if (table < areaEnd && area < tableEnd) {
-        return "relocation table inside the chunk area";
-    }
     const auto* entries = reinterpret_cast<const uint32_t*>(file + table + 16);
     std::vector<uint64_t> words(entries, entries + count);
     for (uint64_t& w : words) {
@@ -95,29 +91,36 @@ const char* checkRelocations(const uint8_t* file, size_t size, const std::vector
     if (std::adjacent_find(words.begin(), words.end()) != words.end()) {
         return "a word relocated twice";
     }
-    size_t c = 0;
     for (const uint64_t w : words) {
-        while (c < chunks.size() && chunks[c].end < w + 4) {
-            ++c;
+        if (w + 4 > size) {
+            return "relocated word outside the file";
         }
-        if (c == chunks.size() || w < chunks[c].data) {
-            return "relocated word outside the chunk data";
+        if (w < tableEnd && table < w + 4) {
+            return "relocated word inside the relocation table";
+        }
+        // The last chunk whose head starts before the word's end: the word
+        // must not reach into its head (the chunks lie in head order).
+        const auto after =
+            std::upper_bound(chunks.begin(), chunks.end(), w + 3,
+                             [](uint64_t at, const ChunkSpan& k) { return at < k.head; });
+        if (after != chunks.begin() && w < std::prev(after)->data) {
+            return "relocated word in a chunk head";
         }
         uint32_t target;
         std::memcpy(&target, file + w, 4);
-        if (target != 0 && area + target >= areaEnd) {
-            return "relocated target outside the chunk area";
+        if (target != 0 && area + target >= size) {
+            return "relocated target outside the file";
         }
     }
     return nullptr;
 }
 
-// Upper-cases the names of a texture-list description, each bounded by its chunk.
-bool prepareDescription(KY_TEXLIST_DESC* desc, const uint8_t* chunkEnd) {
-    const auto* end = reinterpret_cast<const uint8_t*>(chunkEnd);
-    const auto inside = [end](const void* p, uint64_t bytes) {
+// Upper-cases the names of a texture-list description, everything bounded
+// by its chunk [begin, end).
+bool prepareDescription(KY_TEXLIST_DESC* desc, const uint8_t* begin, const uint8_t* end) {
+    const auto inside = [begin, end](const void* p, uint64_t bytes) {
         const auto* at = static_cast<const uint8_t*>(p);
-        return p != nullptr && at <= end && bytes <= static_cast<uint64_t>(end - at);
+        return p != nullptr && at >= begin && at <= end && bytes <= static_cast<uint64_t>(end - at);
     };
     if (!inside(desc, sizeof *desc)) {
         return false;
@@ -166,15 +169,14 @@ int kyModelParse(ZUS_OBJECT** object, KY_TEXLIST_DESC** description, void* file,
     }
     auto* bytes = static_cast<uint8_t*>(file);
     std::vector<ChunkSpan> chunks;
-    uint64_t areaEnd = 0;
     const char* reason = nullptr;
     if (bytes == nullptr || size < sizeof(KY_CHUNK_FILE_HEADER) ||
         reinterpret_cast<uintptr_t>(bytes) % 4 != 0) {
         reason = "no header";
     } else {
-        reason = walkChunks(bytes, size, &chunks, &areaEnd);
+        reason = walkChunks(bytes, size, &chunks);
         if (reason == nullptr) {
-            reason = checkRelocations(bytes, size, chunks, areaEnd);
+            reason = checkRelocations(bytes, size, chunks);
         }
     }
     if (reason != nullptr) {
@@ -195,7 +197,7 @@ int kyModelParse(ZUS_OBJECT** object, KY_TEXLIST_DESC** description, void* file,
             }
         } else if (isId(c.id, "QZTL")) {
             auto* d = reinterpret_cast<KY_TEXLIST_DESC*>(data);
-            const bool sound = prepareDescription(d, bytes + c.end);
+            const bool sound = prepareDescription(d, data, bytes + c.end);
             if (!sound) {
                 std::fprintf(stderr, "kyModelParse: texture list refused (outside its chunk)\n");
             }
@@ -212,9 +214,16 @@ int kyModelParse(ZUS_OBJECT** object, KY_TEXLIST_DESC** description, void* file,
 void* kyModelFindChunk(void* file, size_t size, const char* id, int n, size_t* dataSize) {
     auto* bytes = static_cast<uint8_t*>(file);
     std::vector<ChunkSpan> chunks;
-    uint64_t areaEnd = 0;
     if (bytes == nullptr || size < sizeof(KY_CHUNK_FILE_HEADER) || id == nullptr ||
-        walkChunks(bytes, size, &chunks, &areaEnd) != nullptr) {
+        reinterpret_cast<uintptr_t>(bytes) % 4 != 0 ||
+        walkChunks(bytes, size, &chunks) != nullptr) {
+        return nullptr;
+    }
+    // Only a prepared file: its relocation table applied and emptied.
+    const auto* header = reinterpret_cast<const KY_CHUNK_FILE_HEADER*>(bytes);
+    const uint64_t table = header->relocationTable;
+    if (table % 4 != 0 || table + sizeof(KY_RELOCATION_TABLE) > size ||
+        reinterpret_cast<const KY_RELOCATION_TABLE*>(bytes + table)->count != 0) {
         return nullptr;
     }
     for (const ChunkSpan& c : chunks) {
@@ -226,4 +235,119 @@ void* kyModelFindChunk(void* file, size_t size, const char* id, int n, size_t* d
         }
     }
     return nullptr;
+}
+
+namespace {
+
+// The texture list of count entries in framework-heap memory.
+bool makeTexList(int count, ZUS_TEXLIST** list, void** memory) {
+    void* block = kyHeapAlloc(zuCalcTexListSize(count), 0);
+    if (block == nullptr) {
+        std::fprintf(stderr, "kyModelLoad: no heap room for a texture list of %d\n", count);
+        return false;
+    }
+    zuInitTexList(list, count, block);
+    if (memory != nullptr) {
+        *memory = block;
+    }
+    return true;
+}
+
+int loadModel(ZUS_OBJECT** work, const KY_TEXLIST_DESC* description, bool ownDescription,
+              ZUS_TEXLIST** list, void** listMemory, void* file, size_t size, uint32_t optionsA,
+              uint32_t optionsB, const char* prefix, void* archive) {
+    ZUS_OBJECT* object = nullptr;
+    KY_TEXLIST_DESC* fileDescription = nullptr;
+    if (kyModelParse(&object, &fileDescription, file, size) == 0 || object == nullptr) {
+        std::fprintf(stderr, "kyModelLoad: the file holds no usable model\n");
+        return -1;
+    }
+    if (ownDescription) {
+        description = fileDescription;
+    }
+    // A model without a texture list has no textures.
+    const int count = description != nullptr ? static_cast<int>(description->count) : 0;
+    ZUS_TEXLIST* textures = nullptr;
+    if (!makeTexList(count, &textures, listMemory)) {
+        return -1;
+    }
+    if (list != nullptr) {
+        *list = textures;
+    }
+    const int build = kyModelReqBuild(work, object, optionsA, optionsB);
+    if (build < 0 || (prefix == nullptr && archive == nullptr)) {
+        return build;
+    }
+    // Requests run in order: once the last texture is done, so is the build.
+    const int last = kyTextureListLoadQueued(textures, description, prefix, archive);
+    return last >= 0 ? last : build;
+}
+
+int request(int type, std::initializer_list<uintptr_t> params) {
+    uintptr_t words[KY_DRAW_REQ_WORDS] = {};
+    size_t i = 0;
+    for (uintptr_t p : params) {
+        words[i++] = p;
+    }
+    return kyDrawRequest(type, words);
+}
+
+}  // namespace
+
+int kyModelLoad(ZUS_OBJECT** work, ZUS_TEXLIST** list, void** listMemory, void* file, size_t size,
+                uint32_t optionsA, uint32_t optionsB, const char* prefix, void* archive) {
+    return loadModel(work, nullptr, true, list, listMemory, file, size, optionsA, optionsB, prefix,
+                     archive);
+}
+
+int kyModelLoadWithTexList(ZUS_OBJECT** work, const KY_TEXLIST_DESC* description,
+                           ZUS_TEXLIST** list, void** listMemory, void* file, size_t size,
+                           uint32_t optionsA, uint32_t optionsB, const char* prefix,
+                           void* archive) {
+    return loadModel(work, description, false, list, listMemory, file, size, optionsA, optionsB,
+                     prefix, archive);
+}
+
+int kyModelReqBuild(ZUS_OBJECT** work, ZUS_OBJECT* object, uint32_t optionsA, uint32_t optionsB) {
+    if (work != nullptr) {
+        *work = nullptr;
+    }
+    const size_t size = zuCalcObjectSize(object, 0);
+    auto* block = static_cast<ZUS_OBJECT*>(size != 0 ? kyHeapAlloc(size, 0) : nullptr);
+    if (block == nullptr) {
+        std::fprintf(stderr, "kyModelReqBuild: no heap room for a draw work of %zu bytes\n", size);
+        return -1;
+    }
+    if (work != nullptr) {
+        *work = block;
+    }
+    return request(KY_REQ_BUILD_OBJECT,
+                   {reinterpret_cast<uintptr_t>(block), reinterpret_cast<uintptr_t>(object), 0, 0,
+                    optionsA, optionsB});
+}
+
+int kyModelReqShaders(ZUS_OBJECT** work, uint32_t optionsA, uint32_t optionsB) {
+    return request(KY_REQ_OBJECT_SHADERS,
+                   {reinterpret_cast<uintptr_t>(work), 1, optionsA, optionsB, 0});
+}
+
+int kyModelReqShaderList(ZUS_OBJECT** work, uint32_t pairCount, const uint32_t* pairs) {
+    return request(KY_REQ_OBJECT_SHADERS, {reinterpret_cast<uintptr_t>(work), pairCount, 0, 0,
+                                           reinterpret_cast<uintptr_t>(pairs)});
+}
+
+int kyModelReqRelease(ZUS_OBJECT* work) {
+    return request(KY_REQ_RELEASE_OBJECT, {reinterpret_cast<uintptr_t>(work)});
+}
+
+int kyModelRelease(ZUS_OBJECT* work, ZUS_TEXLIST* list) {
+    kyModelReqRelease(work);
+    return kyTextureListRelease(list);
+}
+
+ZUS_MOTION* kyModelFindMotion(void* file, size_t size, const char* id, int n) {
+    size_t dataSize = 0;
+    void* data = kyModelFindChunk(file, size, id, n, &dataSize);
+    return data != nullptr && dataSize >= sizeof(ZUS_MOTION) ? static_cast<ZUS_MOTION*>(data)
+                                                             : nullptr;
 }

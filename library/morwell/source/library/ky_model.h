@@ -57,8 +57,13 @@ void kyModelRelocate(void* chunkArea, void* relocationTable);
 // checked against their chunks. 1 when prepared.
 int kyModelParse(ZUS_OBJECT** object, KY_TEXLIST_DESC** description, void* file, size_t size);
 // The data of the n-th chunk with this identifier of a prepared file, or
-// null; *dataSize (when given) gets the bytes from the data to the chunk end.
+// null (also for a file not prepared); *dataSize (when given) gets the bytes
+// from the data to the chunk end.
 void* kyModelFindChunk(void* file, size_t size, const char* id, int n, size_t* dataSize);
+// The n-th motion of a kind ("QZMO", "QZMA", "QZMC") of a prepared file, or
+// null when there is none or its chunk cannot hold one.
+struct ZUS_MOTION;
+ZUS_MOTION* kyModelFindMotion(void* file, size_t size, const char* id, int n);
 
 // Loads a model: the texture list (its memory to *listMemory, freed by the
 // caller after the release), the draw work (its memory is *work), the build

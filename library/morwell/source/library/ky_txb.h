@@ -101,6 +101,9 @@ int kyTextureLoad(ZUS_TEXINFO* record, const KY_TXB_ENTRY* entry, const char* pr
 // (by name) or from files. The last request index; 0 when nothing was queued.
 int kyTextureListLoad(ZUS_TEXLIST* list, const KY_TXB_TABLE* description, const char* prefix,
                       void* archive);
+// The same, with -1 when nothing was queued.
+int kyTextureListLoadQueued(ZUS_TEXLIST* list, const KY_TXB_TABLE* description, const char* prefix,
+                            void* archive);
 // Queues the release of every texture of the list.
 int kyTextureListRelease(ZUS_TEXLIST* list);
 struct IDirect3DTexture9;

@@ -1,0 +1,8 @@
+#include "game/stage/gm_fix.h"
+
+// The HUD comes with the stage world; until then nothing is shown.
+
+void gmFixMgrCreate() {}
+void gmFixRelease() {}
+void gmFixLoadTextures() {}
+int gmFixTexturesReady() { return 1; }

@@ -1,0 +1,5 @@
+#include "game/stage/gm_msg.h"
+
+// The message windows come with the stage world; until then none opens.
+
+void gmMsgRelease() {}

@@ -1,0 +1,8 @@
+// Ring manager: the task "GM RING MAIN" and the ring model.
+#pragma once
+
+void gmRingManagerCreate();
+void gmRingKill();
+// Sets up the ring model from resource slots 2 and 3; 1 once it is ready.
+void gmRingBuildModel();
+int gmRingModelIsReady();

@@ -1,0 +1,12 @@
+// The boss-data rows: the bosses build their data when a row is loaded and
+// release it when the row is released.
+#include "game/enemy/gm_boss.h"
+#include "game/stage/gm_stage_build.h"
+
+constexpr GM_STAGE_PROC gmBossDataBuildTable[GM_BOSS_ROW_COUNT] = {
+    gmBoss1Build, gmBoss2Build, gmBoss3Build, gmBoss4Build, gmBossFinalBuild,
+};
+
+constexpr GM_STAGE_PROC gmBossDataReleaseTable[GM_BOSS_ROW_COUNT] = {
+    gmBoss1Flush, gmBoss2Flush, gmBoss3Flush, gmBoss4Flush, gmBossFinalFlush,
+};
