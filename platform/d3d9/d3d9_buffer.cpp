@@ -32,8 +32,7 @@ HRESULT unlockBuffer(Device* device, BufferData& data) {
         return D3DERR_INVALIDCALL;
     data.locked = false;
     if (!(data.lockFlags & D3DLOCK_READONLY) && data.lockSize)
-        device->backend().bufferUpload(data, data.lockOffset, data.lockSize,
-                                       (data.lockFlags & D3DLOCK_DISCARD) != 0);
+        device->backend().bufferUpload(data, data.lockOffset, data.lockSize, data.lockFlags);
     return D3D_OK;
 }
 

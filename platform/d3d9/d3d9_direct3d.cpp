@@ -233,6 +233,11 @@ bool d3d9HoldsContext(IDirect3DDevice9* device) {
     return d && d->backend().holdsContext(*d);
 }
 
+bool d3d9BackBufferIsWindow(IDirect3DDevice9* device) {
+    auto* d = dynamic_cast<d3d9::Device*>(device);
+    return d && d->backend().backBufferIsWindow();
+}
+
 int d3d9PendingReleaseCount(IDirect3DDevice9* device) {
     auto* d = dynamic_cast<d3d9::Device*>(device);
     return d ? d->backend().pendingReleases() : 0;
@@ -250,6 +255,8 @@ void d3d9NullClearCalls(IDirect3DDevice9* device) {
 }
 
 int d3d9LiveObjectCount() { return d3d9::liveObjects(); }
+
+uint64_t d3d9ObjectId(IUnknown* object) { return d3d9::Device::idOf(object); }
 
 DWORD d3d9RefCount(IUnknown* object) {
     auto* tracked = dynamic_cast<d3d9::Tracked*>(object);

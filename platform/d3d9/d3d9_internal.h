@@ -100,6 +100,7 @@ public:
 private:
     bool locked_ = false;
     bool lockReadOnly_ = false;
+    RECT lockRect_{};
 };
 
 class Texture final : public Object<IDirect3DTexture9> {
@@ -119,6 +120,7 @@ public:
         std::vector<uint8_t> data;  // CPU copy
         bool locked = false;
         bool lockReadOnly = false;
+        RECT lockRect{};
     };
     UINT width, height;
     DWORD usage;
@@ -231,17 +233,20 @@ public:
     virtual bool holdsContext(const Device& device) const = 0;
     virtual void releaseContext(Device& device) = 0;
     virtual void acquireContext(Device& device) = 0;
+    // Transfers move the rectangle of a level (or surface) between its CPU
+    // copy and the device, and only it.
     virtual void textureCreated(Texture& texture) = 0;
     virtual void textureDestroyed(Texture& texture) = 0;
-    virtual void textureUpload(Texture& texture, UINT level) = 0;
-    virtual void textureReadBack(Texture& texture, UINT level) = 0;
+    virtual void textureUpload(Texture& texture, UINT level, const RECT& rect) = 0;
+    virtual void textureReadBack(Texture& texture, UINT level, const RECT& rect) = 0;
     virtual void surfaceCreated(Surface& surface) = 0;
     virtual void surfaceDestroyed(Surface& surface) = 0;
-    virtual void surfaceReadBack(Surface& surface) = 0;
-    virtual void surfaceUpload(Surface& surface) = 0;
+    virtual void surfaceReadBack(Surface& surface, const RECT& rect) = 0;
+    virtual void surfaceUpload(Surface& surface, const RECT& rect) = 0;
     virtual void bufferCreated(BufferData& buffer) = 0;
     virtual void bufferDestroyed(BufferData& buffer) = 0;
-    virtual void bufferUpload(BufferData& buffer, UINT offset, UINT size, bool discard) = 0;
+    // The bytes of a lock, sent with its D3DLOCK_ flags.
+    virtual void bufferUpload(BufferData& buffer, UINT offset, UINT size, DWORD flags) = 0;
     virtual void declarationCreated(Declaration& declaration) = 0;
     virtual void declarationDestroyed(Declaration& declaration) = 0;
     // Returns false when the GLSL does not compile.
@@ -253,6 +258,8 @@ public:
     // thread that holds it); the number still waiting.
     virtual void collectReleased(Device&) {}
     virtual int pendingReleases() const { return 0; }
+    // The back buffer is the window's own framebuffer (no pass at Present).
+    virtual bool backBufferIsWindow() const { return false; }
     virtual void clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags,
                        D3DCOLOR color, float z, DWORD stencil) = 0;
     virtual void draw(Device& device, const DrawCall& call) = 0;

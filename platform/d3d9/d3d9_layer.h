@@ -51,12 +51,22 @@ bool d3d9HoldsContext(IDirect3DDevice9* device);
 // Every other call, Unlock and UnlockRect included, must hold the context.
 int d3d9PendingReleaseCount(IDirect3DDevice9* device);
 
+// The gl backend draws the back buffer straight into the window's own
+// framebuffer (Present then only swaps) while the window can hold it: its
+// drawable has the back buffer's size, an alpha channel and D24S8 for the
+// automatic depth surface (windows made by the win32 layer ask for them).
+// Otherwise the back buffer is a texture scaled into the window at Present.
+// Decided at the first clear or draw and again after every Present.
+bool d3d9BackBufferIsWindow(IDirect3DDevice9* device);
+
 // One recorded device call of the null backend: method name and its
 // integer arguments in order (pointers recorded as object ids, 0 for null).
 struct D3D9Call {
     std::string method;
     std::vector<uint64_t> args;
 };
+// The id an object has in the record (0 for null or a foreign object).
+uint64_t d3d9ObjectId(IUnknown* object);
 // Calls recorded by a null-backend device (empty for a gl device).
 const std::vector<D3D9Call>& d3d9NullCalls(IDirect3DDevice9* device);
 void d3d9NullClearCalls(IDirect3DDevice9* device);

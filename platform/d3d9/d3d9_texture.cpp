@@ -1,6 +1,6 @@
 // Textures and surfaces. Every texture keeps a CPU copy of its levels; a
-// lock hands out that copy (read back from the device first for render
-// targets) and an unlock sends the level to the backend.
+// lock hands out that copy (its rectangle read back from the device first
+// for render targets) and an unlock sends the locked rectangle to the backend.
 #include "platform/d3d9/d3d9_internal.h"
 
 #include <cstdio>
@@ -19,19 +19,21 @@ uint64_t nextObjectId() {
 
 namespace {
 
-// Byte offset of a lock rectangle's first texel in a level of `pitch` bytes a
-// row (whole 4x4 blocks for DXT); false when the rectangle is empty or leaves
-// the width x height level.
-bool lockOffset(D3DFORMAT format, UINT pitch, UINT width, UINT height, const RECT& rect,
-                size_t* offset) {
-    if (rect.left < 0 || rect.top < 0 || rect.right > LONG(width) || rect.bottom > LONG(height) ||
-        rect.left >= rect.right || rect.top >= rect.bottom)
+// The rectangle a lock names (the whole level without one) and the byte
+// offset of its first texel in a level of `pitch` bytes a row (whole 4x4
+// blocks for DXT); false when the rectangle is empty or leaves the level.
+bool lockArea(D3DFORMAT format, UINT pitch, UINT width, UINT height, const RECT* given, RECT* rect,
+              size_t* offset) {
+    *rect = given ? *given : RECT{0, 0, LONG(width), LONG(height)};
+    const RECT& r = *rect;
+    if (r.left < 0 || r.top < 0 || r.right > LONG(width) || r.bottom > LONG(height) ||
+        r.left >= r.right || r.top >= r.bottom)
         return false;
     FormatInfo f = formatInfo(format);
     if (f.block)
-        *offset = size_t(rect.top / 4) * pitch + size_t(rect.left / 4) * f.blockBytes;
+        *offset = size_t(r.top / 4) * pitch + size_t(r.left / 4) * f.blockBytes;
     else
-        *offset = size_t(rect.top) * pitch + size_t(rect.left) * f.bytesPerTexel;
+        *offset = size_t(r.top) * pitch + size_t(r.left) * f.bytesPerTexel;
     return true;
 }
 
@@ -79,18 +81,21 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
     return D3D_OK;
 }
 
+// A lock reads back only its rectangle, and nothing when it discards; an
+// unlock sends only the locked rectangle, and nothing after a read-only lock.
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     if (parent)
         return parent->LockRect(level, locked, rect, flags);
     if (!locked || locked_ || kind == SurfaceKind::DepthStencil)
         return D3DERR_INVALIDCALL;
-    if (!device_->checkContext("LockRect"))
-        return D3DERR_INVALIDCALL;
-    device_->backend().surfaceReadBack(*this);
     UINT pitch = levelPitch(format, width);
     size_t offset = 0;
-    if (rect && !lockOffset(format, pitch, width, height, *rect, &offset))
+    if (!lockArea(format, pitch, width, height, rect, &lockRect_, &offset))
         return D3DERR_INVALIDCALL;
+    if (!device_->checkContext("LockRect"))
+        return D3DERR_INVALIDCALL;
+    if (!(flags & D3DLOCK_DISCARD))
+        device_->backend().surfaceReadBack(*this, lockRect_);
     locked->Pitch = static_cast<INT>(pitch);
     locked->pBits = cpu.data() + offset;
     locked_ = true;
@@ -105,7 +110,7 @@ HRESULT Surface::UnlockRect() {
         return D3DERR_INVALIDCALL;
     locked_ = false;
     if (!lockReadOnly_)
-        device_->backend().surfaceUpload(*this);
+        device_->backend().surfaceUpload(*this, lockRect_);
     return D3D_OK;
 }
 
@@ -159,14 +164,15 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** out) {
 HRESULT Texture::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
     if (!locked || index >= levels.size() || levels[index].locked)
         return D3DERR_INVALIDCALL;
+    Level& level = levels[index];
+    size_t offset = 0;
+    if (!lockArea(format, level.pitch, level.width, level.height, rect, &level.lockRect, &offset))
+        return D3DERR_INVALIDCALL;
     if (!device_->checkContext("LockRect"))
         return D3DERR_INVALIDCALL;
-    Level& level = levels[index];
-    if (isRenderTarget())
-        device_->backend().textureReadBack(*this, index);
-    size_t offset = 0;
-    if (rect && !lockOffset(format, level.pitch, level.width, level.height, *rect, &offset))
-        return D3DERR_INVALIDCALL;
+    // Only a render target's texels can differ from the CPU copy.
+    if (isRenderTarget() && !(flags & D3DLOCK_DISCARD))
+        device_->backend().textureReadBack(*this, index, level.lockRect);
     locked->Pitch = static_cast<INT>(level.pitch);
     locked->pBits = level.data.data() + offset;
     level.locked = true;
@@ -177,9 +183,10 @@ HRESULT Texture::LockRect(UINT index, D3DLOCKED_RECT* locked, const RECT* rect, 
 HRESULT Texture::UnlockRect(UINT index) {
     if (index >= levels.size() || !levels[index].locked || !device_->checkContext("UnlockRect"))
         return D3DERR_INVALIDCALL;
-    levels[index].locked = false;
-    if (!levels[index].lockReadOnly)
-        device_->backend().textureUpload(*this, index);
+    Level& level = levels[index];
+    level.locked = false;
+    if (!level.lockReadOnly)
+        device_->backend().textureUpload(*this, index, level.lockRect);
     return D3D_OK;
 }
 

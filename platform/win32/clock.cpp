@@ -1,7 +1,10 @@
 // The performance counter and Sleep, on the monotonic clock.
+#include <sys/prctl.h>
+
 #include <chrono>
 #include <thread>
 
+#include "platform/win32/clock_internal.h"
 #include "platform/win32/windows.h"
 
 namespace {
@@ -24,6 +27,26 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* counter) {
                             std::chrono::duration<LONGLONG, std::ratio<1, counterFrequency>>>(now)
                             .count();
     return TRUE;
+}
+
+std::chrono::steady_clock::time_point win32CounterTime(LONGLONG counter) {
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<LONGLONG, std::ratio<1, counterFrequency>>(counter)));
+}
+
+void win32PreciseWakes() {
+    // The default slack lets a timed wait end up to 50 us late.
+    thread_local bool done = false;
+    if (!done) {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        done = true;
+    }
+}
+
+void win32SleepUntil(LONGLONG counter) {
+    win32PreciseWakes();
+    std::this_thread::sleep_until(win32CounterTime(counter));
 }
 
 void Sleep(DWORD milliseconds) {

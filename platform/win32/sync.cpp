@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/win32/clock_internal.h"
 #include "platform/win32/windows.h"
 
 namespace {
@@ -24,6 +25,15 @@ struct Win32Event : Win32Waitable {
             signalled = false;  // an auto-reset event wakes one wait
         return WAIT_OBJECT_0;
     }
+
+    DWORD waitUntil(LONGLONG counter) override {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!changed.wait_until(lock, win32CounterTime(counter), [this] { return signalled; }))
+            return WAIT_TIMEOUT;
+        if (!manualReset)
+            signalled = false;
+        return WAIT_OBJECT_0;
+    }
 };
 
 }  // namespace
@@ -39,8 +49,11 @@ BOOL SetEvent(HANDLE handle) {
     auto* event = dynamic_cast<Win32Event*>(handle);
     if (event == nullptr)
         return FALSE;
-    std::lock_guard<std::mutex> lock(event->mutex);
-    event->signalled = true;
+    {
+        std::lock_guard<std::mutex> lock(event->mutex);
+        event->signalled = true;
+    }
+    // Woken after the lock is let go, a waiter need not wait for it again.
     if (event->manualReset)
         event->changed.notify_all();
     else

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/win32/clock_internal.h"
 #include "platform/win32/windows.h"
 
 namespace {
@@ -139,4 +140,20 @@ DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds) {
     if (waitable == nullptr)
         return WAIT_FAILED;
     return waitable->wait(milliseconds);
+}
+
+DWORD Win32Waitable::waitUntil(LONGLONG counter) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    const LONGLONG left = counter > now.QuadPart ? counter - now.QuadPart : 0;
+    return wait(DWORD((left * 1000 + frequency.QuadPart - 1) / frequency.QuadPart));
+}
+
+DWORD win32WaitUntil(HANDLE object, LONGLONG counter) {
+    auto* waitable = dynamic_cast<Win32Waitable*>(object);
+    if (waitable == nullptr)
+        return WAIT_FAILED;
+    win32PreciseWakes();
+    return waitable->waitUntil(counter);
 }

@@ -26,6 +26,9 @@ typedef DWORD(WINAPI* LPTHREAD_START_ROUTINE)(LPVOID parameter);
 struct Win32Waitable : Win32Object {
     // Waits up to `milliseconds` (INFINITE: no limit); WAIT_OBJECT_0 or WAIT_TIMEOUT.
     virtual DWORD wait(DWORD milliseconds) = 0;
+    // Waits until the performance counter reaches `counter`; by default in
+    // whole milliseconds, rounded up.
+    virtual DWORD waitUntil(LONGLONG counter);
 };
 
 // Threads. Identifiers are the layer's own non-zero numbers. The identifier is
@@ -67,3 +70,12 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* counter);
 
 // Sleep (0) gives up the rest of the time slice.
 void Sleep(DWORD milliseconds);
+
+// Beyond Win32, for waits to a point in time rather than for a number of
+// milliseconds (the frame pacing): a wait for an event or thread until the
+// performance counter reaches `counter` (WAIT_OBJECT_0 or WAIT_TIMEOUT), and
+// a sleep until it does. Both wake within tens of microseconds of the point
+// (the calling thread's timer slack is made small); a caller that must not
+// be late wakes a little before and yields for the rest.
+DWORD win32WaitUntil(HANDLE object, LONGLONG counter);
+void win32SleepUntil(LONGLONG counter);

@@ -244,7 +244,7 @@ TEST_F(DrawThread, AHeldDeviceLockStopsThePassesButNotTheStopRequest) {
     d3d9NullClearCalls(kyDeviceGet());
     Sleep(100);
     EXPECT_TRUE(d3d9NullCalls(kyDeviceGet()).empty());
-    EXPECT_TRUE(stop());  // the spinning loop still sees its stop request
+    EXPECT_TRUE(stop());  // the waiting loop still sees its stop request
     kyLockLeave(kyDeviceGetLock());
 }
 

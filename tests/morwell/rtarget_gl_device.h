@@ -30,6 +30,10 @@ inline bool openDevice(int width, int height) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
+    // As the window layer makes it: the back buffer is the window's own.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     window() =
         SDL_CreateWindow("pixels", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (window() == nullptr)
@@ -83,6 +87,15 @@ inline std::vector<uint32_t> readTexture(IDirect3DTexture9* texture) {
     std::vector<uint32_t> texels = readSurface(level);
     level->Release();
     return texels;
+}
+
+// A texel pattern in which every texel differs from its neighbours and from
+// every other column, so a shift or a blend by half a pixel shows.
+inline uint32_t checker(int x, int y) {
+    const uint32_t b = uint32_t(x) & 0xFF;
+    const uint32_t g = uint32_t(y) & 0xFF;
+    const uint32_t r = (uint32_t(x) >> 8) * 0x40 + ((x ^ y) & 1) * 0x20 + (uint32_t(y) >> 8) * 0x08;
+    return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
 inline void fillTexture(IDirect3DTexture9* texture, uint32_t (*texel)(int x, int y)) {

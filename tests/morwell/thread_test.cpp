@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -29,7 +30,21 @@ int64_t scriptedRead() {
     return t;
 }
 int scriptedRate() { return clock_.rate; }
-const KY_CLOCK_SOURCE scriptedSource = {scriptedRead, 1000000, scriptedRate};
+// A wait lets the scripted time pass at once to the next present or to its point.
+int scriptedWait(HANDLE event, int64_t until) {
+    for (;;) {
+        const int64_t t = scriptedRead();
+        if (event != nullptr && WaitForSingleObject(event, 0) == WAIT_OBJECT_0)
+            return 1;
+        if (t >= until)
+            return 0;
+        int64_t next = until;
+        if (clock_.next < clock_.presents.size() && clock_.presents[clock_.next] < next)
+            next = clock_.presents[clock_.next];
+        clock_.now = std::max(clock_.now, next - 1);  // the next read reaches it
+    }
+}
+const KY_CLOCK_SOURCE scriptedSource = {scriptedRead, 1000000, scriptedRate, scriptedWait};
 
 struct FrameWaitTest : ::testing::Test {
     KY_TIMER timer;
@@ -157,6 +172,37 @@ TEST_F(FrameWaitTest, WithoutADeadlineTheFrameWaitsForAPresent) {
     kyTimerDestroy(&idle);
 }
 
+// On the performance counter: the span to three quarters of the period is
+// slept holding the lock (a present's period change waits for it), and a
+// present after it ends the wait at once, before the deadline.
+TEST(FrameWaitOnTheCounter, ThePresentWaitsForTheLockThenEndsTheFrame) {
+    static const KY_CLOCK_SOURCE sixtyHertz = {nullptr, 0, [] { return 60; }, nullptr};
+    kyThreadSetClockSource(&sixtyHertz);
+    kyFrameSetSpeedFactor(1.0f);
+    KY_TIMER timer;
+    kyTimerCreate(&timer);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    kyTimerSetPeriod(&timer, 400000);  // three quarters at 300 ms
+    std::atomic<int64_t> periodSetAt{0}, signalledAt{0};
+    std::thread present([&] {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(100));
+        kyTimerSetPeriod(&timer, 200000);  // waits for the lock held to 300 ms
+        periodSetAt = (Clock::now() - start) / std::chrono::microseconds(1);
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(350));
+        signalledAt = (Clock::now() - start) / std::chrono::microseconds(1);
+        kyTimerSignal(&timer);
+    });
+    kyFrameWait(&timer);
+    const int64_t returnedAt = (Clock::now() - start) / std::chrono::microseconds(1);
+    present.join();
+    EXPECT_GE(periodSetAt.load(), 300000);
+    EXPECT_GE(returnedAt, signalledAt.load());
+    EXPECT_LT(returnedAt, periodSetAt.load() + 200000);  // the signal, not the new deadline
+    kyTimerDestroy(&timer);
+    kyThreadSetClockSource(nullptr);
+}
+
 TEST(Timer, PeriodInCounterTicks) {
     const struct {
         int64_t frequency;
@@ -171,7 +217,7 @@ TEST(Timer, PeriodInCounterTicks) {
     };
     static int64_t fixedNow = 0;
     for (const auto& c : cases) {
-        KY_CLOCK_SOURCE source = {[] { return fixedNow; }, c.frequency, nullptr};
+        KY_CLOCK_SOURCE source = {[] { return fixedNow; }, c.frequency, nullptr, nullptr};
         kyThreadSetClockSource(&source);
         fixedNow = 1000;
         KY_TIMER timer;

@@ -1,21 +1,16 @@
 // The gl backend: one OpenGL 4.5 core context on the SDL window. Top-left
-// origin and depth 0..1 by clip control; the back buffer and render targets
-// are framebuffer objects (the back buffer is blitted to the window at
-// Present); declarations are vertex arrays; shader pairs are linked on first
-// use and fed from the device's register files at draw.
-#include "platform/d3d9/gl/gl_backend.h"
-
-#include <SDL2/SDL.h>
-#include <epoxy/gl.h>
-
+// origin and depth 0..1 by clip control; render targets are framebuffer
+// objects, and the back buffer is the window's own framebuffer (its first
+// row the bottom, so the appended vertex code turns the picture over and
+// reads and writes of it are turned over too) while the window can hold it,
+// else a texture that Present scales into the window. Declarations are
+// vertex arrays; shader pairs are linked on first use and fed from the
+// device's register files at draw.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <thread>
+
+#include "platform/d3d9/gl/gl_backend.h"
 
 namespace d3d9 {
 
@@ -105,228 +100,10 @@ void colourOf(D3DCOLOR c, float out[4]) {
     out[3] = ((c >> 24) & 0xFF) / 255.0f;
 }
 
-// How a texture format sits in GL: internal format, and the upload format
-// and type when the CPU copy can go up as is (0 = convert to BGRA8 first).
-struct GlFormat {
-    GLenum internal;
-    GLenum format;
-    GLenum type;
-    bool opaque;  // X formats: alpha reads as 1
-};
+// User-pointer vertices go into one buffer written on as a ring.
+constexpr GLsizeiptr kUpRing = 4 << 20;
 
-GlFormat glFormat(D3DFORMAT f) {
-    switch (f) {
-        case D3DFMT_A8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false};
-        case D3DFMT_X8R8G8B8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, true};
-        case D3DFMT_A8B8G8R8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, false};
-        case D3DFMT_X8B8G8R8: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, true};
-        case D3DFMT_A16B16G16R16F: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT, false};
-        case D3DFMT_A32B32G32R32F: return {GL_RGBA32F, GL_RGBA, GL_FLOAT, false};
-        case D3DFMT_R32F: return {GL_R32F, GL_RED, GL_FLOAT, false};
-        case D3DFMT_G16R16F: return {GL_RG16F, GL_RG, GL_HALF_FLOAT, false};
-        default: return {GL_RGBA8, 0, 0, false};
-    }
-}
-
-// One uniform of a linked program fed from a register file.
-struct Leaf {
-    GLint location;
-    GLenum glType;  // as the program declares it
-    uint16_t regIndex;
-    uint16_t elements;
-    uint16_t regsPerElement;
-};
-
-// How a GL uniform type sits in four-float registers: components of a
-// vector (or rows of a matrix column), columns (1 for a vector), base type.
-enum class Base { Float, Int, Uint, None };
-struct Shape {
-    int components, columns;
-    Base base;
-};
-Shape shapeOf(GLenum type) {
-    switch (type) {
-        case GL_FLOAT: return {1, 1, Base::Float};
-        case GL_FLOAT_VEC2: return {2, 1, Base::Float};
-        case GL_FLOAT_VEC3: return {3, 1, Base::Float};
-        case GL_FLOAT_VEC4: return {4, 1, Base::Float};
-        case GL_INT:
-        case GL_BOOL: return {1, 1, Base::Int};
-        case GL_INT_VEC2:
-        case GL_BOOL_VEC2: return {2, 1, Base::Int};
-        case GL_INT_VEC3:
-        case GL_BOOL_VEC3: return {3, 1, Base::Int};
-        case GL_INT_VEC4:
-        case GL_BOOL_VEC4: return {4, 1, Base::Int};
-        case GL_UNSIGNED_INT: return {1, 1, Base::Uint};
-        case GL_UNSIGNED_INT_VEC2: return {2, 1, Base::Uint};
-        case GL_UNSIGNED_INT_VEC3: return {3, 1, Base::Uint};
-        case GL_UNSIGNED_INT_VEC4: return {4, 1, Base::Uint};
-        case GL_FLOAT_MAT2: return {2, 2, Base::Float};
-        case GL_FLOAT_MAT3: return {3, 3, Base::Float};
-        case GL_FLOAT_MAT4: return {4, 4, Base::Float};
-        default: return {0, 0, Base::None};
-    }
-}
-
-struct Program {
-    GLuint name = 0;
-    bool ok = false;
-    std::vector<Leaf> vsLeaves, psLeaves;
-    uint64_t vsGeneration = 0, psGeneration = 0;
-    GLint pixelOffset = -1, alphaFunc = -1, alphaRef = -1;
-    GLint viewport = -1, preTransformed = -1, stageColor = -1, stageAlpha = -1;
-};
-
-class GlBackend final : public Backend {
-public:
-    HRESULT open(Device& device, HWND hwnd) override;
-    void close(Device& device) override;
-    HRESULT resize(Device& device) override;
-    void present(Device& device) override;
-    bool holdsContext(const Device&) const override { return held(); }
-    bool held() const {
-        return context_ && owner_.load() == std::this_thread::get_id() &&
-               SDL_GL_GetCurrentContext() == context_;
-    }
-    void releaseContext(Device&) override {
-        if (!held())
-            return;
-        glFlush();
-        SDL_GL_MakeCurrent(window_, nullptr);
-        owner_ = std::thread::id();
-    }
-    void acquireContext(Device&) override {
-        if (SDL_GL_MakeCurrent(window_, context_) == 0)
-            owner_ = std::this_thread::get_id();
-    }
-    void textureCreated(Texture& t) override;
-    void textureDestroyed(Texture& t) override { dispose(Released::Texture, &t.backendName); }
-    void textureUpload(Texture& t, UINT level) override;
-    void textureReadBack(Texture& t, UINT level) override;
-    void surfaceCreated(Surface& s) override;
-    void surfaceDestroyed(Surface& s) override { dispose(Released::Texture, &s.backendName); }
-    void surfaceReadBack(Surface& s) override;
-    void surfaceUpload(Surface& s) override;
-    void bufferCreated(BufferData& b) override {
-        glCreateBuffers(1, &b.backendName);
-        glNamedBufferData(b.backendName, GLsizeiptr(b.cpu.size()), b.cpu.data(), GL_DYNAMIC_DRAW);
-    }
-    void bufferDestroyed(BufferData& b) override { dispose(Released::Buffer, &b.backendName); }
-    void bufferUpload(BufferData& b, UINT offset, UINT size, bool) override {
-        glNamedBufferSubData(b.backendName, offset, size, b.cpu.data() + offset);
-    }
-    void declarationCreated(Declaration& d) override;
-    void declarationDestroyed(Declaration& d) override {
-        dispose(Released::VertexArray, &d.backendName);
-    }
-    bool shaderCreated(VertexShader& s) override { return compile(s.info, 0, &s.backendName); }
-    bool shaderCreated(PixelShader& s) override { return compile(s.info, 0, &s.backendName); }
-    void shaderDestroyed(VertexShader& s) override {
-        dispose(Released::VertexShader, &s.backendName);
-    }
-    void shaderDestroyed(PixelShader& s) override {
-        dispose(Released::PixelShader, &s.backendName);
-    }
-    void collectReleased(Device&) override {
-        if (pendingCount_.load() == 0)
-            return;
-        std::vector<std::pair<Released, GLuint>> list;
-        {
-            std::lock_guard<std::mutex> hold(pendingLock_);
-            list.swap(pending_);
-            pendingCount_ = 0;
-        }
-        for (auto [kind, name] : list)
-            deleteNow(kind, name);
-    }
-    int pendingReleases() const override { return pendingCount_.load(); }
-    void clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
-               float z, DWORD stencil) override;
-    void draw(Device& device, const DrawCall& call) override;
-
-private:
-    // GL objects of released layer objects. Objects may be released on any
-    // thread; a GL name released on a thread that does not hold the context
-    // is queued and deleted the next time a thread holding it calls the
-    // device (and at the latest when the device closes).
-    enum class Released { Texture, Buffer, VertexArray, VertexShader, PixelShader };
-    void dispose(Released kind, uint32_t* name) {
-        GLuint n = *name;
-        *name = 0;
-        if (!n)
-            return;
-        if (held()) {
-            deleteNow(kind, n);
-            return;
-        }
-        std::lock_guard<std::mutex> hold(pendingLock_);
-        pending_.push_back({kind, n});
-        pendingCount_ = int(pending_.size());
-    }
-    void deleteNow(Released kind, GLuint name) {
-        switch (kind) {
-            case Released::Texture: glDeleteTextures(1, &name); break;
-            case Released::Buffer: glDeleteBuffers(1, &name); break;
-            case Released::VertexArray: glDeleteVertexArrays(1, &name); break;
-            case Released::VertexShader: forgetShader(name, true); break;
-            case Released::PixelShader: forgetShader(name, false); break;
-        }
-    }
-
-    // Compiles a shader's text as the variant `code` asks: for a vertex
-    // shader the DEC3N locations, for a pixel shader kPlainReads or 0.
-    bool compile(const D3D9ShaderInfo& info, uint32_t code, GLuint* out);
-    // The variant of a created shader (code 0 is the shader itself), made
-    // on first use; 0 when it does not compile.
-    GLuint variant(GLuint base, const D3D9ShaderInfo& info, uint32_t code);
-    void forgetShader(GLuint name, bool vertex);
-    Program& program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
-                     const D3D9ShaderInfo* psInfo);
-    void bindTargets(Device& device);
-    void uploadLeaves(const std::vector<Leaf>& leaves, const std::vector<float>& regs);
-    void applySampler(Device& device, int slot);
-    // Full screen is the desktop's full screen: the display mode is left as it
-    // is and Present scales the back buffer to the window.
-    void applyFullscreen(Device& device) {
-        bool want = !device.params.Windowed;
-        bool have = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-                    SDL_WINDOW_FULLSCREEN_DESKTOP;
-        if (want != have)
-            SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    }
-
-    // The presentation interval as the swap interval; swapInterval_ says whether
-    // the driver took it (Present waits by itself otherwise).
-    void applySwapInterval(Device& device) {
-        UINT interval = device.params.PresentationInterval;
-        int wanted = interval == D3DPRESENT_INTERVAL_IMMEDIATE
-                         ? 0
-                         : (interval == D3DPRESENT_INTERVAL_TWO ? 2 : 1);
-        swapInterval_ = SDL_GL_SetSwapInterval(wanted) == 0 && SDL_GL_GetSwapInterval() == wanted;
-    }
-
-    SDL_Window* window_ = nullptr;
-    SDL_GLContext context_ = nullptr;
-    std::atomic<std::thread::id> owner_{};
-    GLuint fbo_ = 0, readFbo_ = 0, upBuffer_ = 0;
-    GLsizeiptr upCapacity_ = 0;
-    uint64_t boundTargets_ = 0;
-    GLuint samplers_[kSamplerSlots] = {};
-    uint32_t samplerApplied_[kSamplerSlots] = {};
-    GLuint fixedVs_ = 0, fixedPs_ = 0;
-    D3D9ShaderInfo fixedVsInfo_, fixedPsInfo_;
-    std::map<std::pair<GLuint, GLuint>, Program> programs_;
-    std::map<std::pair<GLuint, uint32_t>, GLuint> variants_;  // (shader, code) -> variant
-    bool anisotropy_ = false;
-    bool swapInterval_ = false;
-    std::chrono::steady_clock::time_point nextPresent_{};
-    std::vector<float> packed_;  // uniform values on their way to GL
-    std::vector<GLint> integers_;
-    std::mutex pendingLock_;
-    std::vector<std::pair<Released, GLuint>> pending_;
-    std::atomic<int> pendingCount_{0};
-};
+}  // namespace
 
 HRESULT GlBackend::open(Device& device, HWND hwnd) {
     window_ = resolveWindow(hwnd);
@@ -353,22 +130,32 @@ HRESULT GlBackend::open(Device& device, HWND hwnd) {
     anisotropy_ = epoxy_gl_version() >= 46 ||
                   epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                   epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
+    // The window's framebuffer can be the back buffer when it has the
+    // back buffer's alpha and the automatic D24S8 surface.
+    GLint alpha = 0, depth = 0, stencil = 0;
+    glGetNamedFramebufferAttachmentParameteriv(0, GL_BACK_LEFT,
+                                               GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    glGetNamedFramebufferAttachmentParameteriv(0, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                               &depth);
+    glGetNamedFramebufferAttachmentParameteriv(0, GL_STENCIL,
+                                               GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+    windowHolds_ = alpha >= 8 && depth >= 24 && stencil >= 8;
     applySwapInterval(device);
     applyFullscreen(device);
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     glCreateFramebuffers(1, &fbo_);
     glCreateFramebuffers(1, &readFbo_);
     glCreateBuffers(1, &upBuffer_);
+    upCapacity_ = kUpRing;
+    glNamedBufferData(upBuffer_, upCapacity_, nullptr, GL_STREAM_DRAW);
     glCreateSamplers(kSamplerSlots, samplers_);
     glVertexAttrib4f(4, 1.0f, 1.0f, 1.0f, 1.0f);  // a missing colour 0 reads as white
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    fixedVsInfo_.stage = D3D9_STAGE_VERTEX;
-    fixedVsInfo_.glsl = builtinShaderSource("d3d9_fixed_vs.glsl");
-    fixedPsInfo_.stage = D3D9_STAGE_PIXEL;
-    fixedPsInfo_.glsl = builtinShaderSource("d3d9_fixed_ps.glsl");
-    if (!compile(fixedVsInfo_, 0, &fixedVs_) || !compile(fixedPsInfo_, 0, &fixedPs_))
+    if (!fixedShader(D3D9_STAGE_VERTEX, 1).name || !fixedShader(D3D9_STAGE_VERTEX, 0).name ||
+        !fixedShader(D3D9_STAGE_PIXEL, 0).name)
         return D3DERR_NOTAVAILABLE;
+    chooseNeeded_ = true;
     nextPresent_ = std::chrono::steady_clock::now();
     return D3D_OK;
 }
@@ -383,43 +170,203 @@ void GlBackend::close(Device& device) {
     for (auto& entry : programs_)
         glDeleteProgram(entry.second.name);
     programs_.clear();
-    glDeleteShader(fixedVs_);
-    glDeleteShader(fixedPs_);
+    for (auto& entry : variants_)
+        glDeleteShader(entry.second);
+    variants_.clear();
+    for (auto& entry : fixed_)
+        glDeleteShader(entry.second.name);
     glDeleteSamplers(kSamplerSlots, samplers_);
     glDeleteFramebuffers(1, &fbo_);
     glDeleteFramebuffers(1, &readFbo_);
     glDeleteBuffers(1, &upBuffer_);
+    glDeleteTextures(1, &scratch_);
     SDL_GL_MakeCurrent(window_, nullptr);
     SDL_GL_DeleteContext(context_);
     context_ = nullptr;
 }
 
-HRESULT GlBackend::resize(Device& device) {
-    surfaceDestroyed(*device.backBuffer);
-    surfaceCreated(*device.backBuffer);
-    if (device.autoDepthStencil) {
-        surfaceDestroyed(*device.autoDepthStencil);
-        surfaceCreated(*device.autoDepthStencil);
+void GlBackend::releaseContext(Device&) {
+    if (!held())
+        return;
+    glFlush();
+    SDL_GL_MakeCurrent(window_, nullptr);
+    owner_ = std::thread::id();
+}
+
+void GlBackend::acquireContext(Device&) {
+    if (SDL_GL_MakeCurrent(window_, context_) == 0)
+        owner_ = std::this_thread::get_id();
+}
+
+void GlBackend::dispose(Released kind, uint32_t* name) {
+    GLuint n = *name;
+    *name = 0;
+    if (!n)
+        return;
+    if (held()) {
+        deleteNow(kind, n);
+        return;
     }
+    std::lock_guard<std::mutex> hold(pendingLock_);
+    pending_.push_back({kind, n});
+    pendingCount_ = int(pending_.size());
+}
+
+void GlBackend::deleteNow(Released kind, GLuint name) {
+    switch (kind) {
+        case Released::Texture: glDeleteTextures(1, &name); break;
+        case Released::Buffer: glDeleteBuffers(1, &name); break;
+        case Released::VertexArray: glDeleteVertexArrays(1, &name); break;
+        case Released::VertexShader: forgetShader(name, true); break;
+        case Released::PixelShader: forgetShader(name, false); break;
+    }
+}
+
+void GlBackend::collectReleased(Device&) {
+    if (pendingCount_.load() == 0)
+        return;
+    std::vector<std::pair<Released, GLuint>> list;
+    {
+        std::lock_guard<std::mutex> hold(pendingLock_);
+        list.swap(pending_);
+        pendingCount_ = 0;
+    }
+    for (auto [kind, name] : list)
+        deleteNow(kind, name);
+}
+
+// Full screen is the desktop's full screen: the display mode is left as it
+// is and the back buffer is scaled to the window when their sizes differ.
+void GlBackend::applyFullscreen(Device& device) {
+    bool want = !device.params.Windowed;
+    bool have = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+                SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (want != have)
+        SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+// The presentation interval as the swap interval; swapInterval_ says whether
+// the driver took it (Present waits by itself otherwise).
+void GlBackend::applySwapInterval(Device& device) {
+    UINT interval = device.params.PresentationInterval;
+    int wanted = interval == D3DPRESENT_INTERVAL_IMMEDIATE
+                     ? 0
+                     : (interval == D3DPRESENT_INTERVAL_TWO ? 2 : 1);
+    swapInterval_ = SDL_GL_SetSwapInterval(wanted) == 0 && SDL_GL_GetSwapInterval() == wanted;
+}
+
+HRESULT GlBackend::resize(Device& device) {
+    // New sizes: the textures of the back buffer and the automatic depth
+    // surface are made again when they are next needed.
+    dispose(Released::Texture, &device.backBuffer->backendName);
+    if (device.autoDepthStencil)
+        dispose(Released::Texture, &device.autoDepthStencil->backendName);
+    chooseNeeded_ = true;
     boundTargets_ = 0;
     applyFullscreen(device);
     applySwapInterval(device);
     return D3D_OK;
 }
 
-void GlBackend::present(Device& device) {
-    Surface& back = *device.backBuffer;
+// The window holds the back buffer when its drawable has the back buffer's
+// size and the formats fit; it is decided again after every Present, since
+// a window can change size without a Reset.
+void GlBackend::chooseBackBuffer(Device& device) {
+    const Surface& back = *device.backBuffer;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
-    glNamedFramebufferTexture(readFbo_, GL_COLOR_ATTACHMENT0, back.backendName, 0);
-    glNamedFramebufferReadBuffer(readFbo_, GL_COLOR_ATTACHMENT0);
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    // The back buffer's row 0 is the top; the window's is the bottom.
-    glBlitNamedFramebuffer(
-        readFbo_, 0, 0, 0, GLint(back.width), GLint(back.height), 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-        (GLint(back.width) == w && GLint(back.height) == h) ? GL_NEAREST : GL_LINEAR);
+    const bool colourFits = back.format == D3DFMT_A8R8G8B8 || back.format == D3DFMT_X8R8G8B8;
+    const Surface* depth = device.autoDepthStencil;
+    const bool depthFits = !depth || depth->format == D3DFMT_D24S8 || depth->format == D3DFMT_D24X8;
+    const bool direct =
+        windowHolds_ && colourFits && depthFits && UINT(w) == back.width && UINT(h) == back.height;
+    if (direct == direct_)
+        return;
+    direct_ = direct;
+    boundTargets_ = 0;
+    if (direct_) {  // the window holds both now
+        dispose(Released::Texture, &device.backBuffer->backendName);
+        if (device.autoDepthStencil)
+            dispose(Released::Texture, &device.autoDepthStencil->backendName);
+    }
+}
+
+void GlBackend::bindTargets(Device& device) {
+    if (chooseNeeded_) {
+        chooseNeeded_ = false;
+        chooseBackBuffer(device);
+    }
+    Surface* first = device.renderTargets[0];
+    onWindow_ = direct_ && first == device.backBuffer;
+    targetHeight_ = first ? GLint(first->height) : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, onWindow_ ? 0 : fbo_);
+    if (boundTargets_ == device.targetGeneration)
+        return;
+    boundTargets_ = device.targetGeneration;
+    // The window's framebuffer goes with its own depth surface only: paired
+    // with another it draws without depth. A framebuffer object cannot take
+    // the window's depth: paired with the automatic depth surface it takes a
+    // texture of that surface's own, which the window's depth does not share.
+    Surface* depth = device.depthStencil;
+    const bool windowDepth = direct_ && depth == device.autoDepthStencil;
+    bool mixed = false;
+    if (onWindow_) {
+        depthBound_ = depth && windowDepth;
+        mixed = (depth && !windowDepth) || device.renderTargets[1] || device.renderTargets[2] ||
+                device.renderTargets[3];
+    } else {
+        GLenum buffers[4];
+        for (int i = 0; i < 4; ++i) {
+            Surface* s = device.renderTargets[i];
+            const bool usable = s && !(direct_ && s == device.backBuffer);
+            mixed = mixed || (s && !usable);
+            GLuint name = usable ? surfaceTexture(*s) : 0;
+            glNamedFramebufferTexture(fbo_, GL_COLOR_ATTACHMENT0 + i, name,
+                                      usable && s->parent ? GLint(s->level) : 0);
+            buffers[i] = name ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        }
+        glNamedFramebufferDrawBuffers(fbo_, 4, buffers);
+        depthBound_ = depth != nullptr;
+        mixed = mixed || windowDepth;
+        const GLuint name = depthBound_ ? surfaceTexture(*depth) : 0;
+        const bool d16 = depthBound_ && depth->format == D3DFMT_D16;
+        glNamedFramebufferTexture(fbo_, GL_DEPTH_STENCIL_ATTACHMENT, d16 ? 0 : name, 0);
+        if (d16)
+            glNamedFramebufferTexture(fbo_, GL_DEPTH_ATTACHMENT, name, 0);
+    }
+    if (mixed && !warnedMix_) {
+        warnedMix_ = true;
+        std::fprintf(stderr,
+                     "d3d9: while the back buffer is the window, it and the automatic depth "
+                     "surface are drawn together as one; paired with other surfaces they do "
+                     "not share them\n");
+    }
+}
+
+void GlBackend::toWindow(LONG x1, LONG y1, LONG x2, LONG y2, GLint out[4]) const {
+    out[0] = GLint(x1);
+    out[1] = onWindow_ ? targetHeight_ - GLint(y2) : GLint(y1);
+    out[2] = GLint(std::max<LONG>(0, x2 - x1));
+    out[3] = GLint(std::max<LONG>(0, y2 - y1));
+}
+
+void GlBackend::present(Device& device) {
+    if (!direct_) {
+        // The back buffer's first row is the top; the window's is the bottom.
+        Surface& back = *device.backBuffer;
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        glNamedFramebufferTexture(readFbo_, GL_COLOR_ATTACHMENT0, surfaceTexture(back), 0);
+        glNamedFramebufferReadBuffer(readFbo_, GL_COLOR_ATTACHMENT0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBlitNamedFramebuffer(
+            readFbo_, 0, 0, 0, GLint(back.width), GLint(back.height), 0, h, w, 0,
+            GL_COLOR_BUFFER_BIT,
+            (GLint(back.width) == w && GLint(back.height) == h) ? GL_NEAREST : GL_LINEAR);
+    }
     SDL_GL_SwapWindow(window_);
+    chooseNeeded_ = true;
     UINT interval = device.params.PresentationInterval;
     if (interval == D3DPRESENT_INTERVAL_IMMEDIATE || swapInterval_)
         return;
@@ -435,349 +382,6 @@ void GlBackend::present(Device& device) {
     if (nextPresent_ < now)
         nextPresent_ = now;
     std::this_thread::sleep_until(nextPresent_);
-}
-
-void GlBackend::textureCreated(Texture& t) {
-    GlFormat f = glFormat(t.format);
-    glCreateTextures(GL_TEXTURE_2D, 1, &t.backendName);
-    glTextureStorage2D(t.backendName, GLsizei(t.levels.size()), f.internal, GLsizei(t.width),
-                       GLsizei(t.height));
-    if (f.opaque)
-        glTextureParameteri(t.backendName, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-    for (UINT i = 0; i < t.levels.size(); ++i)
-        textureUpload(t, i);
-}
-
-void GlBackend::textureUpload(Texture& t, UINT index) {
-    const Texture::Level& level = t.levels[index];
-    GlFormat f = glFormat(t.format);
-    if (f.format) {
-        glTextureSubImage2D(t.backendName, GLint(index), 0, 0, GLsizei(level.width),
-                            GLsizei(level.height), f.format, f.type, level.data.data());
-        return;
-    }
-    std::vector<uint8_t> bgra(size_t(level.width) * level.height * 4);
-    convertToBGRA8(t.format, level.data.data(), level.width, level.height, bgra.data());
-    glTextureSubImage2D(t.backendName, GLint(index), 0, 0, GLsizei(level.width),
-                        GLsizei(level.height), GL_BGRA, GL_UNSIGNED_BYTE, bgra.data());
-}
-
-void GlBackend::textureReadBack(Texture& t, UINT index) {
-    Texture::Level& level = t.levels[index];
-    GlFormat f = glFormat(t.format);
-    if (!f.format)
-        return;
-    glGetTextureImage(t.backendName, GLint(index), f.format, f.type, GLsizei(level.data.size()),
-                      level.data.data());
-}
-
-void GlBackend::surfaceCreated(Surface& s) {
-    if (s.kind == SurfaceKind::TextureLevel)
-        return;
-    glCreateTextures(GL_TEXTURE_2D, 1, &s.backendName);
-    GLenum internal = GL_RGBA8;
-    if (s.kind == SurfaceKind::DepthStencil)
-        internal = s.format == D3DFMT_D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8;
-    glTextureStorage2D(s.backendName, 1, internal, GLsizei(s.width), GLsizei(s.height));
-    boundTargets_ = 0;
-}
-
-void GlBackend::surfaceReadBack(Surface& s) {
-    if (s.kind == SurfaceKind::DepthStencil || !s.backendName)
-        return;
-    glGetTextureImage(s.backendName, 0, GL_BGRA, GL_UNSIGNED_BYTE, GLsizei(s.cpu.size()),
-                      s.cpu.data());
-}
-
-void GlBackend::surfaceUpload(Surface& s) {
-    if (s.kind == SurfaceKind::DepthStencil || !s.backendName)
-        return;
-    glTextureSubImage2D(s.backendName, 0, 0, 0, GLsizei(s.width), GLsizei(s.height), GL_BGRA,
-                        GL_UNSIGNED_BYTE, s.cpu.data());
-}
-
-void GlBackend::declarationCreated(Declaration& d) {
-    glCreateVertexArrays(1, &d.backendName);
-    for (const D3DVERTEXELEMENT9& e : d.elements) {
-        GLuint loc = GLuint(attributeLocation(e.Usage, e.UsageIndex));
-        glEnableVertexArrayAttrib(d.backendName, loc);
-        glVertexArrayAttribBinding(d.backendName, loc, e.Stream);
-        switch (e.Type) {
-            case D3DDECLTYPE_FLOAT1:
-            case D3DDECLTYPE_FLOAT2:
-            case D3DDECLTYPE_FLOAT3:
-            case D3DDECLTYPE_FLOAT4:
-                glVertexArrayAttribFormat(d.backendName, loc, e.Type + 1, GL_FLOAT, GL_FALSE,
-                                          e.Offset);
-                break;
-            case D3DDECLTYPE_D3DCOLOR:  // B, G, R, A in memory
-                glVertexArrayAttribFormat(d.backendName, loc, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE,
-                                          e.Offset);
-                break;
-            case D3DDECLTYPE_UBYTE4:
-                glVertexArrayAttribFormat(d.backendName, loc, 4, GL_UNSIGNED_BYTE, GL_FALSE,
-                                          e.Offset);
-                break;
-            case D3DDECLTYPE_UBYTE4N:
-                glVertexArrayAttribFormat(d.backendName, loc, 4, GL_UNSIGNED_BYTE, GL_TRUE,
-                                          e.Offset);
-                break;
-            case D3DDECLTYPE_SHORT2:
-            case D3DDECLTYPE_SHORT4:
-                glVertexArrayAttribFormat(d.backendName, loc, e.Type == D3DDECLTYPE_SHORT2 ? 2 : 4,
-                                          GL_SHORT, GL_FALSE, e.Offset);
-                break;
-            case D3DDECLTYPE_DEC3N:  // raw signed 10:10:10; the vertex stage divides by 511
-                glVertexArrayAttribFormat(d.backendName, loc, 4, GL_INT_2_10_10_10_REV, GL_FALSE,
-                                          e.Offset);
-                break;
-            case D3DDECLTYPE_FLOAT16_2:
-            case D3DDECLTYPE_FLOAT16_4:
-                glVertexArrayAttribFormat(d.backendName, loc,
-                                          e.Type == D3DDECLTYPE_FLOAT16_2 ? 2 : 4, GL_HALF_FLOAT,
-                                          GL_FALSE, e.Offset);
-                break;
-            default: break;
-        }
-    }
-}
-
-bool GlBackend::compile(const D3D9ShaderInfo& info, uint32_t code, GLuint* out) {
-    std::string text;
-    if (info.stage == D3D9_STAGE_VERTEX && code != 0) {
-        D3D9ShaderInfo scaled = info;
-        scaled.glsl = dec3nVariant(info.glsl, uint16_t(code));
-        text = glslForStage(scaled, true);
-    } else {
-        text = glslForStage(info, (code & kPlainReads) == 0);
-    }
-    GLuint shader =
-        glCreateShader(info.stage == D3D9_STAGE_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
-    const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[4096];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "d3d9: %s shader does not compile:\n%s\n",
-                     info.stage == D3D9_STAGE_VERTEX ? "vertex" : "pixel", log);
-        glDeleteShader(shader);
-        return false;
-    }
-    *out = shader;
-    return true;
-}
-
-GLuint GlBackend::variant(GLuint base, const D3D9ShaderInfo& info, uint32_t code) {
-    if (code == 0)
-        return base;
-    auto key = std::make_pair(base, code);
-    auto found = variants_.find(key);
-    if (found != variants_.end())
-        return found->second;
-    GLuint name = 0;
-    compile(info, code, &name);
-    variants_.emplace(key, name);
-    return name;
-}
-
-void GlBackend::forgetShader(GLuint name, bool vertex) {
-    for (auto v = variants_.lower_bound({name, 0});
-         v != variants_.end() && v->first.first == name;) {
-        GLuint other = v->second;
-        v = variants_.erase(v);
-        if (other)
-            forgetShader(other, vertex);
-    }
-    for (auto it = programs_.begin(); it != programs_.end();) {
-        if ((vertex ? it->first.first : it->first.second) == name) {
-            glDeleteProgram(it->second.name);
-            it = programs_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    if (name)
-        glDeleteShader(name);
-}
-
-// A uniform of the program fed from `registers` registers a stage has, or
-// nothing, with one line saying why, when its GL type or its range cannot
-// be fed from them.
-bool makeLeaf(GLuint program, const std::string& name, uint16_t regIndex, uint16_t elements,
-              uint16_t regsPerElement, int registers, Leaf* out) {
-    GLint location = glGetUniformLocation(program, name.c_str());
-    if (location < 0)
-        return false;  // the compiler found it unused
-    const char* names[1] = {name.c_str()};
-    GLuint index = GL_INVALID_INDEX;
-    glGetUniformIndices(program, 1, names, &index);
-    GLint type = 0;
-    if (index != GL_INVALID_INDEX)
-        glGetActiveUniformsiv(program, 1, &index, GL_UNIFORM_TYPE, &type);
-    const Shape shape = shapeOf(GLenum(type));
-    if (shape.base == Base::None) {
-        std::fprintf(stderr, "d3d9: uniform %s of GL type 0x%x is not fed from the registers\n",
-                     name.c_str(), unsigned(type));
-        return false;
-    }
-    const uint16_t per = std::max<uint16_t>(regsPerElement, 1);
-    if (per < shape.columns || regIndex + size_t(per) * elements > size_t(registers)) {
-        std::fprintf(stderr,
-                     "d3d9: uniform %s (registers %u, %u x %u) does not fit the register file\n",
-                     name.c_str(), regIndex, elements, per);
-        return false;
-    }
-    *out = {location, GLenum(type), regIndex, elements, per};
-    return true;
-}
-
-// The uniform leaves of one constant: basic types directly, struct members
-// by "name[i].member" (or "name.member"), under the stage's uniform names.
-void addLeaves(GLuint program, const D3D9ShaderInfo& info, const D3D9ShaderConstant& c,
-               std::vector<Leaf>* out) {
-    if (c.regCount == 0)
-        return;
-    const bool vertex = info.stage == D3D9_STAGE_VERTEX;
-    const int registers = vertex ? kVertexConstants : kPixelConstants;
-    const std::string name = stageUniformName(c.name, info.stage);
-    Leaf leaf;
-    if (c.regSet == D3D9REG_SAMPLER) {
-        GLint loc = glGetUniformLocation(program, name.c_str());
-        if (loc < 0)
-            return;
-        GLint units[kSamplerSlots];
-        GLsizei n = std::min<GLsizei>(c.type.elements, kSamplerSlots);
-        for (GLsizei e = 0; e < n; ++e)
-            units[e] = (vertex ? D3D9_SAMPLER_STAGES : 0) + c.regIndex + e;
-        glUseProgram(program);
-        glUniform1iv(loc, n, units);
-        return;
-    }
-    if (c.type.cls != D3D9PC_STRUCT) {
-        if (makeLeaf(program, name, c.regIndex, c.type.elements, c.type.regsPerElement, registers,
-                     &leaf))
-            out->push_back(leaf);
-        return;
-    }
-    // A member named like a uniform of the stage was renamed with it.
-    auto memberName = [&](const std::string& member) {
-        for (const D3D9ShaderConstant& other : info.constants)
-            if (other.name == member)
-                return stageUniformName(member, info.stage);
-        return member;
-    };
-    for (int e = 0; e < c.type.elements; ++e) {
-        for (const D3D9ShaderMember& m : c.type.members) {
-            if (!m.used)
-                continue;
-            if (m.type.cls == D3D9PC_STRUCT) {
-                std::fprintf(stderr, "d3d9: nested struct member %s.%s is not fed\n",
-                             c.name.c_str(), m.name.c_str());
-                continue;
-            }
-            std::string member = memberName(m.name);
-            std::string path = name + "[" + std::to_string(e) + "]." + member;
-            if (c.type.elements == 1 && glGetUniformLocation(program, path.c_str()) < 0)
-                path = name + "." + member;
-            uint16_t reg = uint16_t(c.regIndex + e * c.type.regsPerElement + m.regOffset);
-            if (makeLeaf(program, path, reg, m.type.elements, m.type.regsPerElement, registers,
-                         &leaf))
-                out->push_back(leaf);
-        }
-    }
-}
-
-Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
-                            const D3D9ShaderInfo* psInfo) {
-    auto key = std::make_pair(vs, ps);
-    auto found = programs_.find(key);
-    if (found != programs_.end())
-        return found->second;
-    Program& p = programs_[key];
-    p.name = glCreateProgram();
-    glAttachShader(p.name, vs);
-    glAttachShader(p.name, ps);
-    glLinkProgram(p.name);
-    GLint ok = 0;
-    glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[4096];
-        glGetProgramInfoLog(p.name, sizeof log, nullptr, log);
-        std::fprintf(stderr, "d3d9: shader pair does not link:\n%s\n", log);
-        return p;
-    }
-    p.ok = true;
-    for (const D3D9ShaderConstant& c : vsInfo->constants)
-        addLeaves(p.name, *vsInfo, c, &p.vsLeaves);
-    for (const D3D9ShaderConstant& c : psInfo->constants)
-        addLeaves(p.name, *psInfo, c, &p.psLeaves);
-    p.pixelOffset = glGetUniformLocation(p.name, "_q_pixelOffset");
-    p.alphaFunc = glGetUniformLocation(p.name, "_q_alphaFunc");
-    p.alphaRef = glGetUniformLocation(p.name, "_q_alphaRef");
-    p.viewport = glGetUniformLocation(p.name, "d3d9_Viewport");
-    p.preTransformed = glGetUniformLocation(p.name, "u_PreTransformed");
-    p.stageColor = glGetUniformLocation(p.name, "u_StageColor");
-    p.stageAlpha = glGetUniformLocation(p.name, "u_StageAlpha");
-    if (ps == fixedPs_) {
-        glUseProgram(p.name);
-        glUniform1i(glGetUniformLocation(p.name, "s_Stage0"), 0);
-        glUniform1i(glGetUniformLocation(p.name, "s_Stage1"), 1);
-    }
-    return p;
-}
-
-// Register i of a matrix holds its column i; a vector takes the first
-// components of its register. Ranges were checked when the program linked.
-void GlBackend::uploadLeaves(const std::vector<Leaf>& leaves, const std::vector<float>& regs) {
-    for (const Leaf& leaf : leaves) {
-        const Shape shape = shapeOf(leaf.glType);
-        const float* r = &regs[size_t(leaf.regIndex) * 4];
-        const size_t values = size_t(leaf.elements) * shape.columns * shape.components;
-        if (shape.base == Base::Float) {
-            packed_.resize(values);
-            float* out = packed_.data();
-            for (int e = 0; e < leaf.elements; ++e)
-                for (int c = 0; c < shape.columns; ++c)
-                    for (int k = 0; k < shape.components; ++k)
-                        *out++ = r[(size_t(e) * leaf.regsPerElement + c) * 4 + k];
-            const float* v = packed_.data();
-            switch (leaf.glType) {
-                case GL_FLOAT: glUniform1fv(leaf.location, leaf.elements, v); break;
-                case GL_FLOAT_VEC2: glUniform2fv(leaf.location, leaf.elements, v); break;
-                case GL_FLOAT_VEC3: glUniform3fv(leaf.location, leaf.elements, v); break;
-                case GL_FLOAT_VEC4: glUniform4fv(leaf.location, leaf.elements, v); break;
-                case GL_FLOAT_MAT2:
-                    glUniformMatrix2fv(leaf.location, leaf.elements, GL_FALSE, v);
-                    break;
-                case GL_FLOAT_MAT3:
-                    glUniformMatrix3fv(leaf.location, leaf.elements, GL_FALSE, v);
-                    break;
-                default: glUniformMatrix4fv(leaf.location, leaf.elements, GL_FALSE, v); break;
-            }
-            continue;
-        }
-        // Integer and boolean uniforms: the register's values truncated.
-        integers_.resize(values);
-        for (int e = 0; e < leaf.elements; ++e)
-            for (int k = 0; k < shape.components; ++k)
-                integers_[size_t(e) * shape.components + k] =
-                    GLint(r[size_t(e) * leaf.regsPerElement * 4 + k]);
-        const GLint* v = integers_.data();
-        const GLuint* u = reinterpret_cast<const GLuint*>(v);
-        switch (shape.base == Base::Uint ? -shape.components : shape.components) {
-            case 1: glUniform1iv(leaf.location, leaf.elements, v); break;
-            case 2: glUniform2iv(leaf.location, leaf.elements, v); break;
-            case 3: glUniform3iv(leaf.location, leaf.elements, v); break;
-            case 4: glUniform4iv(leaf.location, leaf.elements, v); break;
-            case -1: glUniform1uiv(leaf.location, leaf.elements, u); break;
-            case -2: glUniform2uiv(leaf.location, leaf.elements, u); break;
-            case -3: glUniform3uiv(leaf.location, leaf.elements, u); break;
-            default: glUniform4uiv(leaf.location, leaf.elements, u); break;
-        }
-    }
 }
 
 void GlBackend::applySampler(Device& device, int slot) {
@@ -819,38 +423,6 @@ void GlBackend::applySampler(Device& device, int slot) {
     }
 }
 
-GLuint surfaceTexture(const Surface* s, GLint* level) {
-    *level = 0;
-    if (!s)
-        return 0;
-    if (s->parent) {
-        *level = GLint(s->level);
-        return s->parent->backendName;
-    }
-    return s->backendName;
-}
-
-void GlBackend::bindTargets(Device& device) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    if (boundTargets_ == device.targetGeneration)
-        return;
-    boundTargets_ = device.targetGeneration;
-    GLenum buffers[4];
-    for (int i = 0; i < 4; ++i) {
-        GLint level;
-        GLuint name = surfaceTexture(device.renderTargets[i], &level);
-        glNamedFramebufferTexture(fbo_, GL_COLOR_ATTACHMENT0 + i, name, level);
-        buffers[i] = name ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
-    }
-    glNamedFramebufferDrawBuffers(fbo_, 4, buffers);
-    GLint level;
-    GLuint depth = surfaceTexture(device.depthStencil, &level);
-    bool d16 = device.depthStencil && device.depthStencil->format == D3DFMT_D16;
-    glNamedFramebufferTexture(fbo_, GL_DEPTH_STENCIL_ATTACHMENT, d16 ? 0 : depth, 0);
-    if (d16)
-        glNamedFramebufferTexture(fbo_, GL_DEPTH_ATTACHMENT, depth, 0);
-}
-
 void GlBackend::clear(Device& device, DWORD count, const D3DRECT* rects, DWORD flags,
                       D3DCOLOR color, float z, DWORD stencil) {
     bindTargets(device);
@@ -865,9 +437,9 @@ void GlBackend::clear(Device& device, DWORD count, const D3DRECT* rects, DWORD f
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET)
         mask |= GL_COLOR_BUFFER_BIT;
-    if (flags & D3DCLEAR_ZBUFFER)
+    if ((flags & D3DCLEAR_ZBUFFER) && depthBound_)
         mask |= GL_DEPTH_BUFFER_BIT;
-    if (flags & D3DCLEAR_STENCIL)
+    if ((flags & D3DCLEAR_STENCIL) && depthBound_)
         mask |= GL_STENCIL_BUFFER_BIT;
     // A clear covers the viewport, and within it the given rectangles; with
     // the scissor test on, only what lies inside the scissor rectangle too.
@@ -886,22 +458,25 @@ void GlBackend::clear(Device& device, DWORD count, const D3DRECT* rects, DWORD f
         LONG x2 = std::min(r.x2, area.x2), y2 = std::min(r.y2, area.y2);
         if (x2 <= x1 || y2 <= y1)
             continue;
-        glScissor(x1, y1, x2 - x1, y2 - y1);
+        GLint box[4];
+        toWindow(x1, y1, x2, y2, box);
+        glScissor(box[0], box[1], box[2], box[3]);
         glClear(mask);
     }
 }
 
-void GlBackend::draw(Device& device, const DrawCall& call) {
+void GlBackend::applyStates(Device& device, const DrawCall& call) {
     const auto& rs = device.renderStates;
-    bindTargets(device);
     const D3DVIEWPORT9& v = device.viewport;
-    glViewport(GLint(v.X), GLint(v.Y), GLsizei(v.Width), GLsizei(v.Height));
+    GLint box[4];
+    toWindow(LONG(v.X), LONG(v.Y), LONG(v.X + v.Width), LONG(v.Y + v.Height), box);
+    glViewport(box[0], box[1], box[2], box[3]);
     glDepthRangef(v.MinZ, v.MaxZ);
     if (rs[D3DRS_SCISSORTESTENABLE]) {
         glEnable(GL_SCISSOR_TEST);
         const RECT& s = device.scissor;
-        glScissor(s.left, s.top, std::max<LONG>(0, s.right - s.left),
-                  std::max<LONG>(0, s.bottom - s.top));
+        toWindow(s.left, s.top, s.right, s.bottom, box);
+        glScissor(box[0], box[1], box[2], box[3]);
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
@@ -909,8 +484,9 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
     // the counter-clockwise ones. GL decides facing from normalized device
     // coordinates (the upper-left origin flips the area's sign back), where
     // a clockwise screen winding is clockwise too: GL's back faces with
-    // glFrontFace (GL_CCW).
-    glFrontFace(GL_CCW);
+    // glFrontFace (GL_CCW). On the window the appended code turns the
+    // picture over, and with it every winding.
+    glFrontFace(onWindow_ ? GL_CW : GL_CCW);
     if (rs[D3DRS_CULLMODE] == D3DCULL_CW) {
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
@@ -923,15 +499,14 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
     glPolygonMode(GL_FRONT_AND_BACK, rs[D3DRS_FILLMODE] == D3DFILL_POINT       ? GL_POINT
                                      : rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
                                                                                : GL_FILL);
-    bool hasDepth = device.depthStencil != nullptr;
-    if (hasDepth && rs[D3DRS_ZENABLE]) {
+    if (depthBound_ && rs[D3DRS_ZENABLE]) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(compareFunc(rs[D3DRS_ZFUNC]));
         glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
     } else {
         glDisable(GL_DEPTH_TEST);
     }
-    if (hasDepth && rs[D3DRS_STENCILENABLE]) {
+    if (depthBound_ && rs[D3DRS_STENCILENABLE]) {
         glEnable(GL_STENCIL_TEST);
         glStencilFunc(compareFunc(rs[D3DRS_STENCILFUNC]), GLint(rs[D3DRS_STENCILREF]),
                       rs[D3DRS_STENCILMASK]);
@@ -962,20 +537,87 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
     DWORD cw = rs[D3DRS_COLORWRITEENABLE];
     glColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE,
                 cw & 4 ? GL_TRUE : GL_FALSE, cw & 8 ? GL_TRUE : GL_FALSE);
+    (void)call;
+}
+
+void GlBackend::bindTextures(Device& device) {
+    for (int slot = 0; slot < kSamplerSlots; ++slot) {
+        Texture* t = device.textures[slot];
+        glBindTextureUnit(GLuint(slot), t ? t->backendName : 0);
+        if (t) {
+            applySampler(device, slot);
+            glBindSampler(GLuint(slot), samplers_[slot]);
+        }
+    }
+}
+
+void GlBackend::bindStreams(Device& device, const DrawCall& call) {
+    Declaration& decl = *device.declaration;
+    GLuint vao = decl.backendName;
+    glBindVertexArray(vao);
+    if (!call.upData) {
+        for (const D3DVERTEXELEMENT9& e : decl.elements) {
+            const Stream& s = device.streams[e.Stream];
+            glVertexArrayVertexBuffer(vao, e.Stream, s.buffer ? s.buffer->data.backendName : 0,
+                                      s.offset, GLsizei(s.stride));
+        }
+        return;
+    }
+    // Appended to the ring without waiting (the bytes behind are not written
+    // again until the ring starts over in new storage).
+    const GLsizeiptr bytes = GLsizeiptr(call.upBytes);
+    if (bytes > upCapacity_ || upOffset_ + bytes > upCapacity_) {
+        upCapacity_ = std::max(upCapacity_, bytes);
+        glNamedBufferData(upBuffer_, upCapacity_, nullptr, GL_STREAM_DRAW);
+        upOffset_ = 0;
+    }
+    void* to = glMapNamedBufferRange(
+        upBuffer_, upOffset_, bytes,
+        GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (to) {
+        std::memcpy(to, call.upData, size_t(bytes));
+        glUnmapNamedBuffer(upBuffer_);
+    }
+    glVertexArrayVertexBuffer(vao, 0, upBuffer_, upOffset_, GLsizei(call.upStride));
+    upOffset_ += (bytes + 15) & ~GLsizeiptr(15);
+}
+
+void GlBackend::draw(Device& device, const DrawCall& call) {
+    const auto& rs = device.renderStates;
+    bindTargets(device);
+    applyStates(device, call);
 
     // Programs: a bound vertex shader always runs; without one the fixed
-    // stage maps the positions; without a pixel shader the texture stages apply.
-    GLuint vs = device.vertexShader ? device.vertexShader->backendName : fixedVs_;
-    GLuint ps = device.pixelShader ? device.pixelShader->backendName : fixedPs_;
-    const D3D9ShaderInfo* vsInfo = device.vertexShader ? &device.vertexShader->info : &fixedVsInfo_;
-    const D3D9ShaderInfo* psInfo = device.pixelShader ? &device.pixelShader->info : &fixedPsInfo_;
-    vs = variant(vs, *vsInfo, device.declaration->dec3nMask);
+    // stage maps the positions; without a pixel shader the stand-in made for
+    // the texture-stage states in use applies.
+    const Declaration& decl = *device.declaration;
+    const Fixed* fixedVs = device.vertexShader
+                               ? nullptr
+                               : &fixedShader(D3D9_STAGE_VERTEX, decl.pretransformed ? 1 : 0);
+    GLuint vs = fixedVs ? fixedVs->name : device.vertexShader->backendName;
+    const D3D9ShaderInfo* vsInfo = fixedVs ? &fixedVs->info : &device.vertexShader->info;
+    const Fixed* fixedPs = nullptr;
+    if (!device.pixelShader) {
+        const FixedKey key = fixedPixelKey(device);
+        if (!lastFixed_ || key != lastFixedKey_) {
+            lastFixed_ = &fixedShader(D3D9_STAGE_PIXEL, key);
+            lastFixedKey_ = key;
+        }
+        fixedPs = lastFixed_;
+    }
+    GLuint ps = fixedPs ? fixedPs->name : device.pixelShader->backendName;
+    const D3D9ShaderInfo* psInfo = fixedPs ? &fixedPs->info : &device.pixelShader->info;
+    vs = variant(vs, *vsInfo, decl.dec3nMask);
     // Pixel inputs are read at the tie offset only where the vertex stage
-    // moved the primitive for a tie rule: solid triangles.
+    // moved the primitive for the tie rule: solid triangles on a target
+    // whose first row is the top. On the window GL's own rule is Direct3D's.
     const bool solidTriangles = call.type >= D3DPT_TRIANGLELIST &&
                                 rs[D3DRS_FILLMODE] != D3DFILL_POINT &&
                                 rs[D3DRS_FILLMODE] != D3DFILL_WIREFRAME;
-    ps = variant(ps, *psInfo, solidTriangles ? 0 : kPlainReads);
+    const uint32_t code = onWindow_        ? kPlainReads | kWindowTarget
+                          : solidTriangles ? 0
+                                           : kPlainReads;
+    ps = variant(ps, *psInfo, code);
     if (!vs || !ps)
         return;
     Program& p = program(vs, ps, vsInfo, psInfo);
@@ -990,16 +632,21 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
         uploadLeaves(p.psLeaves, device.psConstants);
         p.psGeneration = device.psConstantGeneration;
     }
+    const D3DVIEWPORT9& v = device.viewport;
     float w = v.Width ? float(v.Width) : 1.0f, h = v.Height ? float(v.Height) : 1.0f;
-    if (p.pixelOffset >= 0) {
+    if (p.position >= 0) {
         // Direct3D's pixel centres sit on whole coordinates: half a pixel to
-        // GL's. The rasterizer decides ties on edges by GL's rule, which on a
-        // target whose first row is the top fills bottom edges instead of top
-        // ones; one step of its 1/256-pixel grid up (and left) turns every
-        // horizontal tie the Direct3D way, leaves vertical ones as they are,
-        // and keeps diagonal ones GL's, which agree.
-        const float toCentre = 1.0f - 2.0f * kTieBias;
-        glUniform2f(p.pixelOffset, toCentre / w, -toCentre / h);
+        // GL's. On a target whose first row is the top GL's tie rule fills
+        // bottom edges instead of top ones; one step of the rasterizer's grid
+        // up and left turns every horizontal tie the Direct3D way, leaves
+        // vertical ones as they are and keeps diagonal ones GL's, which agree.
+        // The window is turned over, and there GL's rule is Direct3D's.
+        if (onWindow_) {
+            glUniform3f(p.position, 1.0f / w, 1.0f / h, -1.0f);
+        } else {
+            const float toCentre = 1.0f - 2.0f * kTieBias;
+            glUniform3f(p.position, toCentre / w, -toCentre / h, 1.0f);
+        }
     }
     if (p.alphaFunc >= 0)
         glUniform1i(p.alphaFunc,
@@ -1008,52 +655,11 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
         glUniform1i(p.alphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
     if (p.viewport >= 0)
         glUniform4f(p.viewport, float(v.X), float(v.Y), w, h);
-    if (p.preTransformed >= 0)
-        glUniform1i(p.preTransformed, device.declaration->pretransformed ? 1 : 0);
-    if (p.stageColor >= 0) {
-        GLint colour[8], alpha[8];
-        for (int s = 0; s < 2; ++s) {
-            const auto& t = device.stageStates[s];
-            colour[s * 4 + 0] = GLint(t[D3DTSS_COLOROP]);
-            colour[s * 4 + 1] = GLint(t[D3DTSS_COLORARG1]);
-            colour[s * 4 + 2] = GLint(t[D3DTSS_COLORARG2]);
-            colour[s * 4 + 3] = GLint(t[D3DTSS_TEXCOORDINDEX]);
-            alpha[s * 4 + 0] = GLint(t[D3DTSS_ALPHAOP]);
-            alpha[s * 4 + 1] = GLint(t[D3DTSS_ALPHAARG1]);
-            alpha[s * 4 + 2] = GLint(t[D3DTSS_ALPHAARG2]);
-            alpha[s * 4 + 3] = device.textures[s] ? 1 : 0;
-        }
-        glUniform4iv(p.stageColor, 2, colour);
-        glUniform4iv(p.stageAlpha, 2, alpha);
-    }
-    for (int slot = 0; slot < kSamplerSlots; ++slot) {
-        Texture* t = device.textures[slot];
-        glBindTextureUnit(GLuint(slot), t ? t->backendName : 0);
-        if (t) {
-            applySampler(device, slot);
-            glBindSampler(GLuint(slot), samplers_[slot]);
-        }
-    }
-
-    Declaration& decl = *device.declaration;
-    GLuint vao = decl.backendName;
-    glBindVertexArray(vao);
-    if (call.upData) {
-        if (GLsizeiptr(call.upBytes) > upCapacity_)
-            upCapacity_ = std::max<GLsizeiptr>(call.upBytes, 65536);
-        glNamedBufferData(upBuffer_, upCapacity_, nullptr, GL_STREAM_DRAW);
-        glNamedBufferSubData(upBuffer_, 0, call.upBytes, call.upData);
-        glVertexArrayVertexBuffer(vao, 0, upBuffer_, 0, GLsizei(call.upStride));
-    } else {
-        for (const D3DVERTEXELEMENT9& e : decl.elements) {
-            const Stream& s = device.streams[e.Stream];
-            glVertexArrayVertexBuffer(vao, e.Stream, s.buffer ? s.buffer->data.backendName : 0,
-                                      s.offset, GLsizei(s.stride));
-        }
-    }
+    bindTextures(device);
+    bindStreams(device, call);
     GLenum mode = primitiveMode(call.type);
     if (call.indexed) {
-        glVertexArrayElementBuffer(vao, device.indices->data.backendName);
+        glVertexArrayElementBuffer(decl.backendName, device.indices->data.backendName);
         glDrawElementsBaseVertex(mode, GLsizei(call.vertexCount), GL_UNSIGNED_SHORT,
                                  reinterpret_cast<const void*>(uintptr_t(call.startIndex) * 2),
                                  call.baseVertex);
@@ -1061,8 +667,6 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
         glDrawArrays(mode, GLint(call.startVertex), GLsizei(call.vertexCount));
     }
 }
-
-}  // namespace
 
 std::unique_ptr<Backend> makeGlBackend() { return std::make_unique<GlBackend>(); }
 

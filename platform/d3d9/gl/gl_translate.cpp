@@ -2,8 +2,8 @@
 // text before GL compiles it. The entry point (renamed main by D3DX) runs
 // inside the layer's own main, which appends the pixel-centre offset to the
 // vertex stage and the alpha test to the pixel stage; uniforms take per-stage
-// names; pixel inputs are read where Direct3D samples them; DEC3N inputs are
-// scaled.
+// names; pixel inputs are read where Direct3D samples them; the window's
+// orientation is turned to the others'; DEC3N inputs are scaled.
 #include "platform/d3d9/gl/gl_backend.h"
 
 #include <cctype>
@@ -209,7 +209,7 @@ std::string stageUniformName(const std::string& name, D3D9ShaderStage stage) {
     return (stage == D3D9_STAGE_VERTEX ? "_q_v_" : "_q_p_") + name;
 }
 
-std::string glslForStage(const D3D9ShaderInfo& info, bool tieReads) {
+std::string glslForStage(const D3D9ShaderInfo& info, uint32_t pixelVariant) {
     const D3D9ShaderStage stage = info.stage;
     std::string body = info.glsl;
     std::string head = "#version 450 core\n";
@@ -229,19 +229,38 @@ std::string glslForStage(const D3D9ShaderInfo& info, bool tieReads) {
     // The layer's own uniform, in both stages: the viewport in pixels.
     renames += "uniform vec4 d3d9_Viewport;\n";
     if (stage == D3D9_STAGE_VERTEX) {
+        // Direct3D's pixel centres and tie rule, and the target's orientation:
+        // _q_position holds the offset (x, y, in clip units per w) and the
+        // vertical scale (-1 on the window, whose first row is the bottom).
         return head + renames + "#define main _q_user_main\n" + body +
                "\n#undef main\n"
-               "uniform vec2 _q_pixelOffset;\n"
+               "uniform vec3 _q_position;\n"
                "void main() {\n"
                "    _q_user_main();\n"
-               "    gl_Position.xy += _q_pixelOffset * gl_Position.w;\n"
+               "    gl_Position.y *= _q_position.z;\n"
+               "    gl_Position.xy += _q_position.xy * gl_Position.w;\n"
                "}\n";
     }
     std::string name = colourOutput(body);
-    char tie[64];
-    std::snprintf(tie, sizeof tie, "const vec2 _q_tieOffset = vec2(%.9g);\n", -kTieBias);
-    std::string out = head + renames + tie + "#define main _q_user_main\n" +
-                      (tieReads ? readAtTieOffset(body) : body) +
+    std::string prelude = head + renames;
+    if (pixelVariant & kWindowTarget) {
+        // On the window the first row is the bottom: fragment positions and
+        // vertical derivatives are turned to the top-left origin of every
+        // other target.
+        if (body.find("gl_FragCoord") != std::string::npos &&
+            body.find("origin_upper_left") == std::string::npos)
+            prelude += "layout(origin_upper_left) in vec4 gl_FragCoord;\n";
+        for (const char* d : {"dFdy", "dFdyFine", "dFdyCoarse"})
+            if (body.find(d) != std::string::npos)
+                prelude += std::string("#define ") + d + "(p) (-" + d + "(p))\n";
+    }
+    if (!(pixelVariant & kPlainReads)) {
+        char tie[64];
+        std::snprintf(tie, sizeof tie, "const vec2 _q_tieOffset = vec2(%.9g);\n", -kTieBias);
+        prelude += tie;
+        body = readAtTieOffset(body);
+    }
+    std::string out = prelude + "#define main _q_user_main\n" + body +
                       "\n#undef main\n"
                       "uniform int _q_alphaFunc;\n"
                       "uniform int _q_alphaRef;\n"
@@ -273,5 +292,5 @@ std::string d3d9GlslForStage(const std::string& text, int stage) {
     D3D9ShaderInfo info;
     info.glsl = text;
     info.stage = stage == 0 ? D3D9_STAGE_VERTEX : D3D9_STAGE_PIXEL;
-    return d3d9::glslForStage(info, true);
+    return d3d9::glslForStage(info, 0);
 }

@@ -12,8 +12,9 @@ namespace {
 class NullBackend final : public Backend {
 public:
     bool records() const override { return true; }
-    HRESULT open(Device&, HWND) override {
+    HRESULT open(Device& device, HWND) override {
         owner_ = std::this_thread::get_id();
+        device_ = &device;
         return D3D_OK;
     }
     void close(Device&) override {}
@@ -32,15 +33,27 @@ public:
     }
     void textureCreated(Texture&) override {}
     void textureDestroyed(Texture&) override {}
-    void textureUpload(Texture&, UINT) override {}
-    void textureReadBack(Texture&, UINT) override {}
+    // Transfers are recorded: object, level (0 for surfaces) and rectangle,
+    // or the bytes and flags of a buffer lock.
+    void textureUpload(Texture& t, UINT level, const RECT& r) override {
+        transfer("TextureUpload", t.objectId(), level, r);
+    }
+    void textureReadBack(Texture& t, UINT level, const RECT& r) override {
+        transfer("TextureReadBack", t.objectId(), level, r);
+    }
     void surfaceCreated(Surface&) override {}
     void surfaceDestroyed(Surface&) override {}
-    void surfaceReadBack(Surface&) override {}
-    void surfaceUpload(Surface&) override {}
+    void surfaceReadBack(Surface& s, const RECT& r) override {
+        transfer("SurfaceReadBack", s.objectId(), 0, r);
+    }
+    void surfaceUpload(Surface& s, const RECT& r) override {
+        transfer("SurfaceUpload", s.objectId(), 0, r);
+    }
     void bufferCreated(BufferData&) override {}
     void bufferDestroyed(BufferData&) override {}
-    void bufferUpload(BufferData&, UINT, UINT, bool) override {}
+    void bufferUpload(BufferData&, UINT offset, UINT size, DWORD flags) override {
+        device_->record("BufferUpload", {offset, size, flags});
+    }
     void declarationCreated(Declaration&) override {}
     void declarationDestroyed(Declaration&) override {}
     bool shaderCreated(VertexShader&) override { return true; }
@@ -51,7 +64,12 @@ public:
     void draw(Device&, const DrawCall&) override {}
 
 private:
+    void transfer(const char* what, uint64_t id, UINT level, const RECT& r) {
+        device_->record(what, {id, level, uint64_t(r.left), uint64_t(r.top), uint64_t(r.right),
+                               uint64_t(r.bottom)});
+    }
     std::atomic<std::thread::id> owner_{};
+    Device* device_ = nullptr;
 };
 
 }  // namespace

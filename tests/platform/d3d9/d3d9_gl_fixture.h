@@ -40,8 +40,12 @@ protected:
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
             SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-            testWindow() =
-                SDL_CreateWindow("d3d9 test", 0, 0, 64, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+            SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+            SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+            SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+            // The back buffer's size: it is the window's own framebuffer.
+            testWindow() = SDL_CreateWindow("d3d9 test", 0, 0, kSize, kSize,
+                                            SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
             ASSERT_NE(testWindow(), nullptr) << SDL_GetError();
         }
         d3d9SetWindowResolver(resolveTestWindow);

@@ -199,6 +199,81 @@ TEST_F(NullDevice, BufferLocksReadBackAtAnOffset) {
     vb->Release();
 }
 
+// Locks move only what they must: a read lock reads back its rectangle (and
+// only a render target's texels, which the device may have changed), a
+// discarding lock reads nothing, an unlock sends the locked rectangle, a
+// read-only lock sends nothing; a buffer lock sends its bytes and flags.
+TEST_F(NullDevice, LocksMoveOnlyTheirRectangleOrRange) {
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    IDirect3DTexture9* managed = texture(32, 16, 2);
+    IDirect3DSurface9* back = nullptr;
+    device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+    const uint64_t t = d3d9ObjectId(target), m = d3d9ObjectId(managed), b = d3d9ObjectId(back);
+    const RECT r = {8, 4, 24, 12};
+    struct Case {
+        IDirect3DTexture9* texture;  // or the back buffer
+        UINT level;
+        const RECT* rect;
+        DWORD flags;
+        std::vector<std::string> want;
+    } cases[] = {
+        {target, 0, &r, 0, {"TextureReadBack 1 0 8 4 24 12", "TextureUpload 1 0 8 4 24 12"}},
+        {target, 0, &r, D3DLOCK_DISCARD, {"TextureUpload 1 0 8 4 24 12"}},
+        {target, 0, nullptr, D3DLOCK_READONLY, {"TextureReadBack 1 0 0 0 64 32"}},
+        {managed, 1, nullptr, 0, {"TextureUpload 2 1 0 0 16 8"}},
+        {managed, 0, &r, D3DLOCK_READONLY, {}},
+        {nullptr, 0, &r, D3DLOCK_READONLY, {"SurfaceReadBack 3 0 8 4 24 12"}},
+        {nullptr, 0, &r, D3DLOCK_DISCARD, {"SurfaceUpload 3 0 8 4 24 12"}},
+    };
+    auto describe = [&](const D3D9Call& c) {
+        std::string line = c.method;
+        for (size_t i = 0; i < c.args.size(); ++i) {
+            uint64_t v = c.args[i];
+            if (i == 0 && c.method.find("Buffer") == std::string::npos)
+                v = v == t ? 1 : v == m ? 2 : v == b ? 3 : 0;  // objects by their place above
+            line += " " + std::to_string(v);
+        }
+        return line;
+    };
+    for (const Case& c : cases) {
+        d3d9NullClearCalls(device);
+        D3DLOCKED_RECT locked;
+        if (c.texture) {
+            ASSERT_EQ(c.texture->LockRect(c.level, &locked, c.rect, c.flags), D3D_OK);
+            c.texture->UnlockRect(c.level);
+        } else {
+            ASSERT_EQ(back->LockRect(&locked, c.rect, c.flags), D3D_OK);
+            back->UnlockRect();
+        }
+        std::vector<std::string> got;
+        for (const D3D9Call& call : d3d9NullCalls(device))
+            got.push_back(describe(call));
+        EXPECT_EQ(got, c.want) << "flags " << c.flags;
+    }
+    IDirect3DVertexBuffer9* vb = nullptr;
+    ASSERT_EQ(device->CreateVertexBuffer(256, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                         D3DPOOL_DEFAULT, &vb, nullptr),
+              D3D_OK);
+    void* data = nullptr;
+    d3d9NullClearCalls(device);
+    vb->Lock(32, 16, &data, D3DLOCK_NOOVERWRITE);
+    vb->Unlock();
+    vb->Lock(0, 0, &data, D3DLOCK_DISCARD);
+    vb->Unlock();
+    std::vector<std::string> got;
+    for (const D3D9Call& call : d3d9NullCalls(device))
+        got.push_back(describe(call));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"BufferUpload 32 16 4096", "BufferUpload 0 256 8192"}));
+    vb->Release();
+    back->Release();
+    managed->Release();
+    target->Release();
+}
+
 TEST_F(NullDevice, UserPointerDrawLeavesStreamZeroUnset) {
     IDirect3DVertexBuffer9* vb = nullptr;
     device->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &vb, nullptr);

@@ -238,6 +238,7 @@ void PixelsVS() {
                                                   scene.vertices, sizeof(Vertex)),
                           D3D_OK);
                 EXPECT_EQ(picture(readSurface(surface)), std::string("\n") + scene.picture);
+                EXPECT_EQ(d3d9BackBufferIsWindow(device), true);
             }
         }
     }
@@ -723,6 +724,145 @@ void TypesPS() {
     device->SetPixelShader(nullptr);
     shader->Release();
     table->Release();
+}
+
+// The stand-in for draws without a pixel shader, one program per
+// combination of stage states, met in turn: each combination shows its own
+// result (two stages, both coordinate sets, the alpha operations, a stage
+// without a texture, a disabled first stage).
+TEST_F(GlDevice, FixedFunctionStagesFollowTheirStates) {
+    const uint32_t tint = 0x80402010;  // texture 0, 1x1
+    const uint32_t half = 0x40808080;  // texture 1, 1x1
+    IDirect3DTexture9* first = makeTexture(1, 1, {tint});
+    IDirect3DTexture9* second = makeTexture(1, 1, {half});
+    plainStates();
+    struct Case {
+        DWORD op0, arg01, arg02, alphaOp0;
+        bool texture0;
+        DWORD op1, alphaOp1;
+        bool texture1;
+        D3DCOLOR want;
+    } cases[] = {
+        // stage 0 alone: the texture, the vertex colour, their product
+        {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, true, D3DTOP_DISABLE,
+         D3DTOP_DISABLE, false, tint},
+        {D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, true, D3DTOP_DISABLE,
+         D3DTOP_DISABLE, false, 0xFFFFFF00},
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, true, D3DTOP_DISABLE,
+         D3DTOP_DISABLE, false, 0x80402000},
+        // alpha DISABLE keeps the current (vertex) alpha
+        {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, true, D3DTOP_DISABLE,
+         D3DTOP_DISABLE, false, 0xFF402010},
+        // stage 1 modulates the current colour with its texture
+        {D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, true, D3DTOP_MODULATE,
+         D3DTOP_SELECTARG1, true, 0x40201008},
+        // stage 0 without a texture passes the vertex colour on to stage 1
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, false, D3DTOP_MODULATE,
+         D3DTOP_DISABLE, true, 0xFF808000},
+        // a disabled stage 0 ends the stages: the vertex colour
+        {D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_DISABLE, true, D3DTOP_MODULATE,
+         D3DTOP_MODULATE, true, 0xFFFFFF00},
+    };
+    for (int round = 0; round < 2; ++round) {  // the second round uses the cached programs
+        for (const Case& c : cases) {
+            device->SetTexture(0, c.texture0 ? first : nullptr);
+            device->SetTexture(1, c.texture1 ? second : nullptr);
+            device->SetTextureStageState(0, D3DTSS_COLOROP, c.op0);
+            device->SetTextureStageState(0, D3DTSS_COLORARG1, c.arg01);
+            device->SetTextureStageState(0, D3DTSS_COLORARG2, c.arg02);
+            device->SetTextureStageState(0, D3DTSS_ALPHAOP, c.alphaOp0);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG1, c.arg01);
+            device->SetTextureStageState(0, D3DTSS_ALPHAARG2, c.arg02);
+            device->SetTextureStageState(1, D3DTSS_COLOROP, c.op1);
+            device->SetTextureStageState(1, D3DTSS_ALPHAOP, c.alphaOp1);
+            device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);  // the second set
+            device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+            struct V {
+                float x, y, z, rhw;
+                D3DCOLOR colour;
+                float u0, v0, u1, v1;
+            } v[4] = {{0, 0, 0, 1, 0xFFFFFF00, 0.5f, 0.5f, 0.5f, 0.5f},
+                      {16, 0, 0, 1, 0xFFFFFF00, 0.5f, 0.5f, 0.5f, 0.5f},
+                      {0, 16, 0, 1, 0xFFFFFF00, 0.5f, 0.5f, 0.5f, 0.5f},
+                      {16, 16, 0, 1, 0xFFFFFF00, 0.5f, 0.5f, 0.5f, 0.5f}};
+            device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2);
+            ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(V)), D3D_OK);
+            EXPECT_TRUE(closeTo(readTarget()[5 * kSize + 5], c.want, 1))
+                << "case " << (&c - cases) << " round " << round;
+        }
+    }
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    first->Release();
+    second->Release();
+}
+
+// The back buffer is the window's own framebuffer: a lock reads its
+// rectangle the right way up and an unlock writes it back the same way.
+// A back buffer of another size than the window is a texture instead,
+// scaled into the window at Present, and reads back as well.
+TEST_F(GlDevice, BackBufferLocksOnTheWindowAndOnATexture) {
+    for (UINT size : {kSize, kSize / 2}) {
+        SCOPED_TRACE(size == kSize ? "the window" : "a texture");
+        D3DPRESENT_PARAMETERS p = params;
+        p.BackBufferWidth = p.BackBufferHeight = size;
+        ASSERT_EQ(device->Reset(&p), D3D_OK);
+        const D3DRECT top = {0, 0, LONG(size), 2}, left = {0, 0, 1, LONG(size)};
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        device->Clear(1, &top, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+        device->Clear(1, &left, D3DCLEAR_TARGET, kGreen, 1.0f, 0);
+        EXPECT_EQ(d3d9BackBufferIsWindow(device), size == kSize);
+        IDirect3DSurface9* back = nullptr;
+        device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        const RECT corner = {0, 1, 3, 4};  // rows 1-3, columns 0-2
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(back->LockRect(&locked, &corner, 0), D3D_OK);
+        auto row = [&](int y) {
+            return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) +
+                                               y * locked.Pitch);
+        };
+        EXPECT_EQ(row(0)[0], kGreen);
+        EXPECT_EQ(row(0)[1], kRed);
+        EXPECT_EQ(row(1)[1], kBlack);
+        row(2)[2] = kBlue;  // pixel (2, 3)
+        back->UnlockRect();
+        std::vector<uint32_t> px = readSurface(back);
+        EXPECT_EQ(px[3 * size + 2], kBlue);
+        EXPECT_EQ(px[2 * size + 2], kBlack);
+        EXPECT_EQ(px[1 * size + 5], kRed);
+        EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        back->Release();
+    }
+}
+
+// An unlock sends only the locked rectangle: what the device drew around it
+// stays, although a discarding lock never read it back.
+TEST_F(GlDevice, RenderTargetUnlockSendsOnlyTheLockedRectangle) {
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, &target, nullptr),
+              D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    target->GetSurfaceLevel(0, &surface);
+    device->GetRenderTarget(0, &back);
+    device->SetRenderTarget(0, surface);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kRed, 1.0f, 0);
+    device->SetRenderTarget(0, back);
+    D3DLOCKED_RECT locked;
+    const RECT r = {2, 2, 4, 3};
+    ASSERT_EQ(target->LockRect(0, &locked, &r, D3DLOCK_DISCARD), D3D_OK);
+    static_cast<uint32_t*>(locked.pBits)[0] = kBlue;
+    static_cast<uint32_t*>(locked.pBits)[1] = kGreen;
+    target->UnlockRect(0);
+    std::vector<uint32_t> px = readSurface(surface);
+    EXPECT_EQ(px[2 * 8 + 2], kBlue);
+    EXPECT_EQ(px[2 * 8 + 3], kGreen);
+    EXPECT_EQ(px[2 * 8 + 4], kRed);
+    EXPECT_EQ(px[0], kRed);
+    surface->Release();
+    back->Release();
+    target->Release();
 }
 
 TEST_F(GlDevice, ContextHandsOverBetweenThreads) {

@@ -69,7 +69,7 @@ struct StopWatch {
 void drawStartUp(StopWatch& stop, CRITICAL_SECTION* deviceLock) {
     while (!stop.requested()) {
         if (deviceWanted.load() || !kyLockTryEnter(deviceLock)) {
-            Sleep(0);
+            Sleep(1);  // as the passes wait: without spinning
             continue;
         }
         IDirect3DDevice9* device = zuGetDevice();
@@ -156,13 +156,17 @@ DWORD gsDrawThreadMain(KY_THREAD* thread) {
     CRITICAL_SECTION* deviceLock = kyDeviceGetLock();
     drawStartUp(stop, deviceLock);
     while (!stop.requested()) {
-        // The main thread is taking the device: give the context up and spin
-        // without touching the device until it is handed back.
+        // The main thread is taking the device: give the context up and wait,
+        // without touching the device, until it is handed back. The pass only
+        // tries the lock; while it is held the thread sleeps in 1 ms steps
+        // instead of spinning, and still sees a stop request.
         if (deviceWanted.load()) {
             drawRelease(zuGetDevice());
+            Sleep(1);
             continue;
         }
         if (!kyLockTryEnter(deviceLock)) {
+            Sleep(1);
             continue;
         }
         IDirect3DDevice9* device = zuGetDevice();

@@ -19,8 +19,12 @@ int systemReady = 0;
 
 const KY_CLOCK_SOURCE* clockSource = nullptr;
 
+// A clock source without a counter keeps the performance counter (and the
+// real waits) and only sets the display rate.
+bool scriptedCounter() { return clockSource != nullptr && clockSource->readCounter != nullptr; }
+
 int64_t readCounter() {
-    if (clockSource != nullptr)
+    if (scriptedCounter())
         return clockSource->readCounter();
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
@@ -28,7 +32,7 @@ int64_t readCounter() {
 }
 
 float counterFrequency() {
-    if (clockSource != nullptr)
+    if (scriptedCounter())
         return static_cast<float>(clockSource->frequency);
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
@@ -63,6 +67,36 @@ int64_t lockedDeadline(KY_TIMER* timer) {
     int64_t deadline = timer->deadline;
     kyLockLeave(&timer->lock);
     return deadline;
+}
+
+// The last stretch before a point is spent yielding and reading the counter,
+// so the point is kept to microseconds whatever a timed wait's own lateness.
+constexpr int64_t kFinalStretchMicroseconds = 200;
+
+// Waits until the counter reaches `until`, or until `event` (when given) is
+// signalled, which it consumes: 1 for the event, 0 for the time. Sleeps (or
+// waits on the event) up to shortly before the point instead of spinning.
+int waitUntil(HANDLE event, int64_t until) {
+    if (clockSource != nullptr && clockSource->waitUntil != nullptr)
+        return clockSource->waitUntil(event, until);
+    const bool scripted = scriptedCounter();
+    const int64_t stretch =
+        scripted ? 0 : static_cast<int64_t>(counterFrequency() * 1e-6 * kFinalStretchMicroseconds);
+    for (;;) {
+        if (event != nullptr && WaitForSingleObject(event, 0) == WAIT_OBJECT_0)
+            return 1;
+        const int64_t now = readCounter();
+        if (now >= until)
+            return 0;
+        if (until - now <= stretch || scripted) {
+            Sleep(0);
+        } else if (event != nullptr) {
+            if (win32WaitUntil(event, until - stretch) == WAIT_OBJECT_0)
+                return 1;
+        } else {
+            win32SleepUntil(until - stretch);
+        }
+    }
 }
 
 // The caller's record, or a new aligned one when there is none; zeroed, with
@@ -231,8 +265,7 @@ void kyTimerWait(KY_TIMER* timer) {
     skipMissedPeriods(timer, readCounter());
     int64_t deadline = timer->deadline;
     kyLockLeave(&timer->lock);
-    while (readCounter() < deadline)
-        Sleep(0);
+    waitUntil(nullptr, deadline);
 }
 
 void kyFrameWait(KY_TIMER* timer) {
@@ -258,17 +291,19 @@ void kyFrameWait(KY_TIMER* timer) {
     kyLockEnter(&timer->lock);
     skipMissedPeriods(timer, now);
     int64_t early = timer->deadline - (timer->period >> 2);
-    // Busy wait holding the lock: a present in this time waits to restart the period.
-    while (now < early)
-        now = readCounter();
+    // Holding the lock to three quarters of the period: a present in this
+    // time waits to restart the period. The span is pure time, slept.
+    if (now < early)
+        waitUntil(nullptr, early);
     kyLockLeave(&timer->lock);
     kyTimerPoll(timer);  // a present before three quarters of the period does not count
 
+    // The present's signal or the deadline, whichever comes first; a period
+    // set again without a signal moves the deadline the wait keeps to.
     for (;;) {
-        now = readCounter();
-        if (kyTimerPoll(timer))
+        if (waitUntil(timer->event, lockedDeadline(timer)))
             return;
-        if (now >= lockedDeadline(timer))
+        if (readCounter() >= lockedDeadline(timer))
             return;
     }
 }

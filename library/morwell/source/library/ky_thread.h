@@ -81,10 +81,15 @@ extern std::atomic<DWORD> kyDrawThreadId;
 extern KY_TIMER kyFrameTimer;
 
 // Test seam: the counter and the display rate the timers and the frame wait
-// read. Null restores the performance counter and the current display mode.
+// read. Null restores the performance counter and the current display mode;
+// a source without a counter sets the display rate alone.
 struct KY_CLOCK_SOURCE {
-    int64_t (*readCounter)();  // counter ticks
+    int64_t (*readCounter)();  // counter ticks, or null
     int64_t frequency;         // ticks per second
     int (*displayRate)();      // Hz; 0 counts as 60
+    // Lets time pass until the counter reaches `until` or `event` (when not
+    // null) is signalled, consuming the signal: 1 for the event. Null: the
+    // waits read the counter in a loop.
+    int (*waitUntil)(HANDLE event, int64_t until);
 };
 void kyThreadSetClockSource(const KY_CLOCK_SOURCE* source);
