@@ -10,6 +10,7 @@
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_model.h"
 #include "library/morwell/source/library/ky_thread.h"
+#include "library/zu/zu_matmotion.h"
 #include "library/zu/zu_object.h"
 
 namespace {
@@ -29,6 +30,48 @@ void releaseInstance(void* block) {
     auto* inst = static_cast<KY_MOTION_INST*>(block);
     kyHeapFree(inst->materialCopy);
     kyHeapFree(inst);
+}
+
+void releaseHeapBlock(void* block) { kyHeapFree(block); }
+
+// A work copy of at least `size` bytes laid out from the object's materials
+// for the current slot's motion; a copy too small is replaced (the old one
+// freed once no list drawn later can use it).
+void makeWorkCopy(KY_MOTION_INST* inst, size_t size) {
+    const ZUS_MOTION* motion = kyMotionGetMaterial(inst);
+    size = std::max(size, zuCalcObjectMaterialCopySize(inst->object, motion));
+    if (inst->materialCopy == nullptr || size > static_cast<size_t>(inst->materialCopySize)) {
+        kyDrawFreeLater(inst->materialCopy, releaseHeapBlock);
+        inst->materialCopy = static_cast<ZUS_OBJECT*>(kyHeapAlloc(size, KY_HEAP_MODE_LOW));
+        inst->materialCopySize = inst->materialCopy != nullptr ? static_cast<int32_t>(size) : 0;
+        if (inst->materialCopy == nullptr) {
+            std::fprintf(stderr, "kyMotion: no heap room for a material copy\n");
+            return;
+        }
+    }
+    zuCopyObjectMaterials(inst->materialCopy, inst->object, motion);
+}
+
+// A new binding: the old copy goes, the slot becomes current at frame 0.
+void bindMaterial(KY_MOTION_INST* inst, int slot, size_t size) {
+    kyDrawFreeLater(inst->materialCopy, releaseHeapBlock);
+    inst->materialCopy = nullptr;
+    inst->materialCopySize = 0;
+    inst->materialFrame = 0.0f;
+    inst->materialSlot = slot;
+    makeWorkCopy(inst, size);
+}
+
+bool materialSlotValid(const KY_MOTION_INST* inst, int slot, const char* caller) {
+    if (inst == nullptr) {
+        return false;
+    }
+    if (slot < 0 || slot >= inst->materialCapacity) {
+        std::fprintf(stderr, "%s: slot %d is outside the material table (%d)\n", caller, slot,
+                     inst->materialCapacity);
+        return false;
+    }
+    return true;
 }
 
 void reportBadId(int32_t motionId) {
@@ -288,6 +331,101 @@ float kyMotionGetEndFrame(const KY_MOTION_INST* inst, int32_t motionId) {
 void kyMotionGetFrameRange(const KY_MOTION_INST* inst, int32_t motionId, float* start, float* end) {
     *start = kyMotionGetStartFrame(inst, motionId);
     *end = kyMotionGetEndFrame(inst, motionId);
+}
+
+// ---- material motions ----
+
+int kyMotionAttachMaterialFile(KY_MOTION_INST* inst, int slot, void* file, size_t size) {
+    if (!materialSlotValid(inst, slot, "kyMotionAttachMaterialFile")) {
+        return 0;
+    }
+    int dropped = 0;
+    const int count = collectInto(inst->materialMotions + slot, inst->materialCapacity - slot, file,
+                                  size, &dropped);
+    reportDropped("kyMotionAttachMaterialFile", dropped);
+    bindMaterial(inst, slot, 0);
+    return count;
+}
+
+int kyMotionAttachMaterialArchive(KY_MOTION_INST* inst, int firstSlot, void* archive) {
+    if (!materialSlotValid(inst, firstSlot, "kyMotionAttachMaterialArchive")) {
+        return 0;
+    }
+    // One material motion per member: member i from slot first + i on.
+    int dropped = 0;
+    int count = 0;
+    size_t largest = 0;
+    const int members = memberCount(archive);
+    for (int i = 0; i < members; ++i) {
+        const int slot = firstSlot + i;
+        KY_ARC_ENTRY* entry = nullptr;
+        void* data = kyArcGetByIndex(archive, i, &entry);
+        if (data == nullptr) {
+            continue;
+        }
+        if (slot >= inst->materialCapacity) {
+            ++dropped;
+            continue;
+        }
+        const int listed = collectInto(inst->materialMotions + slot, inst->materialCapacity - slot,
+                                       data, entry->size, &dropped);
+        if (listed > 0) {
+            ++count;
+            largest = std::max(
+                largest, zuCalcObjectMaterialCopySize(inst->object, inst->materialMotions[slot]));
+        }
+    }
+    reportDropped("kyMotionAttachMaterialArchive", dropped);
+    bindMaterial(inst, firstSlot, largest);
+    return count;
+}
+
+void kyMotionSelectMaterial(KY_MOTION_INST* inst, int slot) {
+    if (!materialSlotValid(inst, slot, "kyMotionSelectMaterial")) {
+        return;
+    }
+    inst->materialFrame = 0.0f;
+    inst->materialSlot = slot;
+    if (inst->materialCopy != nullptr) {
+        makeWorkCopy(inst, 0);
+    }
+}
+
+void kyMotionSetMaterialFrame(KY_MOTION_INST* inst, float frame) {
+    if (inst != nullptr) {
+        inst->materialFrame = frame;
+    }
+}
+
+ZUS_MOTION* kyMotionGetMaterial(const KY_MOTION_INST* inst) {
+    if (inst == nullptr || inst->materialSlot < 0 || inst->materialSlot >= inst->materialCapacity) {
+        return nullptr;
+    }
+    return inst->materialMotions[inst->materialSlot];
+}
+
+void kyMotionApplyMaterial(KY_MOTION_INST* inst) {
+    if (inst == nullptr || inst->materialCopy == nullptr || !kyIsDrawThread(0)) {
+        return;
+    }
+    if (const ZUS_MOTION* motion = kyMotionGetMaterial(inst)) {
+        zuApplyMaterialMotion(inst->materialCopy, inst->object, motion, inst->materialFrame);
+    }
+}
+
+float kyMotionGetMaterialStartFrame(const KY_MOTION_INST* inst) {
+    const ZUS_MOTION* motion = kyMotionGetMaterial(inst);
+    return motion != nullptr ? motion->start : 0.0f;
+}
+
+float kyMotionGetMaterialEndFrame(const KY_MOTION_INST* inst) {
+    const ZUS_MOTION* motion = kyMotionGetMaterial(inst);
+    return motion != nullptr ? motion->end : 0.0f;
+}
+
+void kyMotionGetMaterialFrameRange(const KY_MOTION_INST* inst, float* start, float* end) {
+    *start = kyMotionGetMaterialStartFrame(inst);
+    *end = kyMotionGetMaterialEndFrame(inst);
 }
 
 // ---- matrix stacks ----

@@ -1,0 +1,310 @@
+// Primitive and effect draw commands, their deferred forms, and the 2D canvas.
+#include <cstring>
+
+#include "library/morwell/source/library/ky_drawcmd.h"
+#include "library/morwell/source/library/ky_drawcmd_internal.h"
+#include "library/morwell/source/library/ky_effobj.h"
+#include "library/morwell/source/library/ky_motion.h"
+#include "library/zu/zu_prim.h"
+
+namespace {
+
+// The 2D canvas transform: the 1280 x 720 canvas is the 2D primitive space.
+constexpr float kCanvasScaleX = 1.0f;
+constexpr float kCanvasScaleY = 1.0f;
+constexpr float kCanvasOffsetX = 0.0f;
+constexpr float kCanvasOffsetY = 0.0f;
+
+// Alpha test and depth compare of primitive records (GL-style codes).
+constexpr uint32_t kAlphaGreater = 0x204;
+constexpr uint32_t kAlphaReference = 128;
+constexpr uint32_t kDepthLessEqual = 0x203;
+
+struct EffectParam {
+    KY_DRAW_EFFECT record;
+    alignas(16) ZUS_MATRIX matrixCopy;
+};
+
+constexpr size_t k2DStride[] = {0, 12, 20};
+
+// Copies count vertices of `stride` bytes, moving the two floats at their start.
+void scaleVertices(void* out, const void* in, int count, size_t stride) {
+    auto* o = static_cast<unsigned char*>(out);
+    const auto* i = static_cast<const unsigned char*>(in);
+    for (int n = 0; n < count; ++n, o += stride, i += stride) {
+        float xy[2];
+        std::memcpy(xy, i, sizeof xy);
+        xy[0] = xy[0] * kCanvasScaleX + kCanvasOffsetX;
+        xy[1] = xy[1] * kCanvasScaleY + kCanvasOffsetY;
+        std::memmove(o, i, stride);
+        std::memcpy(o, xy, sizeof xy);
+    }
+}
+
+// A scaled copy of `count` vertices in the draw scratch, or null.
+void* scaledCopy(const void* vertices, int count, size_t stride) {
+    if (vertices == nullptr || count <= 0 || stride == 0) {
+        return nullptr;
+    }
+    void* copy = kyDrawScratchTake(static_cast<uint32_t>(stride * count));
+    if (copy != nullptr) {
+        scaleVertices(copy, vertices, count, stride);
+    }
+    return copy;
+}
+
+template <typename T>
+T* payloadOf(KY_DRAW_CMD* cmd) {
+    return cmd != nullptr ? static_cast<T*>(cmd->data) : nullptr;
+}
+
+// Copies the record and points its matrix at a copy of `matrix`.
+KY_DRAW_PRIM_PARAM* primCopy(void* room, const KY_DRAW_PRIM* prim, const ZUS_MATRIX* matrix) {
+    auto* p = static_cast<KY_DRAW_PRIM_PARAM*>(room);
+    if (p != nullptr) {
+        p->prim = *prim;
+        zuCopyMatrix(&p->matrixCopy, matrix);
+        p->prim.matrix = &p->matrixCopy;
+    }
+    return p;
+}
+
+void pushPrim(uint32_t key, int32_t handler, const KY_DRAW_PRIM* prim) {
+    if (prim == nullptr) {
+        return;
+    }
+    if (KY_DRAW_PRIM_PARAM* p =
+            primCopy(kyDrawAlloc(sizeof(KY_DRAW_PRIM_PARAM)), prim, kyMatrixGetTop())) {
+        kyDrawPushCommand(key, handler, p);
+    }
+}
+
+// A blended record is finished in the sorted pass: a copy of the command
+// and the record under the draw thread's current top matrix.
+void defer(int32_t handler, const KY_DRAW_PRIM* prim) {
+    struct Deferred {
+        KY_DRAW_CMD command;
+        KY_DRAW_PRIM_PARAM param;
+    };
+    auto* d = static_cast<Deferred*>(kyDrawScratchTake(sizeof(Deferred)));
+    if (d == nullptr) {
+        return;
+    }
+    primCopy(&d->param, prim, kyMatrixGetTop());
+    d->command = KY_DRAW_CMD{0, handler, &d->param};
+    kyDrawAddSorted(&d->command, kyDrawSortKey(prim->depth));
+}
+
+bool drawnNow(const KY_DRAW_PRIM& prim) { return prim.drawNow != 0 || prim.blend == 0; }
+
+// 3D vertex types 2 and 4 (with colours) are drawn; the others are not.
+void drawPrim3D(const KY_DRAW_PRIM& prim) {
+    kyDrawPrimApplyState(&prim);
+    zuBeginPrim3D(prim.vertexType, prim.blend, 0, 0);
+    if (prim.vertexType == 2 || prim.vertexType == 4) {
+        zuDrawPrim3D(prim.kind, prim.vertices, prim.vertexCount);
+    }
+    zuEndPrim();
+}
+
+void drawPrim2D(const KY_DRAW_PRIM& prim) {
+    kyDrawPrimApplyState2D(&prim);
+    zuBeginPrim2D(prim.vertexType, prim.blend);
+    if (prim.vertexType == 1 || prim.vertexType == 2) {
+        kyDrawPrim2DNow(prim.vertexType, prim.kind, prim.vertices, prim.vertexCount, prim.depth);
+    }
+    zuEndPrim();
+}
+
+void setTexture(const KY_DRAW_PRIM& prim, int wrapU, int wrapV) {
+    zuSetPrimTexture(prim.texList, prim.texIndex);
+    zuSetPrimTextureMode(0, 0, wrapU, wrapV);
+}
+
+}  // namespace
+
+// ---- records ----
+
+void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim) {
+    struct Blend {
+        int32_t source, dest, equation;
+    };
+    static constexpr Blend presets[] = {
+        {0x302, 0x303, 0x8006},  // alpha blend
+        {0x302, 1, 0x8006},      // additive
+        {0x302, 1, 0x800B},      // subtractive (reverse subtract)
+    };
+    if (prim == nullptr || preset < 0 || preset > 2) {
+        return;
+    }
+    prim->sourceFactor = presets[preset].source;
+    prim->destFactor = presets[preset].dest;
+    prim->blendEquation = presets[preset].equation;
+}
+
+void kyDrawPrimApplyState(const KY_DRAW_PRIM* prim) {
+    zuSetPrim3DAlphaTest(prim->alphaTest != 0);
+    if (prim->alphaTest != 0) {
+        zuSetPrim3DAlphaFunc(kAlphaGreater, kAlphaReference);
+    }
+    zuSetPrim3DDepthWrite(prim->depthWriteOff == 0);
+    zuSetPrim3DDepthTest(prim->depthTest != 0);
+    if (prim->depthTest != 0) {
+        zuSetPrim3DDepthFunc(kDepthLessEqual);
+    }
+    if (prim->blend != 0) {
+        zuSetPrim3DBlendFunc(static_cast<uint32_t>(prim->sourceFactor),
+                             static_cast<uint32_t>(prim->destFactor),
+                             static_cast<uint32_t>(prim->blendEquation));
+    }
+}
+
+void kyDrawPrimApplyState2D(const KY_DRAW_PRIM* prim) {
+    zuSetPrim2DAlphaTest(prim->alphaTest != 0);
+    if (prim->alphaTest != 0) {
+        zuSetPrim2DAlphaFunc(kAlphaGreater, kAlphaReference);
+    }
+    zuSetPrim2DDepthWrite(prim->depthWriteOff == 0);
+    zuSetPrim2DDepthTest(prim->depthTest != 0);
+    if (prim->depthTest != 0) {
+        zuSetPrim2DDepthFunc(kDepthLessEqual);
+    }
+    if (prim->blend != 0) {
+        zuSetPrim2DBlendFunc(static_cast<uint32_t>(prim->sourceFactor),
+                             static_cast<uint32_t>(prim->destFactor),
+                             static_cast<uint32_t>(prim->blendEquation));
+    }
+}
+
+// ---- recording ----
+
+void kyDrawPushPrim2D(uint32_t key, const KY_DRAW_PRIM* prim) {
+    pushPrim(key, KY_DRAW_HANDLER_PRIM2D, prim);
+}
+
+void kyDrawPushPrim(uint32_t key, const KY_DRAW_PRIM* prim) {
+    pushPrim(key, KY_DRAW_HANDLER_PRIM, prim);
+}
+
+void kyDrawPushEffect(uint32_t key, const KY_DRAW_EFFECT* record) {
+    if (record == nullptr) {
+        return;
+    }
+    auto* p = static_cast<EffectParam*>(kyDrawAlloc(sizeof(EffectParam)));
+    if (p != nullptr) {
+        p->record = *record;
+        zuCopyMatrix(&p->matrixCopy, kyMatrixGetTop());
+        p->record.matrix = &p->matrixCopy;
+        kyDrawPushCommand(key, KY_DRAW_HANDLER_EFFECT, p);
+    }
+}
+
+// ---- handlers ----
+
+void kyDrawCmdPrim2D(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    if (p == nullptr) {
+        return;
+    }
+    const KY_DRAW_PRIM& prim = p->prim;
+    if (prim.texList != nullptr) {
+        setTexture(prim, prim.wrapU, prim.wrapV);  // a negative index clears the texture
+    }
+    if (drawnNow(prim)) {
+        drawPrim2D(prim);
+    } else {
+        defer(KY_DRAW_SORTED_PRIM2D, &prim);
+    }
+}
+
+void kyDrawCmdPrim(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    if (p == nullptr) {
+        return;
+    }
+    const KY_DRAW_PRIM& prim = p->prim;
+    if (prim.texList != nullptr && prim.texIndex != -1) {
+        setTexture(prim, prim.wrapU, prim.wrapV);
+    }
+    if (drawnNow(prim)) {
+        // The model-view matrix the 3D primitive state holds is used as it is.
+        drawPrim3D(prim);
+    } else {
+        defer(KY_DRAW_SORTED_PRIM, &prim);
+    }
+}
+
+void kyDrawCmdPrim2DDeferred(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    if (p == nullptr) {
+        return;
+    }
+    if (p->prim.texList != nullptr && p->prim.texIndex != -1) {
+        setTexture(p->prim, 0, 0);
+    }
+    drawPrim2D(p->prim);
+}
+
+void kyDrawCmdPrimDeferred(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    if (p == nullptr) {
+        return;
+    }
+    if (p->prim.texList != nullptr && p->prim.texIndex != -1) {
+        setTexture(p->prim, 0, 0);
+    }
+    ZUS_MATRIX modelView;
+    zuMultiplyMatrix(&modelView, &kyViewMatrix, p->prim.matrix);
+    zuSetPrim3DMatrix(&modelView);
+    drawPrim3D(p->prim);
+}
+
+void kyDrawCmdEffect(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    if (const auto* record = payloadOf<KY_DRAW_EFFECT>(cmd)) {
+        kyEffObjExecute(record);
+    }
+}
+
+// ---- the 2D canvas ----
+
+void kyDrawScale2DXY(float* out, const float* in, int count) { scaleVertices(out, in, count, 8); }
+
+void kyDrawScale2DXYC(void* out, const void* in, int count) { scaleVertices(out, in, count, 12); }
+
+void kyDrawScale2DXYUVC(void* out, const void* in, int count) { scaleVertices(out, in, count, 20); }
+
+void kyDrawPrim2DNow(int vertexType, int kind, const void* vertices, int count, float depth) {
+    const size_t stride = vertexType == 1 || vertexType == 2 ? k2DStride[vertexType] : 0;
+    if (const void* copy = scaledCopy(vertices, count, stride)) {
+        zuDrawPrim2D(kind, copy, count, depth);
+    }
+}
+
+void kyDrawLines2DNow(int kind, const float* points, int count, float depth) {
+    if (const void* copy = scaledCopy(points, count, 8)) {
+        zuDrawPrim2DLines(kind, static_cast<const float*>(copy), count, depth);
+    }
+}
+
+void kyDrawPoints2DNow(int format, const void* points, int count, float depth) {
+    if (points == nullptr || count <= 0) {
+        return;
+    }
+    if (format != 1) {
+        if (const void* copy = scaledCopy(points, count, 8)) {
+            zuDrawPrim2DPoints(static_cast<const float*>(copy), count, depth);
+        }
+        return;
+    }
+    // Coloured points: their positions, drawn as two-float points.
+    auto* copy = static_cast<float*>(kyDrawScratchTake(static_cast<uint32_t>(8 * count)));
+    if (copy == nullptr) {
+        return;
+    }
+    const auto* in = static_cast<const unsigned char*>(points);
+    for (int n = 0; n < count; ++n) {
+        std::memcpy(copy + 2 * n, in + 12 * n, 8);
+    }
+    kyDrawScale2DXY(copy, copy, count);
+    zuDrawPrim2DPoints(copy, count, depth);
+}
