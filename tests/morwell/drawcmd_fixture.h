@@ -10,10 +10,9 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawcmd.h"
 #include "library/morwell/source/library/ky_rstate.h"
-#include "library/zu/zu_device.h"
 #include "library/zu/zu_draw.h"
-#include "platform/d3d9/d3d9_layer.h"
 #include "tests/morwell/motion_fixture.h"
+#include "tests/zu/draw_null_device.h"
 
 // One mesh the drawer handed to the material set-up.
 struct SeenMesh {
@@ -70,17 +69,11 @@ inline ZUS_MATRIX scale(float s) {
     return m;
 }
 
-class DrawCmdDevice : public MotionHeap {
+class DrawCmdDevice : public DrawNullDevice {
 protected:
     void SetUp() override {
-        MotionHeap::SetUp();
-        d3d9SetBackend(D3D9_BACKEND_NULL);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        params.BackBufferWidth = 64;
-        params.BackBufferHeight = 64;
-        params.Windowed = TRUE;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &params, &device), D3D_OK);
-        zuInitDevice(device, &params, 4, 4);
+        DrawNullDevice::SetUp();
+        kyHeapInit(8 << 20);
         kyDrawInit(0x20000, 0x100000, 0x100000);
         kyDrawListInit(0);
         kyRenderStateReset();
@@ -95,12 +88,9 @@ protected:
         kyDrawListTerm();
         kyDrawTerm();
         kyMatrixReset();
-        zuReleaseDeviceObjects();
-        zuInitDevice(nullptr, nullptr, 4, 4);
-        device->Release();
-        d3d->Release();
-        d3d9SetBackend(D3D9_BACKEND_GL);
-        MotionHeap::TearDown();
+        EXPECT_EQ(0, kyHeapGetAllocCount()) << "an instance block was not freed";
+        kyHeapDestroy();
+        DrawNullDevice::TearDown();
     }
 
     // Closes the recorded list and plays one layer of it as the draw thread would.
@@ -112,15 +102,5 @@ protected:
         kyDrawListMarkDrawn(slot);
     }
 
-    int drawCalls(const char* method) const {
-        int n = 0;
-        for (const D3D9Call& call : d3d9NullCalls(device)) {
-            n += call.method == method;
-        }
-        return n;
-    }
-
-    IDirect3D9* d3d = nullptr;
-    IDirect3DDevice9* device = nullptr;
-    D3DPRESENT_PARAMETERS params{};
+    int drawCalls(const char* method) const { return static_cast<int>(calls(method).size()); }
 };

@@ -18,34 +18,16 @@ constexpr uint32_t kKey = 0x10;
 
 // Node 1 hidden at every frame.
 DkChannel hideNode1() {
-    DkChannel c;
-    c.flags = ZU_CHANNEL_VISIBILITY;
-    c.keyWord = ZU_KEY_CONSTANT | ZU_PLAY_CLAMP;
-    c.target = 1;
-    c.timeStart = -100000.0f;
-    c.timeEnd = 100000.0f;
-    c.rangeStart = -100000.0f;
-    c.rangeEnd = 100000.0f;
-    c.keys = {dkKeyInt(0, 1)};
-    return c;
+    return everywhereChannel(ZU_CHANNEL_VISIBILITY, ZU_KEY_CONSTANT, {dkKeyInt(0, 1)}, 1);
 }
 
 // A material motion that sets the diffuse red of `material`.
 DkMotion diffuseMotion(float red, int material = 0) {
-    DkChannel c;
-    c.flags = 0x200;
-    c.keyWord = ZU_KEY_LINEAR | ZU_PLAY_CLAMP;
-    c.target = material;
-    c.timeStart = -100000.0f;
-    c.timeEnd = 100000.0f;
-    c.rangeStart = -100000.0f;
-    c.rangeEnd = 100000.0f;
-    c.keys = {dkKeyFloat(0, red)};
     DkMotion m;
     m.flags = ZU_MOTION_MATERIAL | ZU_PLAY_CLAMP;
     m.start = 0.0f;
     m.end = 10.0f;
-    m.channels = {c};
+    m.channels = {everywhereChannel(0x200, ZU_KEY_LINEAR, {dkKeyFloat(0, red)}, material)};
     return m;
 }
 

@@ -27,17 +27,12 @@ constexpr uint32_t kKey = 0x1E;
 
 // Node 0 from x = -1.5 at frame 0 to x = 1.5 at frame 10.
 DkMotion slide() {
-    DkChannel c;
-    c.flags = ZU_CHANNEL_TRANSLATE_X;
-    c.keyWord = ZU_KEY_LINEAR | ZU_PLAY_CLAMP;
-    c.timeEnd = 10.0f;
-    c.rangeEnd = 10.0f;
-    c.keys = {dkKeyFloat(0, -1.5f), dkKeyFloat(10, 1.5f)};
     DkMotion m;
     m.flags = ZU_MOTION_NODE | ZU_PLAY_CLAMP;
     m.start = 0.0f;
     m.end = 10.0f;
-    m.channels = {c};
+    m.channels = {everywhereChannel(ZU_CHANNEL_TRANSLATE_X, ZU_KEY_LINEAR,
+                                    {dkKeyFloat(0, -1.5f), dkKeyFloat(10, 1.5f)})};
     return m;
 }
 
@@ -76,13 +71,7 @@ protected:
             device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
             D3D_OK);
         gltest::fillTexture(texture, [](int, int) { return 0xFFFFFFFFu; });
-        listBytes.assign(zuCalcTexListSize(1), 0);
-        ZUS_TEXLIST* list = nullptr;
-        zuInitTexList(&list, 1, listBytes.data());
-        const D3D9HANDLE handle = d3d9HandleOf(texture);
-        std::memcpy(list->entries.get()[0].header + ZU_TEXHEADER_TEXTURE, &handle, 4);
-        list->entries.get()[0].identifier = 0;
-        return list;
+        return textureList(&listBytes, 1, 0, texture);
     }
 
     // The mesh's program, compiled from the standard source.
@@ -97,25 +86,8 @@ protected:
                                           o->subobjects.get()[0].type, model.vertexList(0)->format),
                   0);
         ASSERT_GE(zuRequestShaderProfile(&profile), 0);
-        while (zuGetPendingShaderProfile(&profile) > 1) {
-            ZUS_SHADER_OBJECTS none{};
-            zuSetShaderProgram(&none, &profile);
-        }
+        skipPendingRequests(zuGetPendingShaderProfile(&profile) - 1);  // the built-ins' own
         ASSERT_EQ(compilePendingShaders(), 0);
-    }
-
-    // One white parallel light straight into the screen.
-    static void light() {
-        zuResetLights();
-        ZUS_LIGHT l{};
-        const float white[4] = {1, 1, 1, 1};
-        const ZUS_VECTOR into = {0.0f, 0.0f, -1.0f};
-        zuInitLight(&l, white, 1.0f, &into);
-        zuSetLight(0, &l, ZU_LIGHT_PARALLEL);
-        zuSwitchLight(0, 1);
-        ZUS_MATRIX identity;
-        zuSetLightViewMatrix(zuMakeUnitMatrix(&identity));
-        zuUpdateLights();
     }
 
     // Plays the list recorded since the last swap into a cleared back buffer.
@@ -163,7 +135,7 @@ TEST_F(DrawCmdPixels, TheMotionMovesTheModelBetweenFrames) {
     BuiltModel model(m);
     ASSERT_NE(model.object(), nullptr);
     compileProgram(model);
-    light();
+    whiteParallelLight(ZUS_VECTOR{0.0f, 0.0f, -1.0f});
 
     FileBlock motions(dkWriteChunkFile({motionChunk(slide())}));
     KY_MOTION_INST* inst = kyMotionCreateDefault(model.object(), 0);

@@ -87,17 +87,9 @@ class DrawPrim : public SortedPass {
 protected:
     void SetUp() override {
         SortedPass::SetUp();
-        ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(kRing, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                                     0, D3DPOOL_DEFAULT, &ring, nullptr));
-        zuSetDynamicVertexBuffer(ring, kRing);
         listMemory.assign(zuCalcTexListSize(1), 0);
         zuInitTexList(&list, 1, listMemory.data());
         d3d9NullClearCalls(device);
-    }
-    void TearDown() override {
-        zuResetDynamicVertexBuffer();
-        ring->Release();
-        SortedPass::TearDown();
     }
     KY_DRAW_PRIM record(int type, int blend, int drawNow) {
         KY_DRAW_PRIM p{};
@@ -116,8 +108,6 @@ protected:
         return p;
     }
 
-    static constexpr UINT kRing = 1 << 16;
-    IDirect3DVertexBuffer9* ring = nullptr;
     std::vector<uint8_t> listMemory;
     ZUS_TEXLIST* list = nullptr;
     ColourVertex vertices[3] = {
@@ -275,14 +265,13 @@ TEST_F(DrawPrim, ColouredPointsAreDrawnAtTheirPositions) {
     kyDrawPoints2DNow(1, points, 3, 0.0f);
     zuEndPrim();
     ASSERT_EQ(1, drawCalls("DrawPrimitive"));
-    void* data = nullptr;
-    ASSERT_EQ(D3D_OK, ring->Lock(zuGetDynamicVertexOffset(), 60, &data, D3DLOCK_READONLY));
-    const auto* drawn = static_cast<const float*>(data);
+    const std::vector<uint8_t> bytes = ringBytes(zuGetDynamicVertexOffset(), 60);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(points[i].x, drawn[5 * i]);
-        EXPECT_EQ(points[i].y, drawn[5 * i + 1]);
+        float xy[2];
+        std::memcpy(xy, bytes.data() + 20 * i, sizeof xy);
+        EXPECT_EQ(points[i].x, xy[0]);
+        EXPECT_EQ(points[i].y, xy[1]);
     }
-    ring->Unlock();
 
     // The canvas copies every word beside the position.
     uint32_t out[5] = {};

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,19 +17,12 @@
 // A motion whose frames run from start to start + 10 and that holds node 0
 // at x = value.
 inline DkMotion moveMotion(float value, float start = 0.0f) {
-    DkChannel c;
-    c.flags = ZU_CHANNEL_TRANSLATE_X;
-    c.keyWord = ZU_KEY_LINEAR | ZU_PLAY_CLAMP;
-    c.timeStart = -100000.0f;
-    c.timeEnd = 100000.0f;
-    c.rangeStart = -100000.0f;
-    c.rangeEnd = 100000.0f;
-    c.keys = {dkKeyFloat(start, value)};
     DkMotion m;
     m.flags = ZU_MOTION_NODE | ZU_PLAY_CLAMP;
     m.start = start;
     m.end = start + 10.0f;
-    m.channels = {c};
+    m.channels = {
+        everywhereChannel(ZU_CHANNEL_TRANSLATE_X, ZU_KEY_LINEAR, {dkKeyFloat(start, value)})};
     return m;
 }
 

@@ -95,6 +95,39 @@ void defer(int32_t handler, const KY_DRAW_PRIM* prim) {
     kyDrawAddSorted(&d->command, kyDrawSortKey(prim->depth));
 }
 
+// The graphics library's setters of the 2D or the 3D primitive state.
+struct PrimStateSetters {
+    void (*alphaTest)(int on);
+    void (*alphaFunc)(uint32_t function, uint32_t reference);
+    void (*depthWrite)(int on);
+    void (*depthTest)(int on);
+    void (*depthFunc)(uint32_t function);
+    void (*blendFunc)(uint32_t source, uint32_t dest, uint32_t equation);
+};
+constexpr PrimStateSetters kSetters3D = {zuSetPrim3DAlphaTest,  zuSetPrim3DAlphaFunc,
+                                         zuSetPrim3DDepthWrite, zuSetPrim3DDepthTest,
+                                         zuSetPrim3DDepthFunc,  zuSetPrim3DBlendFunc};
+constexpr PrimStateSetters kSetters2D = {zuSetPrim2DAlphaTest,  zuSetPrim2DAlphaFunc,
+                                         zuSetPrim2DDepthWrite, zuSetPrim2DDepthTest,
+                                         zuSetPrim2DDepthFunc,  zuSetPrim2DBlendFunc};
+
+void applyState(const KY_DRAW_PRIM& prim, const PrimStateSetters& set) {
+    set.alphaTest(prim.alphaTest != 0);
+    if (prim.alphaTest != 0) {
+        set.alphaFunc(kAlphaGreater, kAlphaReference);
+    }
+    set.depthWrite(prim.depthWriteOff == 0);
+    set.depthTest(prim.depthTest != 0);
+    if (prim.depthTest != 0) {
+        set.depthFunc(kDepthLessEqual);
+    }
+    if (prim.blend != 0) {
+        set.blendFunc(static_cast<uint32_t>(prim.sourceFactor),
+                      static_cast<uint32_t>(prim.destFactor),
+                      static_cast<uint32_t>(prim.blendEquation));
+    }
+}
+
 bool drawnNow(const KY_DRAW_PRIM& prim) { return prim.drawNow != 0 || prim.blend == 0; }
 
 // 3D vertex types 2 and 4 (with colours) are drawn; the others are not.
@@ -142,39 +175,9 @@ void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim) {
     prim->blendEquation = presets[preset].equation;
 }
 
-void kyDrawPrimApplyState(const KY_DRAW_PRIM* prim) {
-    zuSetPrim3DAlphaTest(prim->alphaTest != 0);
-    if (prim->alphaTest != 0) {
-        zuSetPrim3DAlphaFunc(kAlphaGreater, kAlphaReference);
-    }
-    zuSetPrim3DDepthWrite(prim->depthWriteOff == 0);
-    zuSetPrim3DDepthTest(prim->depthTest != 0);
-    if (prim->depthTest != 0) {
-        zuSetPrim3DDepthFunc(kDepthLessEqual);
-    }
-    if (prim->blend != 0) {
-        zuSetPrim3DBlendFunc(static_cast<uint32_t>(prim->sourceFactor),
-                             static_cast<uint32_t>(prim->destFactor),
-                             static_cast<uint32_t>(prim->blendEquation));
-    }
-}
+void kyDrawPrimApplyState(const KY_DRAW_PRIM* prim) { applyState(*prim, kSetters3D); }
 
-void kyDrawPrimApplyState2D(const KY_DRAW_PRIM* prim) {
-    zuSetPrim2DAlphaTest(prim->alphaTest != 0);
-    if (prim->alphaTest != 0) {
-        zuSetPrim2DAlphaFunc(kAlphaGreater, kAlphaReference);
-    }
-    zuSetPrim2DDepthWrite(prim->depthWriteOff == 0);
-    zuSetPrim2DDepthTest(prim->depthTest != 0);
-    if (prim->depthTest != 0) {
-        zuSetPrim2DDepthFunc(kDepthLessEqual);
-    }
-    if (prim->blend != 0) {
-        zuSetPrim2DBlendFunc(static_cast<uint32_t>(prim->sourceFactor),
-                             static_cast<uint32_t>(prim->destFactor),
-                             static_cast<uint32_t>(prim->blendEquation));
-    }
-}
+void kyDrawPrimApplyState2D(const KY_DRAW_PRIM* prim) { applyState(*prim, kSetters2D); }
 
 // ---- recording ----
 

@@ -148,6 +148,24 @@ void reportDropped(const char* caller, int dropped) {
     }
 }
 
+// Binds a bank to what `collect` lists after the furthest end of all banks'
+// current lists; motions past the table's capacity are reported by `caller`.
+template <typename Collect>
+int bindBank(KY_MOTION_INST* inst, int bank, const void* source, const char* caller,
+             Collect collect) {
+    if (inst == nullptr || bank < 0 || bank >= KY_MOTION_BANKS) {
+        return 0;
+    }
+    KY_MOTION_BANK& b = inst->banks[bank];
+    const int start = nextListStart(inst);
+    int dropped = 0;
+    b.source = source;
+    b.list = inst->motions + start;
+    b.count = collect(b.list, inst->motionCapacity - start, &dropped);
+    reportDropped(caller, dropped);
+    return b.count;
+}
+
 }  // namespace
 
 // ---- chunk collection ----
@@ -215,31 +233,17 @@ KY_MOTION_INST* kyMotionCreateDefault(ZUS_OBJECT* object, uint32_t flags) {
 void kyMotionDestroy(KY_MOTION_INST* inst) { kyDrawFreeLater(inst, releaseInstance); }
 
 int kyMotionAttachFile(KY_MOTION_INST* inst, int bank, void* file, size_t size) {
-    if (inst == nullptr || bank < 0 || bank >= KY_MOTION_BANKS) {
-        return 0;
-    }
-    KY_MOTION_BANK& b = inst->banks[bank];
-    const int start = nextListStart(inst);
-    int dropped = 0;
-    b.source = file;
-    b.list = inst->motions + start;
-    b.count = collectInto(b.list, inst->motionCapacity - start, file, size, &dropped);
-    reportDropped("kyMotionAttachFile", dropped);
-    return b.count;
+    return bindBank(inst, bank, file, "kyMotionAttachFile",
+                    [=](ZUS_MOTION** list, int capacity, int* dropped) {
+                        return collectInto(list, capacity, file, size, dropped);
+                    });
 }
 
 int kyMotionAttachArchive(KY_MOTION_INST* inst, int bank, void* archive) {
-    if (inst == nullptr || bank < 0 || bank >= KY_MOTION_BANKS) {
-        return 0;
-    }
-    KY_MOTION_BANK& b = inst->banks[bank];
-    const int start = nextListStart(inst);
-    int dropped = 0;
-    b.source = archive;
-    b.list = inst->motions + start;
-    b.count = collectArchiveInto(b.list, inst->motionCapacity - start, archive, &dropped);
-    reportDropped("kyMotionAttachArchive", dropped);
-    return b.count;
+    return bindBank(inst, bank, archive, "kyMotionAttachArchive",
+                    [=](ZUS_MOTION** list, int capacity, int* dropped) {
+                        return collectArchiveInto(list, capacity, archive, dropped);
+                    });
 }
 
 ZUS_MOTION* kyMotionFind(const KY_MOTION_INST* inst, int32_t motionId) {
