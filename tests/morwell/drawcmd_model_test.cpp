@@ -167,6 +167,13 @@ TEST_F(DrawModel, MotionDrawsArePosedByTheirMotionAndHideItsNodes) {
     kyDrawObjectMotionNow(file.motion(), 3.0f, file.object(), nullptr, 0, 0, recordMesh);
     kyDrawObjectMotionNow2(file.motion(), 3.0f, file.object(), nullptr, 0, 0, recordMesh);
     EXPECT_EQ(2u, seenMeshes.size());
+
+    // Without a node motion the model stands in its rest pose.
+    seenMeshes.clear();
+    kyDrawObjectMotionNow(nullptr, 3.0f, file.object(), nullptr, 0, 0, recordMesh);
+    ASSERT_EQ(2u, seenMeshes.size());
+    expectAt(seenMeshes[0], 0, 0, -10);
+    expectAt(seenMeshes[1], 1, 0, -10);
 }
 
 class DrawMotionModel : public DrawModel {

@@ -103,6 +103,11 @@ void drawModel(const ModelDraw& d, uint32_t a, uint32_t b) {
     switch (d.pose) {
         case Pose::Rest: zuCalcObjectMatrices(palette, nodeFlags, object, &world, stack, 1); break;
         case Pose::Motion:
+            // The library poses nothing without a node motion: the rest pose then.
+            if (d.motion == nullptr || !(d.motion->flags & ZU_MOTION_NODE)) {
+                zuCalcObjectMatrices(palette, nodeFlags, object, &world, stack, 1);
+                break;
+            }
             zuCalcObjectMatricesMotion(palette, nodeFlags, object, d.motion, d.frame, &world, stack,
                                        1);
             zuCalcNodeHideFlags(nodeFlags, nodes, d.motion, d.frame);
