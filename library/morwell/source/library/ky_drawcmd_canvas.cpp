@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "library/morwell/source/library/ky_drawcmd.h"
-#include "library/morwell/source/library/ky_drawcmd_internal.h"
 #include "library/zu/zu_prim.h"
 
 namespace {
@@ -30,12 +29,13 @@ void scaleVertices(void* out, const void* in, int count, size_t stride) {
     }
 }
 
-// A scaled copy of `count` vertices in the draw scratch, or null.
+// A scaled copy of `count` vertices in the draw scratch, or null. It is
+// drawn at once and not kept, so the scratch's overflow room serves too.
 void* scaledCopy(const void* vertices, int count, size_t stride) {
     if (vertices == nullptr || count <= 0 || stride == 0) {
         return nullptr;
     }
-    void* copy = kyDrawScratchTake(static_cast<uint32_t>(stride * count));
+    void* copy = kyDrawScratchAlloc(static_cast<uint32_t>(stride * count));
     if (copy != nullptr) {
         scaleVertices(copy, vertices, count, stride);
     }
@@ -74,7 +74,7 @@ void kyDrawPoints2DNow(int format, const void* points, int count, float depth) {
         return;
     }
     // Coloured points: their positions, drawn as two-float points.
-    auto* copy = static_cast<float*>(kyDrawScratchTake(static_cast<uint32_t>(8 * count)));
+    auto* copy = static_cast<float*>(kyDrawScratchAlloc(static_cast<uint32_t>(8 * count)));
     if (copy == nullptr) {
         return;
     }
