@@ -50,14 +50,7 @@ protected:
         kyDrawListTerm();
         kyDrawTerm();
         kyHeapDestroy();
-        if (device != nullptr) {
-            device->SetVertexShader(nullptr);
-            device->SetPixelShader(nullptr);
-            device->SetVertexDeclaration(nullptr);
-            device->SetTexture(0, nullptr);
-            zuResetVertexDeclarationCache();
-        }
-        zuReleaseShaderPrograms();
+        gltest::releaseDrawing(device);
         zuSetTexList(nullptr);
         if (texture != nullptr) {
             texture->Release();
@@ -67,10 +60,8 @@ protected:
 
     // A 4 x 4 white texture in a one-entry texture list.
     ZUS_TEXLIST* whiteTexture() {
-        EXPECT_EQ(
-            device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
-            D3D_OK);
-        gltest::fillTexture(texture, [](int, int) { return 0xFFFFFFFFu; });
+        texture = gltest::solidTexture(device, 0xFFFFFFFFu);
+        EXPECT_NE(texture, nullptr);
         return textureList(&listBytes, 1, 0, texture);
     }
 
