@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "game/gimmick/gm_gimmick.h"
+#include "game/include/gm_obj_sprite.h"
 #include "game/stage/gm_stage_load.h"
+#include "game/system/gm_obj_res.h"
 #include "game/system/gm_object.h"
+#include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_arc.h"
 
 namespace {
@@ -57,12 +60,29 @@ bool holdsTextures(void* member) {
     return entry != nullptr && tagIs(bundle, entry->size, "TXB");
 }
 
-// The sprite record of the object resources carries the animation; until it
-// lands the plain object stands for the sprite and shows nothing.
-void attachSprite(GM_OBJ_WORK*, GM_ACT_ARCHIVE*, int32_t, ZUS_TEXLIST*, int32_t) {}
-void setSpriteSpeed(GM_OBJ_WORK*, float) {}
-void setSpriteFrame(GM_OBJ_WORK*, float) {}
-float spriteFrame(const GM_OBJ_WORK*) { return 0.0f; }
+// The sprite record of the object resources carries the animation; the
+// object's drawing advances it by the record's time scale.
+void attachSprite(GM_OBJ_WORK* obj, GM_ACT_ARCHIVE* archive, int32_t member, ZUS_TEXLIST* texList,
+                  int32_t part) {
+    objAttachSprite(obj, nullptr, archive->data, member, texList, part, 0);
+}
+
+void setSpriteSpeed(GM_OBJ_WORK* obj, float speed) {
+    if (obj != nullptr && obj->sprite != nullptr)
+        obj->sprite->timeScale = speed;
+}
+
+void setSpriteFrame(GM_OBJ_WORK* obj, float frame) {
+    if (obj == nullptr || obj->sprite == nullptr)
+        return;
+    obj->sprite->time = frame;
+    if (obj->sprite->anim != nullptr)
+        kyAnim2DSetTime(obj->sprite->anim, frame);
+}
+
+float spriteFrame(const GM_OBJ_WORK* obj) {
+    return obj != nullptr && obj->sprite != nullptr ? obj->sprite->time : 0.0f;
+}
 
 }  // namespace
 

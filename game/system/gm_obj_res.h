@@ -7,6 +7,8 @@
 struct GM_OBJ_MODEL;
 struct GM_OBJ_SPRITE;
 struct GM_OBJ_EFFECT;
+struct GM_OBJ_WORK;
+struct ZUS_TEXLIST;
 
 // Takes over the table kept from the previous play (its count wins), or
 // allocates count zeroed slots; resTable and resCount are set.
@@ -28,6 +30,17 @@ void objModelStartRelease(GM_OBJ_MODEL* model);
 int objModelRelease(GM_OBJ_MODEL* model);
 
 // Sprites.
+void objSpriteClear(GM_OBJ_SPRITE* sprite);
+// Clears the record; with an archive its member becomes the animation data,
+// built at once.
+void objSpriteSetup(GM_OBJ_SPRITE* sprite, void* archive, int32_t member, ZUS_TEXLIST* texList,
+                    int32_t part, int32_t asNode);
+// Builds the runtime animation at time 0.
+void objSpriteBuild(GM_OBJ_SPRITE* sprite);
+// Sets up the record given, else the object's own (a new one, owned, when it
+// has none); null when there is no heap room.
+GM_OBJ_SPRITE* objAttachSprite(GM_OBJ_WORK* obj, GM_OBJ_SPRITE* record, void* archive,
+                               int32_t member, ZUS_TEXLIST* texList, int32_t part, int32_t asNode);
 int objSpriteIsReady(GM_OBJ_SPRITE* sprite);
 // Frees the sprite's 2D animation instance.
 void objSpriteFreeAnim(GM_OBJ_SPRITE* sprite);
