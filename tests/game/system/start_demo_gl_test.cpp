@@ -15,6 +15,7 @@
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gm_obj_work.h"
 #include "game/include/gs_game_status.h"
+#include "game/system/gm_act_screen.h"
 #include "game/system/gm_object.h"
 #include "game/system/gm_start_demo.h"
 #include "game/system/gs_lang.h"
@@ -29,6 +30,7 @@
 #include "library/morwell/source/library/ky_task.h"
 #include "library/zu/zu_prim.h"
 #include "library/zu/zu_shader.h"
+#include "tests/morwell/anim2d_gl_frame.h"
 #include "tests/morwell/rtarget_gl_device.h"
 #include "tests/zu/draw_model.h"
 #include "tests/zu/shader_null_device.h"
@@ -106,9 +108,9 @@ protected:
         ASSERT_EQ(gmStartDemoCreateTextures(), 1);
     }
 
-    // Draws the card's sprites at the frame: each sprite's animation is
-    // evaluated with its own textures and queued, the 2D list flushed, and
-    // the recorded frame played.
+    // Draws the card's sprites at the frame: each sprite is set to the frame
+    // (as the card's steps set it), evaluated with its own textures and
+    // queued; then the 2D list is flushed and the recorded frame played.
     std::vector<uint32_t> drawCard(float time) {
         GM_START_DEMO_WORK* w = gmStartDemoWork();
         std::vector<GM_OBJ_WORK*> sprites(std::begin(w->bands), std::end(w->bands));
@@ -117,22 +119,13 @@ protected:
             if (obj == nullptr || obj->sprite == nullptr || obj->sprite->anim == nullptr)
                 continue;
             kyAnim2DTexList = obj->sprite->texList;
-            kyAnim2DSetTime(obj->sprite->anim, time);
+            gmActSpriteSetFrame(obj, time);
+            EXPECT_EQ(gmActSpriteGetFrame(obj), time);
             kyAnim2DAdvance(obj->sprite->anim, 0);
             kyAnim2DQueueTree(obj->sprite->anim);
             ++drawn;
         }
-        kyAnim2DSortDrawList();
-        kyAnim2DFlush();
-        kyAnim2DClearDrawList();
-        kyDrawListSwap();
-        kyDrawListAcquire();
-        const uint8_t black[4] = {0, 0, 0, 255};
-        EXPECT_EQ(kyDrawBeginScene(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, black, 1.0f, 0), 1);
-        kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
-        kyDrawRunTasks();
-        kyDrawEndScene();
-        return gltest::readSurface(kyBackBufferTarget.colorSurfaces[0]);
+        return gltest::playQueued2D();
     }
 
     IDirect3DDevice9* device = nullptr;
