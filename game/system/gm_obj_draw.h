@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct KY_RENDER_STATE;
 struct KY_TCB;
 struct OBJ_CAMERA_WORK;
 
@@ -20,6 +21,8 @@ void objDrawPushCallback(uint32_t size, void (*routine)(void* args), const void*
 
 // Sets up the drawing environment and the layer plan (objSystemInit).
 void objDrawEnvInit();
+// The default draw-state block that model records copy at set-up.
+const KY_RENDER_STATE* objDrawGetDefaultState();
 
 // Entry index (0-16) of the end-of-frame layer plan: the layer key played
 // there and whether the 2D layer is flushed after it.

@@ -30,6 +30,7 @@
 #include "game/system/gm_load_wait.h"
 #include "game/system/gm_main.h"
 #include "game/system/gm_obj_draw.h"
+#include "library/morwell/source/library/ky_rstate.h"
 #include "game/system/gm_over.h"
 #include "game/system/gm_sound_stage.h"
 #include "game/system/gm_sstage.h"
@@ -142,6 +143,10 @@ void gsSoundOff() {}
 void objPushViewProjection(int, OBJ_CAMERA_WORK*, uint32_t) {}
 void objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t) {}
 void objDrawEnvInit() {}
+const KY_RENDER_STATE* objDrawGetDefaultState() {
+    static const KY_RENDER_STATE state{};
+    return &state;
+}
 void objFrameEndCallback(KY_TCB*) {}
 void objSetLayerPlan(int index, int32_t key, int flush) {
     note("layer " + number(index) + " " + number(key) + " " + number(flush));
