@@ -50,11 +50,11 @@ struct GM_OBJ_MODEL {
     void* matMotionData[GM_MODEL_BANKS];  // material motions of slots 0-3
     uint32_t matMotionSize[GM_MODEL_BANKS];
     GM_RES_SLOT* matMotionSlot[GM_MODEL_BANKS];
-    uint32_t layerKey;  // of the model's draw commands
-    uint32_t flags;     // GM_MODEL_*
-    float blend;        // 1.0 shows the previous motion, 0.0 the current
-    float one;          // the blend's second weight
-    int32_t curMotion;  // channel 0 (bank << 16 | index)
+    uint32_t layerKey;   // of the model's draw commands
+    uint32_t flags;      // GM_MODEL_*
+    float blend;         // 1.0 shows the previous motion, 0.0 the current
+    float one;           // the blend's second weight
+    int32_t curMotion;   // channel 0 (bank << 16 | index)
     int32_t prevMotion;  // channel 1
     float curFrame;
     float prevFrame;
@@ -63,9 +63,9 @@ struct GM_OBJ_MODEL {
     int32_t matMotion;
     float matFrame;
     float matSpeed;
-    ZUS_MATRIX matA;  // before the object transform (GM_DISP_MATRIX_A)
-    ZUS_MATRIX matB;  // after it (GM_DISP_MATRIX_B)
-    float blendStep;  // taken from blend each frame while blending
+    ZUS_MATRIX matA;   // before the object transform (GM_DISP_MATRIX_A)
+    ZUS_MATRIX matB;   // after it (GM_DISP_MATRIX_B)
+    float blendStep;   // taken from blend each frame while blending
     uint32_t drawOpt;  // subobject bits handed to the draw commands
     uint32_t drawFlagsA;
     uint32_t drawFlagsB;
@@ -87,10 +87,10 @@ struct GM_OBJ_MODEL {
 
 // Model flags (`GM_OBJ_MODEL::flags`).
 enum : uint32_t {
-    GM_MODEL_BLENDING = 0x1,       // blending from the previous motion
-    GM_MODEL_BOTH_CHANNELS = 0x2,  // both channels applied whatever the blend
-    GM_MODEL_MAT_ARCHIVE0 = 0x1000,   // << n: material-motion data n belongs to an archive
-    GM_MODEL_SRC_ARCHIVE = 0x10000,   // srcData belongs to an archive
+    GM_MODEL_BLENDING = 0x1,             // blending from the previous motion
+    GM_MODEL_BOTH_CHANNELS = 0x2,        // both channels applied whatever the blend
+    GM_MODEL_MAT_ARCHIVE0 = 0x1000,      // << n: material-motion data n belongs to an archive
+    GM_MODEL_SRC_ARCHIVE = 0x10000,      // srcData belongs to an archive
     GM_MODEL_MOTION_ARCHIVE0 = 0x20000,  // << n: node-motion data n belongs to an archive
     GM_MODEL_RELEASING = 0x8000000,
     GM_MODEL_MAT_QUEUED = 0x10000000,

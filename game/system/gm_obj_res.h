@@ -32,8 +32,7 @@ GM_RES_SLOT* objResSlotAt(int32_t n);
 // one line). A filled slot gets one more reference and gives its own data;
 // an empty one is filled (archive data with refs 0x8001). *size (when given)
 // receives the data's bytes.
-void* objResGetByName(void* archive, GM_RES_SLOT* slot, const char* name,
-                      uint32_t* size = nullptr);
+void* objResGetByName(void* archive, GM_RES_SLOT* slot, const char* name, uint32_t* size = nullptr);
 // The same by member index.
 void* objResGetByIndex(void* archive, GM_RES_SLOT* slot, int32_t member, uint32_t* size = nullptr);
 // One more reference when the slot holds data.
@@ -67,8 +66,8 @@ void objModelSetup(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void
                    uint32_t optionA, uint32_t optionB);
 // The same with the textures of a TXB bundle; the colours and the material
 // speed stay as they are.
-void objModelSetupShared(GM_OBJ_MODEL* model, int32_t member, void* modelArchive,
-                         void* texArchive, uint32_t optionA, uint32_t optionB, void* txb);
+void objModelSetupShared(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void* texArchive,
+                         uint32_t optionA, uint32_t optionB, void* txb);
 // Copies the model data and draw words of source into target and resets the
 // target's motion values; the motion instance is not copied.
 void objCopyModelParams(const GM_OBJ_MODEL* source, GM_OBJ_MODEL* target);

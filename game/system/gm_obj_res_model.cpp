@@ -71,7 +71,8 @@ bool queueLoad(GM_MOTION_LOAD* q, GM_RES_SLOT* slot, int twoChannels, const char
                int32_t member, void* archive) {
     const size_t length = name != nullptr ? std::strlen(name) : 0;
     if (length >= sizeof(q->name)) {
-        std::fprintf(stderr, "objModelLoadMotion: the motion name \"%.40s...\" is too long\n", name);
+        std::fprintf(stderr, "objModelLoadMotion: the motion name \"%.40s...\" is too long\n",
+                     name);
         return false;
     }
     q->pending = 1;
@@ -130,13 +131,13 @@ void objModelSetup(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void
         return;
     if (texArchive != nullptr && !objResCheckArchive(texArchive))
         return;
-    startLoading(model, kyModelLoad(&model->zuObj, &model->texList, &model->texData,
-                                    model->srcData, model->srcSize, gmObjSys.modelOptA | optionA,
+    startLoading(model, kyModelLoad(&model->zuObj, &model->texList, &model->texData, model->srcData,
+                                    model->srcSize, gmObjSys.modelOptA | optionA,
                                     gmObjSys.modelOptB | optionB, nullptr, texArchive));
 }
 
-void objModelSetupShared(GM_OBJ_MODEL* model, int32_t member, void* modelArchive,
-                         void* texArchive, uint32_t optionA, uint32_t optionB, void* txb) {
+void objModelSetupShared(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void* texArchive,
+                         uint32_t optionA, uint32_t optionB, void* txb) {
     resetMotionValues(model, false);
     model->layerKey = 0;
     model->lightMask = gmObjSys.env.lightMask;
@@ -176,7 +177,8 @@ GM_OBJ_MODEL* objAttachModel(GM_OBJ_WORK* obj, GM_OBJ_MODEL* record, const GM_OB
         // Only a record the object owns is taken again; another one belongs to someone else.
         record = (obj->objFlags & GM_OBJ_OWN_MODEL) ? obj->model : nullptr;
         if (record == nullptr) {
-            record = static_cast<GM_OBJ_MODEL*>(kyHeapAlloc(sizeof(GM_OBJ_MODEL), KY_HEAP_MODE_LOW));
+            record =
+                static_cast<GM_OBJ_MODEL*>(kyHeapAlloc(sizeof(GM_OBJ_MODEL), KY_HEAP_MODE_LOW));
             if (record == nullptr) {
                 std::fprintf(stderr, "objAttachModel: no heap room for a model record\n");
                 return nullptr;

@@ -30,7 +30,6 @@
 #include "game/system/gm_load_wait.h"
 #include "game/system/gm_main.h"
 #include "game/system/gm_obj_draw.h"
-#include "library/morwell/source/library/ky_rstate.h"
 #include "game/system/gm_over.h"
 #include "game/system/gm_sound_stage.h"
 #include "game/system/gm_sstage.h"
@@ -43,6 +42,7 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_pad.h"
+#include "library/morwell/source/library/ky_rstate.h"
 #include "library/morwell/source/library/ky_task.h"
 
 MainDoubles doubles;
