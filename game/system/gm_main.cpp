@@ -41,8 +41,9 @@
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawtask.h"
-#include "library/morwell/source/library/ky_effect.h"
+#include "library/morwell/source/library/ky_effobj.h"
 #include "library/morwell/source/library/ky_pad.h"
+#include "library/morwell/source/library/ky_trail.h"
 #include "library/zu/zu_matrix.h"
 #include "platform/crt/crt.h"
 

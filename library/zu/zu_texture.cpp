@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "library/zu/zu_device.h"
+#include "library/zu/zu_draw.h"
 #include "library/zu/zu_texconv.h"
 #include "platform/d3d9/d3d9_handle.h"
 #include "platform/d3dx9/d3dx9_tex.h"
@@ -329,6 +330,3 @@ void zuApplyShadowTexture(int stage, ZUS_DRAW_CONTEXT*, int slot) {
 const float* zuGetShadowTextureColor(int slot) {
     return (slot >= 0 && slot < ZU_SHADOW_TEXTURES) ? shadowSlots[slot].color : nullptr;
 }
-
-// Stands for the stage texture matrices of object drawing for now.
-void zuSetTextureMatrix(int, const ZUS_MATRIX*) {}

@@ -129,9 +129,6 @@ void zuResetShadowTextures();
 // applied and its texture set.
 void zuApplyUserTexture(int stage, ZUS_DRAW_CONTEXT* context, int slot);
 void zuApplyShadowTexture(int stage, ZUS_DRAW_CONTEXT* context, int slot);
-// The texture matrix of a stage for the shaders (object drawing owns the
-// matrices; a stand-in keeps nothing until it is built).
-void zuSetTextureMatrix(int stage, const ZUS_MATRIX* matrix);
 
 // The colour of a shadow slot (three floats), or null for another slot.
 const float* zuGetShadowTextureColor(int slot);

@@ -263,7 +263,7 @@ TEST(ArcTest, BoundedMemberResolutionTakesTheSizeFromTheEntry) {
         {"good.kyb", dkWriteKyb({{"in.bin", member("inner")}})},
         {"bad.kyb", bad},
         {"marked.kyb", marked},
-        {"fx.kye", member("#KYEeffect")},
+        {"tex.txb", member("#TXBbundle")},
         {"two.bin", member("#K")},
     }));
     ASSERT_EQ(1, kyArcRelocateInBlock(block.data(), block.size));
@@ -276,7 +276,7 @@ TEST(ArcTest, BoundedMemberResolutionTakesTheSizeFromTheEntry) {
         {"GOOD.KYB", 1, '!'},    // relocated within its entry's size
         {"BAD.KYB", 0, '#'},     // refused by its entry's size, left as stored
         {"MARKED.KYB", 0, '#'},  // checked as it stands, not trusted
-        {"FX.KYE", 0, '#'},      // a kind without a sized handler
+        {"TEX.TXB", 0, '#'},     // refused by its kind's sized handler
         {"TWO.BIN", 0, '#'},     // too small to hold a tag: its bytes are not read
     };
     testing::internal::CaptureStderr();
@@ -291,9 +291,6 @@ TEST(ArcTest, BoundedMemberResolutionTakesTheSizeFromTheEntry) {
     }
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(std::string::npos, errors.find("archive refused"));
-    const std::string noSized = "kind KYE cannot be prepared from a file";
-    ASSERT_NE(std::string::npos, errors.find(noSized)) << errors;
-    EXPECT_EQ(errors.find(noSized), errors.rfind(noSized));  // one line for the kind
     char* good = static_cast<char*>(kyArcGetByName(block.data(), "GOOD.KYB", nullptr));
     EXPECT_STREQ("inner", static_cast<char*>(kyArcGetByName(good, "IN.BIN", nullptr)));
     char* refused = static_cast<char*>(kyArcGetByName(block.data(), "MARKED.KYB", nullptr));
@@ -421,7 +418,11 @@ TEST(ArcTest, ZzRegistryHoldsSixteenKinds) {
     EXPECT_EQ(1, kyArcResolveMemberInBlock(sized, 6));
     EXPECT_EQ(6u, gSizedSize);
     EXPECT_EQ(0, kyArcResolveMemberInBlock(plain, 8));
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(0, kyArcResolveMemberInBlock(plain, 8));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    const std::string noSized = "kind T0B cannot be prepared from a file";
+    ASSERT_NE(std::string::npos, errors.find(noSized)) << errors;
+    EXPECT_EQ(errors.find(noSized), errors.rfind(noSized));  // one line for the kind
     EXPECT_EQ('#', plain[0]);
     EXPECT_EQ(1, gCalls);
 }

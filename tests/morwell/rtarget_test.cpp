@@ -14,14 +14,7 @@
 
 namespace {
 
-// Every texel differs from its neighbours and from every other column, so a
-// shift or a blend by half a pixel shows.
-uint32_t checker(int x, int y) {
-    const uint32_t b = uint32_t(x) & 0xFF;
-    const uint32_t g = uint32_t(y) & 0xFF;
-    const uint32_t r = (uint32_t(x) >> 8) * 0x40 + ((x ^ y) & 1) * 0x20 + (uint32_t(y) >> 8) * 0x08;
-    return 0xFF000000u | (r << 16) | (g << 8) | b;
-}
+using gltest::checker;
 
 uint32_t grey(int, int) { return 0xFF808080u; }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -25,5 +26,6 @@ bool dkWriteSample(const std::string& dir) {
         std::fprintf(stderr, "datakit: the sample sound files were not written\n");
         ok = false;
     }
+    ok = dkWriteSampleEffectFiles(root) && ok;
     return ok;
 }

@@ -61,6 +61,7 @@ void kyAlignedFree(void* p, int) {
 void kySleep(DWORD) {}
 void kySoundServer() { ++gKit.soundSteps; }
 int kyEffectDataRelocate(void*) { return 0; }
+int kyEffectDataRelocateInBlock(void*, size_t) { return 0; }
 int kyTxbRelocate(void*) { return 0; }
 int kyTxbRelocateInBlock(void*, size_t) { return 0; }
 

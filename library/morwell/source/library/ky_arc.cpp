@@ -13,11 +13,9 @@
 
 namespace {
 
-// The effect data and texture bundle kinds have no sized handler yet: their
-// members are prepared only from data built in memory.
 KY_ARC_TYPE gArcTypes[KY_ARC_TYPE_MAX] = {
     {kyArcSetup, "KYB", kyArcSetupInBlock, false},
-    {kyEffectDataRelocate, "KYE", nullptr, false},
+    {kyEffectDataRelocate, "KYE", kyEffectDataRelocateInBlock, false},
     {kyTxbRelocate, "TXB", kyTxbRelocateInBlock, false},
 };
 int gArcTypeCount = 3;

@@ -6,8 +6,75 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/zu/zu_matrix.h"
 
+struct ZUS_OBJECT;
+struct ZUS_TEXLIST;
+struct KY_DRAW_EFFECT;
+
 // The framework's current view matrix, read on the draw thread.
 extern ZUS_MATRIX kyViewMatrix;
+
+// A 2D or 3D primitive record.
+struct KY_DRAW_PRIM {
+    const ZUS_MATRIX* matrix;  // the push points it at its own copy of the top matrix
+    const void* vertices;
+    int32_t vertexType;  // 3D: 0 position, 1 +normal, 2 +colour, 3 +normal+uv, 4 +colour+uv
+    int32_t kind;        // 0 triangle list, 1 triangle strip
+    int32_t vertexCount;
+    const ZUS_TEXLIST* texList;
+    int32_t texIndex;  // -1 none
+    int32_t blend;     // blend on
+    float depth;       // the 2D depth and the sort key's source
+    int32_t sourceFactor;
+    int32_t destFactor;
+    int32_t blendEquation;
+    uint16_t alphaTest;
+    uint16_t depthWriteOff;
+    uint16_t depthTest;
+    uint16_t drawNow;
+    int32_t wrapU;  // 1 clamp, other values wrap
+    int32_t wrapV;
+};
+
+// Replaces a model's material set-up while its command draws.
+typedef void (*KY_DRAW_MATERIAL_PROC)(void* context);
+
+// The payload of the model commands.
+struct KY_DRAW_OBJECT_PARAM {
+    const ZUS_OBJECT* object;
+    const ZUS_MATRIX* matrix;  // the copy that follows, or null for the draw thread's top
+    const ZUS_TEXLIST* texList;
+    int32_t subobjectMode;
+    uint32_t flagsA;
+    uint32_t flagsB;
+    KY_DRAW_MATERIAL_PROC materialProc;
+    float depthScale;
+};
+
+// The tinted model payload.
+struct KY_DRAW_TINTED_PARAM {
+    KY_DRAW_OBJECT_PARAM object;  // depth scale: the negated third scale component
+    float color[3];               // multiplies
+    float alpha;
+    float offsetU;
+    float offsetV;
+    uint32_t unread;  // passed by the caller, not read
+    alignas(16) ZUS_MATRIX matrixCopy;
+};
+
+// Recording, with a copy of the calling thread's top matrix.
+void kyDrawPushObjectTinted(uint32_t key, const ZUS_OBJECT* object, const ZUS_TEXLIST* texList,
+                            const ZUS_VECTOR4* scale, float r, float g, float b, float alpha,
+                            float u, float v, uint32_t unread, uint32_t flagsA, uint32_t flagsB,
+                            KY_DRAW_MATERIAL_PROC materialProc);
+void kyDrawPushPrim(uint32_t key, const KY_DRAW_PRIM* prim);
+void kyDrawPushEffect(uint32_t key, const KY_DRAW_EFFECT* effect);
+// Blend presets: 0 alpha, 1 additive, 2 subtractive; other presets leave the record.
+void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim);
+
+// Handler numbers of the commands above.
+constexpr int32_t KY_DRAW_HANDLER_OBJECT_TINTED = -8;
+constexpr int32_t KY_DRAW_HANDLER_PRIM = -14;
+constexpr int32_t KY_DRAW_HANDLER_EFFECT = -15;
 
 // Built-in handlers 6 to 15.
 void kyDrawCmdObject(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);

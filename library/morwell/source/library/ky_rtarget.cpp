@@ -42,13 +42,13 @@ void releaseAndClear(T*& object) {
     }
 }
 
-ID3DXBuffer* compile(const char* source, const char* entry, const char* profile) {
+ID3DXBuffer* compile(const char* source, const char* entry, const char* profile, const char* who) {
     ID3DXBuffer* code = nullptr;
     ID3DXBuffer* errors = nullptr;
     const HRESULT hr = D3DXCompileShader(source, static_cast<UINT>(std::strlen(source)), nullptr,
                                          nullptr, entry, profile, 0, &code, &errors, nullptr);
     if (FAILED(hr)) {
-        std::fprintf(stderr, "kyDrawCreateScreenShaders: %s: %s\n", entry,
+        std::fprintf(stderr, "%s: %s: %s\n", who, entry,
                      errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer())
                                        : "compile failed");
     }
@@ -246,25 +246,30 @@ KY_RENDER_TARGET* kyRenderTargetCapture(KY_RENDER_TARGET* target, const uint8_t*
     return previous;
 }
 
-void kyDrawCreateScreenShaders() {
+void kyDrawCreateShaderPair(const char* vsSource, const char* vsEntry, const char* psSource,
+                            const char* psEntry, IDirect3DVertexShader9** vs,
+                            IDirect3DPixelShader9** ps, const char* who) {
     IDirect3DDevice9* device = kyDeviceGet();
     if (device == nullptr) {
         return;
     }
-    if (screenVs == nullptr) {
-        if (ID3DXBuffer* code = compile(kScreenCopyVs, "ScreenCopyVS", "vs_3_0")) {
-            device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                       &screenVs);
+    if (*vs == nullptr) {
+        if (ID3DXBuffer* code = compile(vsSource, vsEntry, "vs_3_0", who)) {
+            device->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), vs);
             code->Release();
         }
     }
-    if (screenPs == nullptr) {
-        if (ID3DXBuffer* code = compile(kScreenCopyPs, "ScreenCopyPS", "ps_3_0")) {
-            device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                      &screenPs);
+    if (*ps == nullptr) {
+        if (ID3DXBuffer* code = compile(psSource, psEntry, "ps_3_0", who)) {
+            device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), ps);
             code->Release();
         }
     }
+}
+
+void kyDrawCreateScreenShaders() {
+    kyDrawCreateShaderPair(kScreenCopyVs, "ScreenCopyVS", kScreenCopyPs, "ScreenCopyPS", &screenVs,
+                           &screenPs, "kyDrawCreateScreenShaders");
 }
 
 void kyDrawReleaseScreenShaders() {

@@ -51,6 +51,11 @@ void kyRenderTargetBindTexture(DWORD stage, KY_RENDER_TARGET* set, int index);
 // makes the previous set current again (cleared with the colour when one is
 // given). With the back buffer current nothing is drawn and null is returned.
 KY_RENDER_TARGET* kyRenderTargetCapture(KY_RENDER_TARGET* target, const uint8_t* color);
+// Compiles our GLSL into a vertex and a pixel shader (shader model 3.0),
+// each only while its pointer is null; failures are told under `who`.
+void kyDrawCreateShaderPair(const char* vsSource, const char* vsEntry, const char* psSource,
+                            const char* psEntry, IDirect3DVertexShader9** vs,
+                            IDirect3DPixelShader9** ps, const char* who);
 // The two screen-copy shaders, made once.
 void kyDrawCreateScreenShaders();
 // The given set (else the current one) onto the back buffer, scaled to the
