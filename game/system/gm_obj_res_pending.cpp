@@ -1,14 +1,10 @@
-// Sprite and effect records until the 2D runtime and the particle system
-// are in the tree: no record loads anything.
+// Sprite records until the 2D runtime is in the tree: no sprite loads anything.
+#include "game/system/gm_obj_draw.h"
 #include "game/system/gm_obj_res.h"
 
 int objSpriteIsReady(GM_OBJ_SPRITE*) { return 1; }
 void objSpriteFreeAnim(GM_OBJ_SPRITE*) {}
 int objSpriteStartRelease(GM_OBJ_SPRITE*) { return 0; }
 int objSpriteFinishRelease(GM_OBJ_SPRITE*) { return 1; }
-void objEffectFreeMembers(GM_OBJ_EFFECT*) {}
-int objEffectStartTexRelease(GM_OBJ_EFFECT*) { return 0; }
-int objEffectStartMeshRelease(GM_OBJ_EFFECT*) { return 0; }
-int objEffectFinishTexRelease(GM_OBJ_EFFECT*) { return 1; }
-int objEffectFinishMeshRelease(GM_OBJ_EFFECT*) { return 1; }
-void objEffectKillInst(GM_OBJ_EFFECT*) {}
+void objDrawSprite(const GM_OBJ_ANGLE*, const GM_OBJ_VEC*, GM_OBJ_SPRITE*, const GM_OBJ_VEC*,
+                   uint32_t*) {}

@@ -94,3 +94,7 @@ void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim) {
 
 // Stands for emptying the depth-sorted list for now: nothing is sorted yet.
 void kyDrawSortedReset() {}
+
+// Least bodies until the depth-sorted pass lands: deferred items are dropped.
+void kyDrawAddSorted(KY_DRAW_CMD*, int32_t) {}
+void kyDrawFlushSorted() {}

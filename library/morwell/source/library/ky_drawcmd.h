@@ -87,3 +87,7 @@ void kyDrawCmdEffect(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 
 // Empties the depth-sorted list (start of every drawn frame).
 void kyDrawSortedReset();
+// Draw thread: adds a deferred item (its command and depth key) to the
+// depth-sorted list; the sorted pass draws the list far to near.
+void kyDrawAddSorted(KY_DRAW_CMD* cmd, int32_t depthKey);
+void kyDrawFlushSorted();

@@ -55,3 +55,20 @@ int kyMotionAttachFile(KY_MOTION_INST*, int, void*, size_t) { return 0; }
 int kyMotionAttachArchive(KY_MOTION_INST*, int, void*) { return 0; }
 int kyMotionAttachMaterialFile(KY_MOTION_INST*, int, void*, size_t) { return 0; }
 int kyMotionAttachMaterialArchive(KY_MOTION_INST*, int, void*) { return 0; }
+ZUS_MOTION* kyMotionFind(const KY_MOTION_INST*, int32_t) { return nullptr; }
+ZUS_MOTION* kyMotionSetMotion(KY_MOTION_INST*, int, int32_t) { return nullptr; }
+void kyMotionSetFrame(KY_MOTION_INST*, int, float) {}
+void kyMotionUpdate(KY_MOTION_INST*, float, float) {}
+float kyMotionGetStartFrame(const KY_MOTION_INST*, int32_t) { return 0.0f; }
+void kyMotionGetFrameRange(const KY_MOTION_INST*, int32_t, float* start, float* end) {
+    *start = 0.0f;
+    *end = 0.0f;
+}
+void kyMotionSelectMaterial(KY_MOTION_INST*, int) {}
+void kyMotionSetMaterialFrame(KY_MOTION_INST*, float) {}
+ZUS_MOTION* kyMotionGetMaterial(const KY_MOTION_INST*) { return nullptr; }
+void kyMotionApplyMaterial(KY_MOTION_INST*) {}
+void kyMotionGetMaterialFrameRange(const KY_MOTION_INST*, float* start, float* end) {
+    *start = 0.0f;
+    *end = 0.0f;
+}

@@ -147,7 +147,8 @@ const KY_RENDER_STATE* objDrawGetDefaultState() {
     static const KY_RENDER_STATE state{};
     return &state;
 }
-void objFrameEndCallback(KY_TCB*) {}
+void objFlush2D() {}
+void objPushFrameEnd() {}
 void objSetLayerPlan(int index, int32_t key, int flush) {
     note("layer " + number(index) + " " + number(key) + " " + number(flush));
 }
