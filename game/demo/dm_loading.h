@@ -1,8 +1,30 @@
-// Loading screen: the task "LOADING_MAIN" shown while a stage loads.
+// The loading screen "LOADING_MAIN": a small animated picture that covers a
+// stage load. Its archive "DEMO/LOADING/D_LOADING.KYB" (member 0 the
+// animation, member 1 its textures) is built once by the boot and stays.
+// The stage loader starts the screen, sets the done flag when the stage is
+// ready and waits until the screen has faded to white and ended.
 #pragma once
 
+#include <cstdint>
+
+struct GS_TASK_HEADER;
+struct KY_FILE_REQUEST;
+
+// Takes the archive out of the request (the screen keeps it), prepares
+// members 0 and 1 and queues the textures of member 1. A refused archive
+// leaves the screen without pictures, with one line.
+void dmLoadingBuild(KY_FILE_REQUEST* request);
+// 1 once the textures queued by the build exist (or none were queued).
+int dmLoadingIsBuildDone();
 void dmLoadingStart();
-// The stage is ready: the screen fades out and ends its task.
 void dmLoadingSetDone();
-// 1 when the screen's task has ended (or never ran).
+int dmLoadingIsDone();
+// 1 before the first start and after the screen has ended.
 int dmLoadingIsEnded();
+void dmLoadingKill();
+
+// At shutdown, with the device held: the textures of the build go.
+void dmLoadingReleaseTextures();
+
+// The running screen's task, or null.
+GS_TASK_HEADER* dmLoadingGetTask();

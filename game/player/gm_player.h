@@ -1,5 +1,6 @@
-// The player: creation, the waiting state the title card holds it in, its
-// trail and post-effect tasks and its draw objects.
+// The player: creation, the state and motion changes, the effects and the
+// tasks and draw objects the stage flow and the scripted stage pieces call.
+// Every call takes the player object (its GM_PLY_WORK).
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,26 @@ struct GM_OBJ_WORK;
 
 // The player object (a GM_PLY_WORK), or null.
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padNo, int32_t playerNo);
+// The timer check, every frame.
+void gmPlyCheckTimeLimit(GM_OBJ_WORK* player);
+// Sets the state id (the previous one kept); the caller runs its entry routine.
+void gmPlyChangeState(GM_OBJ_WORK* player, int32_t state);
+void gmPlyChangeMotion(GM_OBJ_WORK* player, int32_t motion);
+void gmPlyLand(GM_OBJ_WORK* player, int32_t mode);
+void gmPlyClearRide(GM_OBJ_WORK* player);
 // Holds the player still without control.
 void gmPlySetWait(GM_OBJ_WORK* player);
+void gmPlySetEndingPose(GM_OBJ_WORK* player);
+void gmPlySetEndingFly(GM_OBJ_WORK* player, int32_t flag);
+void gmPlyStartTransform(GM_OBJ_WORK* player);
+void gmPlyAddLife(GM_OBJ_WORK* player);
+void gmPlySpinEffectOn(GM_OBJ_WORK* player);
+void gmPlyJumpEffect(GM_OBJ_WORK* player);
+void gmPlyBrakeDustEffect(GM_OBJ_WORK* player);
+void gmPlyBrakeSmokeEffect(GM_OBJ_WORK* player);
+void gmPlyTopSpeedEffect(GM_OBJ_WORK* player);
+void gmPlyTopSpeedDustEffect(GM_OBJ_WORK* player);
+void gmPlyTopSpeedTrailEffect(GM_OBJ_WORK* player);
 
 void gmPlyEfTrailCreate();
 void gmPlyEfTrailKill();

@@ -224,7 +224,9 @@ void gsAppExit() {
     }
 
     // The draw thread has let the GL context go; the releases need it here.
+    // The standard shader's programs were built from the boot's archive.
     kyDrawTakeDevice();
+    zuReleaseShaderPrograms();
     kyRenderTargetDestroy(&kyScreenTarget);
     kyDrawGiveDevice();
     kyDrawListTerm();

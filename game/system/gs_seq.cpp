@@ -1,5 +1,7 @@
 #include "game/system/gs_seq.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "game/system/gs_task.h"
@@ -12,6 +14,15 @@ static constexpr GS_SEQ_STATE gsSeqIdleState = {
     gsSeqTable, GS_SEQ_SCENE_COUNT, &gsSeqTable[0], 0, 0, nullptr, -1, 0, 0, 0, {}};
 static GS_SEQ_STATE gsSeqState = gsSeqIdleState;
 
+static GS_SEQ_SWITCH_HOOK gsSeqSwitchHook = nullptr;
+
+static void gsSeqPrintSwitch(int from, int to) {
+    std::fprintf(stderr, "scene %d -> %d\n", from, to);
+    std::fflush(stderr);
+}
+
+void gsSeqSetSwitchHook(GS_SEQ_SWITCH_HOOK hook) { gsSeqSwitchHook = hook; }
+
 static bool gsSeqIsTarget(int id) { return id > 0 && id < gsSeqState.count; }
 
 static void gsSeqChooseNext(int id) {
@@ -21,6 +32,8 @@ static void gsSeqChooseNext(int id) {
 }
 
 void gsSeqCreate() {
+    if (std::getenv("QUARN_TEST_SCENE_TRACE") != nullptr)
+        gsSeqSwitchHook = gsSeqPrintSwitch;
     // Group 14 (mask 0x4000); runs at every pause level.
     gsSeqTaskHeader =
         gsTaskCreate("SY_EVT_SYS", 14, gsSeqMain, nullptr, 0, GS_PAUSE_ALWAYS, 0x100, 0);
@@ -61,6 +74,8 @@ void gsSeqMain(GS_TASK_HEADER*) {
         gsSeqChooseNext(entry->next[0]);
 
     gsSeqState.switchRequested = 0;
+    if (gsSeqSwitchHook != nullptr)
+        gsSeqSwitchHook(gsSeqState.previousId, gsSeqState.currentId);
     gsSeqStartCurrent();
 }
 

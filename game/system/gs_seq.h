@@ -84,3 +84,10 @@ void gsSeqPrepareNext();
 // Runs the current scene's enter hook and start routine again.
 void gsSeqRestartCurrent();
 GS_SEQ_STATE* gsSeqGetState();
+
+// Test hook, null unless set: called at every switch with the scene left and
+// the scene entered, before the entered scene starts. With
+// QUARN_TEST_SCENE_TRACE set, gsSeqCreate installs one that prints
+// "scene FROM -> TO" on the standard error.
+using GS_SEQ_SWITCH_HOOK = void (*)(int from, int to);
+void gsSeqSetSwitchHook(GS_SEQ_SWITCH_HOOK hook);

@@ -239,6 +239,17 @@ HMODULE GetModuleHandleA(LPCSTR moduleName);
 // buffer is short (then the result is `size` and the last error ERROR_INSUFFICIENT_BUFFER).
 DWORD GetModuleFileNameA(HMODULE module, LPSTR buffer, DWORD size);
 
+// Locale. Only the user's country is offered: LOCALE_SISO3166CTRYNAME gives
+// the territory of the first of LC_ALL, LC_MESSAGES and LANG that is set
+// ("ll_CC.enc@mod" gives "CC"). The result counts the terminator; 0 with
+// ERROR_INSUFFICIENT_BUFFER when it does not fit, 0 with
+// ERROR_INVALID_PARAMETER for another type.
+typedef DWORD LCID;
+typedef DWORD LCTYPE;
+#define LOCALE_USER_DEFAULT 0x400u
+#define LOCALE_SISO3166CTRYNAME 0x5Au
+int GetLocaleInfoA(LCID locale, LCTYPE type, LPSTR data, int size);
+
 // The named single-instance mutex: an flock'd file named after the last part
 // of the name (after any "Global\" prefix), in $QUARN_LOCK_DIR, else
 // $XDG_RUNTIME_DIR, else the temp folder. When another holder has it, the

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_boot.h"
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_texture.h"
@@ -20,6 +21,11 @@ bool dkWriteSample(const std::string& dir) {
     const DkBytes shaders = dkWriteShaderArchive(dkSampleShaderModels());
     if (shaders.empty() || !dkWriteFile(root + DK_SHADER_ARCHIVE_PATH, shaders)) {
         std::fprintf(stderr, "datakit: the shader archive was not written\n");
+        ok = false;
+    }
+    // The boot: the loading screen's and the title card's archives.
+    if (!dkWriteSampleBoot(root)) {
+        std::fprintf(stderr, "datakit: the boot archives were not written\n");
         ok = false;
     }
     if (!dkWriteSampleSound(root)) {

@@ -17,102 +17,11 @@
 #include <vector>
 
 #include "game/system/gs_app.h"
+#include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_sound.h"
 
 namespace {
-
-using Env = std::vector<std::pair<std::string, std::string>>;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class ProgramRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "needs a display";
-        }
-        // The build folder: from ctest, else the folder this test program lies in.
-        std::string binaryDir;
-        if (const char* dir = std::getenv("QUARN_TEST_BINARY_DIR")) {
-            binaryDir = dir;
-        } else {
-            char self[4096];
-            const DWORD n = GetModuleFileNameA(nullptr, self, sizeof(self));
-            binaryDir = std::string(self, n);
-            binaryDir.erase(binaryDir.rfind('/'));
-        }
-        program = binaryDir + "/quarn";
-        ASSERT_EQ(access(program.c_str(), X_OK), 0) << program;
-        char workPattern[] = "/tmp/quarn-run-XXXXXX";
-        char lockPattern[] = "/tmp/quarn-lock-XXXXXX";
-        ASSERT_NE(mkdtemp(workPattern), nullptr);
-        ASSERT_NE(mkdtemp(lockPattern), nullptr);
-        workDir = workPattern;
-        lockDir = lockPattern;
-        output = workDir + "/output.txt";
-    }
-    void TearDown() override {
-        if (workDir.empty())
-            return;
-        unlink(output.c_str());
-        unlink((workDir + "/main.conf").c_str());
-        rmdir(workDir.c_str());
-        unlink((lockDir + "/{3C8A51E2-94B7-4D06-A2F1-6E05B9D7C418}.lock").c_str());
-        rmdir(lockDir.c_str());
-    }
-
-    pid_t start(const Env& env) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(workDir.c_str()) != 0)
-                _exit(120);
-            setenv("QUARN_LOCK_DIR", lockDir.c_str(), 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 0);
-            for (const auto& [name, value] : env)
-                setenv(name.c_str(), value.c_str(), 1);
-            FILE* out = std::freopen(output.c_str(), "w", stderr);
-            if (out == nullptr || dup2(fileno(out), STDOUT_FILENO) < 0)
-                _exit(121);
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            _exit(122);
-        }
-        return pid;
-    }
-    // The exit status, or -1 when the program did not end in time (it is killed then).
-    static int waitFor(pid_t pid, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        return -1;
-    }
-    bool outputHas(const std::string& text) {
-        return readFile(output).find(text) != std::string::npos;
-    }
-    bool waitForOutput(const std::string& text, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (outputHas(text))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    std::string program, workDir, lockDir, output;
-};
 
 TEST_F(ProgramRun, OpensItsWindowAndEndsWhenTheCloseIsConfirmed) {
     const pid_t pid =

@@ -20,16 +20,21 @@ protected:
     }
 };
 
-// The placeholder scenes each leave by exit 0 one frame after they start;
-// the game main stays and loads its stage.
+// The boot scene waits for its files (no file layer here), so the test
+// leaves it by its exit 0; the placeholder scenes then each leave by exit 0
+// one frame after they start; the game main stays and loads its stage.
 TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits) {
     gsGameInit();
     ASSERT_NE(gsTaskMtHeader, nullptr);
     ASSERT_NE(gsSeqTaskHeader, nullptr);
+    EXPECT_EQ(step(), 1);
+    EXPECT_EQ(step(), 1);
+    gsSeqSelectExit(0);
+    gsSeqRequestNext();
 
     const int road[][2] = {
         // current, previous
-        {1, 0}, {2, 1}, {13, 2}, {3, 13}, {6, 3}, {6, 3}, {6, 3},
+        {2, 1}, {13, 2}, {3, 13}, {6, 3}, {6, 3}, {6, 3},
     };
     for (const auto& scene : road) {
         EXPECT_EQ(step(), scene[0]);
@@ -50,6 +55,8 @@ TEST_F(GsSeqTest, SequencerTaskIsNeverHeldByPauseLevels) {
 
     gsTaskSetPause2();
     EXPECT_EQ(step(), 1);
+    gsSeqSelectExit(0);
+    gsSeqRequestNext();
     EXPECT_EQ(step(), 2);
 }
 

@@ -94,7 +94,8 @@ void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim) {
 
 // Stands for emptying the depth-sorted list for now: nothing is sorted yet.
 void kyDrawSortedReset() {}
-
-// Least bodies until the depth-sorted pass lands: deferred items are dropped.
+// Stands for the depth-sorted list for now: deferred items are dropped.
 void kyDrawAddSorted(KY_DRAW_CMD*, int32_t) {}
 void kyDrawFlushSorted() {}
+// Stands for recording a 2D primitive for now: nothing is recorded.
+void kyDrawPushPrim2D(uint32_t, const KY_DRAW_PRIM*) {}

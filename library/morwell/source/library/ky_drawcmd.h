@@ -67,6 +67,8 @@ void kyDrawPushObjectTinted(uint32_t key, const ZUS_OBJECT* object, const ZUS_TE
                             float u, float v, uint32_t unread, uint32_t flagsA, uint32_t flagsB,
                             KY_DRAW_MATERIAL_PROC materialProc);
 void kyDrawPushPrim(uint32_t key, const KY_DRAW_PRIM* prim);
+// The same for a 2D primitive (12-byte coloured or 20-byte textured vertices).
+void kyDrawPushPrim2D(uint32_t key, const KY_DRAW_PRIM* prim);
 void kyDrawPushEffect(uint32_t key, const KY_DRAW_EFFECT* effect);
 // Blend presets: 0 alpha, 1 additive, 2 subtractive; other presets leave the record.
 void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim);
@@ -85,9 +87,10 @@ void kyDrawCmdPrim2D(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 void kyDrawCmdPrim(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 void kyDrawCmdEffect(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b);
 
+// Draw thread: draws the depth-sorted items far to near and empties the list.
+void kyDrawFlushSorted();
 // Empties the depth-sorted list (start of every drawn frame).
 void kyDrawSortedReset();
 // Draw thread: adds a deferred item (its command and depth key) to the
-// depth-sorted list; the sorted pass draws the list far to near.
+// depth-sorted list.
 void kyDrawAddSorted(KY_DRAW_CMD* cmd, int32_t depthKey);
-void kyDrawFlushSorted();

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "library/zu/zu_prim.h"
+
 namespace {
 
 constexpr float kNormalStep = 0.016666668f;
@@ -483,6 +485,8 @@ void forEachMatching(uint32_t mask, int mode, int stop, F f) {
 // ---- set-up ----
 
 void kyEffectInit() {
+    static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    zuSetPrimMaterial(white, white, 1.0f);
     timeScale = 1.0f;
     step = kNormalStep;
     drawing = 1;

@@ -187,6 +187,7 @@ int zuInitShaderCache(const ZUS_SHADER_SETTINGS* settings, void* storage, int ca
 }
 void zuClearShaderSettings(ZUS_SHADER_SETTINGS* settings) { *settings = {}; }
 void zuResetDynamicVertexBuffer() { log("zuResetDynamicVertexBuffer"); }
+void zuReleaseShaderPrograms() { log("zuReleaseShaderPrograms"); }
 
 namespace {
 
@@ -217,13 +218,11 @@ const std::vector<std::string> kInitOrder = {
 // The releases after the draw thread is gone, in order (arena blocks 0 and 1
 // are the two matrix stacks; none of the hooks ran here).
 const std::vector<std::string> kReleaseOrder = {
-    "kyDrawTakeDevice",  "kyRenderTargetDestroy",
-    "kyDrawGiveDevice",  "kyDrawListTerm",
-    "kyDrawTerm",        "kyPadExit",
-    "kyTaskListDestroy", "kySoundExit",
-    "kyFileExit",        "kyHeapDestroy",
-    "kyTimerDestroy",    "kyAlignedFree 1",
-    "kyAlignedFree 0",
+    "kyDrawTakeDevice", "zuReleaseShaderPrograms", "kyRenderTargetDestroy",
+    "kyDrawGiveDevice", "kyDrawListTerm",          "kyDrawTerm",
+    "kyPadExit",        "kyTaskListDestroy",       "kySoundExit",
+    "kyFileExit",       "kyHeapDestroy",           "kyTimerDestroy",
+    "kyAlignedFree 1",  "kyAlignedFree 0",
 };
 
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {

@@ -1,0 +1,354 @@
+// gs_game.cpp against doubles of every function it calls: each double appends
+// its name (and the arguments that matter) to one call log, so the order of
+// the boot steps and of the shutdown can be read off.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/demo/dm_loading.h"
+#include "game/demo/ur_fade.h"
+#include "game/include/gs_game_status.h"
+#include "game/online/gs_lb.h"
+#include "game/online/gs_steam.h"
+#include "game/system/gm_start_demo.h"
+#include "game/system/gs_achieve_flags.h"
+#include "game/system/gs_game.h"
+#include "game/system/gs_lang.h"
+#include "game/system/gs_save.h"
+#include "game/system/gs_seq.h"
+#include "game/system/gs_sound.h"
+#include "game/system/gs_task.h"
+#include "game/system/qo_storage.h"
+#include "library/morwell/source/library/ky_anim2d.h"
+#include "library/morwell/source/library/ky_app.h"
+#include "library/morwell/source/library/ky_arc.h"
+#include "library/morwell/source/library/ky_draw.h"
+#include "library/morwell/source/library/ky_drawreq.h"
+#include "library/morwell/source/library/ky_file.h"
+#include "library/morwell/source/library/ky_heap.h"
+#include "library/morwell/source/library/ky_pad.h"
+#include "library/morwell/source/library/ky_shader.h"
+#include "library/morwell/source/library/ky_task.h"
+#include "platform/steam/steam_api.h"
+
+namespace {
+
+std::vector<std::string> calls;
+void log(const std::string& s) { calls.push_back(s); }
+
+// Game tasks and framework tasks, run by hand.
+struct FakeTask {
+    KY_TCB tcb;
+    alignas(16) unsigned char work[128];
+    GS_TASK_HEADER header;
+    bool live = true;
+};
+std::deque<FakeTask> tasks;
+
+// File requests; a path listed in `missing` never arrives (state 5).
+std::deque<KY_FILE_REQUEST> requests;
+std::vector<std::string> missing;
+alignas(16) unsigned char fileBuffer[4096];
+
+int loadingBuildWaits = 0;  // frames dmLoadingIsBuildDone answers 0
+
+}  // namespace
+
+// Game tasks.
+GS_TASK_HEADER* gsTaskCreate(const char* name, int group, GS_TASK_PROC main, GS_TASK_PROC release,
+                             int, uint16_t level, uint32_t priority, size_t) {
+    log("task " + std::string(name) + " " + std::to_string(group) + " " + std::to_string(level) +
+        " " + std::to_string(priority));
+    FakeTask& t = tasks.emplace_back();
+    std::strncpy(t.tcb.name, name, 15);
+    t.header = {&t.tcb, main, release, level, nullptr};
+    return &t.header;
+}
+void gsTaskKill(GS_TASK_HEADER* header) {
+    log(std::string("kill ") + header->task->name);
+    for (FakeTask& t : tasks)
+        if (&t.header == header)
+            t.live = false;
+}
+void gsTaskSetMain(GS_TASK_PROC main, GS_TASK_HEADER* header) { header->mainProc = main; }
+void gsTaskMtCreate() { log("gsTaskMtCreate"); }
+KY_TASK_LIST* kyTaskGetMainList() { return nullptr; }
+KY_TCB* kyTaskCreate(KY_TASK_LIST*, KY_TASK_PROC proc, KY_TASK_PROC destructor, uint32_t priority,
+                     uint32_t group, uint32_t attr, const char* name, int, int, int) {
+    log("kyTask " + std::string(name) + " " + std::to_string(priority) + " " +
+        std::to_string(group) + " " + std::to_string(attr));
+    FakeTask& t = tasks.emplace_back();
+    std::strncpy(t.tcb.name, name, 15);
+    t.tcb.proc = kyTaskWordFromProc(proc);
+    t.tcb.destructor = destructor;
+    return &t.tcb;
+}
+int kyTaskNotifyCreated(KY_TCB*) { return 1; }
+void kyTaskKill(KY_TCB* task) {
+    log(std::string("kill ") + task->name);
+    for (FakeTask& t : tasks) {
+        if (&t.tcb == task && t.live) {
+            t.live = false;
+            if (task->destructor != nullptr)
+                task->destructor(task);
+        }
+    }
+}
+
+// Scenes.
+void gsSeqCreate() { log("gsSeqCreate"); }
+void gsSeqSelectExit(int exit) { log("exit " + std::to_string(exit)); }
+void gsSeqRequestNext() { log("next scene"); }
+
+// Files and archives.
+void kyFileSetHeapMode(int mode) { log("heap mode " + std::to_string(mode)); }
+KY_FILE_REQUEST* kyFileRequest(const char* path, void* buffer, int cache) {
+    log(std::string("request ") + path + (buffer || cache ? " with buffer or cache" : ""));
+    KY_FILE_REQUEST& r = requests.emplace_back();
+    std::strcpy(r.path, path);
+    const bool absent = std::find(missing.begin(), missing.end(), path) != missing.end();
+    r.state = absent ? KY_FILE_STATE_NOT_STARTABLE : KY_FILE_STATE_COMPLETE;
+    r.buffer = absent ? nullptr : fileBuffer;
+    r.fileSize = sizeof fileBuffer;
+    return &r;
+}
+void kyFileRelease(KY_FILE_REQUEST* r, int) {
+    log(std::string("release ") + r->path + (r->buffer ? " and its buffer" : ""));
+}
+int kyArcRelocateInBlock(void* archive, size_t size) {
+    log(archive == fileBuffer && size == sizeof fileBuffer ? "relocate in block" : "relocate ?");
+    return 1;
+}
+int kyArcResolveMember(void* data) {
+    log(data == gsGetBuiltinArchive() ? "resolve built-in" : "resolve ?");
+    return 1;
+}
+int kyArcRegisterType(const char* tag, KY_ARC_HANDLER handler, KY_ARC_SIZED_HANDLER sized) {
+    const bool kya = handler == kyKyaRelocate && sized == kyKyaRelocateInBlock;
+    const bool asg = handler == kyAsgRelocate && sized == kyAsgRelocateInBlock;
+    log(std::string("register ") + tag + (kya || asg ? "" : " ?"));
+    return 1;
+}
+int kyKyaRelocate(void*) { return 0; }
+int kyKyaRelocateInBlock(void*, size_t) { return 0; }
+int kyAsgRelocate(void*) { return 0; }
+int kyAsgRelocateInBlock(void*, size_t) { return 0; }
+void kyHeapFree(void* p) { log(p == fileBuffer ? "free shader archive" : "free ?"); }
+
+// Shaders and the draw thread.
+int kyShaderReqLoadSet(void* archive) {
+    log(archive == fileBuffer ? "shader set" : "shader set ?");
+    return 7;
+}
+int kyDrawReqIsDone(int index) { return index == 7 ? 1 : 0; }
+void kyShaderSetLoaded() { log("shaders loaded"); }
+
+// Screens, 2D, language.
+void gsSelectLanguage() { log("gsSelectLanguage"); }
+void kyAnim2DInit() { log("kyAnim2DInit"); }
+void kyAnim2DTerm() { log("kyAnim2DTerm"); }
+UR_FADE_WORK* urFadeStart(uint16_t level, int32_t keep, int r0, int g0, int b0, int a0, int r1,
+                          int g1, int b1, int a1, float frames) {
+    log("fade " + std::to_string(level) + " " + std::to_string(keep) + " " +
+        std::to_string(r0 & g0 & b0 & a0 & r1 & g1 & b1 & a1) + " " + std::to_string(frames));
+    return nullptr;
+}
+void dmLoadingBuild(KY_FILE_REQUEST* r) { log(std::string("loading build ") + r->path); }
+int dmLoadingIsBuildDone() { return loadingBuildWaits-- > 0 ? 0 : 1; }
+void gmStartDemoSetupResources(KY_FILE_REQUEST* r) {
+    log(std::string("title card set-up ") + r->path);
+    r->buffer = nullptr;  // the card keeps it
+}
+void dmLoadingReleaseTextures() { log("loading screen textures released"); }
+void gmStartDemoReleaseTextures() { log("title card textures released"); }
+void kyDrawTakeDevice() { log("take the device"); }
+void kyDrawGiveDevice() { log("give the device back"); }
+int gmStartDemoCreateTextures() {
+    log("title card textures");
+    return 1;
+}
+
+// Storage, online, pads.
+int32_t gsCurrentPad = 0;
+void qoStorageInit() { log("qoStorageInit"); }
+void qoStorageExit() { log("qoStorageExit"); }
+GS_LB_MANAGER* gsLbManager = nullptr;
+GS_LB_MANAGER::~GS_LB_MANAGER() {}
+void gsSteamInit() { log("gsSteamInit"); }
+void gsSteamRequestStatsAndRun() { log("stats and callbacks"); }
+void SteamAPI_Shutdown() { log("SteamAPI_Shutdown"); }
+void gsAchieveFlagsClear() { log("achievement flags cleared"); }
+void kyPadSetVibrationEnabled(int pad, int flag) {
+    log("vibration " + std::to_string(pad) + " " + std::to_string(flag));
+}
+
+// Sound.
+GS_SOUND_CONTROL gsSound;
+void gsSoundClearAllBgm() { log("gsSoundClearAllBgm"); }
+void gsSoundCreateSePlayers() { log("gsSoundCreateSePlayers"); }
+void gsSoundOff() { log("gsSoundOff"); }
+
+// Save data and the canvas.
+KY_CANVAS kyCanvas;
+void gsSaveInitBlock(GS_SAVE_DATA* block) {
+    log(block == &gsGameStatus.save ? "gsSaveInitBlock" : "gsSaveInitBlock ?");
+}
+GS_SAVE_DATA* gsSaveGetBlock() { return &gsGameStatus.save; }
+GS_SPECIAL_RECORD* gsSaveGetSpecialRecords() { return gsGameStatus.save.special; }
+GS_STAGE_RECORD* gsSaveFindActRecord(GS_SAVE_DATA*, int32_t) { return nullptr; }
+GS_SPECIAL_RECORD* gsSaveFindSpecialRecord(GS_SAVE_DATA*, int32_t) { return nullptr; }
+int32_t gsSaveGetSpecialAct(const GS_SPECIAL_RECORD*) { return 0; }
+int32_t gsSaveActToStage(int32_t) { return -1; }
+int gsSaveActRecordHasResult(const GS_STAGE_RECORD*) { return 0; }
+int gsSaveSpecialRecordHasResult(const GS_SPECIAL_RECORD*) { return 0; }
+
+namespace {
+
+class Boot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        calls.clear();
+        tasks.clear();
+        requests.clear();
+        missing.clear();
+        loadingBuildWaits = 0;
+    }
+    // One frame: every live task once, in creation order.
+    static void frame() {
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            FakeTask& t = tasks[i];
+            if (!t.live)
+                continue;
+            if (t.header.task == &t.tcb && t.header.mainProc != nullptr)
+                t.header.mainProc(&t.header);
+            else if (t.tcb.proc > 0)
+                kyTaskProcFromWord(t.tcb.proc)(&t.tcb);
+        }
+    }
+    static size_t indexOf(const std::string& call) {
+        return std::find(calls.begin(), calls.end(), call) - calls.begin();
+    }
+};
+
+class Leaderboards : public GS_LB_MANAGER {
+public:
+    ~Leaderboards() override { log("leaderboard manager deleted"); }
+};
+
+TEST_F(Boot, InitClearsTheStatusAndStartsTheTaskLayersAndTheSound) {
+    gsGameStatus.stageId = 9;
+    for (int wide : {1, 0}) {
+        kyCanvas.wide = wide;
+        calls.clear();
+        gsGameInit();
+        EXPECT_EQ(gsGameStatus.stageId, 0);
+        EXPECT_FLOAT_EQ(gsGameStatus.screenW, wide ? 1280.0f : 960.0f);
+        EXPECT_FLOAT_EQ(gsGameStatus.screenH, 720.0f);
+        EXPECT_EQ(gsGameStatus.levelWord, 1);
+        EXPECT_FLOAT_EQ(gsGameStatus.seVolume, 1.0f);
+        EXPECT_FLOAT_EQ(gsSound.bgmMaster, 1.0f);
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"gsSaveInitBlock", "gsTaskMtCreate", "gsSeqCreate",
+                                            "gsSoundClearAllBgm", "gsSoundCreateSePlayers"}));
+    }
+}
+
+TEST_F(Boot, TheChainRunsInItsOrderOneStepAFrameAndLeavesByExitZero) {
+    gsSysInitCreate(nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"task GS_SYS_INIT 0 65535 4096",
+                                               "task GS_SHADER_LOAD 0 65535 4096", "heap mode 1",
+                                               "request ZUSTDSHADER/SHADER.KYB", "heap mode 0"}));
+    calls.clear();
+    loadingBuildWaits = 3;
+    int frames = 0;
+    int buildWaitFrames = -1;
+    while (indexOf("next scene") == calls.size() && frames < 100) {
+        frame();
+        ++frames;
+        if (KY_TCB* init = gsInitGetTask()) {
+            const auto* step = static_cast<const GS_INIT_STEP*>(kyTaskGetWork(init));
+            buildWaitFrames = std::max(buildWaitFrames, step->frames);
+        }
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "release ZUSTDSHADER/SHADER.KYB",
+                         "relocate in block",
+                         "shader set",
+                         "shaders loaded",
+                         "kill GS_SHADER_LOAD",
+                         "kyTask gsInit 0 0 0",
+                         "gsSelectLanguage",
+                         "resolve built-in",
+                         "kyAnim2DInit",
+                         "register KYA",
+                         "register ASG",
+                         "fade 0 0 255 1.000000",
+                         "request DEMO/LOADING/D_LOADING.KYB",
+                         "loading build DEMO/LOADING/D_LOADING.KYB",
+                         "release DEMO/LOADING/D_LOADING.KYB",
+                         "request G_COM/CPIT/CPIT_STARTDEMO.KYB",
+                         "title card set-up G_COM/CPIT/CPIT_STARTDEMO.KYB",
+                         "release G_COM/CPIT/CPIT_STARTDEMO.KYB",
+                         "title card textures",
+                         "qoStorageInit",
+                         "gsSteamInit",
+                         "achievement flags cleared",
+                         "stats and callbacks",
+                         "kill gsInit",
+                         "kill GS_SYS_INIT",
+                         "exit 0",
+                         "next scene",
+                     }));
+    EXPECT_EQ(gsCurrentPad, -1);
+    // 15 steps of one frame at least, the three frames the loading screen
+    // made its step wait, the shader task's two and the last run.
+    EXPECT_GE(frames, 15 + 3 + 2);
+    EXPECT_EQ(buildWaitFrames, 3) << "a waiting step counts its frames";
+}
+
+TEST_F(Boot, AFileThatNeverArrivesHoldsTheBootInItsStep) {
+    missing = {"G_COM/CPIT/CPIT_STARTDEMO.KYB"};
+    gsSysInitCreate(nullptr);
+    for (int i = 0; i < 60; ++i)
+        frame();
+    EXPECT_NE(indexOf("request G_COM/CPIT/CPIT_STARTDEMO.KYB"), calls.size());
+    EXPECT_EQ(indexOf("title card set-up G_COM/CPIT/CPIT_STARTDEMO.KYB"), calls.size());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "request G_COM/CPIT/CPIT_STARTDEMO.KYB"), 1)
+        << "requested once";
+    EXPECT_EQ(indexOf("next scene"), calls.size());
+    ASSERT_NE(gsInitGetTask(), nullptr);
+    const auto* step = static_cast<const GS_INIT_STEP*>(kyTaskGetWork(gsInitGetTask()));
+    EXPECT_GT(step->frames, 50);
+}
+
+TEST_F(Boot, ShutdownReleasesInOrder) {
+    gsSysInitCreate(nullptr);
+    for (int i = 0; i < 4; ++i)
+        frame();  // the shader archive is held
+    gsLbManager = new Leaderboards;
+    calls.clear();
+    gsGameExit();
+    const std::vector<std::string> textures = {
+        "take the device", "loading screen textures released", "title card textures released",
+        "give the device back"};
+    std::vector<std::string> expected = {"vibration -1 0",     "leaderboard manager deleted",
+                                         "SteamAPI_Shutdown",  "qoStorageExit",
+                                         "kyAnim2DTerm",       "gsSoundOff",
+                                         "free shader archive"};
+    expected.insert(expected.end(), textures.begin(), textures.end());
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(gsLbManager, nullptr);
+    // Without a manager, or run again, nothing is deleted or freed twice.
+    calls.clear();
+    gsGameExit();
+    expected = {"vibration -1 0", "SteamAPI_Shutdown", "qoStorageExit",
+                "kyAnim2DTerm",   "gsSoundOff",        "free ?"};
+    expected.insert(expected.end(), textures.begin(), textures.end());
+    EXPECT_EQ(calls, expected);
+}
+
+}  // namespace

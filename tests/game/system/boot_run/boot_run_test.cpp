@@ -1,0 +1,59 @@
+// The real program booting on the sample data tree under the display the
+// tests run on, its scene switches traced by the sequencer's test hook.
+#include <gtest/gtest.h>
+
+#include "tests/game/system/program_run.h"
+#include "tools/datakit/datakit.h"
+
+namespace {
+
+// The boot on the sample data: scene 1 builds the shaders and runs its steps,
+// then leaves for the maker logo. The frame limit ends a boot that never
+// gets there; once it has, the program is ended in order.
+TEST_F(ProgramRun, BootsOnTheSampleDataIntoTheMakerLogo) {
+    ASSERT_TRUE(dkWriteSample(workDir));
+    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "3600"},
+                             {"QUARN_TEST_SCENE_TRACE", "1"},
+                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    EXPECT_TRUE(waitForOutput("scene 1 -> 2\n", std::chrono::seconds(90)));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+    const std::string text = readFile(output);
+    const size_t boot = text.find("scene 0 -> 1\n");
+    const size_t logo = text.find("scene 1 -> 2\n");
+    ASSERT_NE(boot, std::string::npos) << text;
+    ASSERT_NE(logo, std::string::npos) << text;
+    EXPECT_LT(boot, logo);
+    EXPECT_EQ(text.find("kyFile:"), std::string::npos) << text;
+}
+
+// A boot file missing: the file layer names it once and the boot waits in
+// its step. The frame limit ends a run that never gets there; once the line
+// is out the program is ended in order.
+TEST_F(ProgramRun, ABootFileMissingIsNamedAndTheBootWaits) {
+    for (const char* missing : {"ZUSTDSHADER/SHADER.KYB", "DEMO/LOADING/D_LOADING.KYB",
+                                "G_COM/CPIT/CPIT_STARTDEMO.KYB"}) {
+        std::filesystem::remove_all(workDir);
+        std::filesystem::create_directories(workDir);
+        ASSERT_TRUE(dkWriteSample(workDir));
+        std::filesystem::remove(workDir + "/" + missing);
+        const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                                 {"QUARN_TEST_CLOSE_AFTER_FRAMES", "1800"},
+                                 {"QUARN_TEST_SCENE_TRACE", "1"},
+                                 {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+        const std::string line = std::string("kyFile: file not found: ") + missing + "\n";
+        EXPECT_TRUE(waitForOutput(line, std::chrono::seconds(90))) << missing;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << missing << readFile(output);
+        const std::string text = readFile(output);
+        const size_t first = text.find(line);
+        EXPECT_NE(first, std::string::npos) << text;
+        EXPECT_EQ(text.find(line, first + 1), std::string::npos) << "named once";
+        EXPECT_NE(text.find("scene 0 -> 1\n"), std::string::npos) << text;
+        EXPECT_EQ(text.find("scene 1 -> 2\n"), std::string::npos) << missing;
+    }
+}
+
+}  // namespace

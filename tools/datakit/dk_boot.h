@@ -1,0 +1,46 @@
+// datakit: what the boot loads and the program carries: DXT5 DDS images,
+// TXB bundles naming them, small KYA animations, the built-in archive, the
+// loading-screen archive and the title-card archive.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/datakit.h"
+
+// A DXT5 DDS file (one level, sides multiples of 4) whose texels take the
+// first or the second colour (R5G6B5 and alpha) as `second` says.
+DkBytes dkWriteDxt5Dds(uint32_t width, uint32_t height, uint16_t color0, uint8_t alpha0,
+                       uint16_t color1, uint8_t alpha1,
+                       const std::function<bool(uint32_t x, uint32_t y)>& second);
+
+// A TXB bundle naming the files in order (big-endian words; codes 0).
+DkBytes dkWriteTxbNames(const std::vector<std::string>& names);
+
+// One part of a KYA animation: a rectangle of the given size at (x, y),
+// showing texture 0 whole, one key per channel.
+struct DkKyaPart {
+    float x = 640.0f, y = 360.0f;
+    float width = 64.0f, height = 64.0f;
+    uint32_t length = 60;  // frames
+};
+// Header, part table and parts; no nodes.
+DkBytes dkWriteKya(const std::vector<DkKyaPart>& parts);
+
+// A KYB of a TXB bundle "NAME.TXB" and its one texture "NAME_00.DDS".
+DkBytes dkWriteTextureArchive(const std::string& name, uint16_t color);
+
+// The archive built into the program: "WIN_A.TXB" naming "WIN_A_00.DDS",
+// a 32 x 32 DXT5 window frame.
+DkBytes dkWriteBuiltinArchive();
+// "DEMO/LOADING/D_LOADING.KYB": member 0 the animation (parts 0-8), member 1
+// the texture archive.
+DkBytes dkWriteLoadingArchive();
+// "G_COM/CPIT/CPIT_STARTDEMO.KYB": member 0 the language-neutral animation,
+// member 1 its textures, and an animation and a texture archive for each of
+// the six languages (members 2-13).
+DkBytes dkWriteStartDemoArchive();
+
+// The boot's files under root (a path ending in '/').
+bool dkWriteSampleBoot(const std::string& root);
