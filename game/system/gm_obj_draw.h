@@ -8,9 +8,12 @@
 // the order of the layer plan; and the particle-effect server task.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "game/demo/ur_fade.h"
 #include "game/include/gm_obj_sys.h"
+#include "game/include/gm_obj_work.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/zu/zu_material.h"
 #include "library/zu/zu_matrix.h"
@@ -114,10 +117,21 @@ void objPushMatrixMul(uint32_t layerKey, const ZUS_MATRIX* matrix);
 // The manager's 2D step: the 2D camera on layer 6, the sprites sorted and flushed.
 void objFlush2D();
 
-// Colour-fade objects.
+// Colour-fade objects: the work begins with the object record and the fade
+// record follows it; the kinds append their own fields.
+struct GM_OBJ_FADE_WORK {
+    GM_OBJ_WORK obj;
+    UR_FADE_WORK fade;
+};
+// An object of group 3, priority 0x1A00 and category 7 without range check,
+// hit rectangles, terrain or after-state routine, drawing its fade (priority
+// 0xEFFF, the layer, length 1.0). Null for a work smaller than
+// GM_OBJ_FADE_WORK.
 GM_OBJ_WORK* gmCreateFadeObject(size_t workSize, int32_t layer);
 void objFadeDraw(GM_OBJ_WORK* obj);
 int objFadeIsDone(GM_OBJ_WORK* obj);
+// Starts the fade from the colour to the colour (bytes) over frames, with the
+// record's own priority and layer; keep 0 clears the record first.
 void objSetColorFade(GM_OBJ_WORK* obj, int r0, int g0, int b0, int a0, int r1, int g1, int b1,
                      int a1, float frames, int keep);
 

@@ -1,0 +1,372 @@
+// Object drawing on the null device: the object transform, the model
+// command's payload, the handlers' lights and colour uniforms, the layer
+// plan and its per-frame copy of the environment, and the effect record's
+// release steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/include/gm_obj_effect.h"
+#include "game/include/gm_obj_flags.h"
+#include "game/include/gm_obj_model.h"
+#include "game/include/gm_res_slot.h"
+#include "game/system/gm_obj_draw.h"
+#include "game/system/gm_obj_draw_cmd.h"
+#include "game/system/gm_obj_res.h"
+#include "library/morwell/source/library/ky_arc.h"
+#include "library/morwell/source/library/ky_drawcmd.h"
+#include "library/morwell/source/library/ky_drawtask.h"
+#include "library/morwell/source/library/ky_motion.h"
+#include "library/zu/zu_draw.h"
+#include "library/zu/zu_light.h"
+#include "library/zu/zu_uniform.h"
+#include "tests/game/system/obj_res_fixture.h"
+#include "tests/morwell/exact_block.h"
+#include "tools/datakit/dk_texture.h"
+
+namespace {
+
+::testing::AssertionResult sameMatrix(const ZUS_MATRIX& a, const ZUS_MATRIX& b) {
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (std::fabs(a.m[r][c] - b.m[r][c]) > 1e-5f)
+                return ::testing::AssertionFailure() << "differ at [" << r << "][" << c
+                                                     << "]: " << a.m[r][c] << " and " << b.m[r][c];
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+constexpr uint32_t kModelLayer = 0x40;
+
+// The model commands played back, as their handlers would see them.
+std::vector<std::pair<int32_t, GM_OBJ_MODEL_CMD>> played;
+void capture(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
+    played.emplace_back(cmd->handler, *static_cast<const GM_OBJ_MODEL_CMD*>(cmd->data));
+}
+
+// What the handler had set up while the mesh drew.
+struct DrawSeen {
+    int preDraws = 0;
+    int litDuringDraw = -1;
+    std::vector<uint32_t> flagsB;
+    std::vector<std::vector<float>> uniforms;  // user uniforms 0 and 1
+};
+DrawSeen seen;
+void notePreDraw(uintptr_t) {
+    ++seen.preDraws;
+    seen.litDuringDraw = zuGetLightUpload()->litParallel;
+}
+int noteMaterial(ZUS_DRAW_CONTEXT* context, uintptr_t word) {
+    EXPECT_EQ(word, 0x1234u);
+    seen.flagsB.push_back(context->drawFlags2);
+    std::vector<float> u;
+    for (int i = 0; i < 2; ++i)
+        u.insert(u.end(), zuGetUserUniform(i), zuGetUserUniform(i) + 4);
+    seen.uniforms.push_back(u);
+    return 0;  // nothing is drawn
+}
+
+// The environment copy the end-of-frame callback of the list being drawn carries.
+const GM_OBJ_FRAME_ENV* recordedFrameEnv() {
+    const KY_DRAW_LIST* list = kyDrawGetList(kyDrawGetDrawingSlot());
+    const auto* base = reinterpret_cast<const unsigned char*>(list->commands);
+    const size_t first = sizeof(KY_DRAW_LIST_HEADER) + list->commands->reservedSize;
+    for (size_t at = first; at + sizeof(KY_DRAW_CMD) <= size_t(list->commandBytes);
+         at += sizeof(KY_DRAW_CMD)) {
+        const auto* cmd = reinterpret_cast<const KY_DRAW_CMD*>(base + at);
+        const auto* callback = static_cast<const KY_DRAW_CALLBACK*>(cmd->data);
+        if (cmd->key == KY_LAYER_CALLBACK && callback->proc == objFrameEndCallback)
+            return reinterpret_cast<const GM_OBJ_FRAME_ENV*>(callback->data[0]);
+    }
+    return nullptr;
+}
+
+class ObjDrawTest : public ObjResTest {
+protected:
+    void SetUp() override {
+        ObjResTest::SetUp();
+        played.clear();
+        seen = DrawSeen{};
+        kyMatrixReset();
+    }
+    // A ready model of the sample archive.
+    void loadModel(GM_OBJ_MODEL* model) {
+        ASSERT_EQ(1, kyArcSetupInBlock(archive_.data(), archive_.size()));
+        objModelSetup(model, 0, archive_.data(), archive_.data(), 0, 0);
+        frame();
+        ASSERT_EQ(1, objModelIsReady(model));
+        model->layerKey = kModelLayer;
+    }
+    void releaseModel(GM_OBJ_MODEL* model) {
+        objModelStartRelease(model);
+        frame();
+        objModelRelease(model);
+    }
+    // Plays the layer of the list recorded last through the handler.
+    static void playLayer(uint32_t key, KY_DRAW_HANDLER handler, uint32_t a = 0, uint32_t b = 0) {
+        kyDrawSetAppProcs(handler, objSortedDispatch);
+        kyDrawListSwap();
+        kyDrawListAcquire();
+        kyDrawRunLayer(key, a, b);
+    }
+    ExactBlock archive_{dkWriteSampleModelArchive()};
+};
+
+}  // namespace
+
+TEST_F(ObjDrawTest, TheObjectTransform) {
+    struct Case {
+        const char* what;
+        uint32_t dispFlags;
+        GM_OBJ_VEC pos;
+        FX32 globalScale;
+        ZUS_MATRIX (*expected)();
+    };
+    const Case cases[] = {
+        {"facing right turns by 0x4000 about y",
+         0,
+         {0, 0, 0},
+         4096,
+         [] {
+             ZUS_MATRIX m;
+             return *zuMakeRotateYMatrix(&m, 0x4000);
+         }},
+        {"facing left turns by 0xC000 about y",
+         GM_DISP_MIRROR_X,
+         {0, 0, 0},
+         4096,
+         [] {
+             ZUS_MATRIX m;
+             return *zuMakeRotateYMatrix(&m, 0xC000);
+         }},
+        {"half turns about x and y",
+         GM_DISP_HALF_TURN_FACING | GM_DISP_MIRROR_X | GM_DISP_MIRROR_Y,
+         {0, 0, 0},
+         4096,
+         [] {
+             ZUS_MATRIX m;
+             return *zuMakeRotateZMatrix(&m, 0x8000);
+         }},
+        {"global scale 2048 halves the position and the size",
+         GM_DISP_NO_FACING,
+         {100 * 4096, 10 * 4096, 0},
+         2048,
+         [] {
+             ZUS_MATRIX m;
+             zuMakeScaleMatrix(&m, 0.5f, 0.5f, 0.5f);
+             const ZUS_VECTOR at = {50.0f, -5.0f, 0.0f};
+             zuSetMatrixTranslation(&m, &at);
+             return m;
+         }},
+        {"raw axes keep y",
+         GM_DISP_NO_FACING | GM_DISP_RAW_AXES,
+         {0, 10 * 4096, 0},
+         4096,
+         [] {
+             ZUS_MATRIX m;
+             return *zuMakeTranslateMatrix(&m, 0.0f, 10.0f, 0.0f);
+         }},
+        {"no global scale",
+         GM_DISP_NO_FACING | GM_DISP_NO_GLOBAL_SCALE,
+         {100 * 4096, 0, 0},
+         2048,
+         [] {
+             ZUS_MATRIX m;
+             return *zuMakeTranslateMatrix(&m, 100.0f, 0.0f, 0.0f);
+         }},
+    };
+    GM_OBJ_MODEL model{};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gmObjSys.globalScale = GM_OBJ_VEC{c.globalScale, c.globalScale, c.globalScale};
+        gmObjSys.worldScale = GM_OBJ_VEC{4096, 4096, 4096};
+        const GM_OBJ_VEC scale = {4096, 4096, 4096};
+        ZUS_MATRIX m;
+        objModelTransform(&m, &scale, &model, &c.pos, nullptr, c.dispFlags);
+        EXPECT_TRUE(sameMatrix(m, c.expected()));
+    }
+}
+
+TEST_F(ObjDrawTest, AModelCommandCarriesTheModelsDrawInputs) {
+    GM_OBJ_MODEL model{};
+    loadModel(&model);
+    model.drawFlagsA = 0x100;
+    model.drawFlagsB = 0x4;
+    model.drawOpt = 0x2;
+    model.lightMask = 0x5;
+    model.colour2[3] = 0.25f;
+    model.materialProc = noteMaterial;
+    model.materialWord = 0x1234;
+    model.preDrawProc = notePreDraw;
+    model.drawState.alpha = 0.5f;
+    gmObjSys.globalScale = gmObjSys.worldScale = GM_OBJ_VEC{4096, 4096, 4096};
+    const GM_OBJ_VEC pos = {8 * 4096, 0, 0};
+    uint32_t disp = GM_DISP_NO_FACING | GM_DISP_OWN_DRAW_STATE;
+    objDrawModel(nullptr, &model, &pos, nullptr, &disp);
+    disp = GM_DISP_HIDDEN;
+    objDrawModel(nullptr, &model, &pos, nullptr, &disp);  // hidden: nothing recorded
+    playLayer(kModelLayer, capture);
+    ASSERT_EQ(1u, played.size());
+    const GM_OBJ_MODEL_CMD& cmd = played[0].second;
+    EXPECT_EQ(GM_CMD_MODEL_STATIC, played[0].first) << "no motions: the rest pose";
+    EXPECT_EQ(model.zuObj, cmd.object);
+    EXPECT_EQ(model.texList, cmd.texList);
+    EXPECT_EQ(0x100u, cmd.flagsA);
+    EXPECT_EQ(0x4u, cmd.flagsB);
+    EXPECT_EQ(0x2u, cmd.drawOpt);
+    EXPECT_EQ(0x5u, cmd.lightMask);
+    EXPECT_EQ(1.0f, cmd.colour[0]);
+    EXPECT_EQ(0.25f, cmd.add[3]);
+    EXPECT_EQ(1.0f, cmd.depthScale);
+    EXPECT_EQ(noteMaterial, cmd.materialProc);
+    EXPECT_EQ(notePreDraw, cmd.preDrawProc);
+    ASSERT_NE(nullptr, cmd.drawState);
+    EXPECT_EQ(0.5f, cmd.stateCopy.alpha);
+    ZUS_MATRIX at;
+    EXPECT_TRUE(sameMatrix(cmd.matrixCopy, *zuMakeTranslateMatrix(&at, 8.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(0, kyMatrixGetStack()->depth) << "the transform was popped";
+    releaseModel(&model);
+}
+
+TEST_F(ObjDrawTest, LightMasksAndTheColourAddRule) {
+    GM_OBJ_MODEL model{};
+    loadModel(&model);
+    model.materialProc = noteMaterial;
+    model.materialWord = 0x1234;
+    model.preDrawProc = notePreDraw;
+    model.colour[0] = 0.5f;
+    struct Case {
+        uint32_t lightMask;
+        float addWeight;
+        int lit;          // parallel lights while the mesh draws
+        uint32_t flagsB;  // as the material set-up sees it
+        float uniform1w;  // user uniform 1's weight
+    };
+    const Case cases[] = {
+        {0x1, 0.0f, 1, 0x4, 0.0f},  // the environment's mask: lights untouched
+        {0x3, 0.0f, 2, 0x4, 0.0f},  // slots 0 and 1 for this draw only
+        {0x1, 0.5f, 1, 0x8, 0.5f},  // an add weight: uniform 1 and 0x4 becomes 0x8
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lightMask);
+        model.lightMask = c.lightMask;
+        model.colour2[3] = c.addWeight;
+        model.drawFlagsB = 0x4;
+        zuSetUserUniform(1, 0, 0, 0, 0);
+        objLightsRestore();
+        seen = DrawSeen{};
+        uint32_t disp = 0;
+        // The default camera looks at the model from 50 units.
+        objPushViewProjection(0, nullptr, kModelLayer);
+        objDrawModel(nullptr, &model, nullptr, nullptr, &disp);
+        playLayer(kModelLayer, objDrawDispatch);
+        EXPECT_EQ(1, seen.preDraws);
+        EXPECT_EQ(c.lit, seen.litDuringDraw);
+        ASSERT_FALSE(seen.flagsB.empty());
+        EXPECT_EQ(c.flagsB, seen.flagsB[0] & 0xC);
+        EXPECT_EQ(0.5f, seen.uniforms[0][0]) << "user uniform 0 = the colour multiply";
+        EXPECT_EQ(c.uniform1w, seen.uniforms[0][7]);
+        EXPECT_EQ(1, zuGetLightUpload()->litParallel) << "the lights are restored";
+        EXPECT_EQ(nullptr, zuGetMaterialCallback());
+    }
+    releaseModel(&model);
+}
+
+TEST_F(ObjDrawTest, TheLayerPlanPlaysInOrderAndFlushesWhereMarked) {
+    static std::vector<std::string> calls;
+    calls.clear();
+    objSetLayerPlan(1, 0x10, 0);
+    objSetLayerPlan(2, 0x20, 1);
+    objSetLayerPlan(5, 0x50, 0);
+    objSetLayerPlan(16, 0x160, 1);
+    objSetLayerPlan(17, 0x170, 1);  // no such entry
+    gmObjSys.runFlagsA = 0x10000;
+    gmObjSys.runFlagsB = 2;
+    objPushFrameEnd();
+    // The game thread's later changes do not reach this frame's copy.
+    objSetLayerPlan(1, -1, 0);
+    gmObjSys.env.ambient[0] = 0.1f;
+    gmObjSys.env.lightMask = 0x7;
+    gmObjSys.runFlagsA = 0;
+
+    kyDrawListSwap();
+    kyDrawListAcquire();
+    const GM_OBJ_FRAME_ENV* frame = recordedFrameEnv();
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(0.8f, frame->env.ambient[0]);
+    EXPECT_EQ(1u, frame->env.lightMask);
+    EXPECT_EQ(0x10000u, frame->runFlagsA);
+    objPlayLayerPlan(
+        frame,
+        [](uint32_t key, uint32_t a, uint32_t b) {
+            char text[48];
+            std::snprintf(text, sizeof text, "layer 0x%X (0x%X, %u)", key, a, b);
+            calls.emplace_back(text);
+        },
+        [] { calls.emplace_back("flush"); });
+    EXPECT_EQ(calls, (std::vector<std::string>{"layer 0x0 (0x10000, 2)", "flush",
+                                               "layer 0x10 (0x10000, 2)", "layer 0x20 (0x10000, 2)",
+                                               "flush", "layer 0x50 (0x10000, 2)",
+                                               "layer 0x160 (0x10000, 2)", "flush"}));
+
+    // Played for real, it sets this frame's ambient and lights.
+    kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
+    kyDrawRunTasks();
+    EXPECT_EQ(0.8f, zuGetAmbientLight()[0]);
+    EXPECT_EQ(1, zuGetLightUpload()->litParallel);
+    EXPECT_EQ(0.8f, objDrawGetFrameEnv()->env.ambient[0]) << "outside it, the defaults";
+}
+
+TEST_F(ObjDrawTest, AnEffectsTextureListAndMeshReleaseInTwoSteps) {
+    // A texture list and a mesh model in slots, as the stage's effect sets make them.
+    DkTexEntry entry;
+    entry.name = "T.GBX";
+    ExactBlock textures(dkWriteKyb({{"T.TXB", dkWriteTxb({entry})},
+                                    {"T.GBX", dkWriteGbix(0x7006, 4, 4, 1, DkBytes(64, 0x10))}}));
+    ASSERT_EQ(1, kyArcRelocateInBlock(textures.data(), textures.size()));
+    GM_RES_SLOT texSlot{};
+    void* memory = nullptr;
+    objResLoadTexList(&texSlot, textures.data(), &memory);
+    ExactBlock meshFile(dkWriteModelFile(dkQuadModel(), {}));
+    GM_RES_SLOT meshSlot{};
+    objResLoadModel(&meshSlot, meshFile.data(), static_cast<uint32_t>(meshFile.size()));
+    frame();
+
+    GM_OBJ_WORK obj{};
+    GM_OBJ_EFFECT effect{};
+    obj.effect = &effect;
+    GM_RES_SLOT empty{};
+    objEffectSetMeshModel(&obj, &empty);
+    EXPECT_EQ(nullptr, effect.mesh) << "an empty slot gives no mesh";
+    EXPECT_EQ(nullptr, effect.meshSlot);
+    objEffectSetTexListFromSlot(&obj, &texSlot);
+    objEffectSetMeshModel(&obj, &meshSlot);
+    EXPECT_EQ(memory, effect.texList);
+    EXPECT_EQ(meshSlot.data, effect.mesh);
+    EXPECT_EQ(2, texSlot.refs);
+    EXPECT_EQ(2, meshSlot.refs);
+
+    // The first user's release only counts down; the last one's waits for its request.
+    GM_OBJ_EFFECT other = effect;
+    EXPECT_EQ(0, objEffectStartTexRelease(&other));
+    EXPECT_EQ(0, objEffectStartMeshRelease(&other));
+    EXPECT_EQ(1, objEffectFinishTexRelease(&other));
+    EXPECT_EQ(1, texSlot.refs);
+    EXPECT_EQ(1, objEffectStartTexRelease(&effect));
+    EXPECT_EQ(1, objEffectStartMeshRelease(&effect));
+    EXPECT_EQ(0, objEffectIsReady(&effect));
+    EXPECT_EQ(0, objEffectFinishTexRelease(&effect));
+    EXPECT_EQ(0, objEffectFinishMeshRelease(&effect));
+    frame();
+    EXPECT_EQ(1, objEffectFinishTexRelease(&effect));
+    EXPECT_EQ(1, objEffectFinishMeshRelease(&effect));
+    EXPECT_EQ(nullptr, texSlot.data);
+    EXPECT_EQ(nullptr, meshSlot.data);
+    EXPECT_EQ(nullptr, effect.texList);
+    EXPECT_EQ(nullptr, effect.mesh);
+    EXPECT_EQ(0u, effect.flags);
+    EXPECT_EQ(0, heapBlocksHeld());
+}
