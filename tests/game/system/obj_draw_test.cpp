@@ -19,11 +19,13 @@
 #include "library/morwell/source/library/ky_drawcmd.h"
 #include "library/morwell/source/library/ky_drawtask.h"
 #include "library/morwell/source/library/ky_motion.h"
+#include "library/morwell/source/library/ky_particle.h"
 #include "library/zu/zu_draw.h"
 #include "library/zu/zu_light.h"
 #include "library/zu/zu_uniform.h"
 #include "tests/game/system/obj_res_fixture.h"
 #include "tests/morwell/exact_block.h"
+#include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
@@ -369,4 +371,49 @@ TEST_F(ObjDrawTest, AnEffectsTextureListAndMeshReleaseInTwoSteps) {
     EXPECT_EQ(nullptr, effect.mesh);
     EXPECT_EQ(0u, effect.flags);
     EXPECT_EQ(0, heapBlocksHeld());
+}
+
+TEST_F(ObjDrawTest, AnEffectRecordsItsViewAndMatrixAndStepsUnlessItsMotionIsOff) {
+    ExactBlock effects(dkWriteSampleEffects());
+    ASSERT_EQ(1, kyArcRelocateInBlock(effects.data(), effects.size()));
+    kyEffectInit();
+    GM_RES_SLOT slot{};
+    GM_OBJ_EFFECT effect{};
+    objResLoadEffect(&effect, effects.data(), &slot, 0);
+    ASSERT_NE(nullptr, effect.inst);
+    EXPECT_EQ(GM_EFFECT_DATA_ARCHIVE, effect.flags);
+    EXPECT_EQ(0x8001, slot.refs);
+    EXPECT_EQ(1.0f, effect.timeScale);
+    GM_OBJ_EFFECT none{};
+    objResLoadEffect(&none, archive_.data(), nullptr, 0);  // a model file, no effect data
+    EXPECT_EQ(nullptr, none.inst);
+    EXPECT_EQ(0u, none.flags);
+
+    effect.layerKey = 0x30;
+    effect.camIndex = -1;
+    static std::vector<int32_t> handlers;
+    handlers.clear();
+    uint32_t disp = GM_DISP_NO_MOTION;
+    const GM_OBJ_VEC pos = {4096, 0, 0};
+    objDrawEffect(nullptr, nullptr, &effect, &pos, &disp);
+    EXPECT_EQ(1, effect.inst->isNew) << "not stepped";
+    disp = GM_DISP_HOLD;
+    objDrawEffect(nullptr, nullptr, &effect, &pos, &disp);
+    EXPECT_EQ(0, effect.inst->isNew) << "held: stepped by no time";
+    EXPECT_EQ(1.0f, kyEffectGetTimeScale()) << "the time factor is set back";
+    playLayer(0x30, [](KY_DRAW_CMD* cmd, uint32_t, uint32_t) { handlers.push_back(cmd->handler); });
+    // Each drawing: the view, the matrix pushed, (the particles,) the matrix popped.
+    ASSERT_GE(handlers.size(), 6u);
+    EXPECT_EQ(GM_CMD_VIEW_PROJECTION, handlers[0]);
+    EXPECT_EQ(GM_CMD_CALL, handlers[1]);
+    EXPECT_EQ(GM_CMD_CALL, handlers[2]);
+    EXPECT_EQ(GM_CMD_VIEW_PROJECTION, handlers[3]);
+
+    objEffectKillInst(&effect);
+    EXPECT_EQ(nullptr, effect.inst);
+    kyEffectCollect();
+    EXPECT_EQ(0, kyEffectPoolUsed(0));
+    objEffectFreeMembers(&effect);
+    EXPECT_EQ(0, slot.refs);
+    EXPECT_EQ(nullptr, effect.data);
 }
