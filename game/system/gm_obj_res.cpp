@@ -45,6 +45,15 @@ void fillSlot(GM_RES_SLOT* slot, void* data, uint32_t size, bool fromArchive) {
         slot->refs = static_cast<uint16_t>(slot->refs + 1);
 }
 
+// One reference less of a slot holding a loader's record: the last one
+// queues its release and returns that request; else -1.
+int releaseLast(GM_RES_SLOT* slot, int (*release)(void* record)) {
+    if (slot == nullptr || slot->refs == 0 || slot->data == nullptr)
+        return -1;
+    slot->refs = static_cast<uint16_t>(slot->refs - 1);
+    return slot->refs == 0 ? release(slot->data) : -1;
+}
+
 }  // namespace
 
 // ---- helpers of the resource records ----
@@ -71,6 +80,23 @@ void objResGiveUp(GM_RES_SLOT* slot, void* data, bool archiveOwned) {
         objResRelease(slot);
     else if (!archiveOwned)
         objResFreeLater(data);
+}
+
+void* objResAttachRecord(GM_OBJ_WORK* obj, void* record, void* current, uint32_t ownFlag,
+                         size_t size, const char* caller) {
+    if (record != nullptr)
+        return record;
+    // Only a record the object owns is taken again; another one belongs to someone else.
+    record = (obj->objFlags & ownFlag) ? current : nullptr;
+    if (record == nullptr)
+        record = kyHeapAlloc(size, KY_HEAP_MODE_LOW);
+    if (record == nullptr) {
+        std::fprintf(stderr, "%s: no heap room for the record\n", caller);
+        return nullptr;
+    }
+    std::memset(record, 0, size);
+    obj->objFlags |= ownFlag;
+    return record;
 }
 
 const char* objResCopyName(const char* name) {
@@ -200,21 +226,13 @@ void objResRelease(GM_RES_SLOT* slot) {
 }
 
 int objResModelRelease(GM_RES_SLOT* slot) {
-    if (slot == nullptr || slot->refs == 0 || slot->data == nullptr)
-        return -1;
-    slot->refs = static_cast<uint16_t>(slot->refs - 1);
-    if (slot->refs != 0)
-        return -1;
-    return kyModelReqRelease(static_cast<ZUS_OBJECT*>(slot->data));
+    return releaseLast(
+        slot, [](void* model) { return kyModelReqRelease(static_cast<ZUS_OBJECT*>(model)); });
 }
 
 int objResTexListRelease(GM_RES_SLOT* slot) {
-    if (slot == nullptr || slot->refs == 0 || slot->data == nullptr)
-        return -1;
-    slot->refs = static_cast<uint16_t>(slot->refs - 1);
-    if (slot->refs != 0)
-        return -1;
-    return kyTextureListRelease(static_cast<ZUS_TEXLIST*>(slot->data));
+    return releaseLast(
+        slot, [](void* list) { return kyTextureListRelease(static_cast<ZUS_TEXLIST*>(list)); });
 }
 
 int objResLoadModel(GM_RES_SLOT* slot, void* data, uint32_t size) {

@@ -39,17 +39,82 @@ bool prepareArchive(void* archive, uint32_t size) {
     return kyArcSetupInBlock(archive, size) >= 0;
 }
 
-// The finished release of a slot's record (or of the record itself when
-// there is no slot) frees its memory.
-void freeReleased(GM_RES_SLOT* slot, void* own) {
+// The texture list or the mesh model of an effect: its slot, the record the
+// device objects belong to, the memory freed after their release, the
+// pending flag and request.
+struct ReleasePart {
+    GM_RES_SLOT** slot;
+    void** record;
+    void** memory;
+    uint32_t pendingFlag;
+    int32_t* request;
+    int (*releaseSlot)(GM_RES_SLOT* slot);
+    int (*releaseRecord)(void* record);
+};
+
+ReleasePart texPart(GM_OBJ_EFFECT* e) {
+    return ReleasePart{
+        &e->texSlot,
+        reinterpret_cast<void**>(&e->texList),
+        &e->texData,
+        GM_EFFECT_TEX_RELEASE,
+        &e->texRequest,
+        objResTexListRelease,
+        [](void* list) { return kyTextureListRelease(static_cast<ZUS_TEXLIST*>(list)); }};
+}
+
+ReleasePart meshPart(GM_OBJ_EFFECT* e) {
+    return ReleasePart{
+        &e->meshSlot,
+        reinterpret_cast<void**>(&e->mesh),
+        reinterpret_cast<void**>(&e->mesh),
+        GM_EFFECT_MESH_RELEASE,
+        &e->meshRequest,
+        objResModelRelease,
+        [](void* mesh) { return kyModelReqRelease(static_cast<ZUS_OBJECT*>(mesh)); }};
+}
+
+void forget(const ReleasePart& part) {
+    *part.record = nullptr;
+    *part.memory = nullptr;
+    *part.slot = nullptr;
+}
+
+// Through the slot, or the record's own release; 1 when a release is pending.
+int startRelease(GM_OBJ_EFFECT* e, const ReleasePart& part) {
+    int request = -1;
+    if (*part.slot != nullptr)
+        request = part.releaseSlot(*part.slot);
+    else if (*part.record != nullptr)
+        request = part.releaseRecord(*part.record);
+    if (request != -1) {
+        *part.request = request;
+        e->flags |= part.pendingFlag;
+        return 1;
+    }
+    forget(part);
+    return 0;
+}
+
+// 1 once no release is pending: a finished one frees the slot's record
+// (its last reference queued the release) or the record's memory.
+int finishRelease(GM_OBJ_EFFECT* e, const ReleasePart& part) {
+    if (!(e->flags & part.pendingFlag))
+        return 1;
+    if (!kyDrawReqIsDone(*part.request))
+        return 0;
+    GM_RES_SLOT* slot = *part.slot;
     if (slot != nullptr) {
-        // Its last reference queued the release.
         objResFreeLater(slot->data);
         slot->data = nullptr;
         slot->size = 0;
     } else {
-        objResFreeLater(own);
+        objResFreeLater(*part.memory);
     }
+    e->flags &= ~part.pendingFlag;
+    *part.request = -1;
+    forget(part);
+    return 1;
 }
 
 }  // namespace
@@ -89,19 +154,10 @@ void objResLoadEffect(GM_OBJ_EFFECT* effect, void* archive, GM_RES_SLOT* slot, i
 
 GM_OBJ_EFFECT* objAttachEffect(GM_OBJ_WORK* obj, GM_OBJ_EFFECT* record, void* archive,
                                GM_RES_SLOT* slot, int32_t member) {
-    if (record == nullptr) {
-        record = (obj->objFlags & GM_OBJ_OWN_EFFECT) ? obj->effect : nullptr;
-        if (record == nullptr) {
-            record =
-                static_cast<GM_OBJ_EFFECT*>(kyHeapAlloc(sizeof(GM_OBJ_EFFECT), KY_HEAP_MODE_LOW));
-            if (record == nullptr) {
-                std::fprintf(stderr, "objAttachEffect: no heap room for an effect record\n");
-                return nullptr;
-            }
-        }
-        std::memset(record, 0, sizeof(GM_OBJ_EFFECT));
-        obj->objFlags |= GM_OBJ_OWN_EFFECT;
-    }
+    record = static_cast<GM_OBJ_EFFECT*>(objResAttachRecord(
+        obj, record, obj->effect, GM_OBJ_OWN_EFFECT, sizeof(GM_OBJ_EFFECT), "objAttachEffect"));
+    if (record == nullptr)
+        return nullptr;
     obj->effect = record;
     objResLoadEffect(record, archive, slot, member);
     return record;
@@ -188,63 +244,19 @@ void objEffectFreeMembers(GM_OBJ_EFFECT* effect) {
 }
 
 int objEffectStartTexRelease(GM_OBJ_EFFECT* effect) {
-    int request = -1;
-    if (effect->texSlot != nullptr)
-        request = objResTexListRelease(effect->texSlot);
-    else if (effect->texList != nullptr)
-        request = kyTextureListRelease(effect->texList);
-    if (request != -1) {
-        effect->texRequest = request;
-        effect->flags |= GM_EFFECT_TEX_RELEASE;
-        return 1;
-    }
-    effect->texList = nullptr;
-    effect->texData = nullptr;
-    effect->texSlot = nullptr;
-    return 0;
+    return startRelease(effect, texPart(effect));
 }
 
 int objEffectFinishTexRelease(GM_OBJ_EFFECT* effect) {
-    if (!(effect->flags & GM_EFFECT_TEX_RELEASE))
-        return 1;
-    if (!kyDrawReqIsDone(effect->texRequest))
-        return 0;
-    freeReleased(effect->texSlot, effect->texData);
-    effect->flags &= ~GM_EFFECT_TEX_RELEASE;
-    effect->texList = nullptr;
-    effect->texData = nullptr;
-    effect->texSlot = nullptr;
-    effect->texRequest = -1;
-    return 1;
+    return finishRelease(effect, texPart(effect));
 }
 
 int objEffectStartMeshRelease(GM_OBJ_EFFECT* effect) {
-    int request = -1;
-    if (effect->meshSlot != nullptr)
-        request = objResModelRelease(effect->meshSlot);
-    else if (effect->mesh != nullptr)
-        request = kyModelReqRelease(effect->mesh);
-    if (request != -1) {
-        effect->meshRequest = request;
-        effect->flags |= GM_EFFECT_MESH_RELEASE;
-        return 1;
-    }
-    effect->mesh = nullptr;
-    effect->meshSlot = nullptr;
-    return 0;
+    return startRelease(effect, meshPart(effect));
 }
 
 int objEffectFinishMeshRelease(GM_OBJ_EFFECT* effect) {
-    if (!(effect->flags & GM_EFFECT_MESH_RELEASE))
-        return 1;
-    if (!kyDrawReqIsDone(effect->meshRequest))
-        return 0;
-    freeReleased(effect->meshSlot, effect->mesh);
-    effect->flags &= ~GM_EFFECT_MESH_RELEASE;
-    effect->mesh = nullptr;
-    effect->meshSlot = nullptr;
-    effect->meshRequest = -1;
-    return 1;
+    return finishRelease(effect, meshPart(effect));
 }
 
 void objEffectKillInst(GM_OBJ_EFFECT* effect) {

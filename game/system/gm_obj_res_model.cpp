@@ -21,9 +21,6 @@ namespace {
 constexpr int kMotionTable = 64;
 constexpr int kMatMotionTable = 16;
 
-uint32_t motionArchiveBit(int bank) { return GM_MODEL_MOTION_ARCHIVE0 << bank; }
-uint32_t matArchiveBit(int slot) { return GM_MODEL_MAT_ARCHIVE0 << slot; }
-
 // The draw values every set-up and copy starts from.
 void resetMotionValues(GM_OBJ_MODEL* m, bool withMatSpeed) {
     m->blend = 0.0f;
@@ -117,19 +114,127 @@ void* findMotionData(GM_RES_SLOT* slot, const char* name, int32_t member, void* 
 
 bool isArchive(void* data) { return objResIsTagged(data, "KYB") != 0; }
 
+// The node-motion or the material-motion side of a model record.
+struct MotionSide {
+    const char* caller;
+    bool material;
+    GM_MOTION_LOAD* queue;
+    uint32_t queuedFlag;
+    uint32_t archiveBit0;  // << n: the data of n belongs to an archive
+    void** data;
+    uint32_t* size;
+    GM_RES_SLOT** slot;
+};
+
+MotionSide nodeSide(GM_OBJ_MODEL* m) {
+    return MotionSide{
+        "objModelLoadMotion",     false,         m->motionQueue, GM_MODEL_MOTION_QUEUED,
+        GM_MODEL_MOTION_ARCHIVE0, m->motionData, m->motionSize,  m->motionSlot};
+}
+
+MotionSide materialSide(GM_OBJ_MODEL* m) {
+    return MotionSide{"objModelLoadMatMotion",
+                      true,
+                      m->matQueue,
+                      GM_MODEL_MAT_QUEUED,
+                      GM_MODEL_MAT_ARCHIVE0,
+                      m->matMotionData,
+                      m->matMotionSize,
+                      m->matMotionSlot};
+}
+
+// Gives up the data of bank or slot n and forgets it.
+void giveUpMotion(GM_OBJ_MODEL* m, const MotionSide& side, int n) {
+    const uint32_t bit = side.archiveBit0 << n;
+    if (side.data[n] != nullptr)
+        objResGiveUp(side.slot[n], side.data[n], (m->flags & bit) != 0);
+    side.data[n] = nullptr;
+    side.size[n] = 0;
+    side.slot[n] = nullptr;
+    m->flags &= ~bit;
+}
+
+void loadMotion(GM_OBJ_MODEL* m, const MotionSide& side, int n, GM_RES_SLOT* slot, int twoChannels,
+                const char* name, int32_t member, void* archive, int tableA, int tableB) {
+    if (n < 0 || n >= GM_MODEL_BANKS) {
+        std::fprintf(stderr, "%s: no bank %d\n", side.caller, n);
+        return;
+    }
+    if (!(m->flags & GM_MODEL_READY)) {
+        if (queueLoad(&side.queue[n], slot, twoChannels, name, member, archive))
+            m->flags |= side.queuedFlag;
+        return;
+    }
+    if (archive != nullptr && !objResCheckArchive(archive))
+        return;
+    uint32_t size = 0;
+    bool archiveOwned = false;
+    void* data = findMotionData(slot, name, member, archive, &size, &archiveOwned);
+    if (data == nullptr)
+        return;
+    // A bank loaded again gives up what it held.
+    giveUpMotion(m, side, n);
+    if (archiveOwned)
+        m->flags |= side.archiveBit0 << n;
+    side.data[n] = data;
+    side.size[n] = size;
+    side.slot[n] = slot;
+    if (m->motion == nullptr) {
+        const bool two = !side.material && twoChannels != 0;
+        m->motion = kyMotionCreate(m->zuObj, tableA, tableB, two ? KY_MOTION_TWO_CHANNELS : 0);
+    }
+    if (m->motion == nullptr)
+        return;
+    if (isArchive(data) && objResCheckArchive(data)) {
+        if (side.material)
+            kyMotionAttachMaterialArchive(m->motion, n, data);
+        else
+            kyMotionAttachArchive(m->motion, n, data);
+    } else if (side.material) {
+        kyMotionAttachMaterialFile(m->motion, n, data, size);
+    } else {
+        kyMotionAttachFile(m->motion, n, data, size);
+    }
+}
+
+// Runs the loads queued on a side while the model was being built, in bank order.
+void runQueue(GM_OBJ_MODEL* m, const MotionSide& side) {
+    for (int n = 0; n < GM_MODEL_BANKS; ++n) {
+        GM_MOTION_LOAD& q = side.queue[n];
+        if (q.pending) {
+            q.pending = 0;
+            loadMotion(m, side, n, q.slot, static_cast<int>(q.twoChannels), q.name, q.member,
+                       q.archive, kMotionTable, kMatMotionTable);
+        }
+    }
+    m->flags &= ~side.queuedFlag;
+}
+
+}  // namespace
+
+namespace {
+
+// The draw values of a set-up and the source; false stops it before the
+// model is built. A shared set-up keeps the colours and the material speed.
+bool beginSetup(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void* texArchive,
+                uint32_t optionA, uint32_t optionB, bool shared) {
+    resetMotionValues(model, !shared);
+    model->layerKey = 0;
+    model->lightMask = gmObjSys.env.lightMask;
+    if (!shared)
+        std::memcpy(model->colour, gmObjSys.env.defColour, sizeof(model->colour));
+    model->drawFlagsA = optionA;
+    model->drawFlagsB = optionB;
+    if (!takeSource(model, member, modelArchive))
+        return false;
+    return texArchive == nullptr || objResCheckArchive(texArchive);
+}
+
 }  // namespace
 
 void objModelSetup(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void* texArchive,
                    uint32_t optionA, uint32_t optionB) {
-    resetMotionValues(model, true);
-    model->layerKey = 0;
-    model->lightMask = gmObjSys.env.lightMask;
-    std::memcpy(model->colour, gmObjSys.env.defColour, sizeof(model->colour));
-    model->drawFlagsA = optionA;
-    model->drawFlagsB = optionB;
-    if (!takeSource(model, member, modelArchive))
-        return;
-    if (texArchive != nullptr && !objResCheckArchive(texArchive))
+    if (!beginSetup(model, member, modelArchive, texArchive, optionA, optionB, false))
         return;
     startLoading(model, kyModelLoad(&model->zuObj, &model->texList, &model->texData, model->srcData,
                                     model->srcSize, gmObjSys.modelOptA | optionA,
@@ -138,14 +243,7 @@ void objModelSetup(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void
 
 void objModelSetupShared(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void* texArchive,
                          uint32_t optionA, uint32_t optionB, void* txb) {
-    resetMotionValues(model, false);
-    model->layerKey = 0;
-    model->lightMask = gmObjSys.env.lightMask;
-    model->drawFlagsA = optionA;
-    model->drawFlagsB = optionB;
-    if (!takeSource(model, member, modelArchive))
-        return;
-    if (texArchive != nullptr && !objResCheckArchive(texArchive))
+    if (!beginSetup(model, member, modelArchive, texArchive, optionA, optionB, true))
         return;
     kyTxbRelocate(txb);
     startLoading(model, kyModelLoadWithTexList(&model->zuObj, kyTxbGetTable(txb), &model->texList,
@@ -173,20 +271,10 @@ void objCopyModelParams(const GM_OBJ_MODEL* source, GM_OBJ_MODEL* target) {
 }
 
 GM_OBJ_MODEL* objAttachModel(GM_OBJ_WORK* obj, GM_OBJ_MODEL* record, const GM_OBJ_MODEL* source) {
-    if (record == nullptr) {
-        // Only a record the object owns is taken again; another one belongs to someone else.
-        record = (obj->objFlags & GM_OBJ_OWN_MODEL) ? obj->model : nullptr;
-        if (record == nullptr) {
-            record =
-                static_cast<GM_OBJ_MODEL*>(kyHeapAlloc(sizeof(GM_OBJ_MODEL), KY_HEAP_MODE_LOW));
-            if (record == nullptr) {
-                std::fprintf(stderr, "objAttachModel: no heap room for a model record\n");
-                return nullptr;
-            }
-        }
-        std::memset(record, 0, sizeof(GM_OBJ_MODEL));
-        obj->objFlags |= GM_OBJ_OWN_MODEL;
-    }
+    record = static_cast<GM_OBJ_MODEL*>(objResAttachRecord(
+        obj, record, obj->model, GM_OBJ_OWN_MODEL, sizeof(GM_OBJ_MODEL), "objAttachModel"));
+    if (record == nullptr)
+        return nullptr;
     obj->objFlags |= GM_OBJ_SHARED_MODEL;
     objCopyModelParams(source, record);
     obj->model = record;
@@ -195,76 +283,22 @@ GM_OBJ_MODEL* objAttachModel(GM_OBJ_WORK* obj, GM_OBJ_MODEL* record, const GM_OB
 
 void objModelLoadMotion(GM_RES_SLOT* slot, GM_OBJ_MODEL* model, int bank, int twoChannels,
                         const char* name, int32_t member, void* archive, int tableA, int tableB) {
-    if (model == nullptr || bank < 0 || bank >= GM_MODEL_BANKS) {
-        std::fprintf(stderr, "objModelLoadMotion: no model or no bank %d\n", bank);
+    if (model == nullptr) {
+        std::fprintf(stderr, "objModelLoadMotion: no model\n");
         return;
     }
-    if (!(model->flags & GM_MODEL_READY)) {
-        if (queueLoad(&model->motionQueue[bank], slot, twoChannels, name, member, archive))
-            model->flags |= GM_MODEL_MOTION_QUEUED;
-        return;
-    }
-    if (archive != nullptr && !objResCheckArchive(archive))
-        return;
-    uint32_t size = 0;
-    bool archiveOwned = false;
-    void* data = findMotionData(slot, name, member, archive, &size, &archiveOwned);
-    if (data == nullptr)
-        return;
-    // A bank loaded again gives up what it held.
-    if (model->motionData[bank] != nullptr)
-        objResGiveUp(model->motionSlot[bank], model->motionData[bank],
-                     (model->flags & motionArchiveBit(bank)) != 0);
-    model->flags = archiveOwned ? model->flags | motionArchiveBit(bank)
-                                : model->flags & ~motionArchiveBit(bank);
-    model->motionData[bank] = data;
-    model->motionSize[bank] = size;
-    model->motionSlot[bank] = slot;
-    if (model->motion == nullptr)
-        model->motion = kyMotionCreate(model->zuObj, tableA, tableB,
-                                       twoChannels != 0 ? KY_MOTION_TWO_CHANNELS : 0);
-    if (model->motion == nullptr)
-        return;
-    if (isArchive(data) && objResCheckArchive(data))
-        kyMotionAttachArchive(model->motion, bank, data);
-    else
-        kyMotionAttachFile(model->motion, bank, data, size);
+    loadMotion(model, nodeSide(model), bank, slot, twoChannels, name, member, archive, tableA,
+               tableB);
 }
 
 void objModelLoadMatMotion(void* archive, GM_OBJ_MODEL* model, int matSlot, GM_RES_SLOT* resSlot,
                            const char* name, int32_t member, int tableA, int tableB) {
-    if (model == nullptr || matSlot < 0 || matSlot >= GM_MODEL_BANKS) {
-        std::fprintf(stderr, "objModelLoadMatMotion: no model or no slot %d\n", matSlot);
+    if (model == nullptr) {
+        std::fprintf(stderr, "objModelLoadMatMotion: no model\n");
         return;
     }
-    if (!(model->flags & GM_MODEL_READY)) {
-        if (queueLoad(&model->matQueue[matSlot], resSlot, 0, name, member, archive))
-            model->flags |= GM_MODEL_MAT_QUEUED;
-        return;
-    }
-    if (archive != nullptr && !objResCheckArchive(archive))
-        return;
-    uint32_t size = 0;
-    bool archiveOwned = false;
-    void* data = findMotionData(resSlot, name, member, archive, &size, &archiveOwned);
-    if (data == nullptr)
-        return;
-    if (model->matMotionData[matSlot] != nullptr)
-        objResGiveUp(model->matMotionSlot[matSlot], model->matMotionData[matSlot],
-                     (model->flags & matArchiveBit(matSlot)) != 0);
-    model->flags = archiveOwned ? model->flags | matArchiveBit(matSlot)
-                                : model->flags & ~matArchiveBit(matSlot);
-    model->matMotionData[matSlot] = data;
-    model->matMotionSize[matSlot] = size;
-    model->matMotionSlot[matSlot] = resSlot;
-    if (model->motion == nullptr)
-        model->motion = kyMotionCreate(model->zuObj, tableA, tableB, 0);
-    if (model->motion == nullptr)
-        return;
-    if (isArchive(data) && objResCheckArchive(data))
-        kyMotionAttachMaterialArchive(model->motion, matSlot, data);
-    else
-        kyMotionAttachMaterialFile(model->motion, matSlot, data, size);
+    loadMotion(model, materialSide(model), matSlot, resSlot, 0, name, member, archive, tableA,
+               tableB);
 }
 
 void objLoadObjMotion(GM_OBJ_WORK* obj, GM_RES_SLOT* slot, int bank, int twoChannels,
@@ -286,24 +320,8 @@ int objModelIsReady(GM_OBJ_MODEL* model) {
     model->flags = (model->flags & ~GM_MODEL_LOADING) | GM_MODEL_READY;
     model->request = -1;
     giveUpSource(model);
-    // The loads issued while the model was being built, in bank order.
-    for (int n = 0; n < GM_MODEL_BANKS; ++n) {
-        GM_MOTION_LOAD& q = model->motionQueue[n];
-        if (q.pending) {
-            q.pending = 0;
-            objModelLoadMotion(q.slot, model, n, static_cast<int>(q.twoChannels), q.name, q.member,
-                               q.archive, kMotionTable, kMatMotionTable);
-        }
-    }
-    for (int n = 0; n < GM_MODEL_BANKS; ++n) {
-        GM_MOTION_LOAD& q = model->matQueue[n];
-        if (q.pending) {
-            q.pending = 0;
-            objModelLoadMatMotion(q.archive, model, n, q.slot, q.name, q.member, kMotionTable,
-                                  kMatMotionTable);
-        }
-    }
-    model->flags &= ~(GM_MODEL_MOTION_QUEUED | GM_MODEL_MAT_QUEUED);
+    runQueue(model, nodeSide(model));
+    runQueue(model, materialSide(model));
     return 1;
 }
 
@@ -312,20 +330,8 @@ void objModelFreeMotions(GM_OBJ_MODEL* model) {
         kyMotionDestroy(model->motion);
     model->motion = nullptr;
     for (int n = 0; n < GM_MODEL_BANKS; ++n) {
-        if (model->motionData[n] != nullptr)
-            objResGiveUp(model->motionSlot[n], model->motionData[n],
-                         (model->flags & motionArchiveBit(n)) != 0);
-        model->motionData[n] = nullptr;
-        model->motionSize[n] = 0;
-        model->motionSlot[n] = nullptr;
-        model->flags &= ~motionArchiveBit(n);
-        if (model->matMotionData[n] != nullptr)
-            objResGiveUp(model->matMotionSlot[n], model->matMotionData[n],
-                         (model->flags & matArchiveBit(n)) != 0);
-        model->matMotionData[n] = nullptr;
-        model->matMotionSize[n] = 0;
-        model->matMotionSlot[n] = nullptr;
-        model->flags &= ~matArchiveBit(n);
+        giveUpMotion(model, nodeSide(model), n);
+        giveUpMotion(model, materialSide(model), n);
     }
 }
 
