@@ -12,6 +12,7 @@
 #include "library/morwell/source/library/ky_drawtask.h"
 #include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_heap.h"
+#include "library/morwell/source/library/ky_txblist.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void stepLoop(DM_LOADING_WORK* work) {
 
 void stateCreate(DM_LOADING_WORK* work) {
     if (animation != nullptr) {
-        kyAnim2DSetTexList(kyTxbListGet(&textures));
+        kyAnim2DTexList = kyTxbListGet(&textures);
         for (int i = 0; i < kPartCount; ++i)
             work->parts[i] = kyAnim2DCreatePart(animation, kPartNumbers[i], 0.0f);
     }

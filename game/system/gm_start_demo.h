@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "library/morwell/source/library/ky_anim2d.h"
+#include "library/morwell/source/library/ky_txblist.h"
 
 struct KY_FILE_REQUEST;
 

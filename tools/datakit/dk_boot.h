@@ -1,6 +1,6 @@
 // datakit: what the boot loads and the program carries: DXT5 DDS images,
-// TXB bundles naming them, small KYA animations, the built-in archive, the
-// loading-screen archive and the title-card archive.
+// TXB bundles naming them, the built-in archive, the loading-screen archive
+// and the title-card archive.
 #pragma once
 
 #include <functional>
@@ -18,28 +18,18 @@ DkBytes dkWriteDxt5Dds(uint32_t width, uint32_t height, uint16_t color0, uint8_t
 // A TXB bundle naming the files in order (big-endian words; codes 0).
 DkBytes dkWriteTxbNames(const std::vector<std::string>& names);
 
-// One part of a KYA animation: a rectangle of the given size at (x, y),
-// showing texture 0 whole, one key per channel.
-struct DkKyaPart {
-    float x = 640.0f, y = 360.0f;
-    float width = 64.0f, height = 64.0f;
-    uint32_t length = 60;  // frames
-};
-// Header, part table and parts; no nodes.
-DkBytes dkWriteKya(const std::vector<DkKyaPart>& parts);
-
 // A KYB of a TXB bundle "NAME.TXB" and its one texture "NAME_00.DDS".
 DkBytes dkWriteTextureArchive(const std::string& name, uint16_t color);
 
 // The archive built into the program: "WIN_A.TXB" naming "WIN_A_00.DDS",
 // a 32 x 32 DXT5 window frame.
 DkBytes dkWriteBuiltinArchive();
-// "DEMO/LOADING/D_LOADING.KYB": member 0 the animation (parts 0-8), member 1
-// the texture archive.
+// "DEMO/LOADING/D_LOADING.KYB": member 0 the animation (parts 0-8, dk_kya's
+// sample), member 1 the texture archive.
 DkBytes dkWriteLoadingArchive();
 // "G_COM/CPIT/CPIT_STARTDEMO.KYB": member 0 the language-neutral animation,
 // member 1 its textures, and an animation and a texture archive for each of
-// the six languages (members 2-13).
+// the six languages (members 2-13); the animations are dk_kya's samples.
 DkBytes dkWriteStartDemoArchive();
 
 // The boot's files under root (a path ending in '/').

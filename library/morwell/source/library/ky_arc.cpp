@@ -181,9 +181,13 @@ int resolve(void* data, size_t size, bool bounded) {
     }
     char* bytes = static_cast<char*>(data);
     if (bytes[0] == '!') {
-        // From a file, a nested archive that reads as relocated is checked, not trusted.
-        if (bounded && std::memcmp(bytes + 1, "KYB", 3) == 0) {
-            kyArcSetupInBlock(data, size);
+        // From a file, a member that reads as prepared (a nested archive, an
+        // animation) is checked as it stands by its kind's sized handler, not trusted.
+        if (bounded) {
+            KY_ARC_TYPE* type = findType(bytes + 1);
+            if (type != nullptr && type->sizedHandler != nullptr) {
+                type->sizedHandler(data, size);
+            }
         }
         return 0;
     }

@@ -73,6 +73,20 @@ void kyDrawPushEffect(uint32_t key, const KY_DRAW_EFFECT* effect);
 // Blend presets: 0 alpha, 1 additive, 2 subtractive; other presets leave the record.
 void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim);
 
+// The 2D canvas (draw thread): positions go through x * scale + offset (scale
+// 1 and offset 0: the 1280 x 720 canvas is the 2D primitive space), copied
+// into the draw scratch, and are drawn in the batch zuBeginPrim2D opened.
+// 8-byte points, 12-byte coloured and 20-byte textured vertices.
+void kyDrawScale2DXY(float* out, const float* in, int count);
+void kyDrawScale2DXYC(void* out, const void* in, int count);
+void kyDrawScale2DXYUVC(void* out, const void* in, int count);
+// vertexType 1 coloured, 2 textured; kind 0 triangle list, 1 strip.
+void kyDrawPrim2DNow(int vertexType, int kind, const void* vertices, int count, float depth);
+// kind 0 line list, 1 line strip; 8-byte points.
+void kyDrawLines2DNow(int kind, const float* points, int count, float depth);
+// format 0: 8-byte points; 1: 12-byte coloured points (drawn at their positions).
+void kyDrawPoints2DNow(int format, const void* points, int count, float depth);
+
 // Handler numbers of the commands above.
 constexpr int32_t KY_DRAW_HANDLER_OBJECT_TINTED = -8;
 constexpr int32_t KY_DRAW_HANDLER_PRIM = -14;
