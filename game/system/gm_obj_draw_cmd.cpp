@@ -6,6 +6,7 @@
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_obj_flags.h"
+#include "game/include/gm_obj_sprite.h"
 #include "game/include/gm_obj_work.h"
 #include "game/stage/gm_camera.h"
 #include "game/system/gm_obj_draw.h"
@@ -145,6 +146,59 @@ void objFlush2D() {
     kyAnim2DSortDrawList();
     kyAnim2DFlush();
     kyAnim2DClearDrawList();
+}
+
+// ---- sprites ----
+
+void objDrawSprite(const GM_OBJ_ANGLE* rot, const GM_OBJ_VEC* pos, GM_OBJ_SPRITE* sprite,
+                   const GM_OBJ_VEC* scale, uint32_t* dispFlags) {
+    const uint32_t d = dispFlags != nullptr ? *dispFlags : 0;
+    if (dispFlags != nullptr && !(d & GM_DISP_HOLD))
+        *dispFlags &= ~GM_DISP_MOTION_END;
+    kyAnim2DTexList = sprite->texList;
+    // The sprite's compose entry, when the stack has room for it.
+    const int depth = kyAnim2DComposeDepth();
+    KY_ANIM2D_COMPOSE* entry = kyAnim2DComposePush();
+    const bool pushed = kyAnim2DComposeDepth() > depth;
+    if (pushed) {
+        const bool placed = pos != nullptr && !(d & GM_DISP_NO_POSITION);
+        entry->x = placed ? pos->x / 4096.0f : 0.0f;
+        entry->y = placed ? pos->y / 4096.0f : 0.0f;
+        entry->z = placed ? pos->z / 4096.0f : 0.0f;
+        entry->colorMultiply = static_cast<uint32_t>(sprite->word0);
+        entry->colorAdd = static_cast<uint32_t>(sprite->word1);
+        entry->positionScaleX = 1.0f;
+        entry->positionScaleY = 1.0f;
+        const bool scaled = scale != nullptr && !(d & GM_DISP_NO_OWN_SCALE);
+        entry->sizeScaleX = scaled ? scale->x / 4096.0f : 1.0f;
+        entry->sizeScaleY = scaled ? scale->y / 4096.0f : 1.0f;
+        entry->rotation = rot != nullptr && !(d & GM_DISP_NO_ROTATION)
+                              ? static_cast<float>(rot->z) * 0.0054931640625f
+                              : 0.0f;
+    }
+    uint32_t bits = 0;
+    KY_ANIM2D_NODE* anim = sprite->anim;
+    if (anim != nullptr && !(d & GM_DISP_NO_MOTION)) {
+        if (sprite->time != anim->time) {
+            kyAnim2DSetTime(anim, sprite->time);
+            kyAnim2DAdvance(anim, 0.0f);
+        } else {
+            kyAnim2DAdvance(anim, gmObjSys.frameStep / 4096.0f * sprite->timeScale);
+            sprite->time = anim->time;
+        }
+        if (kyAnim2DIsEnd(anim)) {
+            bits |= GM_DISP_MOTION_END;
+            // A looping sprite starts again on the next frame.
+            if (d & GM_DISP_LOOP)
+                sprite->time = 0.0f;
+        }
+    }
+    if (anim != nullptr && !(d & GM_DISP_HIDDEN))
+        kyAnim2DQueueTree(anim);
+    if (pushed)
+        kyAnim2DComposePop();
+    if (dispFlags != nullptr)
+        *dispFlags |= bits;
 }
 
 // ---- effects ----

@@ -8,6 +8,7 @@
 #include "game/include/gm_obj_sys.h"
 #include "game/system/gm_obj_draw.h"
 #include "game/system/gs_task.h"
+#include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_drawcmd.h"
 #include "library/morwell/source/library/ky_drawtask.h"
 #include "library/morwell/source/library/ky_particle.h"
@@ -102,6 +103,10 @@ void objDrawEnvInit() {
     initDefaultState(&defaultState);
     initLayerPlan(&layerPlan);
     kyDrawSetAppProcs(objDrawDispatch, objSortedDispatch);
+    // Object sprites draw on layer 6 among the game's layers.
+    kyAnim2DLayerMode = 1;
+    kyAnim2DLayerKey = 6;
+    kyAnim2DDrawPriority = 0x2000;
 }
 
 const KY_RENDER_STATE* objDrawGetDefaultState() { return &defaultState; }

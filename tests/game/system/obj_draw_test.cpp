@@ -11,13 +11,16 @@
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_obj_flags.h"
 #include "game/include/gm_obj_model.h"
+#include "game/include/gm_obj_sprite.h"
 #include "game/include/gm_res_slot.h"
 #include "game/system/gm_obj_draw.h"
 #include "game/system/gm_obj_draw_cmd.h"
 #include "game/system/gm_obj_res.h"
+#include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_drawcmd.h"
 #include "library/morwell/source/library/ky_drawtask.h"
+#include "library/morwell/source/library/ky_kya.h"
 #include "library/morwell/source/library/ky_motion.h"
 #include "library/morwell/source/library/ky_particle.h"
 #include "library/zu/zu_draw.h"
@@ -25,6 +28,7 @@
 #include "library/zu/zu_uniform.h"
 #include "tests/game/system/obj_res_fixture.h"
 #include "tests/morwell/exact_block.h"
+#include "tests/morwell/kya_fixture.h"
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -416,4 +420,95 @@ TEST_F(ObjDrawTest, AnEffectRecordsItsViewAndMatrixAndStepsUnlessItsMotionIsOff)
     objEffectFreeMembers(&effect);
     EXPECT_EQ(0, slot.refs);
     EXPECT_EQ(nullptr, effect.data);
+}
+
+namespace {
+
+// An archive of one animation: a still part at (10, 20) lasting 3 frames.
+DkBytes spriteArchive() {
+    return dkWriteKyb({{"S.KYA", dkWriteKya(kyaOfParts({kyaStill(10, 20, 8, 4, 3)}))}});
+}
+
+}  // namespace
+
+TEST_F(ObjDrawTest, ALoopingSpriteReportsItsEndOnceAndStartsAgain) {
+    kyAnim2DInit();
+    kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
+    ExactBlock archive(spriteArchive());
+    ASSERT_EQ(1, kyArcRelocateInBlock(archive.data(), archive.size()));
+    GM_OBJ_WORK obj{};
+    obj.scale = GM_OBJ_VEC{4096, 4096, 4096};
+    obj.pos = GM_OBJ_VEC{100 * 4096, 50 * 4096, 0};
+    GM_OBJ_SPRITE* sprite = objAttachSprite(&obj, nullptr, archive.data(), 0, nullptr, 0, 0);
+    ASSERT_NE(nullptr, sprite);
+    EXPECT_TRUE(obj.objFlags & GM_OBJ_OWN_SPRITE);
+    EXPECT_EQ(1, objSpriteIsReady(sprite));
+    ASSERT_NE(nullptr, sprite->anim);
+    EXPECT_EQ(-1, sprite->word0);
+
+    obj.dispFlags = GM_DISP_LOOP;
+    std::string ends;
+    for (int f = 0; f < 8; ++f) {
+        objDrawSpriteAt(&obj, sprite);
+        ends += (obj.dispFlags & GM_DISP_MOTION_END) ? 'E' : '.';
+    }
+    EXPECT_EQ("..E...E.", ends);
+    const KY_ANIM2D_DRAW_LIST* list = kyAnim2DGetDrawList();
+    ASSERT_EQ(8, list->count);
+    EXPECT_EQ(110.0f, list->base[0].part->x) << "placed at the object";
+    EXPECT_EQ(70.0f, list->base[0].part->y);
+
+    // Held, the time stays; hidden, nothing is queued.
+    const float time = sprite->time;
+    obj.dispFlags = GM_DISP_HOLD | GM_DISP_NO_MOTION | GM_DISP_HIDDEN;
+    objDrawSpriteAt(&obj, sprite);
+    EXPECT_EQ(time, sprite->time);
+    EXPECT_EQ(8, list->count);
+    EXPECT_EQ(1, kyAnim2DComposeDepth()) << "the compose entry was popped";
+
+    kyAnim2DClearDrawList();
+    objSpriteFreeAnim(sprite);
+    kyHeapFree(sprite);
+    kyAnim2DTerm();
+}
+
+TEST_F(ObjDrawTest, ASpriteWaitingForItsTexturesIsBuiltWhenTheyExist) {
+    kyAnim2DInit();
+    kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
+    ExactBlock archive(spriteArchive());
+    ASSERT_EQ(1, kyArcRelocateInBlock(archive.data(), archive.size()));
+    DkTexEntry entry;
+    entry.name = "T.GBX";
+    ExactBlock textures(dkWriteKyb({{"T.TXB", dkWriteTxb({entry})},
+                                    {"T.GBX", dkWriteGbix(0x7006, 4, 4, 1, DkBytes(64, 0x10))}}));
+    ASSERT_EQ(1, kyArcSetupInBlock(textures.data(), textures.size()));
+
+    GM_OBJ_SPRITE sprite;
+    objSpriteSetup(&sprite, nullptr, 0, nullptr, 0, 0);
+    EXPECT_EQ(0, objSpriteIsReady(&sprite)) << "no data";
+    objSpriteSetup(&sprite, archive.data(), 0, nullptr, 0, 0);
+    objSpriteFreeAnim(&sprite);
+    kyTxbListInit(&sprite.loader, textures.data());
+    kyTxbListLoad(&sprite.loader);
+    sprite.flags = GM_SPRITE_WAITING;
+    EXPECT_EQ(0, objSpriteIsReady(&sprite));
+    EXPECT_EQ(nullptr, sprite.anim);
+    frame();
+    EXPECT_EQ(1, objSpriteIsReady(&sprite));
+    EXPECT_EQ(GM_SPRITE_READY, sprite.flags);
+    EXPECT_EQ(sprite.loader.list, sprite.texList);
+    ASSERT_NE(nullptr, sprite.anim);
+    uint32_t disp = 0;
+    objDrawSprite(nullptr, nullptr, &sprite, nullptr, &disp);
+    EXPECT_EQ(sprite.texList, sprite.anim->part->texList) << "the parts draw with its textures";
+    kyAnim2DClearDrawList();
+
+    EXPECT_EQ(1, objSpriteStartRelease(&sprite));
+    EXPECT_EQ(0, objSpriteFinishRelease(&sprite));
+    frame();
+    EXPECT_EQ(1, objSpriteFinishRelease(&sprite));
+    EXPECT_EQ(0, objSpriteStartRelease(&sprite)) << "nothing left to release";
+    objSpriteFreeAnim(&sprite);
+    kyAnim2DTerm();
+    EXPECT_EQ(0, heapBlocksHeld());
 }
