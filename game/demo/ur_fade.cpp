@@ -6,6 +6,8 @@
 #include "game/system/gs_task.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_app.h"
+#include "library/morwell/source/library/ky_draw.h"
+#include "library/morwell/source/library/ky_drawcmd.h"
 #include "library/morwell/source/library/ky_drawtask.h"
 #include "library/morwell/source/library/ky_task.h"
 #include "library/zu/zu_prim.h"
@@ -135,7 +137,14 @@ void urFadeStep(UR_FADE_WORK* work) {
 
 void urFadeQueueDraw(UR_FADE_WORK* work) {
     work->prim.vertices = work->quad[work->buf];
-    kyDrawPushPrim2D(static_cast<uint32_t>(work->layer), &work->prim);
+    // The draw thread may still draw an older list while the next step
+    // writes this copy again: the recorded primitive takes its own.
+    KY_DRAW_PRIM prim = work->prim;
+    if (void* quad = kyDrawAlloc(sizeof work->quad[0])) {
+        std::memcpy(quad, work->quad[work->buf], sizeof work->quad[0]);
+        prim.vertices = quad;
+    }
+    kyDrawPushPrim2D(static_cast<uint32_t>(work->layer), &prim);
     if (work->flags & UR_FADE_VISIBLE) {
         const uintptr_t words[2] = {static_cast<uint32_t>(work->layer), 0};
         kyDrawPushCallback(fadeDrawCallback, work->priority, words);

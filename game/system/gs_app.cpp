@@ -10,6 +10,7 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_heap.h"
+#include "library/morwell/source/library/ky_motion.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "library/morwell/source/library/ky_rtarget.h"
 #include "library/morwell/source/library/ky_sound.h"
@@ -182,6 +183,7 @@ int gsAppInit(int argc, char** argv, HINSTANCE instance) {
         matrixStorage[i] = static_cast<ZUS_MATRIX*>(kyAlignedAlloc(kMatrixStackBytes));
         zuInitMatrixStack(&gsMatrixStack[i], matrixStorage[i], kMatrixStackDepth);
     }
+    kyMatrixSetStacks(&gsMatrixStack[0], &gsMatrixStack[1]);
 
     mainList = kyTaskListCreate(256, 64);
     kyDrawInit(131072, 1048576, 3145728);
@@ -243,6 +245,7 @@ void gsAppExit() {
     shaderCache = nullptr;
     kyAlignedFree(printWork);
     printWork = nullptr;
+    kyMatrixSetStacks(nullptr, nullptr);
     kyAlignedFree(matrixStorage[1]);
     matrixStorage[1] = nullptr;
     kyAlignedFree(matrixStorage[0]);

@@ -58,10 +58,8 @@ protected:
         const float white[4] = {1, 1, 1, 1};
         zuSetPrimMaterial(white, white, 1.0f);
         // A white texture.
-        ASSERT_EQ(
-            device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
-            D3D_OK);
-        gltest::fillTexture(texture, [](int, int) { return 0xFFFFFFFFu; });
+        texture = gltest::solidTexture(device, 0xFFFFFFFFu);
+        ASSERT_NE(texture, nullptr);
         list = textureList(&listBytes, 1, 0, texture);
         block = std::make_unique<ExactBlock>(dkWriteKya(animation()));
         ASSERT_EQ(1, kyKyaRelocateInBlock(block->data(), block->size()));
@@ -71,14 +69,7 @@ protected:
         kyDrawListTerm();
         kyDrawTerm();
         kyHeapDestroy();
-        if (device != nullptr) {
-            device->SetVertexShader(nullptr);
-            device->SetPixelShader(nullptr);
-            device->SetVertexDeclaration(nullptr);
-            device->SetTexture(0, nullptr);
-            zuResetVertexDeclarationCache();
-        }
-        zuReleaseShaderPrograms();
+        gltest::releaseDrawing(device);
         const float grey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
         const float ambient[3] = {0.2f, 0.2f, 0.2f};
         zuSetPrimMaterial(grey, ambient, 0.0f);

@@ -256,9 +256,9 @@ TEST_F(ParticleDraw, ModelCopiesDrawTintedUnderTheInstanceLayerKey) {
     EXPECT_FLOAT_EQ(0.25f, t->offsetU);
     EXPECT_FLOAT_EQ(0.5f, t->offsetV);
     // The scale applies first: the matrix's first row is scaled by x.
-    EXPECT_FLOAT_EQ(2.0f, t->matrixCopy.m[0][0]);
-    EXPECT_FLOAT_EQ(3.0f, t->matrixCopy.m[2][2]);
-    EXPECT_EQ(&t->matrixCopy, t->object.matrix);
+    EXPECT_FLOAT_EQ(2.0f, t->object.matrixCopy.m[0][0]);
+    EXPECT_FLOAT_EQ(3.0f, t->object.matrixCopy.m[2][2]);
+    EXPECT_EQ(&t->object.matrixCopy, t->object.matrix);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "library/morwell/source/library/ky_device.h"
 #include "library/morwell/source/library/ky_rtarget.h"
 #include "library/zu/zu_device.h"
+#include "library/zu/zu_objbuf.h"
 #include "library/zu/zu_prim.h"
+#include "library/zu/zu_shader.h"
 #include "platform/d3d9/d3d9_layer.h"
 #include "tests/morwell/test_canvas.h"
 
@@ -111,6 +113,31 @@ inline void fillTexture(IDirect3DTexture9* texture, uint32_t (*texel)(int x, int
             row[x] = texel(int(x), int(y));
     }
     texture->UnlockRect(0);
+}
+
+// A 4 x 4 texture of one B, G, R, A word (the caller releases it).
+inline IDirect3DTexture9* solidTexture(IDirect3DDevice9* device, uint32_t texel) {
+    IDirect3DTexture9* texture = nullptr;
+    if (FAILED(
+            device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr)))
+        return nullptr;
+    static uint32_t value;
+    value = texel;
+    fillTexture(texture, [](int, int) { return value; });
+    return texture;
+}
+
+// What drawing tests leave bound goes (shaders, declaration, stage 0's
+// texture), and the standard shader's programs with it.
+inline void releaseDrawing(IDirect3DDevice9* device) {
+    if (device != nullptr) {
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        device->SetVertexDeclaration(nullptr);
+        device->SetTexture(0, nullptr);
+        zuResetVertexDeclarationCache();
+    }
+    zuReleaseShaderPrograms();
 }
 
 }  // namespace gltest

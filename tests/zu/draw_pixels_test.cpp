@@ -28,14 +28,7 @@ protected:
         device = kyDeviceGet();
     }
     void TearDown() override {
-        if (device != nullptr) {
-            device->SetVertexShader(nullptr);
-            device->SetPixelShader(nullptr);
-            device->SetVertexDeclaration(nullptr);
-            device->SetTexture(0, nullptr);
-            zuResetVertexDeclarationCache();
-        }
-        zuReleaseShaderPrograms();
+        gltest::releaseDrawing(device);
         zuSetTexList(nullptr);
         if (texture != nullptr) {
             texture->Release();
@@ -55,12 +48,8 @@ protected:
     }
     // A 4 x 4 texture of one B, G, R, A word in a one-entry texture list.
     ZUS_TEXLIST* solidTexture(uint32_t texel) {
-        EXPECT_EQ(
-            device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
-            D3D_OK);
-        static uint32_t value;
-        value = texel;
-        gltest::fillTexture(texture, [](int, int) { return value; });
+        texture = gltest::solidTexture(device, texel);
+        EXPECT_NE(texture, nullptr);
         return textureList(&listBytes, 1, 0, texture);
     }
 

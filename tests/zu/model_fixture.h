@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "library/morwell/source/library/ky_model.h"
@@ -48,6 +49,22 @@ private:
     ZUS_OBJECT* object_ = nullptr;
     KY_TEXLIST_DESC* description_ = nullptr;
 };
+
+// A channel that applies everywhere and maps frames as they are (clamp over
+// a wide range).
+inline DkChannel everywhereChannel(uint32_t flags, uint32_t kind, std::vector<DkBytes> keys,
+                                   int32_t target = 0) {
+    DkChannel c;
+    c.flags = flags;
+    c.keyWord = kind | ZU_PLAY_CLAMP;
+    c.target = target;
+    c.timeStart = -100000.0f;
+    c.timeEnd = 100000.0f;
+    c.rangeStart = -100000.0f;
+    c.rangeEnd = 100000.0f;
+    c.keys = std::move(keys);
+    return c;
+}
 
 inline DkChunk modelChunk(const DkModel& model) { return {"QZOB", dkBuildModel(model)}; }
 inline DkChunk motionChunk(const DkMotion& motion, const char* id = "QZMO") {

@@ -12,21 +12,6 @@ namespace {
 
 constexpr uint32_t kNodeRepeat = ZU_MOTION_NODE | ZU_PLAY_REPEAT;
 
-// A channel that applies everywhere and maps frames as they are (clamp over
-// a wide range).
-DkChannel channel(uint32_t flags, uint32_t kind, std::vector<DkBytes> keys, int32_t target = 0) {
-    DkChannel c;
-    c.flags = flags;
-    c.keyWord = kind | ZU_PLAY_CLAMP;
-    c.target = target;
-    c.timeStart = -100000.0f;
-    c.timeEnd = 100000.0f;
-    c.rangeStart = -100000.0f;
-    c.rangeEnd = 100000.0f;
-    c.keys = std::move(keys);
-    return c;
-}
-
 DkMotion motionOf(std::vector<DkChannel> channels, uint32_t flags = kNodeRepeat) {
     DkMotion m;
     m.flags = flags;
@@ -144,7 +129,7 @@ TEST(ZuMotionKeys, FloatKindsSearchInterpolateAndHoldTheEnds) {
         {ZU_KEY_LINEAR, {dkKeyFloat(5, 1), dkKeyFloat(5, 2), dkKeyFloat(10, 3)}, 0, 1},
     };
     for (const Case& c : cases) {
-        Rig rig(motionOf({channel(ZU_CHANNEL_TRANSLATE_X, c.kind, c.keys)}));
+        Rig rig(motionOf({everywhereChannel(ZU_CHANNEL_TRANSLATE_X, c.kind, c.keys)}));
         EXPECT_NEAR(c.value, evalFloat(rig, c.frame), 1e-4f)
             << "kind " << c.kind << " frame " << c.frame;
     }
@@ -152,8 +137,9 @@ TEST(ZuMotionKeys, FloatKindsSearchInterpolateAndHoldTheEnds) {
 
 TEST(ZuMotionKeys, CurvedBezierFollowsItsCurve) {
     // Ease in and out: horizontal handles of half the segment.
-    Rig rig(motionOf({channel(ZU_CHANNEL_TRANSLATE_X, ZU_KEY_BEZIER,
-                              {dkKeyBezier(0, 0, 0, 0, 5, 0), dkKeyBezier(10, 10, -5, 0, 0, 0)})}));
+    Rig rig(motionOf(
+        {everywhereChannel(ZU_CHANNEL_TRANSLATE_X, ZU_KEY_BEZIER,
+                           {dkKeyBezier(0, 0, 0, 0, 5, 0), dkKeyBezier(10, 10, -5, 0, 0, 0)})}));
     for (float frame : {1.0f, 2.5f, 5.0f, 7.0f, 9.5f}) {
         // The curve's own x(u) = frame solved by bisection in double.
         double lo = 0, hi = 1;
@@ -170,8 +156,8 @@ TEST(ZuMotionKeys, CurvedBezierFollowsItsCurve) {
 }
 
 TEST(ZuMotionKeys, ChannelsWithoutKeysEvaluateToNothing) {
-    DkChannel c = channel(ZU_CHANNEL_TRANSLATE_X, ZU_KEY_LINEAR, {});
-    DkChannel r = channel(ZU_CHANNEL_ROTATE_X, ZU_KEY_LINEAR, {});
+    DkChannel c = everywhereChannel(ZU_CHANNEL_TRANSLATE_X, ZU_KEY_LINEAR, {});
+    DkChannel r = everywhereChannel(ZU_CHANNEL_ROTATE_X, ZU_KEY_LINEAR, {});
     Rig rig(motionOf({c, r}));
     float out = -1.0f;
     EXPECT_EQ(0, zuEvalFloatKeys(rig.channel(), 3, &out));
@@ -183,18 +169,19 @@ TEST(ZuMotionKeys, ChannelsWithoutKeysEvaluateToNothing) {
 
 TEST(ZuMotionKeys, AnglesOf16BitsTakeTheShortWayAnd32BitsDoNot) {
     // 0xF000 to 0x1000 over ten frames, one channel of each key format.
-    Rig shortRig(motionOf({channel(ZU_CHANNEL_ROTATE_X | ZU_CHANNEL_KEYS_16, ZU_KEY_LINEAR,
-                                   {dkKeyShort(0, -0x1000), dkKeyShort(10, 0x1000)})}));
-    Rig longRig(motionOf({channel(ZU_CHANNEL_ROTATE_X, ZU_KEY_LINEAR,
-                                  {dkKeyInt(0, 0xF000), dkKeyInt(10, 0x1000)})}));
+    Rig shortRig(
+        motionOf({everywhereChannel(ZU_CHANNEL_ROTATE_X | ZU_CHANNEL_KEYS_16, ZU_KEY_LINEAR,
+                                    {dkKeyShort(0, -0x1000), dkKeyShort(10, 0x1000)})}));
+    Rig longRig(motionOf({everywhereChannel(ZU_CHANNEL_ROTATE_X, ZU_KEY_LINEAR,
+                                            {dkKeyInt(0, 0xF000), dkKeyInt(10, 0x1000)})}));
     expectSameRotation(angleQuaternion(0, 0, 0), shortRig.pose(5).rotation);
     expectSameRotation(angleQuaternion(0x8000, 0, 0), longRig.pose(5).rotation);
     expectSameRotation(angleQuaternion(0x0800, 0, 0), shortRig.pose(7.5f).rotation);
 
     // A frame far outside the segment makes the blend position exceed 32
     // bits: the angle still follows the straight extrapolation, modulo a turn.
-    Rig far(motionOf({channel(ZU_CHANNEL_ROTATE_Z | ZU_CHANNEL_KEYS_16, ZU_KEY_LINEAR,
-                              {dkKeyShort(0, 256), dkKeyShort(1, 0)})}));
+    Rig far(motionOf({everywhereChannel(ZU_CHANNEL_ROTATE_Z | ZU_CHANNEL_KEYS_16, ZU_KEY_LINEAR,
+                                        {dkKeyShort(0, 256), dkKeyShort(1, 0)})}));
     const float frame = 32770.0f;
     const int64_t straight = 256 - int64_t{256} * 32770;
     const ANGLE16 wrapped = static_cast<ANGLE16>(((straight % 65536) + 65536) % 65536);
@@ -270,7 +257,7 @@ TEST(ZuMotionKeys, AngleKindsOfEveryKeyLayout) {
          0},
     };
     for (const Case& c : cases) {
-        Rig rig(motionOf({channel(c.flags, c.kind, c.keys)}));
+        Rig rig(motionOf({everywhereChannel(c.flags, c.kind, c.keys)}));
         expectSameRotation(angleQuaternion(c.x, c.y, c.z), rig.pose(c.frame).rotation, 2e-3f);
     }
 }
@@ -282,22 +269,22 @@ TEST(ZuMotionKeys, QuaternionKindsAndTheSplineEnds) {
                                        dkKeyQuat(20, 0, 0, 1, 0), dkKeyQuat(30, 0, 0, s, -s)};
     const auto at = [](ANGLE16 z) { return angleQuaternion(0, 0, z); };
     for (uint32_t kind : {ZU_KEY_QUAT_SLERP, ZU_KEY_QUAT_SPLINE, ZU_KEY_QUAT_LERP}) {
-        Rig rig(motionOf({channel(ZU_CHANNEL_QUATERNION, kind, keys)}));
+        Rig rig(motionOf({everywhereChannel(ZU_CHANNEL_QUATERNION, kind, keys)}));
         // The spline blends spherically on its first and last two segments.
         expectSameRotation(at(0x2000), rig.pose(5).rotation, 2e-3f);
         expectSameRotation(at(0xA000), rig.pose(25).rotation, 2e-3f);
         expectSameRotation(at(0xC000), rig.pose(40).rotation);
     }
-    Rig constant(motionOf({channel(ZU_CHANNEL_QUATERNION, ZU_KEY_CONSTANT, keys)}));
+    Rig constant(motionOf({everywhereChannel(ZU_CHANNEL_QUATERNION, ZU_KEY_CONSTANT, keys)}));
     expectSameRotation(at(0x4000), constant.pose(19).rotation);
     // A kind quaternion channels do not have writes nothing: the rest pose.
-    Rig linear(motionOf({channel(ZU_CHANNEL_QUATERNION, ZU_KEY_LINEAR, keys)}));
+    Rig linear(motionOf({everywhereChannel(ZU_CHANNEL_QUATERNION, ZU_KEY_LINEAR, keys)}));
     expectSameRotation(at(0), linear.pose(19).rotation);
 }
 
 TEST(ZuMotionKeys, EventAndIntegerKeys) {
-    Rig rig(
-        motionOf({channel(ZU_CHANNEL_USER_INT, ZU_KEY_EVENT, {dkKeyInt(0, 7), dkKeyInt(10, 9)})}));
+    Rig rig(motionOf(
+        {everywhereChannel(ZU_CHANNEL_USER_INT, ZU_KEY_EVENT, {dkKeyInt(0, 7), dkKeyInt(10, 9)})}));
     int32_t value = -1;
     EXPECT_EQ(1, zuEvalEventKeys(rig.channel(), 0.5f, &value));
     EXPECT_EQ(7, value);
@@ -306,8 +293,8 @@ TEST(ZuMotionKeys, EventAndIntegerKeys) {
     EXPECT_EQ(1, zuEvalEventKeys(rig.channel(), 11.0f, &value));
     EXPECT_EQ(9, value);
     // Constant integers compare the frame truncated: 9.9 is still frame 9.
-    Rig indices(motionOf(
-        {channel(ZU_CHANNEL_VISIBILITY, ZU_KEY_CONSTANT, {dkKeyInt(0, 1), dkKeyInt(9.5f, 2)})}));
+    Rig indices(motionOf({everywhereChannel(ZU_CHANNEL_VISIBILITY, ZU_KEY_CONSTANT,
+                                            {dkKeyInt(0, 1), dkKeyInt(9.5f, 2)})}));
     EXPECT_EQ(1, zuEvalIntConstKeys(indices.channel(), 9.9f, &value));
     EXPECT_EQ(1, value);
     EXPECT_EQ(1, zuEvalIntConstKeys(indices.channel(), 10.0f, &value));
@@ -325,9 +312,9 @@ TEST(ZuMotionPose, RestPoseFlagsAndTranslationScaleChannels) {
     model.nodes[2].translation = {1, 2, 3};
     model.nodes[2].scale = {4, 5, 6};
     const DkMotion motion = motionOf({
-        channel(ZU_CHANNEL_TRANSLATE_MASK, ZU_KEY_LINEAR,
-                {dkKeyFloat3(0, 0, 0, 0), dkKeyFloat3(10, 10, 20, 30)}, 1),
-        channel(ZU_CHANNEL_SCALE_Y, ZU_KEY_CONSTANT, {dkKeyFloat(0, 9)}, 2),
+        everywhereChannel(ZU_CHANNEL_TRANSLATE_MASK, ZU_KEY_LINEAR,
+                          {dkKeyFloat3(0, 0, 0, 0), dkKeyFloat3(10, 10, 20, 30)}, 1),
+        everywhereChannel(ZU_CHANNEL_SCALE_Y, ZU_KEY_CONSTANT, {dkKeyFloat(0, 9)}, 2),
     });
     PreparedFile file({modelChunk(model), motionChunk(motion)});
     ZUS_NODE_TRANSFORM rest[3], posed[3];
@@ -351,9 +338,10 @@ TEST(ZuMotionPose, RestPoseFlagsAndTranslationScaleChannels) {
 
 TEST(ZuMotionPose, VisibilityMarksOnlyNodesInRange) {
     const DkMotion motion = motionOf({
-        channel(ZU_CHANNEL_VISIBILITY, ZU_KEY_CONSTANT, {dkKeyInt(0, 0), dkKeyInt(5, 1)}, 1),
-        channel(ZU_CHANNEL_VISIBILITY, ZU_KEY_CONSTANT, {dkKeyInt(0, 1)}, 7),
-        channel(ZU_CHANNEL_VISIBILITY, ZU_KEY_LINEAR, {dkKeyInt(0, 1)}, 0),
+        everywhereChannel(ZU_CHANNEL_VISIBILITY, ZU_KEY_CONSTANT, {dkKeyInt(0, 0), dkKeyInt(5, 1)},
+                          1),
+        everywhereChannel(ZU_CHANNEL_VISIBILITY, ZU_KEY_CONSTANT, {dkKeyInt(0, 1)}, 7),
+        everywhereChannel(ZU_CHANNEL_VISIBILITY, ZU_KEY_LINEAR, {dkKeyInt(0, 1)}, 0),
     });
     Rig rig(motion, 2);
     uint32_t words[3] = {0, 0, 0xABCD};
@@ -368,14 +356,15 @@ TEST(ZuMotionPose, VisibilityMarksOnlyNodesInRange) {
 TEST(ZuMotionApply, ClampAtTheChannelEndAndQuaternionsOfUnrotatedNodes) {
     // A repeating channel over [0, 10]: at its end frame the per-node step
     // clamps (the motion asks for it), the pose wraps to the start.
-    DkChannel c =
-        channel(ZU_CHANNEL_TRANSLATE_X, ZU_KEY_LINEAR, {dkKeyFloat(0, 0), dkKeyFloat(10, 100)});
+    DkChannel c = everywhereChannel(ZU_CHANNEL_TRANSLATE_X, ZU_KEY_LINEAR,
+                                    {dkKeyFloat(0, 0), dkKeyFloat(10, 100)});
     c.keyWord = ZU_KEY_LINEAR | ZU_PLAY_REPEAT;
     c.timeStart = 0;
     c.timeEnd = c.rangeEnd = 10;
     c.rangeStart = 0;
     const float s = std::sqrt(0.5f);
-    DkChannel q = channel(ZU_CHANNEL_QUATERNION, ZU_KEY_CONSTANT, {dkKeyQuat(0, 0, 0, s, s)});
+    DkChannel q =
+        everywhereChannel(ZU_CHANNEL_QUATERNION, ZU_KEY_CONSTANT, {dkKeyQuat(0, 0, 0, s, s)});
     Rig rig(motionOf({c, q}, ZU_MOTION_NODE | ZU_PLAY_CLAMP), 1, ZU_NODE_NO_ROTATE);
     EXPECT_FLOAT_EQ(0.0f, rig.pose(10).translation.x);
     ZUS_MATRIX m;

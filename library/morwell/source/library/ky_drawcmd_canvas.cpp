@@ -7,13 +7,15 @@
 
 namespace {
 
-// The 2D canvas transform.
+// The 2D canvas transform: the 1280 x 720 canvas is the 2D primitive space.
 constexpr float kCanvasScaleX = 1.0f;
 constexpr float kCanvasScaleY = 1.0f;
 constexpr float kCanvasOffsetX = 0.0f;
 constexpr float kCanvasOffsetY = 0.0f;
 
-// Copies count vertices of stride bytes, moving the two floats at their start.
+constexpr size_t k2DStride[] = {0, 12, 20};
+
+// Copies count vertices of `stride` bytes, moving the two floats at their start.
 void scaleVertices(void* out, const void* in, int count, size_t stride) {
     auto* o = static_cast<unsigned char*>(out);
     const auto* i = static_cast<const unsigned char*>(in);
@@ -27,12 +29,17 @@ void scaleVertices(void* out, const void* in, int count, size_t stride) {
     }
 }
 
-// Scratch room for count 8-byte points; null when there is nothing to draw.
-float* scratchPoints(const void* points, int count) {
-    if (points == nullptr || count <= 0) {
+// A scaled copy of `count` vertices in the draw scratch, or null. It is
+// drawn at once and not kept, so the scratch's overflow room serves too.
+void* scaledCopy(const void* vertices, int count, size_t stride) {
+    if (vertices == nullptr || count <= 0 || stride == 0) {
         return nullptr;
     }
-    return static_cast<float*>(kyDrawScratchAlloc(static_cast<uint32_t>(8 * count)));
+    void* copy = kyDrawScratchAlloc(static_cast<uint32_t>(stride * count));
+    if (copy != nullptr) {
+        scaleVertices(copy, vertices, count, stride);
+    }
+    return copy;
 }
 
 }  // namespace
@@ -44,43 +51,37 @@ void kyDrawScale2DXYC(void* out, const void* in, int count) { scaleVertices(out,
 void kyDrawScale2DXYUVC(void* out, const void* in, int count) { scaleVertices(out, in, count, 20); }
 
 void kyDrawPrim2DNow(int vertexType, int kind, const void* vertices, int count, float depth) {
-    const size_t stride = vertexType == 1 ? 12 : vertexType == 2 ? 20 : 0;
-    if (stride == 0 || vertices == nullptr || count <= 0) {
-        return;
+    const size_t stride = vertexType == 1 || vertexType == 2 ? k2DStride[vertexType] : 0;
+    if (const void* copy = scaledCopy(vertices, count, stride)) {
+        zuDrawPrim2D(kind, copy, count, depth);
     }
-    void* copy = kyDrawScratchAlloc(static_cast<uint32_t>(stride * count));
-    if (copy == nullptr) {
-        return;
-    }
-    if (vertexType == 1) {
-        kyDrawScale2DXYC(copy, vertices, count);
-    } else {
-        kyDrawScale2DXYUVC(copy, vertices, count);
-    }
-    zuDrawPrim2D(kind, copy, count, depth);
 }
 
 void kyDrawLines2DNow(int kind, const float* points, int count, float depth) {
-    if (float* copy = scratchPoints(points, count)) {
-        kyDrawScale2DXY(copy, points, count);
-        zuDrawPrim2DLines(kind, copy, count, depth);
+    if (const void* copy = scaledCopy(points, count, 8)) {
+        zuDrawPrim2DLines(kind, static_cast<const float*>(copy), count, depth);
     }
 }
 
 void kyDrawPoints2DNow(int format, const void* points, int count, float depth) {
-    float* copy = scratchPoints(points, count);
+    if (points == nullptr || count <= 0) {
+        return;
+    }
+    if (format != 1) {
+        if (const void* copy = scaledCopy(points, count, 8)) {
+            zuDrawPrim2DPoints(static_cast<const float*>(copy), count, depth);
+        }
+        return;
+    }
+    // Coloured points: their positions, drawn as two-float points.
+    auto* copy = static_cast<float*>(kyDrawScratchAlloc(static_cast<uint32_t>(8 * count)));
     if (copy == nullptr) {
         return;
     }
-    if (format == 1) {
-        // The points are drawn with the library's point colour: keep the positions.
-        const auto* in = static_cast<const unsigned char*>(points);
-        for (int n = 0; n < count; ++n) {
-            std::memcpy(copy + 2 * n, in + 12 * n, 8);
-        }
-        kyDrawScale2DXY(copy, copy, count);
-    } else {
-        kyDrawScale2DXY(copy, static_cast<const float*>(points), count);
+    const auto* in = static_cast<const unsigned char*>(points);
+    for (int n = 0; n < count; ++n) {
+        std::memcpy(copy + 2 * n, in + 12 * n, 8);
     }
+    kyDrawScale2DXY(copy, copy, count);
     zuDrawPrim2DPoints(copy, count, depth);
 }

@@ -16,6 +16,7 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_heap.h"
+#include "library/morwell/source/library/ky_motion.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "library/morwell/source/library/ky_rtarget.h"
 #include "library/morwell/source/library/ky_sound.h"
@@ -93,6 +94,14 @@ ZUS_MATRIX* zuInitMatrixStack(ZUS_MATRIX_STACK* stack, ZUS_MATRIX* storage, uint
     log("zuInitMatrixStack " + std::to_string(which) + " " + std::to_string(capacity));
     stack->storage = storage;
     return storage;
+}
+void kyMatrixSetStacks(ZUS_MATRIX_STACK* game, ZUS_MATRIX_STACK* draw) {
+    if (game == nullptr && draw == nullptr) {
+        log("kyMatrixSetStacks none");
+    } else {
+        log(game == &gsMatrixStack[0] && draw == &gsMatrixStack[1] ? "kyMatrixSetStacks 0 1"
+                                                                   : "kyMatrixSetStacks other");
+    }
 }
 KY_TASK_LIST* kyTaskListCreate(int capacity, int work) {
     log("kyTaskListCreate " + std::to_string(capacity) + " " + std::to_string(work));
@@ -199,6 +208,7 @@ const std::vector<std::string> kInitOrder = {
     "zuInitMatrixStack 0 32",
     "kyAlignedAlloc 2048",
     "zuInitMatrixStack 1 32",
+    "kyMatrixSetStacks 0 1",
     "kyTaskListCreate 256 64",
     "kyDrawInit 131072 1048576 3145728",
     "kyDrawListInit 0",
@@ -218,11 +228,21 @@ const std::vector<std::string> kInitOrder = {
 // The releases after the draw thread is gone, in order (arena blocks 0 and 1
 // are the two matrix stacks; none of the hooks ran here).
 const std::vector<std::string> kReleaseOrder = {
-    "kyDrawTakeDevice", "zuReleaseShaderPrograms", "kyRenderTargetDestroy",
-    "kyDrawGiveDevice", "kyDrawListTerm",          "kyDrawTerm",
-    "kyPadExit",        "kyTaskListDestroy",       "kySoundExit",
-    "kyFileExit",       "kyHeapDestroy",           "kyTimerDestroy",
-    "kyAlignedFree 1",  "kyAlignedFree 0",
+    "kyDrawTakeDevice",
+    "zuReleaseShaderPrograms",
+    "kyRenderTargetDestroy",
+    "kyDrawGiveDevice",
+    "kyDrawListTerm",
+    "kyDrawTerm",
+    "kyPadExit",
+    "kyTaskListDestroy",
+    "kySoundExit",
+    "kyFileExit",
+    "kyHeapDestroy",
+    "kyTimerDestroy",
+    "kyMatrixSetStacks none",
+    "kyAlignedFree 1",
+    "kyAlignedFree 0",
 };
 
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
