@@ -25,6 +25,7 @@
 #include "library/morwell/source/library/ky_particle.h"
 #include "library/zu/zu_draw.h"
 #include "library/zu/zu_light.h"
+#include "library/zu/zu_matmotion.h"
 #include "library/zu/zu_uniform.h"
 #include "tests/game/system/obj_res_fixture.h"
 #include "tests/morwell/exact_block.h"
@@ -511,4 +512,182 @@ TEST_F(ObjDrawTest, ASpriteWaitingForItsTexturesIsBuiltWhenTheyExist) {
     objSpriteFreeAnim(&sprite);
     kyAnim2DTerm();
     EXPECT_EQ(0, heapBlocksHeld());
+}
+
+namespace {
+
+std::string drawOrder;
+// Names the model by its material word: upper case drawn at once, lower
+// case in the sorted pass.
+int noteOrder(ZUS_DRAW_CONTEXT* context, uintptr_t word) {
+    const char c = static_cast<char>(word);
+    drawOrder += (context->subobjectMask & 0x4) ? c : static_cast<char>(c - 'A' + 'a');
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(ObjDrawTest, TransparentPartsDrawAtTheNextFlushOfTheLayerPlan) {
+    DkModel quad = dkQuadModel();
+    quad.flags = 0x2;  // transparent parts
+    ExactBlock archive(dkWriteKyb({{"QUAD.ZNO", dkWriteModelFile(quad, {})}}));
+    ASSERT_EQ(1, kyArcSetupInBlock(archive.data(), archive.size()));
+    GM_OBJ_MODEL model{};
+    objModelSetup(&model, 0, archive.data(), nullptr, 0, 0);
+    frame();
+    ASSERT_EQ(1, objModelIsReady(&model));
+    model.materialProc = noteOrder;
+    const uint32_t keys[] = {0x40, 0x41, 0x42, 0x43};
+    objSetLayerPlan(0, -1, 0);
+    for (int i = 0; i < 4; ++i) {
+        objSetLayerPlan(i + 1, static_cast<int32_t>(keys[i]), i == 1 || i == 3);
+        objPushViewProjection(0, nullptr, keys[i]);
+        GM_OBJ_MODEL copy = model;
+        copy.layerKey = keys[i];
+        copy.materialWord = static_cast<uintptr_t>('A' + i);
+        uint32_t disp = 0;
+        objDrawModel(nullptr, &copy, nullptr, nullptr, &disp);
+    }
+    objPushFrameEnd();
+    drawOrder.clear();
+    kyDrawListSwap();
+    kyDrawListAcquire();
+    kyDrawFrameReset();
+    kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
+    kyDrawRunTasks();
+    // Equal depths: the later item first.
+    EXPECT_EQ("ABbaCDdc", drawOrder);
+    releaseModel(&model);
+}
+
+namespace {
+
+DkBytes motionFile(float start, float end) {
+    DkMotion motion;
+    motion.start = start;
+    motion.end = end;
+    return dkWriteChunkFile({{"QZMO", dkBuildMotion(motion)}});
+}
+
+constexpr int32_t kWalk = 0x00000;  // 60 frames
+constexpr int32_t kRun = 0x10000;   // 30 frames from 100
+constexpr int32_t kFlat = 0x20000;  // no length
+
+}  // namespace
+
+class ObjMotionTest : public ObjDrawTest {
+protected:
+    void SetUp() override {
+        ObjDrawTest::SetUp();
+        ASSERT_EQ(1, kyArcSetupInBlock(motions_.data(), motions_.size()));
+        loadModel(&model);
+        const char* names[] = {"WALK.MOT", "RUN.MOT", "FLAT.MOT"};
+        for (int bank = 0; bank < 3; ++bank)
+            objModelLoadMotion(nullptr, &model, bank, 1, names[bank], 0, motions_.data(), 64, 16);
+        ASSERT_NE(nullptr, model.motion);
+        ASSERT_NE(nullptr, kyMotionFind(model.motion, kFlat));
+    }
+    void TearDown() override {
+        objModelFreeMotions(&model);
+        releaseModel(&model);
+        ObjDrawTest::TearDown();
+    }
+    ExactBlock motions_{dkWriteKyb({{"WALK.MOT", motionFile(0, 60)},
+                                    {"RUN.MOT", motionFile(100, 130)},
+                                    {"FLAT.MOT", motionFile(10, 10)}})};
+    GM_OBJ_MODEL model{};
+};
+
+TEST_F(ObjMotionTest, NodeMotionsLoopOrClampByTheFrameStep) {
+    struct Case {
+        const char* what;
+        int32_t motion;
+        uint32_t dispFlags;
+        FX32 frameStep;
+        float from;
+        float to;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"a loop wraps", kWalk, GM_DISP_LOOP, 4096, 59.5f, 0.5f, true},
+        {"no loop stops at the last frame", kWalk, 0, 4096, 59.5f, 59.0f, true},
+        {"and reports its end every frame", kWalk, 0, 4096, 59.0f, 59.0f, true},
+        {"half speed", kWalk, GM_DISP_LOOP, 2048, 10.0f, 10.5f, false},
+        {"held", kWalk, GM_DISP_LOOP | GM_DISP_HOLD, 4096, 59.5f, 59.5f, false},
+        {"a motion that does not start at 0", kRun, GM_DISP_LOOP, 4096, 29.5f, 0.5f, true},
+        {"a motion without length stays at its start", kFlat, GM_DISP_LOOP, 4096, 3.0f, 0.0f,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gmObjSys.frameStep = c.frameStep;
+        objSetChannelMotion(&model, 0, c.motion);
+        model.curFrame = c.from;
+        const uint32_t bits = objModelStepMotion(&model, c.dispFlags);
+        EXPECT_EQ(c.to, model.curFrame);
+        EXPECT_EQ(c.ended ? GM_DISP_MOTION_END : 0u, bits);
+        EXPECT_EQ(kyMotionGetStartFrame(model.motion, c.motion) + c.to,
+                  model.motion->channels[0].frame);
+    }
+}
+
+TEST_F(ObjMotionTest, ABlendShowsTheNewMotionAloneAfterFourFrames) {
+    objSetChannelMotion(&model, 0, kWalk);
+    model.curFrame = 12.0f;
+    objBlendModelMotion(&model, kRun);
+    EXPECT_EQ(kWalk, model.prevMotion);
+    EXPECT_EQ(12.0f, model.prevFrame);
+    EXPECT_EQ(kRun, model.curMotion);
+    EXPECT_EQ(1.0f, model.blend);
+    const float blends[] = {0.75f, 0.5f, 0.25f, 0.0f};
+    for (int f = 0; f < 4; ++f) {
+        uint32_t disp = GM_DISP_LOOP;
+        objDrawModel(nullptr, &model, nullptr, nullptr, &disp);
+        EXPECT_EQ(blends[f], model.blend);
+        EXPECT_EQ(f + 1.0f, model.curFrame);
+        EXPECT_EQ(12.0f, model.prevFrame) << "the previous motion is held while blending";
+    }
+    EXPECT_FALSE(model.flags & GM_MODEL_BLENDING);
+    playLayer(kModelLayer, capture);
+    ASSERT_EQ(4u, played.size());
+    // Blended poses while both show, then the new motion alone at its frame.
+    EXPECT_EQ(GM_CMD_MODEL_POSE, played[0].first);
+    EXPECT_NE(nullptr, played[0].second.pose);
+    EXPECT_EQ(GM_CMD_MODEL_POSE, played[2].first);
+    EXPECT_EQ(GM_CMD_MODEL_MOTION, played[3].first);
+    EXPECT_EQ(kyMotionFind(model.motion, kRun), played[3].second.motion);
+    EXPECT_EQ(104.0f, played[3].second.frame);
+}
+
+TEST_F(ObjMotionTest, AMaterialMotionWrapsAndTheModelDrawsWithItsMaterialCopy) {
+    objModelLoadMatMotion(motions_.data(), &model, 0, nullptr, "WALK.MOT", 0, 64, 16);
+    ASSERT_NE(nullptr, model.motion->materialCopy);
+    objSetModelMatMotion(&model, 0);
+    model.matFrame = 59.5f;
+    EXPECT_EQ(GM_DISP_MAT_MOTION_END, objModelStepMatMotion(&model, GM_DISP_LOOP));
+    EXPECT_EQ(0.5f, model.matFrame);
+    EXPECT_EQ(0u, objModelStepMatMotion(&model, GM_DISP_LOOP));
+    EXPECT_EQ(1.5f, model.matFrame);
+
+    model.materialProc = noteMaterial;
+    model.materialWord = 0x1234;
+    uint32_t disp = 0;
+    objPushViewProjection(0, nullptr, kModelLayer);
+    objDrawModel(nullptr, &model, nullptr, nullptr, &disp);
+    playLayer(kModelLayer, [](KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
+        if (cmd->handler != GM_CMD_VIEW_PROJECTION)
+            capture(cmd, a, b);
+    });
+    ASSERT_EQ(1u, played.size());
+    EXPECT_EQ(GM_CMD_MODEL_POSE_MATERIAL, played[0].first);
+    EXPECT_EQ(kyMotionGetMaterial(model.motion), played[0].second.matMotion);
+    EXPECT_EQ(2.5f, played[0].second.matFrame);
+    void* room = played[0].second.matCopy;
+    ASSERT_NE(nullptr, room) << "room for the draw thread's copy";
+
+    // Played by the handler, the copy is laid in that room and drawn.
+    kyDrawSetAppProcs(objDrawDispatch, objSortedDispatch);
+    kyDrawRunLayer(kModelLayer, 0, 0);
+    EXPECT_EQ(1u, seen.flagsB.size());
+    EXPECT_NE(nullptr, zuGetMaterialCopy(static_cast<ZUS_OBJECT*>(room)));
 }

@@ -11,6 +11,7 @@
 #include "game/system/gm_object.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_motion.h"
+#include "library/zu/zu_motion.h"
 #include "library/zu/zu_texture.h"
 #include "tests/game/system/obj_res_fixture.h"
 #include "tests/morwell/exact_block.h"
@@ -158,6 +159,12 @@ TEST_F(ObjResTest, AModelIsLoadingUntilItsRequestHasRunThenItsQueuedMotionsLoad)
     EXPECT_EQ(kyArcGetByName(archive.data(), "RUN.MOT", nullptr), model.motionData[1]);
     EXPECT_EQ(&slot, model.motionSlot[1]);
     EXPECT_EQ(0x8001, slot.refs);
+    // Bound as bank 1 of the motion instance made for the model.
+    ASSERT_NE(nullptr, model.motion);
+    EXPECT_EQ(model.zuObj, model.motion->object);
+    const ZUS_MOTION* run = kyMotionFind(model.motion, 0x10000);
+    ASSERT_NE(nullptr, run);
+    EXPECT_EQ(30.0f, run->end);
     EXPECT_EQ(1, objModelIsReady(&model));
 
     objModelStartRelease(&model);
