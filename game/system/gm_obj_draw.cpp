@@ -48,10 +48,15 @@ void reportBadLength(const char* what, int32_t motion, float length) {
 }
 
 // Wraps or clamps a frame to a motion of length L; true when it ended or
-// wrapped. A length that cannot wrap the frame in a bounded number of steps
-// puts the frame back to 0.
+// wrapped. A length of 0 or below, or one that cannot wrap the frame in a
+// bounded number of steps, puts the frame back to the motion's start.
 bool wrapFrame(float* frame, float length, bool loop, bool* refused) {
-    *refused = false;
+    *refused = !(length > 0.0f) || (loop && *frame >= length &&
+                                    (*frame - length == *frame || *frame / length > 65536.0f));
+    if (*refused) {
+        *frame = 0.0f;
+        return false;
+    }
     if (!loop) {
         if (*frame >= length - 1.0f) {
             *frame = length - 1.0f;
@@ -61,11 +66,6 @@ bool wrapFrame(float* frame, float length, bool loop, bool* refused) {
     }
     if (*frame < length)
         return false;
-    if (!(length > 0.0f) || *frame - length == *frame || *frame / length > 65536.0f) {
-        *refused = true;
-        *frame = 0.0f;
-        return false;
-    }
     while (*frame >= length)
         *frame -= length;
     return true;
@@ -300,7 +300,6 @@ uint32_t objModelStepMotion(GM_OBJ_MODEL* model, uint32_t d) {
     if ((d & GM_DISP_NO_MOTION) || inst == nullptr)
         return 0;
     uint32_t bits = 0;
-    const bool both = (model->flags & (GM_MODEL_BLENDING | GM_MODEL_BOTH_CHANNELS)) != 0;
     float curStart = 0.0f;
     float prevStart = 0.0f;
     const float curLength = motionLength(inst, model->curMotion, &curStart);
@@ -327,9 +326,11 @@ uint32_t objModelStepMotion(GM_OBJ_MODEL* model, uint32_t d) {
         if (refused)
             reportBadLength("objModelStepMotion", model->curMotion, curLength);
         wrapFrame(&model->prevFrame, prevLength, loop, &refused);
-        if (refused)
+        // Channel 1 is only worth a line while it is shown.
+        if (refused && (model->blend > 0.0f || stepBoth))
             reportBadLength("objModelStepMotion", model->prevMotion, prevLength);
     }
+    const bool both = (model->flags & (GM_MODEL_BLENDING | GM_MODEL_BOTH_CHANNELS)) != 0;
     if (model->blend < 1.0f || both)
         kyMotionSetFrame(inst, 0, curStart + model->curFrame);
     if (model->blend > 0.0f || both)

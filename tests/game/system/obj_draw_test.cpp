@@ -617,6 +617,7 @@ TEST_F(ObjMotionTest, NodeMotionsLoopOrClampByTheFrameStep) {
         {"a motion that does not start at 0", kRun, GM_DISP_LOOP, 4096, 29.5f, 0.5f, true},
         {"a motion without length stays at its start", kFlat, GM_DISP_LOOP, 4096, 3.0f, 0.0f,
          false},
+        {"also when it does not loop", kFlat, 0, 4096, 3.0f, 0.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
