@@ -195,6 +195,26 @@ TEST_F(ObjDrawTest, TheObjectTransform) {
         objModelTransform(&m, &scale, &model, &c.pos, nullptr, c.dispFlags);
         EXPECT_TRUE(sameMatrix(m, c.expected()));
     }
+
+    // Rotations turn x and z the other way unless the axes are raw; the
+    // matrices A and B go before and after the transform.
+    gmObjSys.globalScale = GM_OBJ_VEC{4096, 4096, 4096};
+    const GM_OBJ_ANGLE rot = {0, 0, 0x4000};
+    ZUS_MATRIX m, expected;
+    objModelTransform(&m, nullptr, &model, nullptr, &rot, GM_DISP_NO_FACING);
+    EXPECT_TRUE(sameMatrix(m, *zuMakeRotateZMatrix(&expected, 0xC000)));
+    objModelTransform(&m, nullptr, &model, nullptr, &rot, GM_DISP_NO_FACING | GM_DISP_RAW_AXES);
+    EXPECT_TRUE(sameMatrix(m, *zuMakeRotateZMatrix(&expected, 0x4000)));
+    zuMakeScaleMatrix(&model.matA, 2.0f, 1.0f, 1.0f);
+    zuMakeTranslateMatrix(&model.matB, 0.0f, 0.0f, 5.0f);
+    const GM_OBJ_VEC pos = {4096, 0, 0};
+    objModelTransform(&m, nullptr, &model, &pos, nullptr,
+                      GM_DISP_NO_FACING | GM_DISP_MATRIX_A | GM_DISP_MATRIX_B);
+    const ZUS_VECTOR corner = {1.0f, 0.0f, 0.0f};
+    ZUS_VECTOR moved;
+    zuTransformPoint(&moved, &m, &corner);
+    EXPECT_FLOAT_EQ(3.0f, moved.x) << "A scales before the placement";
+    EXPECT_FLOAT_EQ(5.0f, moved.z) << "B moves after it";
 }
 
 TEST_F(ObjDrawTest, AModelCommandCarriesTheModelsDrawInputs) {
