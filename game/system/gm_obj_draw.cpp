@@ -71,6 +71,15 @@ bool wrapFrame(float* frame, float length, bool loop, bool* refused) {
     return true;
 }
 
+// wrapFrame with the line for a refused motion (when it is worth one).
+bool stepWrap(const char* who, float* frame, float length, bool loop, int32_t motion, bool report) {
+    bool refused = false;
+    const bool ended = wrapFrame(frame, length, loop, &refused);
+    if (refused && report)
+        reportBadLength(who, motion, length);
+    return ended;
+}
+
 float motionLength(const KY_MOTION_INST* inst, int32_t id, float* start) {
     float end = 0.0f;
     kyMotionGetFrameRange(inst, id, start, &end);
@@ -320,15 +329,12 @@ uint32_t objModelStepMotion(GM_OBJ_MODEL* model, uint32_t d) {
         if (!blending && (model->blend > 0.0f || stepBoth))
             model->prevFrame += t * model->prevSpeed;
         const bool loop = (d & GM_DISP_LOOP) != 0;
-        bool refused = false;
-        if (wrapFrame(&model->curFrame, curLength, loop, &refused))
+        if (stepWrap("objModelStepMotion", &model->curFrame, curLength, loop, model->curMotion,
+                     true))
             bits |= GM_DISP_MOTION_END;
-        if (refused)
-            reportBadLength("objModelStepMotion", model->curMotion, curLength);
-        wrapFrame(&model->prevFrame, prevLength, loop, &refused);
         // Channel 1 is only worth a line while it is shown.
-        if (refused && (model->blend > 0.0f || stepBoth))
-            reportBadLength("objModelStepMotion", model->prevMotion, prevLength);
+        stepWrap("objModelStepMotion", &model->prevFrame, prevLength, loop, model->prevMotion,
+                 model->blend > 0.0f || stepBoth);
     }
     const bool both = (model->flags & (GM_MODEL_BLENDING | GM_MODEL_BOTH_CHANNELS)) != 0;
     if (model->blend < 1.0f || both)
@@ -349,11 +355,9 @@ uint32_t objModelStepMatMotion(GM_OBJ_MODEL* model, uint32_t d) {
     kyMotionGetMaterialFrameRange(inst, &start, &end);
     if (!(d & GM_DISP_HOLD)) {
         model->matFrame += frameUnit() * model->matSpeed;
-        bool refused = false;
-        if (wrapFrame(&model->matFrame, end - start, (d & GM_DISP_LOOP) != 0, &refused))
+        if (stepWrap("objModelStepMatMotion", &model->matFrame, end - start,
+                     (d & GM_DISP_LOOP) != 0, model->matMotion, true))
             bits |= GM_DISP_MAT_MOTION_END;
-        if (refused)
-            reportBadLength("objModelStepMatMotion", model->matMotion, end - start);
     }
     kyMotionSetMaterialFrame(inst, start + model->matFrame);
     kyMotionApplyMaterial(inst);

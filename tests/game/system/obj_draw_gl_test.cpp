@@ -83,15 +83,7 @@ protected:
         for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
             frame(false);
         kyDrawFreeAllNow();
-        IDirect3DDevice9* device = kyDeviceGet();
-        if (device != nullptr) {
-            device->SetVertexShader(nullptr);
-            device->SetPixelShader(nullptr);
-            device->SetVertexDeclaration(nullptr);
-            device->SetTexture(0, nullptr);
-            zuResetVertexDeclarationCache();
-        }
-        zuReleaseShaderPrograms();
+        gltest::releaseDrawing(kyDeviceGet());
         zuSetTexList(nullptr);
         kyDrawListTerm();
         kyDrawTerm();
