@@ -20,6 +20,7 @@
 #include "library/morwell/source/library/ky_rtarget.h"
 #include "library/morwell/source/library/ky_thread.h"
 #include "platform/d3d9/d3d9_layer.h"
+#include "tests/morwell/draw_thread_teardown.h"
 #include "tests/morwell/exact_block.h"
 #include "tests/morwell/test_canvas.h"
 #include "tools/datakit/dk_texture.h"
@@ -80,15 +81,7 @@ protected:
         kyThreadJoin(&thread);
         kyThreadRelease(&thread);
         kyDrawThreadId.store(0);
-        d3d9AcquireContext(kyDeviceGet());
-        kyRenderTargetSelect(nullptr, 0, nullptr, 1.0f, 0);
-        kyDrawEndScene();
-        kyRenderTargetDestroy(&kyScreenTarget);
-        d3d9ReleaseContext(kyDeviceGet());
-        kyDrawSetFrameEvent(nullptr);
-        kyTimerDestroy(&frameTimer);
-        kyDrawListTerm();
-        kyDrawTerm();
+        kyTestDrawThreadTeardown(&frameTimer);
         kyHeapDestroy();
     }
     // One game frame: the list handed over, then a wait until it is drawn.

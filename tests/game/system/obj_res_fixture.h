@@ -3,36 +3,21 @@
 // own, the object system's records zeroed and the drawing environment set.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 #include "game/include/gm_obj_sys.h"
 #include "game/system/gm_obj_draw.h"
 #include "library/morwell/source/library/ky_draw.h"
-#include "library/morwell/source/library/ky_drawreq.h"
-#include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_heap.h"
-#include "tests/zu/device_null/device_null_fixture.h"
+#include "tests/morwell/model_load_fixture.h"
 
-class ObjResTest : public ZuNullDevice {
+class ObjResTest : public KyModelLoadFixture {
 protected:
+    ObjResTest() : KyModelLoadFixture("objres", 16 << 20, 0x40000) {}
     void SetUp() override {
-        ZuNullDevice::SetUp();
-        ASSERT_EQ(zuInitDevice(device, &params, 4, 4), 0);
-        kyHeapInit(16 << 20);
-        kyDrawInit(0x40000, 0x40000, 0x40000);
-        kyDrawListInit(0);
-        previous_ = std::filesystem::current_path();
-        root_ = std::filesystem::temp_directory_path() / ("objres_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-        std::filesystem::current_path(root_);
-        kyFileInit(0, nullptr, 0, 0, 16, 16, 4, 0);
+        KyModelLoadFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         std::memset(&gmObjSys, 0, sizeof(gmObjSys));
         gmObjSys.frameStep = 4096;
         gmObjSys.modelOptA = 0x10000;
@@ -40,28 +25,11 @@ protected:
         objDrawEnvInit();
         allocs_ = kyHeapGetAllocCount();
     }
-    void TearDown() override {
-        kyFileExit();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(root_);
-        kyDrawListTerm();
-        kyDrawTerm();
-        kyHeapDestroy();
-        zuReleaseDeviceObjects();
-        ZuNullDevice::TearDown();
-    }
-    // One game frame's swap and one drawn frame's requests.
-    static void frame() {
-        kyDrawListSwap();
-        kyDrawListAcquire();
-        kyDrawReqRunAll();
-    }
     // Heap blocks taken since the set-up, once every deferred free has run.
     int heapBlocksHeld() const {
         kyDrawFreeAllNow();
         return kyHeapGetAllocCount() - allocs_;
     }
 
-    std::filesystem::path previous_, root_;
     int allocs_ = 0;
 };
