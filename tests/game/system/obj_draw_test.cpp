@@ -1,7 +1,7 @@
 // Object drawing on the null device: the object transform, the model
 // command's payload, the handlers' lights and colour uniforms, the layer
-// plan and its per-frame copy of the environment, and the effect record's
-// release steps.
+// plan and its per-frame copy of the environment, the effect record's
+// release steps and the colour-fade objects.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -711,4 +711,47 @@ TEST_F(ObjMotionTest, AMaterialMotionWrapsAndTheModelDrawsWithItsMaterialCopy) {
     kyDrawRunLayer(kModelLayer, 0, 0);
     EXPECT_EQ(1u, seen.flagsB.size());
     EXPECT_NE(nullptr, zuGetMaterialCopy(static_cast<ZUS_OBJECT*>(room)));
+}
+
+TEST_F(ObjDrawTest, AColourFadeStepsWhileShownAndIsDoneAtItsLength) {
+    EXPECT_EQ(nullptr, gmCreateFadeObject(sizeof(GM_OBJ_WORK), 9)) << "no room for the fade";
+
+    GM_OBJ_FADE_WORK work{};
+    GM_OBJ_WORK* obj = &work.obj;
+    work.fade.priority = 0xEFFF;
+    work.fade.layer = 9;
+    work.fade.elapsed = 7.0f;
+    objSetColorFade(obj, 0, 0, 0, 255, 255, 255, 255, 0, 4.0f, 0);
+    EXPECT_EQ(0xEFFF, work.fade.priority) << "the record's own priority and layer";
+    EXPECT_EQ(9, work.fade.layer);
+    EXPECT_EQ(0.0f, work.fade.elapsed);
+    EXPECT_EQ(255.0f, work.fade.from[3]);
+
+    // Bytes recorded by one draw of the fade.
+    auto recorded = [&] {
+        const int before = kyDrawGetList(kyDrawGetRecordingSlot())->commandBytes;
+        objFadeDraw(obj);
+        return kyDrawGetList(kyDrawGetRecordingSlot())->commandBytes - before;
+    };
+    obj->dispFlags = GM_DISP_HOLD;
+    EXPECT_GT(recorded(), 0) << "a held fade is drawn";
+    obj->dispFlags = GM_DISP_NO_MOTION | GM_DISP_HIDDEN;
+    EXPECT_EQ(0, recorded()) << "a hidden fade is not";
+    EXPECT_EQ(0.0f, work.fade.elapsed) << "and neither advanced";
+
+    obj->dispFlags = 0;
+    for (int f = 1; f <= 4; ++f) {
+        EXPECT_EQ(0, objFadeIsDone(obj)) << "frame " << f;
+        objFadeDraw(obj);
+    }
+    EXPECT_EQ(1, objFadeIsDone(obj));
+    EXPECT_EQ(0.0f, work.fade.cur[3]) << "at the end colour";
+    objFadeDraw(obj);
+    EXPECT_EQ(4.0f, work.fade.elapsed) << "it stays at its length";
+
+    // Kept: the record is not cleared, so a fade set on it again keeps its flags.
+    work.fade.flags |= UR_FADE_HOLD;
+    objSetColorFade(obj, 255, 0, 0, 255, 0, 0, 0, 255, 2.0f, 1);
+    EXPECT_TRUE(work.fade.flags & UR_FADE_HOLD);
+    EXPECT_EQ(0, objFadeIsDone(obj));
 }
