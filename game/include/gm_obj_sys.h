@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/include/gm_obj_work.h"
+#include "library/zu/zu_light.h"
 
 struct GM_RES_SLOT;
 
@@ -12,13 +13,21 @@ struct GM_OBJ_POINT {
     FX32 x, y;
 };
 
-// The drawing environment that models copy at set-up and the draw handlers
-// read. The eight light slots join it with the graphics library's lights.
+constexpr int GM_OBJ_LIGHT_SLOTS = 8;
+
+struct GM_OBJ_LIGHT_SLOT {
+    uint32_t on;
+    ZUS_LIGHT light;
+};
+
+// The drawing environment: models copy it at set-up, and each frame the
+// object manager hands the draw thread a copy of it for the draw handlers.
 struct GM_OBJ_DRAW_ENV {
     float defColour[4];  // colour multiply and alpha of models without their own
     float defAdd[4];     // colour add
     float ambient[3];
-    uint32_t lightMask;  // bit i: light slot i on
+    GM_OBJ_LIGHT_SLOT lights[GM_OBJ_LIGHT_SLOTS];
+    uint32_t lightMask;  // bit i: light slot i lit
 };
 
 struct GM_OBJ_SYS {

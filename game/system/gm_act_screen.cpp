@@ -8,7 +8,6 @@
 #include "game/stage/gm_stage_load.h"
 #include "game/system/gm_obj_res.h"
 #include "game/system/gm_object.h"
-#include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_arc.h"
 
 namespace {
@@ -61,7 +60,7 @@ bool holdsTextures(void* member) {
 }
 
 // The sprite record of the object resources carries the animation; the
-// object's drawing advances it by the record's time scale.
+// object's draw routine advances it by the record's time scale.
 void attachSprite(GM_OBJ_WORK* obj, GM_ACT_ARCHIVE* archive, int32_t member, ZUS_TEXLIST* texList,
                   int32_t part) {
     objAttachSprite(obj, nullptr, archive->data, member, texList, part, 0);
@@ -75,9 +74,8 @@ void setSpriteSpeed(GM_OBJ_WORK* obj, float speed) {
 void setSpriteFrame(GM_OBJ_WORK* obj, float frame) {
     if (obj == nullptr || obj->sprite == nullptr)
         return;
+    // The draw routine sets the animation to a time it did not reach itself.
     obj->sprite->time = frame;
-    if (obj->sprite->anim != nullptr)
-        kyAnim2DSetTime(obj->sprite->anim, frame);
 }
 
 float spriteFrame(const GM_OBJ_WORK* obj) {

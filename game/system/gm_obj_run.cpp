@@ -10,8 +10,6 @@
 #include "game/system/gm_obj_res.h"
 #include "game/system/gm_object.h"
 #include "game/system/gs_task.h"
-#include "library/morwell/source/library/ky_anim2d.h"
-#include "library/morwell/source/library/ky_drawtask.h"
 
 namespace {
 
@@ -20,8 +18,6 @@ constexpr int16_t kShakeTable[16] = {4096, 4096,  -4096, -4096, 2048, 2048,  204
 
 // The collision driver's sub-step: 4 pixels.
 constexpr FX32 kCollideStep = 0x4000;
-
-constexpr uint32_t kLayer2D = 6;
 
 bool frozen() { return (gmObjSys.flags & GM_SYS_FROZEN) != 0; }
 
@@ -60,8 +56,6 @@ bool resourcesReady(GM_OBJ_WORK* obj) {
         return objSpriteIsReady(obj->sprite) != 0;
     return true;
 }
-
-void set2DCamera(void*) { kyAnim2DSetCamera(); }
 
 }  // namespace
 
@@ -439,11 +433,8 @@ void objManagerMain(GS_TASK_HEADER*) {
     for (GM_OBJ_WORK* obj = sys.head; obj != nullptr; obj = obj->next)
         objDrawPass(obj);
 
-    objDrawPushCallback(0, set2DCamera, nullptr, kLayer2D);
-    kyAnim2DSortDrawList();
-    kyAnim2DFlush();
-    kyAnim2DClearDrawList();
-    kyDrawPushCallback(objFrameEndCallback, 0x1000, nullptr);
+    objFlush2D();
+    objPushFrameEnd();
 
     if (!(sys.flags & GM_SYS_FROZEN))
         gmMapCommitCollisionList();

@@ -10,6 +10,7 @@
 #include "game/stage/gm_msg.h"
 #include "game/system/gm_main.h"
 #include "game/system/gm_obj_draw.h"
+#include "game/system/gm_obj_res.h"
 #include "game/system/gm_object.h"
 #include "game/system/gs_lang.h"
 #include "game/system/gs_task.h"
@@ -71,17 +72,20 @@ void setAll(GM_START_DEMO_WORK* w, float speed, float frame) {
 }
 
 // Band 2 draws itself twice, 160 pixels apart, on a scroll that wraps; the
-// second draw holds the animation so it advances once a frame.
+// second draw holds the animation at the first one's time.
 void drawBand2(GM_OBJ_WORK* obj) {
-    const GM_START_DEMO_WORK* w = holder != nullptr ? work(holder) : nullptr;
+    GM_START_DEMO_WORK* w = holder != nullptr ? work(holder) : nullptr;
     const int32_t scroll = w != nullptr ? w->scroll : 0;
     const FX32 y = obj->pos.y;
     const uint32_t flags = obj->dispFlags;
     obj->pos.y = (scroll / 20) * kBandStep - kBandStep;
     objDrawStandard(obj);
-    obj->pos.y += kBandGap;
-    obj->dispFlags |= GM_DISP_HOLD;
-    objDrawStandard(obj);
+    if (w != nullptr && obj->sprite != nullptr && w->band2Second.anim != nullptr) {
+        w->band2Second.time = obj->sprite->time;
+        obj->pos.y += kBandGap;
+        obj->dispFlags |= GM_DISP_HOLD;
+        objDrawSpriteAt(obj, &w->band2Second);
+    }
     obj->pos.y = y;
     obj->dispFlags = (flags & ~GM_DISP_MOTION_END) | (obj->dispFlags & GM_DISP_MOTION_END);
 }
@@ -168,6 +172,7 @@ void mainProc(GS_TASK_HEADER* header) {
 }
 
 void release(GS_TASK_HEADER* header) {
+    objSpriteFreeAnim(&work(header)->band2Second);
     if (holder == header)
         holder = nullptr;
 }
@@ -190,8 +195,16 @@ void buildSprites(GM_START_DEMO_WORK* w) {
     static constexpr uint32_t kBandFlags[4] = {0, GM_DISP_MIRROR_X, GM_DISP_MIRROR_X, 0};
     for (int i = 0; i < 4; ++i)
         w->bands[i] = sprite(kNeutralAnim, neutral, kBandParts[i], kBandFlags[i]);
-    if (w->bands[1] != nullptr)
-        w->bands[1]->drawProc = drawBand2;
+    objSpriteClear(&w->band2Second);
+    if (GM_OBJ_WORK* band2 = w->bands[1]) {
+        band2->drawProc = drawBand2;
+        const GM_OBJ_SPRITE* first = band2->sprite;
+        if (first != nullptr) {
+            objSpriteSetup(&w->band2Second, gmStartDemoRes.archive.data, kNeutralAnim,
+                           first->texList, first->part, 0);
+            w->band2Second.timeScale = 0.0f;
+        }
+    }
     w->zone = sprite(kNeutralAnim, neutral, 2 + zone, GM_DISP_MIRROR_X);
     if (zone != kFinalZone) {
         if (position != kBossPosition)

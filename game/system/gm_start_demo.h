@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "game/include/gm_obj_sprite.h"
 #include "game/system/gm_act_screen.h"
 
 struct GM_OBJ_WORK;
@@ -45,6 +46,10 @@ struct GM_START_DEMO_WORK {
     GM_OBJ_WORK* stageName;
     GM_START_DEMO_STEP step;
     int32_t scroll;  // band 2's offset: 0 down to -159
+    // Band 2's second draw: its own runtime animation of the same part (the
+    // 2D draw list holds parts, so one part cannot show at two places), set
+    // each frame to band 2's time and never advancing itself.
+    GM_OBJ_SPRITE band2Second;
 };
 
 // The boot hands the loaded archive over (the card keeps it); a refused

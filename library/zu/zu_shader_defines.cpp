@@ -10,10 +10,13 @@
 
 namespace {
 
+// Each stage's text follows the defaults both stages share.
 const char kStdVertexSource[] =
+#include "shaders/zu_std_defaults.glsl.inc"
 #include "shaders/zu_std_vs.glsl.inc"
     ;
 const char kStdPixelSource[] =
+#include "shaders/zu_std_defaults.glsl.inc"
 #include "shaders/zu_std_ps.glsl.inc"
     ;
 

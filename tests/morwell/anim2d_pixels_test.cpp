@@ -14,7 +14,7 @@
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/zu/zu_prim.h"
 #include "library/zu/zu_shader.h"
-#include "tests/morwell/anim2d_gl_frame.h"
+#include "tests/morwell/gl_frame.h"
 #include "tests/morwell/kya_fixture.h"
 #include "tests/morwell/rtarget_gl_device.h"
 #include "tests/zu/draw_model.h"
@@ -89,7 +89,10 @@ protected:
             kyAnim2DAdvance(nodes[i], 0);
             kyAnim2DQueueTree(nodes[i]);
         }
-        return gltest::playQueued2D();
+        kyAnim2DSortDrawList();
+        kyAnim2DFlush();
+        kyAnim2DClearDrawList();
+        return gltest::playRecordedFrame();
     }
 
     IDirect3DDevice9* device = nullptr;

@@ -18,6 +18,7 @@
 #include "library/morwell/source/library/ky_thread.h"
 #include "library/zu/zu_device.h"
 #include "platform/d3d9/d3d9_layer.h"
+#include "tests/morwell/draw_thread_teardown.h"
 #include "tests/morwell/test_canvas.h"
 
 namespace {
@@ -86,15 +87,7 @@ protected:
         if (!stopped)
             stop();
         kyThreadRelease(&thread);
-        d3d9AcquireContext(kyDeviceGet());
-        kyRenderTargetSelect(nullptr, 0, nullptr, 1.0f, 0);
-        kyDrawEndScene();
-        kyRenderTargetDestroy(&kyScreenTarget);
-        d3d9ReleaseContext(kyDeviceGet());
-        kyDrawSetFrameEvent(nullptr);
-        kyTimerDestroy(&frameTimer);
-        kyDrawListTerm();
-        kyDrawTerm();
+        kyTestDrawThreadTeardown(&frameTimer);
     }
 
     // True when the thread ended within two seconds.

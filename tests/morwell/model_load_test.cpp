@@ -3,13 +3,11 @@
 // device-ready object with its textures, on the null device.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_draw.h"
@@ -23,6 +21,7 @@
 #include "library/zu/zu_texture.h"
 #include "platform/d3d9/d3d9_handle.h"
 #include "tests/morwell/exact_block.h"
+#include "tests/morwell/model_load_fixture.h"
 #include "tests/zu/device_null/device_null_fixture.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -175,41 +174,9 @@ TEST(KyModelFile, TextureListsAndMotionsOutsideTheirChunks) {
 
 namespace {
 
-// A null device with the library set up, the framework heap, draw lists and
-// requests, and the file system over a data root of its own.
-class KyModelLoad : public ZuNullDevice {
+class KyModelLoad : public KyModelLoadFixture {
 protected:
-    void SetUp() override {
-        ZuNullDevice::SetUp();
-        ASSERT_EQ(zuInitDevice(device, &params, 4, 4), 0);
-        kyHeapInit(8 << 20);
-        kyDrawInit(0x1000, 0x1000, 0x1000);
-        kyDrawListInit(0);
-        previous_ = std::filesystem::current_path();
-        root_ =
-            std::filesystem::temp_directory_path() / ("modelload_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
-        std::filesystem::create_directories(root_);
-        std::filesystem::current_path(root_);
-        kyFileInit(0, nullptr, 0, 0, 16, 16, 4, 0);
-    }
-    void TearDown() override {
-        kyFileExit();
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(root_);
-        kyDrawListTerm();
-        kyDrawTerm();
-        kyHeapDestroy();
-        zuReleaseDeviceObjects();
-        ZuNullDevice::TearDown();
-    }
-    // One game frame's swap and one drawn frame's requests.
-    static void frame() {
-        kyDrawListSwap();
-        kyDrawListAcquire();
-        kyDrawReqRunAll();
-    }
-    std::filesystem::path previous_, root_;
+    KyModelLoad() : KyModelLoadFixture("modelload", 8 << 20, 0x1000) {}
 };
 
 }  // namespace

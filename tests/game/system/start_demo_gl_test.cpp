@@ -1,9 +1,9 @@
 // The title card from the sample archive on the GL device: the boot's
-// resource set-up and texture creation, the card's sprites made for stage 0
-// in English, and the sprites drawn at the card's hold frame, checked at
-// probe pixels: the zone emblem and the act number in the language-neutral
-// textures (red), the stage name in the language's (green). The test steps
-// the sprites' animations itself, as the object's draw routine does.
+// resource set-up and texture creation, then the card for stage 0 in English
+// run by the task list with the object manager drawing its sprites, held in
+// the middle of its animation as while the stage loads, and checked at probe
+// pixels: the zone emblem and the act number in the language-neutral textures
+// (red), the stage name in the language's (green).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "game/include/gm_obj_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/system/gm_act_screen.h"
+#include "game/system/gm_obj_draw.h"
 #include "game/system/gm_object.h"
 #include "game/system/gm_start_demo.h"
 #include "game/system/gs_lang.h"
@@ -30,7 +31,7 @@
 #include "library/morwell/source/library/ky_task.h"
 #include "library/zu/zu_prim.h"
 #include "library/zu/zu_shader.h"
-#include "tests/morwell/anim2d_gl_frame.h"
+#include "tests/morwell/gl_frame.h"
 #include "tests/morwell/rtarget_gl_device.h"
 #include "tests/zu/draw_model.h"
 #include "tests/zu/shader_null_device.h"
@@ -58,7 +59,6 @@ protected:
         kyDrawInit(0x10000, 0x40000, 0x10000);
         kyDrawListInit(0);
         kyAnim2DInit();
-        kyAnim2DLayerMode = 0;
         kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
         const float white[4] = {1, 1, 1, 1};
         zuSetPrimMaterial(white, white, 1.0f);
@@ -67,6 +67,8 @@ protected:
         gsLanguage = 1;
         objSystemInit(215, 383, 720.0f, 720.0f);
         gmObjSys.flags = GM_SYS_FLAGS_STAGE;
+        // The play's layer plan ends with the sprites' layer 6, flushed.
+        objSetLayerPlan(0, 6, 1);
     }
     void TearDown() override {
         KY_TASK_LIST* list = kyTaskGetMainList();
@@ -108,30 +110,20 @@ protected:
         ASSERT_EQ(gmStartDemoCreateTextures(), 1);
     }
 
-    // Draws the card's sprites at the frame: each sprite is set to the frame
-    // (as the card's steps set it), evaluated with its own textures and
-    // queued; then the 2D list is flushed and the recorded frame played.
-    std::vector<uint32_t> drawCard(float time) {
-        GM_START_DEMO_WORK* w = gmStartDemoWork();
-        std::vector<GM_OBJ_WORK*> sprites(std::begin(w->bands), std::end(w->bands));
-        sprites.insert(sprites.end(), {w->zone, w->act[0], w->act[1], w->stageName});
-        for (GM_OBJ_WORK* obj : sprites) {
-            if (obj == nullptr || obj->sprite == nullptr || obj->sprite->anim == nullptr)
-                continue;
-            kyAnim2DTexList = obj->sprite->texList;
-            gmActSpriteSetFrame(obj, time);
-            EXPECT_EQ(gmActSpriteGetFrame(obj), time);
-            kyAnim2DAdvance(obj->sprite->anim, 0);
-            kyAnim2DQueueTree(obj->sprite->anim);
-            ++drawn;
-        }
-        return gltest::playQueued2D();
+    // One game frame (the card's task and the object manager, which draws
+    // the sprites, flushes the 2D list and records the layer plan), then
+    // the drawn frame as the draw thread plays it.
+    std::vector<uint32_t> frame() {
+        objPushViewProjection(0, nullptr, 0);
+        kyTaskListExecute(kyTaskGetMainList());
+        std::vector<uint32_t> pixels = gltest::playRecordedFrame();
+        kyDrawReqRunAll();
+        return pixels;
     }
 
     IDirect3DDevice9* device = nullptr;
     ZUS_SHADER_SETTINGS settings{};
     std::vector<uint8_t> cache;
-    int drawn = 0;
 };
 
 // The pixel at canvas (x, y) within `tolerance` of 0xRRGGBB in each of R, G, B.
@@ -142,20 +134,28 @@ protected:
         if (std::abs(int(actual >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance) {
             return ::testing::AssertionFailure()
                    << "at " << x << ", " << y << ": 0x" << std::hex << (actual & 0xFFFFFF)
-                   << " is not near 0x" << expected;
+                   << " is not near 0x" << std::hex << expected;
         }
     }
     return ::testing::AssertionSuccess();
 }
 
-TEST_F(StartDemoPixels, TheCardShowsItsSpritesAtTheHoldFrame) {
+TEST_F(StartDemoPixels, TheCardHoldsItsSpritesInTheMiddleWhileTheStageLoads) {
     bootCard();
     gsGameStatus.stageId = 0;  // zone 0, act 1
     gmStartDemoCreate();
-    ASSERT_NE(gmStartDemoWork(), nullptr);
-    const std::vector<uint32_t> pixels = drawCard(kHoldFrame);
+    gmStartDemoSetHold(1);  // as the load wait creates it
+    GM_START_DEMO_WORK* w = gmStartDemoWork();
+    ASSERT_NE(w, nullptr);
+    for (GM_OBJ_WORK* sprite : {w->bands[0], w->bands[1], w->bands[2], w->bands[3], w->zone,
+                                w->act[0], w->act[1], w->stageName})
+        ASSERT_NE(sprite, nullptr);
+    // The 30-frame opening fade, the 40 frames to the middle, and some more.
+    std::vector<uint32_t> pixels;
+    for (int i = 0; i < 100; ++i)
+        pixels = frame();
     ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
-    EXPECT_EQ(drawn, 8) << "four bands, the zone, two act sprites and the stage name";
+    EXPECT_EQ(gmActSpriteGetFrame(w->zone), kHoldFrame);
 
     // The sample textures are one colour inside a two-texel white border:
     // red for the language-neutral member, green for the languages'.
@@ -165,6 +165,11 @@ TEST_F(StartDemoPixels, TheCardShowsItsSpritesAtTheHoldFrame) {
     EXPECT_TRUE(near(pixels, 748, 440, white)) << "the act number's border";
     EXPECT_TRUE(near(pixels, 600, 300, white)) << "the stage name's border rows";
     EXPECT_TRUE(near(pixels, 600, 328, green)) << "the stage name in English";
+    // Band 2 (part 0, rows 168-232 of the layout) twice on its scroll: after
+    // 100 frames it is 192 up, and its second draw 160 lower.
+    EXPECT_TRUE(near(pixels, 480, 24, 0x7F0000)) << "band 2";
+    EXPECT_TRUE(near(pixels, 480, 100, 0x000000)) << "between band 2's draws";
+    EXPECT_TRUE(near(pixels, 480, 184, 0x7F0000)) << "band 2 again";
     // Band 12 covers the layout in translucent blue; outside it nothing is drawn.
     EXPECT_TRUE(near(pixels, 100, 650, 0x00007F));
     EXPECT_TRUE(near(pixels, -100, 300, 0x000000, 0));

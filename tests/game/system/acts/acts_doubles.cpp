@@ -30,6 +30,7 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_pad.h"
+#include "library/morwell/source/library/ky_rstate.h"
 #include "library/morwell/source/library/ky_task.h"
 
 ActsDoubles acts;
@@ -148,10 +149,16 @@ void gsAchieveCheckGroup(int32_t group) { note("achievements " + number(group));
 // ---- object drawing ----
 
 void objDrawStandard(GM_OBJ_WORK*) {}
+void objDrawSpriteAt(GM_OBJ_WORK*, GM_OBJ_SPRITE*) {}
 void objPushViewProjection(int, OBJ_CAMERA_WORK*, uint32_t) {}
 void objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t) {}
 void objDrawEnvInit() {}
-void objFrameEndCallback(KY_TCB*) {}
+const KY_RENDER_STATE* objDrawGetDefaultState() {
+    static const KY_RENDER_STATE state{};
+    return &state;
+}
+void objFlush2D() {}
+void objPushFrameEnd() {}
 void objSetLayerPlan(int index, int32_t key, int flush) {
     note("layer " + number(index) + " " + number(key) + " " + number(flush));
 }

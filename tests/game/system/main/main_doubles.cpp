@@ -42,6 +42,7 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_pad.h"
+#include "library/morwell/source/library/ky_rstate.h"
 #include "library/morwell/source/library/ky_task.h"
 
 MainDoubles doubles;
@@ -142,7 +143,12 @@ void gsSoundOff() {}
 void objPushViewProjection(int, OBJ_CAMERA_WORK*, uint32_t) {}
 void objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t) {}
 void objDrawEnvInit() {}
-void objFrameEndCallback(KY_TCB*) {}
+const KY_RENDER_STATE* objDrawGetDefaultState() {
+    static const KY_RENDER_STATE state{};
+    return &state;
+}
+void objFlush2D() {}
+void objPushFrameEnd() {}
 void objSetLayerPlan(int index, int32_t key, int flush) {
     note("layer " + number(index) + " " + number(key) + " " + number(flush));
 }

@@ -72,11 +72,11 @@ void objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t layerK
     doubles.drawEvents.push_back("callback on layer " + std::to_string(layerKey));
 }
 void objDrawEnvInit() {}
-void objFrameEndCallback(KY_TCB*) {}
-void kyAnim2DSortDrawList() { doubles.drawEvents.emplace_back("2D sort"); }
-void kyAnim2DFlush() { doubles.drawEvents.emplace_back("2D flush"); }
-void kyAnim2DClearDrawList() { doubles.drawEvents.emplace_back("2D clear"); }
-void kyAnim2DSetCamera() {}
+void objFlush2D() {
+    for (const char* step : {"callback on layer 6", "2D sort", "2D flush", "2D clear"})
+        doubles.drawEvents.emplace_back(step);
+}
+void objPushFrameEnd() {}
 
 // The fixture.
 

@@ -1,22 +1,18 @@
-// The end of a 2D frame on the GL device for pixel tests: the queued 2D
-// sprites sorted and flushed in callback mode, the list swapped, and the
-// recorded frame played over black; gives the back buffer's pixels.
+// The drawn frame of a pixel test on the GL device: the recorded list
+// swapped in and played as the draw thread plays it (the callback layer,
+// then the draw tasks) over black; gives the back buffer's pixels.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawtask.h"
 #include "tests/morwell/rtarget_gl_device.h"
 
 namespace gltest {
 
-inline std::vector<uint32_t> playQueued2D() {
-    kyAnim2DSortDrawList();
-    kyAnim2DFlush();
-    kyAnim2DClearDrawList();
+inline std::vector<uint32_t> playRecordedFrame() {
     kyDrawListSwap();
     kyDrawListAcquire();
     const uint8_t black[4] = {0, 0, 0, 255};
