@@ -3,12 +3,14 @@
 #include <cstdio>
 
 #include "game/enemy/gm_boss.h"
+#include "game/include/gm_obj_model.h"
 #include "game/include/gm_res_slot.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/gm_cutscene.h"
 #include "game/system/gm_obj_draw.h"
+#include "game/system/gm_obj_res.h"
 #include "game/system/gm_object.h"
 #include "game/system/gs_task.h"
 #include "library/morwell/source/library/ky_arc.h"
@@ -35,15 +37,31 @@ constexpr int32_t kPartNode = 1;
 constexpr int32_t kEffectNode = 2;
 constexpr uint32_t kCaptureNodes = 2;
 
-// The model records of the object resources carry the models, their node
-// motions and draw states and the effect records; until they land the
-// scene's objects move and turn without showing anything.
-void attachModel(GM_OBJ_WORK*, GM_OBJ_MODEL*, int32_t) {}
-// Node motion bank 0 from a resource slot, two channels.
-void loadMotion(GM_OBJ_WORK*, int32_t) {}
+constexpr float kBlendStep = 0.04f;
+constexpr int kTexOffsetOverride = 2;
+constexpr float kTexOffsetU = 0.5f;
+
+// An owned model record sharing the set's model (none while the set is not
+// built).
+void attachModel(GM_OBJ_WORK* obj, GM_OBJ_MODEL* models, int32_t record) {
+    if (models != nullptr && objAttachModel(obj, nullptr, &models[record]) != nullptr)
+        obj->model->blendStep = kBlendStep;
+}
+// Node motion bank 0 from a resource slot, two channels (queued until the
+// model is ready); an empty slot leaves the object without motions.
+void loadMotion(GM_OBJ_WORK* obj, int32_t slot) {
+    if (obj->model != nullptr)
+        objLoadObjMotion(obj, objResSlotAt(slot), 0, 1, nullptr, 0, nullptr);
+}
 // The ship's own draw state: its textures scroll by half their width.
-void ownDrawState(GM_OBJ_WORK*) {}
-void blendMotion(GM_OBJ_WORK*, int32_t, bool) {}
+void ownDrawState(GM_OBJ_WORK* obj) {
+    if (obj->model == nullptr)
+        return;
+    obj->model->drawState.texOffset[0] = {kTexOffsetOverride, kTexOffsetU, 0.0f};
+    obj->dispFlags |= GM_DISP_OWN_DRAW_STATE;
+}
+void blendMotion(GM_OBJ_WORK* obj, int32_t id, bool loop) { objChangeMotion(obj, id, loop, 1); }
+// The boss effects carry no effect records until the effect sets come.
 void stopEmission(GM_OBJ_WORK*) {}
 void moveEffectOffset(GM_OBJ_WORK*, float) {}
 
@@ -51,11 +69,6 @@ GM_OBJ_MODEL* shipModels = nullptr;
 GM_OBJ_MODEL* rocketModels = nullptr;
 
 GM_CUTSCENE_SHIP* shipOf(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_CUTSCENE_SHIP*>(obj); }
-
-GM_RES_SLOT* slotAt(int32_t index) {
-    GM_RES_SLOT* table = gmObjSys.resTable;
-    return table != nullptr && index < gmObjSys.resCount ? &table[index] : nullptr;
-}
 
 // Every object of the scene: no range check, no facing turn, no gravity.
 GM_OBJ_WORK* sceneObject(size_t size, GM_OBJ_MODEL* models, int32_t record) {
@@ -166,29 +179,6 @@ void flameState(GM_OBJ_WORK* flame) {
 void* archiveMember(void* archive, int32_t index) {
     KY_ARC_ENTRY* entry = nullptr;
     return kyArcGetByIndex(archive, index, &entry);
-}
-
-// An archive member shared through a resource slot: the first user fills
-// it, marked as the archive's; the last release only forgets it.
-void takeIntoSlot(GM_RES_SLOT* slot, void* member) {
-    if (slot == nullptr || member == nullptr)
-        return;
-    if (slot->data == nullptr) {
-        slot->data = member;
-        slot->refs = GM_RES_ARCHIVE_OWNED | 1;
-    } else {
-        slot->refs += 1;
-    }
-}
-
-void releaseSlot(GM_RES_SLOT* slot) {
-    if (slot == nullptr || slot->data == nullptr || slot->refs == 0)
-        return;
-    slot->refs -= 1;
-    if (slot->refs == GM_RES_ARCHIVE_OWNED) {
-        slot->refs = 0;
-        slot->data = nullptr;
-    }
 }
 
 void queueSet(GM_OBJ_MODEL** set, void* model, void* textures) {
@@ -304,20 +294,23 @@ void gmCutsceneLoadModels() {
     if (archive == nullptr)
         return;
     queueSet(&shipModels, archiveMember(archive, 0), archiveMember(archive, 1));
-    takeIntoSlot(slotAt(kShipMotionSlot), archiveMember(archive, 2));
-    takeIntoSlot(slotAt(kPartMotionSlot), archiveMember(archive, 3));
+    // The node motions go into their slots only when the table has them.
+    if (GM_RES_SLOT* slot = objResSlotAt(kShipMotionSlot))
+        objResGetByIndex(archive, slot, 2);
+    if (GM_RES_SLOT* slot = objResSlotAt(kPartMotionSlot))
+        objResGetByIndex(archive, slot, 3);
 }
 
 void gmCutsceneFreeModels() {
     gmEffReleaseBossFileSets();
-    releaseSlot(slotAt(kPartMotionSlot));
-    releaseSlot(slotAt(kShipMotionSlot));
+    objResRelease(objResSlotAt(kPartMotionSlot));
+    objResRelease(objResSlotAt(kShipMotionSlot));
     releaseSet(&shipModels);
 }
 
 void gmCutsceneLoadRocketModels() {
-    GM_RES_SLOT* model = slotAt(kRocketModelSlot);
-    GM_RES_SLOT* textures = slotAt(kRocketTextureSlot);
+    GM_RES_SLOT* model = objResSlotAt(kRocketModelSlot);
+    GM_RES_SLOT* textures = objResSlotAt(kRocketTextureSlot);
     if (model != nullptr && textures != nullptr)
         queueSet(&rocketModels, model->data, textures->data);
 }

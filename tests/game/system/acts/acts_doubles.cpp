@@ -150,6 +150,7 @@ void gsAchieveCheckGroup(int32_t group) { note("achievements " + number(group));
 
 void objDrawStandard(GM_OBJ_WORK*) {}
 void objDrawSpriteAt(GM_OBJ_WORK*, GM_OBJ_SPRITE*) {}
+void objChangeMotion(GM_OBJ_WORK*, int32_t, int, int) {}
 void objPushViewProjection(int, OBJ_CAMERA_WORK*, uint32_t) {}
 void objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t) {}
 void objDrawEnvInit() {}
