@@ -27,6 +27,9 @@ enum : int32_t {
     GM_PLY_STATE_CUTSCENE = 69,
 };
 
+// Entries of a kind's state table (`GM_PLY_WORK::stateEntry`).
+constexpr int GM_PLY_STATE_COUNT = 71;
+
 // Button bits of the player's button words.
 enum : uint16_t {
     GM_PLY_KEY_LEFT = 0x4,

@@ -1,6 +1,9 @@
 #include "game/player/gm_player.h"
 
+#include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
+#include "game/include/gs_game_status.h"
+#include "game/online/gs_achieve.h"
 
 // The player comes with its own subsystem; until then a play has no player,
 // and the state and motion changes only record their ids.
@@ -15,6 +18,13 @@ void gmPlyCheckTimeLimit(GM_OBJ_WORK*) {}
 void gmPlyChangeState(GM_OBJ_WORK* player, int32_t state) {
     work(player)->prevStateId = work(player)->stateId;
     work(player)->stateId = state;
+}
+
+void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state) {
+    gmPlyChangeState(player, state);
+    const GM_PLY_PROC* table = work(player)->stateEntry;
+    if (table != nullptr && state >= 0 && state < GM_PLY_STATE_COUNT && table[state] != nullptr)
+        table[state](work(player));
 }
 
 void gmPlyChangeMotion(GM_OBJ_WORK* player, int32_t motion) {
@@ -33,7 +43,17 @@ void gmPlySetEndingFly(GM_OBJ_WORK* player, int32_t) {
     gmPlyChangeState(player, GM_PLY_STATE_ENDING_FLY);
 }
 void gmPlyStartTransform(GM_OBJ_WORK* player) { gmPlyChangeState(player, GM_PLY_STATE_TRANSFORM); }
-void gmPlyAddLife(GM_OBJ_WORK*) {}
+// One more life (at most 1000), then the achievements of a life gained; in
+// time attack only the special stages give one.
+void gmPlyAddLife(GM_OBJ_WORK* player) {
+    const int32_t stage = gsGameStatus.stageId;
+    if (gsGameStatus.playMode == 1 && (stage < 21 || stage > 27))
+        return;
+    const int number = player != nullptr && work(player)->playerNo == 1 ? 1 : 0;
+    if (gmMainWork.livesTable[number] < 1000)
+        gmMainWork.livesTable[number] += 1;
+    gsAchieveCheckGroup(GS_ACHIEVE_GROUP_LIFE);
+}
 void gmPlySpinEffectOn(GM_OBJ_WORK*) {}
 void gmPlyJumpEffect(GM_OBJ_WORK*) {}
 void gmPlyBrakeDustEffect(GM_OBJ_WORK*) {}

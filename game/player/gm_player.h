@@ -13,6 +13,8 @@ GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padNo, int32_t playerNo);
 void gmPlyCheckTimeLimit(GM_OBJ_WORK* player);
 // Sets the state id (the previous one kept); the caller runs its entry routine.
 void gmPlyChangeState(GM_OBJ_WORK* player, int32_t state);
+// The same, then the state's entry routine from the kind's table.
+void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state);
 void gmPlyChangeMotion(GM_OBJ_WORK* player, int32_t motion);
 void gmPlyLand(GM_OBJ_WORK* player, int32_t mode);
 void gmPlyClearRide(GM_OBJ_WORK* player);

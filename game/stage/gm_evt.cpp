@@ -12,3 +12,4 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t, FX32, FX32, uint16_t, uint8_t, uint8_t, 
 }
 void gmEvtLoadMapLists() {}
 void gmEvtReleaseMapLists() {}
+int32_t gmEvtCountMapRings() { return 0; }

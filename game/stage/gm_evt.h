@@ -22,3 +22,5 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uin
 // Copies the map's three object grids into heap blocks, and frees the copies.
 void gmEvtLoadMapLists();
 void gmEvtReleaseMapLists();
+// The number of rings placed in the stage's map; 0 without a map.
+int32_t gmEvtCountMapRings();

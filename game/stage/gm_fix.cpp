@@ -6,3 +6,4 @@ void gmFixMgrCreate() {}
 void gmFixRelease() {}
 void gmFixLoadTextures() {}
 int gmFixTexturesReady() { return 1; }
+GM_FIX_WORK* gmFixGetWork() { return nullptr; }

@@ -1,9 +1,23 @@
 // HUD: the task "GM_FIX_MGR" and its texture sets.
 #pragma once
 
+#include <cstdint>
+
 void gmFixMgrCreate();
 // Kills the task and forgets it.
 void gmFixRelease();
 void gmFixLoadTextures();
 // 1 when every texture set exists.
 int gmFixTexturesReady();
+
+// The HUD task's work.
+struct GM_FIX_WORK {
+    uint32_t flags;  // GM_FIX_*
+    uint32_t requests;
+};
+enum : uint32_t {
+    GM_FIX_HIDDEN = 0x2,  // no HUD sprite is drawn
+    GM_FIX_SPECIAL = 0x4,
+};
+// The HUD's work, null while the HUD does not exist.
+GM_FIX_WORK* gmFixGetWork();

@@ -11,3 +11,4 @@ void gmMapMainCreate() { gmMapCollInfo = &gmMainWork.mapColl; }
 void gmMapKill() {}
 void gmMapSetupBlockData() {}
 void gmMapSetupLight() {}
+GM_MAP_MAIN_WORK* gmMapMainGetWork() { return nullptr; }

@@ -2,6 +2,8 @@
 // collision record's set-up and the stage's directional light.
 #pragma once
 
+#include <cstdint>
+
 // Makes the collision record current and creates "GM_MAP_MAIN".
 void gmMapMainCreate();
 void gmMapKill();
@@ -9,3 +11,13 @@ void gmMapKill();
 // the stage limits and the map size.
 void gmMapSetupBlockData();
 void gmMapSetupLight();
+
+// The work of "GM_MAP_MAIN".
+struct GM_MAP_MAIN_WORK {
+    uint32_t flags;  // GM_MAP_MAIN_*
+};
+enum : uint32_t {
+    GM_MAP_MAIN_FROZEN = 0x8000000,  // set by the time-attack menu behind it
+};
+// The map task's work, null while it does not exist.
+GM_MAP_MAIN_WORK* gmMapMainGetWork();

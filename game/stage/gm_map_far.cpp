@@ -5,3 +5,5 @@
 void gmMapFarCreate() {}
 void gmMapFarRelease() {}
 void gmMapFarClearObjects() {}
+
+GM_MAP_FAR_WORK* gmMapFarWork = nullptr;

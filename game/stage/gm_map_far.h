@@ -7,3 +7,9 @@ void gmMapFarCreate();
 void gmMapFarRelease();
 // Forgets the 16 far objects (the objects themselves end with the others).
 void gmMapFarClearObjects();
+
+// The far-background holder, null while none exists.
+struct GM_MAP_FAR_WORK {
+    float viewOffset[3];  // added to the far background's camera position
+};
+extern GM_MAP_FAR_WORK* gmMapFarWork;

@@ -3,3 +3,5 @@
 // The message windows come with the stage world; until then none opens.
 
 void gmMsgRelease() {}
+int gmMsgShouldShow() { return 0; }
+void gmMsgMgrCreate() {}

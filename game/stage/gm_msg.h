@@ -4,3 +4,7 @@
 // Closes the window when it is open and marks its message seen when the
 // stage's gem was taken.
 void gmMsgRelease();
+// 1 when a special-stage control message is due (special stages only).
+int gmMsgShouldShow();
+// Opens the message window; it stops the play timer while shown.
+void gmMsgMgrCreate();

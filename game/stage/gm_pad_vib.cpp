@@ -4,3 +4,5 @@
 
 void gmPadVibCreate() {}
 void gmPadVibKill() {}
+GM_PAD_VIB_WORK* gmPadVibGetWork() { return nullptr; }
+void gmPadVibStart(uint32_t, uint32_t, uint16_t, uint16_t, float, float, float, float) {}

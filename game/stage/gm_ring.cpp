@@ -6,3 +6,4 @@ void gmRingManagerCreate() {}
 void gmRingKill() {}
 void gmRingBuildModel() {}
 int gmRingModelIsReady() { return 1; }
+void gmRingManagerStop() {}

@@ -6,3 +6,5 @@ void gmRingKill();
 // Sets up the ring model from resource slots 2 and 3; 1 once it is ready.
 void gmRingBuildModel();
 int gmRingModelIsReady();
+// Sets the ring manager's stop bit: the rings stand still and are not taken.
+void gmRingManagerStop();

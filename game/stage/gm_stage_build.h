@@ -3,6 +3,8 @@
 // and the boss-data rows of the final stage. Every step returns 1 when done.
 #pragma once
 
+#include <cstdint>
+
 using GM_STAGE_PROC = void (*)();
 
 constexpr int GM_BOSS_ROW_COUNT = 5;
@@ -25,3 +27,13 @@ void gmStageBeginStageRelease();
 void gmStageBeginCommonRelease();
 int gmStageStepCommonReleases();
 int gmStageStepZoneReleases();
+
+struct GM_OBJ_MODEL;
+
+// Queues the build of a model set from a model archive and its texture
+// archive (at most 64 entries); the set's model records (zeroed, one per
+// model of the archive), or null when none could be queued.
+GM_OBJ_MODEL* gmStageQueueModelBuild(void* modelArchive, void* textureArchive, uint32_t optionA,
+                                     uint32_t optionB, void* matMotion);
+// Queues the release of a set the build queue made.
+void gmStageQueueModelRelease(GM_OBJ_MODEL* models);

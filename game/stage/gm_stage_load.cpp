@@ -15,3 +15,5 @@ int gmLoadGetStatus() { return loaderStatus; }
 void gmStageFreeCommonFiles() {}
 void gmStageFreeStageFiles() {}
 void gmStageFreeEnemyFiles() {}
+
+GM_STAGE_FILES gmStageFiles = {};

@@ -23,3 +23,11 @@ void gmStageFreeCommonFiles();
 void gmStageFreeStageFiles();
 // The enemy files and the boss archive, after a boss-data row.
 void gmStageFreeEnemyFiles();
+
+// What the loader stored for the stage and the boss data.
+struct GM_STAGE_FILES {
+    void* bossArchive;  // relocated
+    void* cockpit;      // "G_COM/CPIT/CPIT_MAIN.KYB", relocated, members prepared
+    uint32_t cockpitSize;
+};
+extern GM_STAGE_FILES gmStageFiles;

@@ -6,3 +6,4 @@
 
 void gmWaterSurfaceInit() { gmMainWork.waterLevel = 0xFFFF; }
 void gmWaterSurfaceKill() {}
+void gmWaterSurfaceStop() {}

@@ -5,3 +5,5 @@
 // At the play's start: no water; in the water zone the task is created.
 void gmWaterSurfaceInit();
 void gmWaterSurfaceKill();
+// The water surface stops moving (the time-attack menu).
+void gmWaterSurfaceStop();

@@ -14,6 +14,7 @@
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/zu/zu_prim.h"
 #include "library/zu/zu_shader.h"
+#include "tests/morwell/gl_frame.h"
 #include "tests/morwell/kya_fixture.h"
 #include "tests/morwell/rtarget_gl_device.h"
 #include "tests/zu/draw_model.h"
@@ -91,14 +92,7 @@ protected:
         kyAnim2DSortDrawList();
         kyAnim2DFlush();
         kyAnim2DClearDrawList();
-        kyDrawListSwap();
-        kyDrawListAcquire();
-        const uint8_t black[4] = {0, 0, 0, 255};
-        EXPECT_EQ(kyDrawBeginScene(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, black, 1.0f, 0), 1);
-        kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
-        kyDrawRunTasks();
-        kyDrawEndScene();
-        return gltest::readSurface(kyBackBufferTarget.colorSurfaces[0]);
+        return gltest::playRecordedFrame();
     }
 
     IDirect3DDevice9* device = nullptr;

@@ -238,6 +238,11 @@ DkKya withNodes(DkKya kya) {
 
 }  // namespace
 
+DkKyaPart dkKyaSprite(float x, float y, float width, float height, float u0, float v0, float u1,
+                      float v1, uint32_t length) {
+    return sprite(x, y, width, height, u0, v0, u1, v1, length);
+}
+
 DkKya dkSampleLoadingKya() {
     DkKya kya;
     // 0-2: the backdrop and two plates.

@@ -89,6 +89,11 @@ struct DkKyaLayout {
 
 DkBytes dkWriteKya(const DkKya& kya, DkKyaLayout* layout = nullptr);
 
+// A static textured rectangle of `length` frames centred on (x, y): texture 0,
+// window (u0, v0)-(u1, v1), white, alpha blended.
+DkKyaPart dkKyaSprite(float x, float y, float width, float height, float u0, float v0, float u1,
+                      float v1, uint32_t length);
+
 // The sample animations of the loading screen (parts 0-8, part 3 a 12-frame
 // loop, part 8 one frame per language) and of the title card (the common
 // animation with 13 parts, each language's with 19); one node per part.

@@ -4,6 +4,7 @@
 
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_boot.h"
+#include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_texture.h"
@@ -33,5 +34,6 @@ bool dkWriteSample(const std::string& dir) {
         ok = false;
     }
     ok = dkWriteSampleEffectFiles(root) && ok;
+    ok = dkWriteSampleCockpit(root) && ok;
     return ok;
 }
