@@ -20,14 +20,14 @@
 #include "library/zu/zu_device.h"
 #include "platform/d3d9/d3d9_layer.h"
 #include "tests/game/system/task_fixture.h"
+#include "tests/zu/null_device.h"
 #include "tools/datakit/dk_boot.h"
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_kya.h"
 
 namespace {
 
-IDirect3D9* d3d = nullptr;
-IDirect3DDevice9* device = nullptr;
+TestNullDevice nullDevice;
 
 class ActScreens : public GameTaskTest {
 protected:
@@ -35,21 +35,11 @@ protected:
         GameTaskTest::SetUpTestSuite();
         kyDrawInit(0x10000, 0x10000, 0x1000);
         kyDrawListInit(0);
-        d3d9SetBackend(D3D9_BACKEND_NULL);
-        d3d = Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS params{};
-        params.BackBufferWidth = 64;
-        params.BackBufferHeight = 64;
-        params.Windowed = TRUE;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &params, &device), D3D_OK);
-        zuInitDevice(device, &params, 4, 4);
+        testOpenNullDevice(&nullDevice);
+        ASSERT_NE(nullDevice.device, nullptr);
     }
     static void TearDownTestSuite() {
-        zuReleaseDeviceObjects();
-        zuInitDevice(nullptr, nullptr, 4, 4);
-        device->Release();
-        d3d->Release();
-        d3d9SetBackend(D3D9_BACKEND_GL);
+        testCloseNullDevice(&nullDevice);
         kyDrawListTerm();
         kyDrawTerm();
     }
