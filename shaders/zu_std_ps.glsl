@@ -44,22 +44,7 @@
 // front hemisphere (reflection z >= 0 after u_DualParaboloidMatrix) in its
 // left half and the back one in its right half.
 
-// ---- shared shorthands (as in the vertex stage) ----
-#define ZU_MAX_LIGHT (ZUD_PROF_MAX_PARALLEL_LIGHT + ZUD_PROF_MAX_POINT_LIGHT + ZUD_PROF_MAX_SPOT_LIGHT)
-#define ZU_FOG (ZUD_PROF_FOG_MODEL != 0)
-#define ZU_VERTEX_FOG (ZU_FOG && ZUD_PROF_FRAG_FOG == 0)
-#define ZU_FRAG_PARALLEL (ZUD_OPT_NUM_FRAG_PARALLEL_LIGHT < ZUD_PROF_MAX_PARALLEL_LIGHT ? ZUD_OPT_NUM_FRAG_PARALLEL_LIGHT : ZUD_PROF_MAX_PARALLEL_LIGHT)
-#define ZU_FRAG_POINT (ZUD_OPT_NUM_FRAG_POINT_LIGHT < ZUD_PROF_MAX_POINT_LIGHT ? ZUD_OPT_NUM_FRAG_POINT_LIGHT : ZUD_PROF_MAX_POINT_LIGHT)
-#define ZU_PIXEL_LIGHTS (ZUD_OPT_LIGHTING != 0 && ZUD_OPT_FRAG_LIGHTING != 0)
-#define ZU_LIT (ZUD_OPT_LIGHTING != 0 && ZU_MAX_LIGHT > 0)
-#define ZU_SEPARATE_SPECULAR (ZU_LIT && ZUD_OPT_SPECULAR != 0 && ZUD_PROF_VTX_SPECULAR == 0)
-#define ZU_TWOSIDED (ZUD_OPT_LIGHTING != 0 && ZUD_OPT_TWOSIDED_LIGHTING != 0)
-#define ZU_NONCOORD_MAPS (((ZUD_OPT_TEX_DUALPARABOLOID + 32) / 32) + ((ZUD_OPT_TEX_SHADOW + 32) / 32) + ((ZUD_OPT_TEX_SHADOW2 + 32) / 32) + ((ZUD_OPT_TEX_SAMPLER2D1 + 32) / 32) + ((ZUD_OPT_TEX_SAMPLER2D2 + 32) / 32) + ((ZUD_OPT_TEX_SAMPLER3D1 + 32) / 32) + ((ZUD_OPT_TEX_SAMPLER3D2 + 32) / 32) + ((ZUD_OPT_TEX_SAMPLERCUBE1 + 32) / 32) + ((ZUD_OPT_TEX_SAMPLERCUBE2 + 32) / 32))
-#define ZU_COORD_MAPS (ZUD_OPT_MAX_TEXMAP - ZU_NONCOORD_MAPS)
-#define ZU_COORD_VEC4S ((ZU_COORD_MAPS + 1) / 2)
-#define ZU_VIEW_VARYINGS (ZU_PIXEL_LIGHTS || (ZU_FOG && ZUD_PROF_FRAG_FOG != 0) || ZUD_OPT_TEX_DUALPARABOLOID >= 0 || ZUD_OPT_TEX_SHADOW >= 0 || ZUD_OPT_TEX_SAMPLER2D1 >= 0 || ZUD_OPT_TEX_SAMPLER2D2 >= 0 || ZUD_OPT_TEX_SAMPLER3D1 >= 0 || ZUD_OPT_TEX_SAMPLER3D2 >= 0 || ZUD_OPT_TEX_SAMPLERCUBE1 >= 0 || ZUD_OPT_TEX_SAMPLERCUBE2 >= 0 || ZUD_USER_PROFILE_DRAWOBJ_08 != 0)
-#define ZU_FRAME_VARYINGS (ZUD_OPT_TANGENT_SPACE != 0 && ZU_VIEW_VARYINGS)
-#define ZU_SLOT(tex) ((tex) - ((ZUD_OPT_TEX_DUALPARABOLOID >= 0 && ZUD_OPT_TEX_DUALPARABOLOID < (tex)) ? 1 : 0))
+// ---- shorthands of this stage ----
 #define ZU_TEXCOORD(tex) (((ZU_SLOT(tex) & 1) == 0) ? zuCoordPair(ZU_SLOT(tex) >> 1).xy : zuCoordPair(ZU_SLOT(tex) >> 1).zw)
 // The layer draws Direct3D's front faces (clockwise on screen) as GL's back faces.
 #define ZU_FRONT_FACING (!gl_FrontFacing)
@@ -67,35 +52,6 @@
 #define ZU_REFRACTION 0.04
 
 // ---- uniforms ----
-struct ZuMaterial {
-    vec4 ambient;
-    vec4 diffuse;
-    vec4 specular;
-    vec4 emission;
-    float shininess;
-};
-struct ZuLight {
-    vec4 ambient;
-    vec4 diffuse;
-    vec4 specular;
-    vec4 position;
-    vec4 halfVector;
-    vec4 spotDirection;
-    float spotExponent;
-    float spotCutoff;
-    float spotCosCutoff;
-    float constantAttenuation;
-    float linearAttenuation;
-    float quadraticAttenuation;
-};
-struct ZuFog {
-    vec4 color;
-    float density;
-    float start;
-    float end;
-    float scale;
-};
-
 #if ZUD_OPT_MAX_TEXMAP > 0
 uniform mat4 u_TextureMatrix[ZUD_OPT_MAX_TEXMAP];
 #endif

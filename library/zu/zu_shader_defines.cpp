@@ -10,15 +10,18 @@
 
 namespace {
 
-// Each stage's text follows the defaults both stages share.
+// Each stage's text follows the part both stages share (the order matters:
+// the includes are not to be sorted).
+// clang-format off
 const char kStdVertexSource[] =
-#include "shaders/zu_std_defaults.glsl.inc"
+#include "shaders/zu_std_shared.glsl.inc"
 #include "shaders/zu_std_vs.glsl.inc"
     ;
 const char kStdPixelSource[] =
-#include "shaders/zu_std_defaults.glsl.inc"
+#include "shaders/zu_std_shared.glsl.inc"
 #include "shaders/zu_std_ps.glsl.inc"
     ;
+// clang-format on
 
 // The 96 values in define order.
 void defineValues(const ZUS_SHADER_SETTINGS& s, const ZUS_SHADER_PROFILE& profile, int* v) {

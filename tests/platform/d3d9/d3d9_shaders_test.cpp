@@ -1,6 +1,6 @@
 // Every GLSL file in shaders/ compiles through D3DXCompileShader and is
 // created on the device (Mesa). The standard shader's stages are compiled
-// behind the defaults they share, as the library builds them.
+// behind the part they share, as the library builds them.
 #include "tests/platform/d3d9/d3d9_gl_fixture.h"
 
 #include <cctype>
@@ -60,13 +60,13 @@ TEST_F(GlDevice, EveryShaderFileIsCreatedOnTheDevice) {
     int created = 0;
     for (const auto& entry : std::filesystem::directory_iterator(shaderDir())) {
         std::string name = entry.path().filename().string();
-        if (entry.path().extension() != ".glsl" || name == "zu_std_defaults.glsl")
+        if (entry.path().extension() != ".glsl" || name == "zu_std_shared.glsl")
             continue;
         const char* profile = profileFor(name);
         ASSERT_NE(profile, nullptr) << name << " names no stage";
         std::string text = readFile(entry.path());
         if (name.rfind("zu_std_", 0) == 0)
-            text = readFile(shaderDir() / "zu_std_defaults.glsl") + text;
+            text = readFile(shaderDir() / "zu_std_shared.glsl") + text;
         std::vector<std::string> entries = entriesOf(text, profile[0]);
         EXPECT_FALSE(entries.empty()) << name << " has no entry point";
         for (const std::string& e : entries) {
