@@ -295,13 +295,15 @@ DWORD probeMain(KY_THREAD* thread) {
 
 TEST(Thread, NewThreadSeesItsIdentifierAndOneStopRequest) {
     probe.seenId = 0;
+    probe.drawCheck = -1;
     KY_THREAD thread;
     std::memset(static_cast<void*>(&thread), 0, sizeof(thread));
     DWORD id =
         kyThreadCreate(&thread, probeMain, 5, 0, THREAD_PRIORITY_NORMAL, 0x10000, "TEST_THREAD");
     ASSERT_NE(id, 0u);
     EXPECT_EQ(thread.userValue, 5);
-    while (probe.seenId == 0)
+    // The probe writes the draw check last: wait for it, not for the first write.
+    while (probe.drawCheck == -1)
         kySleep(1);
     EXPECT_EQ(probe.seenId.load(), id);
     EXPECT_EQ(probe.storedId.load(), id);
