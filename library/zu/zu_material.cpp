@@ -410,10 +410,7 @@ int zuApplyTexMaps(ZUS_DRAW_CONTEXT* c, const ZUS_TEXMAP* maps, int count) {
             zuApplyUserTexture(s++, c, slot);
         }
     }
-    IDirect3DDevice9* device = zuGetDevice();
-    for (int i = s; device != nullptr && i < n; ++i) {
-        device->SetTexture(static_cast<DWORD>(i), nullptr);
-    }
+    zuUnbindTexturesFrom(s);
     return s;
 }
 
@@ -429,10 +426,12 @@ void zuApplyTexMap(int stage, ZUS_DRAW_CONTEXT* c, const ZUS_TEXMAP* m) {
     mapSamplers(stage, *m);
 }
 
-void zuUnbindTextures() {
+void zuUnbindTextures() { zuUnbindTexturesFrom(0); }
+
+void zuUnbindTexturesFrom(int first) {
     IDirect3DDevice9* device = zuGetDevice();
     const int n = zuGetTextureStageCount();
-    for (int i = 0; device != nullptr && i < n; ++i) {
+    for (int i = first; device != nullptr && i < n; ++i) {
         device->SetTexture(static_cast<DWORD>(i), nullptr);
     }
 }
