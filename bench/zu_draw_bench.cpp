@@ -69,13 +69,8 @@ void BM_SkinnedModelsOnGl(benchmark::State& state) {
         }
         state.SetItemsProcessed(state.iterations() * 200);
         state.counters["triangles"] = 1000;
-        IDirect3DDevice9* device = kyDeviceGet();
-        device->SetVertexShader(nullptr);
-        device->SetPixelShader(nullptr);
-        device->SetVertexDeclaration(nullptr);
-        zuResetVertexDeclarationCache();
     }
-    zuReleaseShaderPrograms();
+    gltest::releaseDrawing(kyDeviceGet());
     gltest::closeDevice();
 }
 BENCHMARK(BM_SkinnedModelsOnGl)->Unit(benchmark::kMillisecond);
