@@ -317,8 +317,6 @@ vec4 zuCoordPair(int i) {
     return vec4(0.0);
 }
 
-float zuFinite(float scale) { return clamp(scale, -1e30, 1e30); }
-
 #if ZUD_PROF_MAX_USER_UNIFORM > 0
 vec4 zuUser(int index) {
     return index < ZUD_PROF_MAX_USER_UNIFORM ? u_UserUniform[min(index, ZUD_PROF_MAX_USER_UNIFORM - 1)] : vec4(0.0);

@@ -1,7 +1,8 @@
 #version 450 core
 // Put in front of both stages of the standard shader (zu_std_vs.glsl,
 // zu_std_ps.glsl): the version, the options' values of the default variant,
-// the shorthands both stages test and the records of their uniforms.
+// the shorthands both stages test, the records of their uniforms and the
+// helpers both stages compute with.
 
 // Without the defines (a plain compile) the text is the default variant:
 // every option 0 and no texture map.
@@ -139,3 +140,8 @@ struct ZuFog {
     float end;
     float scale;
 };
+
+// ---- helpers ----
+
+// An infinite or huge scale, kept finite so that 0 * scale stays 0.
+float zuFinite(float scale) { return clamp(scale, -1e30, 1e30); }

@@ -2,7 +2,8 @@
 // ZUD_PROF_ (global settings) and ZUD_OPT_ / ZUD_USER_PROFILE (profile)
 // defines choose what is compiled. zu_std_ps.glsl is the pixel stage;
 // zu_std_shared.glsl, put in front of both, holds the version, the default
-// variant's option values, the shared shorthands and the uniform records.
+// variant's option values, the shared shorthands, the uniform records and
+// the helpers both stages use.
 //
 // Conventions: points and normals are row vectors (p * M); view space looks
 // down -z. A texture matrix holds its translation in row 2, so a coordinate
@@ -186,9 +187,6 @@ out vec3 v_ViewBinormal;
 #if ZU_PIXEL_LIGHTS
 flat out ivec2 v_LightCounts;
 #endif
-
-// An infinite or huge scale, kept finite so that 0 * scale stays 0.
-float zuFinite(float scale) { return clamp(scale, -1e30, 1e30); }
 
 #if ZU_LIT
 // Adds one light's terms at view position p with normal n.
