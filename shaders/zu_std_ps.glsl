@@ -636,18 +636,7 @@ void main() {
 #if ZU_VERTEX_FOG
     float fog = v_Fog;
 #else
-#if ZUD_PROF_DISTANCE_FOG
-    float fogDistance = length(p);
-#else
-    float fogDistance = -p.z;
-#endif
-#if ZUD_PROF_FOG_MODEL == 2
-    float fog = 1.0 - exp(-u_Fog.density * fogDistance);
-#elif ZUD_PROF_FOG_MODEL == 3
-    float fog = 1.0 - exp(-(u_Fog.density * fogDistance) * (u_Fog.density * fogDistance));
-#else
-    float fog = (1.0 - clamp((u_Fog.end - fogDistance) * zuFinite(u_Fog.scale), 0.0, 1.0)) * u_Fog.density;
-#endif
+    float fog = zuFogAmount(u_Fog, p);
 #endif
     colour.rgb = mix(colour.rgb, u_Fog.color.rgb, clamp(fog, 0.0, 1.0));
 #endif

@@ -145,3 +145,21 @@ struct ZuFog {
 
 // An infinite or huge scale, kept finite so that 0 * scale stays 0.
 float zuFinite(float scale) { return clamp(scale, -1e30, 1e30); }
+
+#if ZU_FOG
+// The fog amount (unclamped) at view position p, by the fog model.
+float zuFogAmount(ZuFog fog, vec3 p) {
+#if ZUD_PROF_DISTANCE_FOG
+    float d = length(p);
+#else
+    float d = -p.z;
+#endif
+#if ZUD_PROF_FOG_MODEL == 2
+    return 1.0 - exp(-fog.density * d);
+#elif ZUD_PROF_FOG_MODEL == 3
+    return 1.0 - exp(-(fog.density * d) * (fog.density * d));
+#else
+    return (1.0 - clamp((fog.end - d) * zuFinite(fog.scale), 0.0, 1.0)) * fog.density;
+#endif
+}
+#endif

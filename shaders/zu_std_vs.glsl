@@ -486,22 +486,8 @@ void main() {
 #endif
 
     // Fog.
-#if ZU_FOG
-#if ZUD_PROF_DISTANCE_FOG
-    float fogDistance = length(p);
-#else
-    float fogDistance = -p.z;
-#endif
-#endif
 #if ZU_VERTEX_FOG
-#if ZUD_PROF_FOG_MODEL == 2
-    v_Fog = 1.0 - exp(-u_Fog.density * fogDistance);
-#elif ZUD_PROF_FOG_MODEL == 3
-    v_Fog = 1.0 - exp(-(u_Fog.density * fogDistance) * (u_Fog.density * fogDistance));
-#else
-    v_Fog = (1.0 - clamp((u_Fog.end - fogDistance) * zuFinite(u_Fog.scale), 0.0, 1.0)) * u_Fog.density;
-#endif
-    v_Fog = clamp(v_Fog, 0.0, 1.0);
+    v_Fog = clamp(zuFogAmount(u_Fog, p), 0.0, 1.0);
 #endif
 
     // What the pixel stage computes with.
