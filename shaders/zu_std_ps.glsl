@@ -456,10 +456,9 @@ void main() {
         vec3 toLight = u_LightSource[index].position.xyz - p;
         float d = length(toLight);
 #if ZUD_PROF_POINTLIGHT_DISTATTEN
-        ZuLight light = u_LightSource[index];
-        float att = 1.0 / max(light.constantAttenuation + light.linearAttenuation * d + light.quadraticAttenuation * d * d, 1e-6);
+        float att = zuDistanceAttenuation(u_LightSource[index], d);
 #else
-        float att = clamp((u_PointLightFallOffEnd[j] - d) * zuFinite(u_PointLightFallOffScale[j]), 0.0, 1.0);
+        float att = zuFallOff(u_PointLightFallOffEnd[j], u_PointLightFallOffScale[j], d);
 #endif
         zuAddPixelLight(index, att, toLight / max(d, 1e-6), n, p, shininess, lit, pixelSpecular);
     }

@@ -146,6 +146,18 @@ struct ZuFog {
 // An infinite or huge scale, kept finite so that 0 * scale stays 0.
 float zuFinite(float scale) { return clamp(scale, -1e30, 1e30); }
 
+// A light's attenuation at distance d by its three factors.
+float zuDistanceAttenuation(ZuLight light, float d) {
+    return 1.0 / max(light.constantAttenuation + light.linearAttenuation * d +
+                     light.quadraticAttenuation * d * d, 1e-6);
+}
+
+// 1 up to a fall-off's start, falling linearly to 0 at its end (scale is
+// 1 / (end - start)).
+float zuFallOff(float end, float scale, float d) {
+    return clamp((end - d) * zuFinite(scale), 0.0, 1.0);
+}
+
 #if ZU_FOG
 // The fog amount (unclamped) at view position p, by the fog model.
 float zuFogAmount(ZuFog fog, vec3 p) {
@@ -159,7 +171,7 @@ float zuFogAmount(ZuFog fog, vec3 p) {
 #elif ZUD_PROF_FOG_MODEL == 3
     return 1.0 - exp(-(fog.density * d) * (fog.density * d));
 #else
-    return (1.0 - clamp((fog.end - d) * zuFinite(fog.scale), 0.0, 1.0)) * fog.density;
+    return (1.0 - zuFallOff(fog.end, fog.scale, d)) * fog.density;
 #endif
 }
 #endif

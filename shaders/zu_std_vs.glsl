@@ -208,12 +208,6 @@ void zuAddLight(int index, float att, vec3 toLight, vec3 n, vec3 p, vec4 diffuse
 #endif
 }
 
-float zuDistanceAttenuation(int index, float d) {
-    ZuLight light = u_LightSource[index];
-    return 1.0 / max(light.constantAttenuation + light.linearAttenuation * d +
-                     light.quadraticAttenuation * d * d, 1e-6);
-}
-
 // Every vertex-lit light on one side of the surface.
 void zuLightVertex(vec3 n, vec3 p, vec4 diffuse, out vec3 colour, out vec3 specular) {
     colour = vec3(0.0);
@@ -231,9 +225,9 @@ void zuLightVertex(vec3 n, vec3 p, vec4 diffuse, out vec3 colour, out vec3 specu
         vec3 toLight = u_LightSource[index].position.xyz - p;
         float d = length(toLight);
 #if ZUD_PROF_POINTLIGHT_DISTATTEN
-        float att = zuDistanceAttenuation(index, d);
+        float att = zuDistanceAttenuation(u_LightSource[index], d);
 #else
-        float att = clamp((u_PointLightFallOffEnd[j] - d) * zuFinite(u_PointLightFallOffScale[j]), 0.0, 1.0);
+        float att = zuFallOff(u_PointLightFallOffEnd[j], u_PointLightFallOffScale[j], d);
 #endif
         zuAddLight(index, att, toLight / max(d, 1e-6), n, p, diffuse, colour, specular);
     }
@@ -248,9 +242,9 @@ void zuLightVertex(vec3 n, vec3 p, vec4 diffuse, out vec3 colour, out vec3 specu
         float d = length(toLight);
         vec3 l = toLight / max(d, 1e-6);
 #if ZUD_PROF_SPOTLIGHT_DISTATTEN
-        float att = zuDistanceAttenuation(index, d);
+        float att = zuDistanceAttenuation(light, d);
 #else
-        float att = clamp((u_SpotLightFallOffEnd[k] - d) * zuFinite(u_SpotLightFallOffScale[k]), 0.0, 1.0);
+        float att = zuFallOff(u_SpotLightFallOffEnd[k], u_SpotLightFallOffScale[k], d);
 #endif
         float cosAngle = dot(-l, normalize(light.spotDirection.xyz));
         // A positive scale comes only from angles (nearly) equal, 1 / 0: a hard edge.
