@@ -12,6 +12,7 @@
 #include "library/zu/zu_material.h"
 #include "tests/morwell/rtarget_gl_device.h"
 #include "tests/zu/draw_model.h"
+#include "tests/zu/null_device_make.h"
 
 namespace {
 
@@ -69,27 +70,20 @@ void BM_SkinnedModelsOnGl(benchmark::State& state) {
         }
         state.SetItemsProcessed(state.iterations() * 200);
         state.counters["triangles"] = 1000;
-        IDirect3DDevice9* device = kyDeviceGet();
-        device->SetVertexShader(nullptr);
-        device->SetPixelShader(nullptr);
-        device->SetVertexDeclaration(nullptr);
-        zuResetVertexDeclarationCache();
     }
-    zuReleaseShaderPrograms();
+    gltest::releaseDrawing(kyDeviceGet());
     gltest::closeDevice();
 }
 BENCHMARK(BM_SkinnedModelsOnGl)->Unit(benchmark::kMillisecond);
 
 void BM_MeshLoopOnNullDevice(benchmark::State& state) {
-    d3d9SetBackend(D3D9_BACKEND_NULL);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS params{};
-    params.BackBufferWidth = 64;
-    params.BackBufferHeight = 64;
-    params.Windowed = TRUE;
-    IDirect3DDevice9* device = nullptr;
-    d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0x44, &params, &device);
-    zuInitDevice(device, &params, 4, 4);
+    TestNullDevice null;
+    if (testMakeNullDevice(&null) != D3D_OK) {
+        state.SkipWithError("the null device cannot be made");
+        testCloseNullDevice(&null);
+        return;
+    }
+    IDirect3DDevice9* device = null.device;
     std::vector<uint8_t> cache;
     useCache(&cache);
     {
@@ -117,11 +111,7 @@ void BM_MeshLoopOnNullDevice(benchmark::State& state) {
         zuResetVertexDeclarationCache();
     }
     zuReleaseShaderPrograms();
-    zuReleaseDeviceObjects();
-    zuInitDevice(nullptr, nullptr, 4, 4);
-    device->Release();
-    d3d->Release();
-    d3d9SetBackend(D3D9_BACKEND_GL);
+    testCloseNullDevice(&null);
 }
 BENCHMARK(BM_MeshLoopOnNullDevice);
 

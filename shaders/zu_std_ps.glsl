@@ -317,8 +317,6 @@ vec4 zuCoordPair(int i) {
     return vec4(0.0);
 }
 
-float zuFinite(float scale) { return clamp(scale, -1e30, 1e30); }
-
 #if ZUD_PROF_MAX_USER_UNIFORM > 0
 vec4 zuUser(int index) {
     return index < ZUD_PROF_MAX_USER_UNIFORM ? u_UserUniform[min(index, ZUD_PROF_MAX_USER_UNIFORM - 1)] : vec4(0.0);
@@ -458,10 +456,9 @@ void main() {
         vec3 toLight = u_LightSource[index].position.xyz - p;
         float d = length(toLight);
 #if ZUD_PROF_POINTLIGHT_DISTATTEN
-        ZuLight light = u_LightSource[index];
-        float att = 1.0 / max(light.constantAttenuation + light.linearAttenuation * d + light.quadraticAttenuation * d * d, 1e-6);
+        float att = zuDistanceAttenuation(u_LightSource[index], d);
 #else
-        float att = clamp((u_PointLightFallOffEnd[j] - d) * zuFinite(u_PointLightFallOffScale[j]), 0.0, 1.0);
+        float att = zuFallOff(u_PointLightFallOffEnd[j], u_PointLightFallOffScale[j], d);
 #endif
         zuAddPixelLight(index, att, toLight / max(d, 1e-6), n, p, shininess, lit, pixelSpecular);
     }
@@ -638,18 +635,7 @@ void main() {
 #if ZU_VERTEX_FOG
     float fog = v_Fog;
 #else
-#if ZUD_PROF_DISTANCE_FOG
-    float fogDistance = length(p);
-#else
-    float fogDistance = -p.z;
-#endif
-#if ZUD_PROF_FOG_MODEL == 2
-    float fog = 1.0 - exp(-u_Fog.density * fogDistance);
-#elif ZUD_PROF_FOG_MODEL == 3
-    float fog = 1.0 - exp(-(u_Fog.density * fogDistance) * (u_Fog.density * fogDistance));
-#else
-    float fog = (1.0 - clamp((u_Fog.end - fogDistance) * zuFinite(u_Fog.scale), 0.0, 1.0)) * u_Fog.density;
-#endif
+    float fog = zuFogAmount(u_Fog, p);
 #endif
     colour.rgb = mix(colour.rgb, u_Fog.color.rgb, clamp(fog, 0.0, 1.0));
 #endif

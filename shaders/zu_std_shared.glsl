@@ -1,7 +1,8 @@
 #version 450 core
 // Put in front of both stages of the standard shader (zu_std_vs.glsl,
 // zu_std_ps.glsl): the version, the options' values of the default variant,
-// the shorthands both stages test and the records of their uniforms.
+// the shorthands both stages test, the records of their uniforms and the
+// helpers both stages compute with.
 
 // Without the defines (a plain compile) the text is the default variant:
 // every option 0 and no texture map.
@@ -139,3 +140,38 @@ struct ZuFog {
     float end;
     float scale;
 };
+
+// ---- helpers ----
+
+// An infinite or huge scale, kept finite so that 0 * scale stays 0.
+float zuFinite(float scale) { return clamp(scale, -1e30, 1e30); }
+
+// A light's attenuation at distance d by its three factors.
+float zuDistanceAttenuation(ZuLight light, float d) {
+    return 1.0 / max(light.constantAttenuation + light.linearAttenuation * d +
+                     light.quadraticAttenuation * d * d, 1e-6);
+}
+
+// 1 up to a fall-off's start, falling linearly to 0 at its end (scale is
+// 1 / (end - start)).
+float zuFallOff(float end, float scale, float d) {
+    return clamp((end - d) * zuFinite(scale), 0.0, 1.0);
+}
+
+#if ZU_FOG
+// The fog amount (unclamped) at view position p, by the fog model.
+float zuFogAmount(ZuFog fog, vec3 p) {
+#if ZUD_PROF_DISTANCE_FOG
+    float d = length(p);
+#else
+    float d = -p.z;
+#endif
+#if ZUD_PROF_FOG_MODEL == 2
+    return 1.0 - exp(-fog.density * d);
+#elif ZUD_PROF_FOG_MODEL == 3
+    return 1.0 - exp(-(fog.density * d) * (fog.density * d));
+#else
+    return (1.0 - zuFallOff(fog.end, fog.scale, d)) * fog.density;
+#endif
+}
+#endif

@@ -2,7 +2,8 @@
 // ZUD_PROF_ (global settings) and ZUD_OPT_ / ZUD_USER_PROFILE (profile)
 // defines choose what is compiled. zu_std_ps.glsl is the pixel stage;
 // zu_std_shared.glsl, put in front of both, holds the version, the default
-// variant's option values, the shared shorthands and the uniform records.
+// variant's option values, the shared shorthands, the uniform records and
+// the helpers both stages use.
 //
 // Conventions: points and normals are row vectors (p * M); view space looks
 // down -z. A texture matrix holds its translation in row 2, so a coordinate
@@ -187,9 +188,6 @@ out vec3 v_ViewBinormal;
 flat out ivec2 v_LightCounts;
 #endif
 
-// An infinite or huge scale, kept finite so that 0 * scale stays 0.
-float zuFinite(float scale) { return clamp(scale, -1e30, 1e30); }
-
 #if ZU_LIT
 // Adds one light's terms at view position p with normal n.
 void zuAddLight(int index, float att, vec3 toLight, vec3 n, vec3 p, vec4 diffuse,
@@ -210,12 +208,6 @@ void zuAddLight(int index, float att, vec3 toLight, vec3 n, vec3 p, vec4 diffuse
 #endif
 }
 
-float zuDistanceAttenuation(int index, float d) {
-    ZuLight light = u_LightSource[index];
-    return 1.0 / max(light.constantAttenuation + light.linearAttenuation * d +
-                     light.quadraticAttenuation * d * d, 1e-6);
-}
-
 // Every vertex-lit light on one side of the surface.
 void zuLightVertex(vec3 n, vec3 p, vec4 diffuse, out vec3 colour, out vec3 specular) {
     colour = vec3(0.0);
@@ -233,9 +225,9 @@ void zuLightVertex(vec3 n, vec3 p, vec4 diffuse, out vec3 colour, out vec3 specu
         vec3 toLight = u_LightSource[index].position.xyz - p;
         float d = length(toLight);
 #if ZUD_PROF_POINTLIGHT_DISTATTEN
-        float att = zuDistanceAttenuation(index, d);
+        float att = zuDistanceAttenuation(u_LightSource[index], d);
 #else
-        float att = clamp((u_PointLightFallOffEnd[j] - d) * zuFinite(u_PointLightFallOffScale[j]), 0.0, 1.0);
+        float att = zuFallOff(u_PointLightFallOffEnd[j], u_PointLightFallOffScale[j], d);
 #endif
         zuAddLight(index, att, toLight / max(d, 1e-6), n, p, diffuse, colour, specular);
     }
@@ -250,9 +242,9 @@ void zuLightVertex(vec3 n, vec3 p, vec4 diffuse, out vec3 colour, out vec3 specu
         float d = length(toLight);
         vec3 l = toLight / max(d, 1e-6);
 #if ZUD_PROF_SPOTLIGHT_DISTATTEN
-        float att = zuDistanceAttenuation(index, d);
+        float att = zuDistanceAttenuation(light, d);
 #else
-        float att = clamp((u_SpotLightFallOffEnd[k] - d) * zuFinite(u_SpotLightFallOffScale[k]), 0.0, 1.0);
+        float att = zuFallOff(u_SpotLightFallOffEnd[k], u_SpotLightFallOffScale[k], d);
 #endif
         float cosAngle = dot(-l, normalize(light.spotDirection.xyz));
         // A positive scale comes only from angles (nearly) equal, 1 / 0: a hard edge.
@@ -488,22 +480,8 @@ void main() {
 #endif
 
     // Fog.
-#if ZU_FOG
-#if ZUD_PROF_DISTANCE_FOG
-    float fogDistance = length(p);
-#else
-    float fogDistance = -p.z;
-#endif
-#endif
 #if ZU_VERTEX_FOG
-#if ZUD_PROF_FOG_MODEL == 2
-    v_Fog = 1.0 - exp(-u_Fog.density * fogDistance);
-#elif ZUD_PROF_FOG_MODEL == 3
-    v_Fog = 1.0 - exp(-(u_Fog.density * fogDistance) * (u_Fog.density * fogDistance));
-#else
-    v_Fog = (1.0 - clamp((u_Fog.end - fogDistance) * zuFinite(u_Fog.scale), 0.0, 1.0)) * u_Fog.density;
-#endif
-    v_Fog = clamp(v_Fog, 0.0, 1.0);
+    v_Fog = clamp(zuFogAmount(u_Fog, p), 0.0, 1.0);
 #endif
 
     // What the pixel stage computes with.

@@ -38,6 +38,16 @@ void zuMapCompare(D3DRENDERSTATETYPE state, uint32_t code);
 void zuSaveDeviceStates();
 void zuRestoreDeviceStates();
 
+// Releases a device object the library holds and clears its pointer (none
+// stays none).
+template <class T>
+void zuReleaseAndClear(T*& object) {
+    if (object != nullptr) {
+        object->Release();
+        object = nullptr;
+    }
+}
+
 // ---- device set-up ----
 // 0, or -1 when the shader versions are unknown or the built-in shaders fail.
 // A requested level of 4 means the best the device has.

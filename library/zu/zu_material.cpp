@@ -85,7 +85,8 @@ void applyCull(const ZUS_DRAW_CONTEXT* c) {
     }
 }
 
-// One colour channel under an override mode: 1 replace, 2 add, 3 multiply.
+// One colour channel or texture offset under an override mode: 1 replace,
+// 2 add, 3 multiply.
 float overridden(int mode, float material, float value) {
     switch (mode) {
         case 1: return value;
@@ -218,21 +219,12 @@ bool mapOffset(int stage, const ZUS_DRAW_CONTEXT* c, const ZUS_TEXMAP& m, float*
         return own;
     }
     const ZUS_TEXOFFSET_OVERRIDE& o = zuDrawOverrides.texOffset[stage];
-    switch (o.mode) {
-        case 1:
-            *u = o.u;
-            *v = o.v;
-            return true;
-        case 2:
-            *u += o.u;
-            *v += o.v;
-            return true;
-        case 3:
-            *u *= o.u;
-            *v *= o.v;
-            return true;
-        default: return own;
+    if (o.mode < 1 || o.mode > 3) {
+        return own;
     }
+    *u = overridden(o.mode, *u, o.u);
+    *v = overridden(o.mode, *v, o.v);
+    return true;
 }
 
 void mapMatrix(ZUS_MATRIX* t, int stage, const ZUS_DRAW_CONTEXT* c, const ZUS_TEXMAP& m) {
@@ -418,10 +410,7 @@ int zuApplyTexMaps(ZUS_DRAW_CONTEXT* c, const ZUS_TEXMAP* maps, int count) {
             zuApplyUserTexture(s++, c, slot);
         }
     }
-    IDirect3DDevice9* device = zuGetDevice();
-    for (int i = s; device != nullptr && i < n; ++i) {
-        device->SetTexture(static_cast<DWORD>(i), nullptr);
-    }
+    zuUnbindTexturesFrom(s);
     return s;
 }
 
@@ -437,10 +426,12 @@ void zuApplyTexMap(int stage, ZUS_DRAW_CONTEXT* c, const ZUS_TEXMAP* m) {
     mapSamplers(stage, *m);
 }
 
-void zuUnbindTextures() {
+void zuUnbindTextures() { zuUnbindTexturesFrom(0); }
+
+void zuUnbindTexturesFrom(int first) {
     IDirect3DDevice9* device = zuGetDevice();
     const int n = zuGetTextureStageCount();
-    for (int i = 0; device != nullptr && i < n; ++i) {
+    for (int i = first; device != nullptr && i < n; ++i) {
         device->SetTexture(static_cast<DWORD>(i), nullptr);
     }
 }

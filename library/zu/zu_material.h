@@ -83,6 +83,8 @@ void zuApplyMaterialLogic(ZUS_DRAW_CONTEXT* context, const ZUS_MATERIAL_LOGIC* l
 int zuApplyTexMaps(ZUS_DRAW_CONTEXT* context, const ZUS_TEXMAP* maps, int count);
 void zuApplyTexMap(int stage, ZUS_DRAW_CONTEXT* context, const ZUS_TEXMAP* map);
 void zuUnbindTextures();
+// Stages `first` on lose their textures.
+void zuUnbindTexturesFrom(int first);
 void zuApplySpecialPassStates();
 
 // The colour record for the shaders (front, or back when the last set-up

@@ -122,14 +122,8 @@ void zuDrawDebugMeshSkinned(const ZUS_VERTEX_LIST_ENTRY* vertexList,
 
 void zuDrawDebugMeshKey(const ZUS_VERTEX_LIST_ENTRY* vertexList,
                         const ZUS_PRIM_LIST_ENTRY* primList, ZUS_DRAW_CONTEXT* c, int unskinned) {
-    ZUS_SHADER_PROFILE profile;
-    zuMakeMeshShaderProfile(&profile, c->materialEntry, c->drawFlags & ~0x7000u, c->drawFlags2,
-                            subobjectType(c), vertexFormat(vertexList));
-    if (unskinned == 1) {
-        profile.option[ZU_OPT_VTX_TFM_MODE] = 0;
-    }
     ZUS_SHADER_KEY key;
-    zuMakeShaderKey(&key, &profile);
+    zuMakeMeshShaderKey(&key, c, vertexList, c->drawFlags & ~0x7000u, unskinned);
     float colour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     if (zuFindShaderProgram(&key) != nullptr) {
         uint32_t h = 0, a = 0, b = 0, d = 0;

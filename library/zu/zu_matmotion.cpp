@@ -85,8 +85,7 @@ size_t materialBytes(const ZUS_MATERIAL_ENTRY& entry) {
     if (m == nullptr) {
         return 0;
     }
-    size_t bytes =
-        (entry.kind & ZU_MATERIAL_KIND_LONG) ? ZU_MATERIAL_LONG_SIZE : ZU_MATERIAL_SHORT_SIZE;
+    size_t bytes = zuMaterialRecordSize(entry);
     bytes += sizeof(ZUS_MATERIAL_COLOR) + sizeof(ZUS_MATERIAL_LOGIC);
     const ZUS_TEXMAP* maps = m->maps.get();
     for (int k = 0; maps != nullptr && k < m->mapCount; ++k) {
@@ -144,8 +143,7 @@ void restoreMaterial(ZUS_MATERIAL* to, const ZUS_MATERIAL& from) {
 // Lays one material out at `at`; returns the bytes used.
 size_t copyMaterial(uint8_t* at, ZUS_MATERIAL_ENTRY* entry, const ZUS_MATERIAL_ENTRY& source) {
     const ZUS_MATERIAL& from = *zuGetEntryMaterial(&source);
-    const size_t recordSize =
-        (source.kind & ZU_MATERIAL_KIND_LONG) ? ZU_MATERIAL_LONG_SIZE : ZU_MATERIAL_SHORT_SIZE;
+    const size_t recordSize = zuMaterialRecordSize(source);
     auto* to = reinterpret_cast<ZUS_MATERIAL*>(at);
     std::memcpy(static_cast<void*>(to), &from, recordSize);
     size_t used = recordSize;

@@ -384,6 +384,14 @@ int zuMakeVertexElements(D3DVERTEXELEMENT9* elements, uint32_t format, int skinn
         elements[n++] = {0, offset, type, D3DDECLMETHOD_DEFAULT, usage, index};
         offset = static_cast<WORD>(offset + size);
     };
+    // Three floats, or one packed word when only the packed bit is set.
+    const auto addVector = [&](uint32_t floatBit, uint32_t packedBit, BYTE usage) {
+        if (format & floatBit) {
+            add(D3DDECLTYPE_FLOAT3, usage, 0, 12);
+        } else if (format & packedBit) {
+            add(D3DDECLTYPE_DEC3N, usage, 0, 4);
+        }
+    };
     add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0, 12);
     if (skinned && zuIsSkinnedFormat(format)) {
         if (format & ZU_VTX_WEIGHTS_PACKED) {
@@ -395,11 +403,7 @@ int zuMakeVertexElements(D3DVERTEXELEMENT9* elements, uint32_t format, int skinn
             add(D3DDECLTYPE_UBYTE4, D3DDECLUSAGE_BLENDINDICES, 0, 4);
         }
     }
-    if (format & ZU_VTX_NORMAL) {
-        add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0, 12);
-    } else if (format & ZU_VTX_NORMAL_PACKED) {
-        add(D3DDECLTYPE_DEC3N, D3DDECLUSAGE_NORMAL, 0, 4);
-    }
+    addVector(ZU_VTX_NORMAL, ZU_VTX_NORMAL_PACKED, D3DDECLUSAGE_NORMAL);
     if (format & ZU_VTX_DIFFUSE) {
         add(D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0, 4);
     }
@@ -412,16 +416,8 @@ int zuMakeVertexElements(D3DVERTEXELEMENT9* elements, uint32_t format, int skinn
         add(half ? D3DDECLTYPE_FLOAT16_2 : D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD,
             static_cast<BYTE>(i), half ? 4 : 8);
     }
-    if (format & ZU_VTX_TANGENT) {
-        add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TANGENT, 0, 12);
-    } else if (format & ZU_VTX_TANGENT_PACKED) {
-        add(D3DDECLTYPE_DEC3N, D3DDECLUSAGE_TANGENT, 0, 4);
-    }
-    if (format & ZU_VTX_BINORMAL) {
-        add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_BINORMAL, 0, 12);
-    } else if (format & ZU_VTX_BINORMAL_PACKED) {
-        add(D3DDECLTYPE_DEC3N, D3DDECLUSAGE_BINORMAL, 0, 4);
-    }
+    addVector(ZU_VTX_TANGENT, ZU_VTX_TANGENT_PACKED, D3DDECLUSAGE_TANGENT);
+    addVector(ZU_VTX_BINORMAL, ZU_VTX_BINORMAL_PACKED, D3DDECLUSAGE_BINORMAL);
     elements[n++] = D3DDECL_END();
     return n;
 }

@@ -75,8 +75,7 @@ void checkCount(Checker& c, int32_t& count, const char* what) {
 
 bool materialSound(const Checker& c, const ZUS_MATERIAL_ENTRY& e) {
     const ZUS_MATERIAL* m = e.material.get();
-    const uint32_t size =
-        (e.kind & ZU_MATERIAL_KIND_LONG) ? ZU_MATERIAL_LONG_SIZE : ZU_MATERIAL_SHORT_SIZE;
+    const uint32_t size = zuMaterialRecordSize(e);
     if (!c.span(m, size) || !c.array(m->color, m->color ? 1 : 0, sizeof(ZUS_MATERIAL_COLOR)) ||
         !c.array(m->logic, m->logic ? 1 : 0, sizeof(ZUS_MATERIAL_LOGIC)) ||
         !c.array(m->maps, m->mapCount, sizeof(ZUS_TEXMAP))) {
@@ -294,8 +293,7 @@ struct Regions {
     }
     void material(const ZUS_MATERIAL_ENTRY& e) {
         const ZUS_MATERIAL* m = (e.kind & ZU_MATERIAL_KIND_RECORD) ? e.material.get() : nullptr;
-        const uint32_t size =
-            (e.kind & ZU_MATERIAL_KIND_LONG) ? ZU_MATERIAL_LONG_SIZE : ZU_MATERIAL_SHORT_SIZE;
+        const uint32_t size = zuMaterialRecordSize(e);
         if (m == nullptr || !c.span(m, size)) {
             return;
         }
@@ -508,7 +506,7 @@ size_t zuCopyMaterialTable(void* dest, const ZUS_MATERIAL_ENTRY* source, int cou
         }
         const bool isLong = (entry.kind & ZU_MATERIAL_KIND_LONG) != 0;
         const ZUS_MATERIAL* src = entry.material.get();
-        const uint32_t size = isLong ? ZU_MATERIAL_LONG_SIZE : ZU_MATERIAL_SHORT_SIZE;
+        const uint32_t size = zuMaterialRecordSize(entry);
         auto* material = cursor.take<ZUS_MATERIAL>(size);
         // An earlier material with the same colour or logic record shares its copy.
         const ZUS_MATERIAL_COLOR* sharedColor = nullptr;

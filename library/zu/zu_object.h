@@ -142,6 +142,12 @@ struct ZUS_MATERIAL_ENTRY {
 };
 static_assert(sizeof(ZUS_MATERIAL_ENTRY) == 8);
 
+// The bytes of the material record an entry holds: the long form has the
+// user profile word.
+inline uint32_t zuMaterialRecordSize(const ZUS_MATERIAL_ENTRY& entry) {
+    return (entry.kind & ZU_MATERIAL_KIND_LONG) ? ZU_MATERIAL_LONG_SIZE : ZU_MATERIAL_SHORT_SIZE;
+}
+
 // Vertex-list entry kinds: bit 0 a drawable list; bits 16-23 a multi-stream record.
 constexpr uint32_t ZU_VERTEX_KIND_LIST = 0x1;
 constexpr uint32_t ZU_VERTEX_KIND_STREAMS_MASK = 0xFF0000;

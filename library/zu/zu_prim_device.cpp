@@ -15,14 +15,6 @@ constexpr const char* kPrim2DSource =
     ;
 constexpr const char* kEntries[3] = {"Prim2DPS", "Prim2DTexMulPS", "Prim2DTexRepPS"};
 
-template <class T>
-void releaseAndClear(T*& object) {
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 }  // namespace
 
 int zuCreatePrimShaders() {
@@ -59,13 +51,13 @@ int zuCreatePrimShaders() {
 
 void zuReleasePrimShaders() {
     for (IDirect3DPixelShader9*& shader : zuPrimObjects.pixelShaders) {
-        releaseAndClear(shader);
+        zuReleaseAndClear(shader);
     }
     for (IDirect3DVertexShader9*& shader : zuPrimObjects.vertexShaders) {
-        releaseAndClear(shader);
+        zuReleaseAndClear(shader);
     }
     for (IDirect3DVertexDeclaration9*& declaration : zuPrimObjects.declarations) {
-        releaseAndClear(declaration);
+        zuReleaseAndClear(declaration);
     }
     // A released declaration may be the device's current one.
     zuResetVertexDeclarationCache();

@@ -5,6 +5,7 @@
 
 #include "library/zu/zu_device.h"
 #include "library/zu/zu_draw.h"
+#include "library/zu/zu_material.h"
 #include "library/zu/zu_objbuf.h"
 #include "library/zu/zu_prim.h"
 #include "library/zu/zu_shader.h"
@@ -44,19 +45,12 @@ void applyPass(const ZUS_PRIM_PASS_STATE& p, int blend) {
     applyBlend(p, blend);
 }
 
-void unbindStages(IDirect3DDevice9* device, int first) {
-    const int stages = zuGetTextureStageCount();
-    for (int i = first; i < stages; ++i) {
-        device->SetTexture(static_cast<DWORD>(i), nullptr);
-    }
-}
-
 // Stage 0 gets the primitive texture with the recorded address modes; the
 // entry's own filters stay off, its clamp rule still applies.
-void setUpStages(IDirect3DDevice9* device) {
+void setUpStages() {
     const DWORD u = zuPrimState.wrapU == 1 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
     const DWORD v = zuPrimState.wrapV == 1 ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP;
-    unbindStages(device, 1);
+    zuUnbindTexturesFrom(1);
     zuSetSamplerState(0, D3DSAMP_ADDRESSU, u);
     zuSetSamplerState(0, D3DSAMP_ADDRESSV, v);
     zuLockTexFilters(1);
@@ -130,7 +124,7 @@ void zuApplyPrim2DState(int blend, int textured) {
     zuApplyCullMode(D3DCULL_NONE);
     applyPass(zuPrimState.pass2D, blend);
     if (textured) {
-        setUpStages(device);
+        setUpStages();
         zuSetPrimVertexDeclaration(1);
         device->SetVertexShader(nullptr);
         // Any other pixel mode keeps the pixel shader bound before.
@@ -140,7 +134,7 @@ void zuApplyPrim2DState(int blend, int textured) {
             device->SetPixelShader(zuPrimObjects.pixelShaders[ZU_PRIM2D_TEXREP_PS]);
         }
     } else {
-        unbindStages(device, 0);
+        zuUnbindTextures();
         zuSetPrimVertexDeclaration(0);
         device->SetVertexShader(nullptr);
         device->SetPixelShader(zuPrimObjects.pixelShaders[ZU_PRIM2D_PS]);
@@ -159,10 +153,10 @@ void zuApplyPrim3DState(int type, int blend, int cull, int textured, int lightin
     applyPass(zuPrimState.pass3D, blend);
     int textureMode = 0;
     if (textured) {
-        setUpStages(device);
+        setUpStages();
         textureMode = zuPrimState.textureMode3D;
     } else {
-        unbindStages(device, 0);
+        zuUnbindTextures();
     }
     zuSetShaderBaseMatrix(nullptr);
     zuSetDrawMatrices(&zuPrimState.matrix3D, 0);

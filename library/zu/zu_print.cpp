@@ -54,14 +54,6 @@ unsigned char* vertexMemory = nullptr;
 size_t vertexBytes = 0;
 size_t writeOffset = 0;
 
-template <class T>
-void releaseAndClear(T*& object) {
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 // The built-in font, created from its image as the library creates textures from files in memory.
 IDirect3DTexture9* createBuiltInFont(IDirect3DDevice9* device) {
     D3DXIMAGE_INFO info;
@@ -94,8 +86,8 @@ IDirect3DPixelShader9* createPrintShader(IDirect3DDevice9* device) {
                      errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer())
                                        : "compile failed");
     }
-    releaseAndClear(code);
-    releaseAndClear(errors);
+    zuReleaseAndClear(code);
+    zuReleaseAndClear(errors);
     return shader;
 }
 
@@ -145,10 +137,10 @@ void zuTermPrint() {
     writeOffset = 0;
     // A later declaration may take the released one's place.
     zuResetVertexDeclarationCache();
-    releaseAndClear(declaration);
-    releaseAndClear(pixelShader);
+    zuReleaseAndClear(declaration);
+    zuReleaseAndClear(pixelShader);
     if (ownFont) {
-        releaseAndClear(font);
+        zuReleaseAndClear(font);
     }
     font = nullptr;
     ownFont = false;

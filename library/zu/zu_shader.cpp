@@ -63,17 +63,6 @@ void clearRecord(ZUS_SHADER_PROGRAM* record, const ZUS_SHADER_KEY& key) {
     record->key = key;
 }
 
-void releaseObjects(const ZUS_SHADER_OBJECTS* p) {
-    if (p->vertexTable)
-        p->vertexTable->Release();
-    if (p->vertexShader)
-        p->vertexShader->Release();
-    if (p->pixelTable)
-        p->pixelTable->Release();
-    if (p->pixelShader)
-        p->pixelShader->Release();
-}
-
 }  // namespace
 
 // ---- profile and key ----
@@ -313,6 +302,17 @@ int zuGetPendingShaderProfile(ZUS_SHADER_PROFILE* profile) {
     return pending;
 }
 
+void zuReleaseShaderObjects(const ZUS_SHADER_OBJECTS* p) {
+    if (p->vertexTable)
+        p->vertexTable->Release();
+    if (p->vertexShader)
+        p->vertexShader->Release();
+    if (p->pixelTable)
+        p->pixelTable->Release();
+    if (p->pixelShader)
+        p->pixelShader->Release();
+}
+
 void zuSetShaderProgram(const ZUS_SHADER_OBJECTS* program, const ZUS_SHADER_PROFILE* profile) {
     ZUS_SHADER_KEY key;
     zuMakeShaderKey(&key, profile);
@@ -330,7 +330,7 @@ void zuSetShaderProgram(const ZUS_SHADER_OBJECTS* program, const ZUS_SHADER_PROF
         std::fprintf(stderr,
                      "zuSetShaderProgram: the shader cache is full; the program is dropped\n");
         if (program->state == 1)
-            releaseObjects(program);
+            zuReleaseShaderObjects(program);
         return;
     }
     ZUS_SHADER_PROGRAM* record;

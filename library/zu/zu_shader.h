@@ -222,6 +222,8 @@ int zuRequestObjectShaders(ZUS_OBJECT* object, uint32_t flagsA, uint32_t flagsB)
 int zuGetPendingShaderProfile(ZUS_SHADER_PROFILE* profile);
 // Stores a created program (state 1) or marks the key as having none (state 0).
 void zuSetShaderProgram(const ZUS_SHADER_OBJECTS* program, const ZUS_SHADER_PROFILE* profile);
+// Releases what a loader made that no record keeps (any of the four may be none).
+void zuReleaseShaderObjects(const ZUS_SHADER_OBJECTS* objects);
 // The compiled record of the key, or none (also for a key stored with state 0).
 ZUS_SHADER_PROGRAM* zuFindShaderProgram(const ZUS_SHADER_KEY* key);
 void zuBindShaderProgram();

@@ -87,18 +87,9 @@ void dropErrors(ID3DXBuffer* errors) {
         errors->Release();
 }
 
-template <class T>
-void releaseIf(T* object) {
-    if (object != nullptr)
-        object->Release();
-}
-
 // A failed pass releases what it made, so nothing is left unreferenced.
 int failPass(const ZUS_SHADER_OBJECTS& made, int code) {
-    releaseIf(made.vertexTable);
-    releaseIf(made.vertexShader);
-    releaseIf(made.pixelTable);
-    releaseIf(made.pixelShader);
+    zuReleaseShaderObjects(&made);
     return code;
 }
 

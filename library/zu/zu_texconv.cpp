@@ -201,10 +201,10 @@ size_t zuMakeTextureImage(uint8_t* out, size_t outSize, const void* texels, size
     uint8_t* dest = out + 128;
     if (twiddled) {
         const uint32_t levels = layout == ZU_TEXEL_TWIDDLED ? 1 : mips;
-        if (storedChainSize(width, height, bits, levels) > texelSize || bits % 8 != 0) {
+        const uint64_t bytes = storedChainSize(width, height, bits, levels);
+        if (bytes > texelSize || bits % 8 != 0) {
             return 0;
         }
-        const uint64_t bytes = storedChainSize(width, height, bits, levels);
         switch (bits) {
             case 8:
                 zuUntwiddleChain8(dest, static_cast<const uint8_t*>(texels), width, height, levels);

@@ -363,18 +363,25 @@ void zuSetShaderBaseMatrix(const ZUS_MATRIX* matrix) {
 
 void zuSetSkinMatrixPalette(const ZUS_MATRIX* palette) { zuShaderMatrices.skinPalette = palette; }
 
-void zuBindMeshShader(ZUS_DRAW_CONTEXT* c, int unskinned) {
-    const ZUS_VERTEX_LIST* list = zuGetEntryVertexList(c->vertexListEntry);
+ZUS_SHADER_KEY* zuMakeMeshShaderKey(ZUS_SHADER_KEY* key, const ZUS_DRAW_CONTEXT* c,
+                                    const ZUS_VERTEX_LIST_ENTRY* vertexList, uint32_t drawFlags,
+                                    int unskinned) {
+    const ZUS_VERTEX_LIST* list =
+        vertexList != nullptr ? zuGetEntryVertexList(vertexList) : nullptr;
     const uint32_t format = list != nullptr ? list->format : 0;
     const uint32_t subobject = c->object->subobjects.get()[c->subobject].type;
     ZUS_SHADER_PROFILE profile;
-    zuMakeMeshShaderProfile(&profile, c->materialEntry, c->drawFlags, c->drawFlags2, subobject,
+    zuMakeMeshShaderProfile(&profile, c->materialEntry, drawFlags, c->drawFlags2, subobject,
                             format);
     if (unskinned == 1) {
         profile.option[ZU_OPT_VTX_TFM_MODE] = 0;
     }
+    return zuMakeShaderKey(key, &profile);
+}
+
+void zuBindMeshShader(ZUS_DRAW_CONTEXT* c, int unskinned) {
     ZUS_SHADER_KEY key;
-    zuMakeShaderKey(&key, &profile);
+    zuMakeMeshShaderKey(&key, c, c->vertexListEntry, c->drawFlags, unskinned);
     ZUS_SHADER_KEY* current = zuGetCurrentShaderKey();
     const bool changed = zuCompareShaderKey(&key, current) != 0;
     ZUS_SHADER_PROGRAM* program;

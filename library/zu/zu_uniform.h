@@ -10,7 +10,9 @@
 struct ZUS_DRAW_CONTEXT;
 struct ZUS_MATERIAL_ENTRY;
 struct ZUS_MATERIAL_UNIFORM;
+struct ZUS_SHADER_KEY;
 struct ZUS_SHADER_PROGRAM;
+struct ZUS_VERTEX_LIST_ENTRY;
 
 constexpr int ZU_USER_UNIFORM_COUNT = 256;
 
@@ -22,6 +24,11 @@ void zuSetShaderBaseMatrix(const ZUS_MATRIX* matrix);
 // The palette zuSetMeshBoneMatrices gathers bones from.
 void zuSetSkinMatrixPalette(const ZUS_MATRIX* palette);
 
+// The key of the program the context's mesh draws with, with that vertex
+// list and draw flags (unskinned 1: the variant without skinning).
+ZUS_SHADER_KEY* zuMakeMeshShaderKey(ZUS_SHADER_KEY* key, const ZUS_DRAW_CONTEXT* context,
+                                    const ZUS_VERTEX_LIST_ENTRY* vertexList, uint32_t drawFlags,
+                                    int unskinned);
 // Selects, binds and feeds the program of the context's mesh.
 void zuBindMeshShader(ZUS_DRAW_CONTEXT* context, int unskinned);
 // The same for a 3D primitive.

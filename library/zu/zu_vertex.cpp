@@ -114,10 +114,7 @@ void zuCreateDebugVertexDeclarations() {
 
 void zuReleaseDebugVertexDeclarations() {
     for (IDirect3DVertexDeclaration9*& declaration : debugDeclarations) {
-        if (declaration != nullptr) {
-            declaration->Release();
-            declaration = nullptr;
-        }
+        zuReleaseAndClear(declaration);
     }
 }
 
