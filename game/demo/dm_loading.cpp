@@ -149,9 +149,6 @@ void stateFree(DM_LOADING_WORK* work) {
     work->draw = nullptr;
 }
 
-// Draw thread, layered mode: the parts recorded under the layer key.
-void drawLayerCallback(KY_TCB* task) { urDrawLayerSorted(task); }
-
 void drawParts(DM_LOADING_WORK* work) {
     kyAnim2DDrawPriority = 0x2000;
     for (KY_ANIM2D_NODE* part : work->parts) {
@@ -179,8 +176,9 @@ void drawParts(DM_LOADING_WORK* work) {
     kyAnim2DSortDrawList();
     kyAnim2DFlush();
     if (work->layered) {
+        // Draw thread: the parts recorded under the layer key.
         const uintptr_t words[2] = {layerKey, 0};
-        kyDrawPushCallback(drawLayerCallback, 0x8000, words);
+        kyDrawPushCallback(urDrawLayerSorted, 0x8000, words);
     }
 }
 

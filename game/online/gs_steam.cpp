@@ -12,8 +12,6 @@ GS_STEAM_STATS* gsSteamStats = nullptr;
 
 namespace {
 
-void printInitFailed() { std::fputs("SteamAPI_Init() failed\n", stdout); }
-
 bool validIndex(int32_t index) { return index >= 0 && index < GS_STEAM_ACHIEVEMENT_COUNT; }
 
 }  // namespace
@@ -62,29 +60,24 @@ void GS_STEAM_STATS::onStatsStored(UserStatsStored_t* stored) {
 // The achieved flags come back with the next stats received.
 void GS_STEAM_STATS::onAchievementStored(UserAchievementStored_t*) {}
 
-void gsSteamInit() {
-    if (!gsSteamReady)
-        gsSteamReady = SteamAPI_Init();
-    if (!gsSteamReady) {
-        printInitFailed();
-        return;
-    }
-    SteamAPI_RunCallbacks();
-    if (gsSteamStats == nullptr)
-        gsSteamStats = new GS_STEAM_STATS;
-    SteamAPI_RunCallbacks();
-}
-
 bool gsSteamEnsureInit() {
     if (!gsSteamReady) {
         gsSteamReady = SteamAPI_Init();
         if (!gsSteamReady) {
-            printInitFailed();
+            std::fputs("SteamAPI_Init() failed\n", stdout);
             return false;
         }
     }
     SteamAPI_RunCallbacks();
     return true;
+}
+
+void gsSteamInit() {
+    if (!gsSteamEnsureInit())
+        return;
+    if (gsSteamStats == nullptr)
+        gsSteamStats = new GS_STEAM_STATS;
+    SteamAPI_RunCallbacks();
 }
 
 bool gsSteamIsReady() { return gsSteamReady; }

@@ -59,29 +59,6 @@ bool holdsTextures(void* member) {
     return entry != nullptr && tagIs(bundle, entry->size, "TXB");
 }
 
-// The sprite record of the object resources carries the animation; the
-// object's draw routine advances it by the record's time scale.
-void attachSprite(GM_OBJ_WORK* obj, GM_ACT_ARCHIVE* archive, int32_t member, ZUS_TEXLIST* texList,
-                  int32_t part) {
-    objAttachSprite(obj, nullptr, archive->data, member, texList, part, 0);
-}
-
-void setSpriteSpeed(GM_OBJ_WORK* obj, float speed) {
-    if (obj != nullptr && obj->sprite != nullptr)
-        obj->sprite->timeScale = speed;
-}
-
-void setSpriteFrame(GM_OBJ_WORK* obj, float frame) {
-    if (obj == nullptr || obj->sprite == nullptr)
-        return;
-    // The draw routine sets the animation to a time it did not reach itself.
-    obj->sprite->time = frame;
-}
-
-float spriteFrame(const GM_OBJ_WORK* obj) {
-    return obj != nullptr && obj->sprite != nullptr ? obj->sprite->time : 0.0f;
-}
-
 }  // namespace
 
 GS_TASK_HEADER* gmActTaskCreate(const char* name, GS_TASK_PROC mainProc, GS_TASK_PROC releaseProc,
@@ -202,16 +179,27 @@ GM_OBJ_WORK* gmActSpriteCreate(GM_ACT_ARCHIVE* archive, int32_t member, ZUS_TEXL
     GM_OBJ_WORK* obj = gmObjCreatePlain();
     if (obj == nullptr)
         return nullptr;
-    attachSprite(obj, archive, member, texList, part);
+    // The sprite record of the object resources carries the animation; the
+    // object's draw routine advances it by the record's time scale.
+    objAttachSprite(obj, nullptr, archive->data, member, texList, part, 0);
     obj->dispFlags |= dispFlags;
     return obj;
 }
 
-void gmActSpriteSetSpeed(GM_OBJ_WORK* sprite, float speed) { setSpriteSpeed(sprite, speed); }
+void gmActSpriteSetSpeed(GM_OBJ_WORK* sprite, float speed) {
+    if (sprite != nullptr && sprite->sprite != nullptr)
+        sprite->sprite->timeScale = speed;
+}
 
-void gmActSpriteSetFrame(GM_OBJ_WORK* sprite, float frame) { setSpriteFrame(sprite, frame); }
+void gmActSpriteSetFrame(GM_OBJ_WORK* sprite, float frame) {
+    // The draw routine sets the animation to a time it did not reach itself.
+    if (sprite != nullptr && sprite->sprite != nullptr)
+        sprite->sprite->time = frame;
+}
 
-float gmActSpriteGetFrame(const GM_OBJ_WORK* sprite) { return spriteFrame(sprite); }
+float gmActSpriteGetFrame(const GM_OBJ_WORK* sprite) {
+    return sprite != nullptr && sprite->sprite != nullptr ? sprite->sprite->time : 0.0f;
+}
 
 int gmActSpriteIsEnd(const GM_OBJ_WORK* sprite) {
     return sprite == nullptr || (sprite->dispFlags & GM_DISP_MOTION_END) ? 1 : 0;

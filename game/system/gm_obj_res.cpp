@@ -249,11 +249,8 @@ int objResLoadModel(GM_RES_SLOT* slot, void* data, uint32_t size) {
                                     gmObjSys.modelOptB, nullptr, nullptr);
     // Such a model draws without textures: nothing was queued for them.
     kyHeapFree(listMemory);
-    if (work == nullptr)
-        return request;
-    slot->data = work;
-    slot->size = 0;
-    slot->refs = static_cast<uint16_t>(slot->refs + 1);
+    if (work != nullptr)
+        objResSetRef(slot, work, 0);
     return request;
 }
 
@@ -286,9 +283,7 @@ int objResLoadTexList(GM_RES_SLOT* slot, void* archive, void** memory) {
     ZUS_TEXLIST* list = nullptr;
     zuInitTexList(&list, count, block);
     const int request = kyTextureListLoad(list, table, nullptr, archive);
-    slot->data = list;
-    slot->size = 0;
-    slot->refs = static_cast<uint16_t>(slot->refs + 1);
+    objResSetRef(slot, list, 0);
     if (memory != nullptr)
         *memory = block;
     return request;

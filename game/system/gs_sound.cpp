@@ -182,12 +182,19 @@ void setVolume(CriAuPlayer* player, float cueVolume, float master, float factor,
     player->SetVolume(cueVolume * master * factor * volume * globalFade(), volumeError());
 }
 
+// A record's flags with its stopped and paused bits as its player stands
+// (no player counts as stopped).
+uint32_t withPlayerBits(uint32_t flags, CriAuPlayer* player, uint32_t stoppedBit,
+                        uint32_t pausedBit) {
+    const CriAuPlayerStatus s = statusOf(player);
+    const bool stopped = s == CRIAUPLAYER_STATUS_STOP || s == CRIAUPLAYER_STATUS_PLAYEND ||
+                         s == CRIAUPLAYER_STATUS_ERROR;
+    return (flags & ~(stoppedBit | pausedBit)) | (stopped ? stoppedBit : 0u) |
+           (isPaused(player) ? pausedBit : 0u);
+}
+
 void refreshSeBits(GS_SE_PLAYER* r) {
-    const CriAuPlayerStatus s = statusOf(r->player);
-    const bool stopped = r->player == nullptr || s == CRIAUPLAYER_STATUS_STOP ||
-                         s == CRIAUPLAYER_STATUS_PLAYEND || s == CRIAUPLAYER_STATUS_ERROR;
-    r->flags = (r->flags & ~(GS_SE_STOPPED | GS_SE_PAUSED)) | (stopped ? GS_SE_STOPPED : 0u) |
-               (isPaused(r->player) ? GS_SE_PAUSED : 0u);
+    r->flags = withPlayerBits(r->flags, r->player, GS_SE_STOPPED, GS_SE_PAUSED);
 }
 
 // The end of an effect cue; `consultKeep` is false for the fallback record.
@@ -426,16 +433,9 @@ void gsSoundMain(GS_TASK_HEADER*) {
     if ((gsSound.seFallback.flags & GS_SE_ACTIVE) && gsSound.seFallback.player != nullptr)
         endSeCue(&gsSound.seFallback, false);
 
-    for (GS_BGM_PLAYER& r : gsSound.bgm) {
-        if (!(r.flags & GS_BGM_IN_USE))
-            continue;
-        CriAuPlayer* p = musicPlayer(&r);
-        const CriAuPlayerStatus s = statusOf(p);
-        const bool stopped = s == CRIAUPLAYER_STATUS_STOP || s == CRIAUPLAYER_STATUS_PLAYEND ||
-                             s == CRIAUPLAYER_STATUS_ERROR;
-        r.flags = (r.flags & ~(GS_BGM_STOPPED | GS_BGM_PAUSED)) | (stopped ? GS_BGM_STOPPED : 0u) |
-                  (isPaused(p) ? GS_BGM_PAUSED : 0u);
-    }
+    for (GS_BGM_PLAYER& r : gsSound.bgm)
+        if (r.flags & GS_BGM_IN_USE)
+            r.flags = withPlayerBits(r.flags, musicPlayer(&r), GS_BGM_STOPPED, GS_BGM_PAUSED);
     for (GS_SE_PLAYER& r : gsSound.se)
         if (r.flags & GS_SE_ACTIVE)
             refreshSeBits(&r);

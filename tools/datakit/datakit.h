@@ -16,6 +16,11 @@ void dkPut8(DkBytes& out, size_t offset, uint8_t value);
 void dkPut16(DkBytes& out, size_t offset, uint16_t value);
 void dkPut32(DkBytes& out, size_t offset, uint32_t value);
 void dkPutText(DkBytes& out, size_t offset, const std::string& text);
+// Big-endian stores, for the formats that keep their words that way.
+void dkPutBig16(DkBytes& out, size_t offset, uint16_t value);
+void dkPutBig32(DkBytes& out, size_t offset, uint32_t value);
+// The bits of a float as the word a file stores.
+uint32_t dkFloatBits(float value);
 DkBytes dkBytesOf(const std::string& text);
 
 // Writes a file, creating its directories; false (with a message) on failure.

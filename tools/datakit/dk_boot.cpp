@@ -2,18 +2,7 @@
 // with the readers.
 #include "tools/datakit/dk_boot.h"
 
-#include <cstring>
-
 #include "tools/datakit/dk_kya.h"
-
-namespace {
-
-void putBig32(DkBytes& out, size_t offset, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        dkPut8(out, offset + i, static_cast<uint8_t>(value >> (24 - 8 * i)));
-}
-
-}  // namespace
 
 DkBytes dkWriteDxt5Dds(uint32_t width, uint32_t height, uint16_t color0, uint8_t alpha0,
                        uint16_t color1, uint8_t alpha1,
@@ -58,17 +47,17 @@ DkBytes dkWriteTxbNames(const std::vector<std::string>& names) {
     const size_t table = 8, entries = table + 8, nameArea = entries + 20 * count;
     DkBytes out;
     dkPutText(out, 0, "#TXB");
-    putBig32(out, 4, static_cast<uint32_t>(table));
-    putBig32(out, table, static_cast<uint32_t>(count));
-    putBig32(out, table + 4, static_cast<uint32_t>(entries));
+    dkPutBig32(out, 4, static_cast<uint32_t>(table));
+    dkPutBig32(out, table, static_cast<uint32_t>(count));
+    dkPutBig32(out, table + 4, static_cast<uint32_t>(entries));
     size_t at = nameArea;
     for (size_t i = 0; i < count; ++i) {
         const size_t entry = entries + 20 * i;
-        putBig32(out, entry, 0);  // flags
-        putBig32(out, entry + 4, static_cast<uint32_t>(at));
-        putBig32(out, entry + 8, 0);  // minification and magnification codes
-        putBig32(out, entry + 12, 0);
-        putBig32(out, entry + 16, 0);
+        dkPutBig32(out, entry, 0);  // flags
+        dkPutBig32(out, entry + 4, static_cast<uint32_t>(at));
+        dkPutBig32(out, entry + 8, 0);  // minification and magnification codes
+        dkPutBig32(out, entry + 12, 0);
+        dkPutBig32(out, entry + 16, 0);
         dkPutText(out, at, names[i]);
         dkPut8(out, at + names[i].size(), 0);
         at += names[i].size() + 1;

@@ -1,5 +1,6 @@
 // Byte stores and file output shared by the writers.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -20,6 +21,23 @@ void dkPut16(DkBytes& out, size_t offset, uint16_t value) {
 void dkPut32(DkBytes& out, size_t offset, uint32_t value) {
     dkPut16(out, offset, static_cast<uint16_t>(value));
     dkPut16(out, offset + 2, static_cast<uint16_t>(value >> 16));
+}
+
+void dkPutBig16(DkBytes& out, size_t offset, uint16_t value) {
+    dkPut8(out, offset, static_cast<uint8_t>(value >> 8));
+    dkPut8(out, offset + 1, static_cast<uint8_t>(value));
+}
+
+void dkPutBig32(DkBytes& out, size_t offset, uint32_t value) {
+    dkPutBig16(out, offset, static_cast<uint16_t>(value >> 16));
+    dkPutBig16(out, offset + 2, static_cast<uint16_t>(value));
+}
+
+uint32_t dkFloatBits(float value) {
+    uint32_t bits;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
 void dkPutText(DkBytes& out, size_t offset, const std::string& text) {

@@ -3,15 +3,7 @@
 // flag word and 16-byte channels (count, length, keys, values), keys 8 bytes.
 #include "tools/datakit/dk_kya.h"
 
-#include <cstring>
-
 namespace {
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 uint32_t wordOf(int32_t value) { return static_cast<uint32_t>(value); }
 
@@ -33,41 +25,42 @@ uint32_t align4(size_t at) { return static_cast<uint32_t>((at + 3) & ~size_t{3})
 DkKyaKey dkKyaScaleRotate(uint32_t frame, uint32_t kind, float scaleX, float scaleY, float degrees,
                           float easeScale, float easeRotate) {
     return key(frame, kind,
-               {bitsOf(scaleX), bitsOf(scaleY), bitsOf(degrees), bitsOf(easeScale),
-                bitsOf(easeRotate), 0, 0, 0});
+               {dkFloatBits(scaleX), dkFloatBits(scaleY), dkFloatBits(degrees),
+                dkFloatBits(easeScale), dkFloatBits(easeRotate), 0, 0, 0});
 }
 
 DkKyaKey dkKyaPosition(uint32_t frame, uint32_t kind, float x, float y, float z, float ease) {
-    return key(frame, kind, {bitsOf(x), bitsOf(y), bitsOf(z), bitsOf(ease)});
+    return key(frame, kind, {dkFloatBits(x), dkFloatBits(y), dkFloatBits(z), dkFloatBits(ease)});
 }
 
 DkKyaKey dkKyaTexture(uint32_t frame, uint32_t kind, int32_t index, int32_t wrap, float u0,
                       float v0, float u1, float v1, float ease) {
     return key(frame, kind,
-               {wordOf(index), wordOf(wrap), 0, bitsOf(ease), bitsOf(u0), bitsOf(v0), bitsOf(u1),
-                bitsOf(v1)});
+               {wordOf(index), wordOf(wrap), 0, dkFloatBits(ease), dkFloatBits(u0), dkFloatBits(v0),
+                dkFloatBits(u1), dkFloatBits(v1)});
 }
 
 DkKyaKey dkKyaColor(uint32_t frame, uint32_t kind, uint32_t multiply, uint32_t add, int32_t blend,
                     float easeMultiply, float easeAdd) {
-    return key(frame, kind,
-               {multiply, add, bitsOf(easeMultiply), bitsOf(easeAdd), wordOf(blend), 0, 0, 0});
+    return key(
+        frame, kind,
+        {multiply, add, dkFloatBits(easeMultiply), dkFloatBits(easeAdd), wordOf(blend), 0, 0, 0});
 }
 
 DkKyaKey dkKyaChild(uint32_t frame, uint32_t kind, float positionScaleX, float positionScaleY,
                     float sizeScaleX, float sizeScaleY, float degrees, float easePosition,
                     float easeSize, float easeRotate) {
-    return key(
-        frame, kind,
-        {bitsOf(positionScaleX), bitsOf(positionScaleY), bitsOf(sizeScaleX), bitsOf(sizeScaleY),
-         bitsOf(degrees), bitsOf(easePosition), bitsOf(easeSize), bitsOf(easeRotate)});
+    return key(frame, kind,
+               {dkFloatBits(positionScaleX), dkFloatBits(positionScaleY), dkFloatBits(sizeScaleX),
+                dkFloatBits(sizeScaleY), dkFloatBits(degrees), dkFloatBits(easePosition),
+                dkFloatBits(easeSize), dkFloatBits(easeRotate)});
 }
 
 DkKyaKey dkKyaPattern(uint32_t frame, uint32_t kind, int32_t id, int32_t patternKind,
                       const float values[4], float ease) {
     return key(frame, kind,
-               {wordOf(id), wordOf(patternKind), bitsOf(ease), 0, bitsOf(values[0]),
-                bitsOf(values[1]), bitsOf(values[2]), bitsOf(values[3])});
+               {wordOf(id), wordOf(patternKind), dkFloatBits(ease), 0, dkFloatBits(values[0]),
+                dkFloatBits(values[1]), dkFloatBits(values[2]), dkFloatBits(values[3])});
 }
 
 DkKyaKey dkKyaMark(uint32_t frame) { return key(frame, DK_KYA_HOLD, {}); }
@@ -129,10 +122,10 @@ DkBytes dkWriteKya(const DkKya& kya, DkKyaLayout* layout) {
         dkPut32(out, record + 4, i);
         dkPut32(out, record + 8, part.length);
         dkPut32(out, record + 12, 0);
-        dkPut32(out, record + 16, bitsOf(part.left));
-        dkPut32(out, record + 20, bitsOf(part.top));
-        dkPut32(out, record + 24, bitsOf(part.right));
-        dkPut32(out, record + 28, bitsOf(part.bottom));
+        dkPut32(out, record + 16, dkFloatBits(part.left));
+        dkPut32(out, record + 20, dkFloatBits(part.top));
+        dkPut32(out, record + 24, dkFloatBits(part.right));
+        dkPut32(out, record + 28, dkFloatBits(part.bottom));
         dkPut32(out, record + 52, part.next >= 0 ? at.part[part.next] : 0);
 
         const std::optional<DkKyaTrack>* sets[5] = {&part.transform, &part.material, &part.child,

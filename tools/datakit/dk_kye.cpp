@@ -9,9 +9,7 @@ namespace {
 size_t alignUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
 
 void putFloat(DkBytes& out, size_t offset, float value) {
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    dkPut32(out, offset, bits);
+    dkPut32(out, offset, dkFloatBits(value));
 }
 
 void putFloats(DkBytes& out, size_t offset, const float* values, int count) {

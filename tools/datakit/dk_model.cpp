@@ -10,12 +10,6 @@ namespace {
 
 size_t alignUp(size_t value, size_t unit) { return (value + unit - 1) / unit * unit; }
 
-uint32_t floatBits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
-
 void putFloats(DkBlock& b, size_t at, const float* values, int count) {
     for (int i = 0; i < count; ++i) {
         b.putFloat(at + 4 * i, values[i]);
@@ -69,7 +63,7 @@ void DkBlock::pointer(size_t at, size_t target) {
     pointers_.push_back(at);
 }
 
-void DkBlock::putFloat(size_t at, float value) { put32(at, floatBits(value)); }
+void DkBlock::putFloat(size_t at, float value) { put32(at, dkFloatBits(value)); }
 
 DkBytes dkWriteChunkFile(const std::vector<DkChunk>& chunks, const DkChunkOptions& options) {
     constexpr size_t kArea = 32;
@@ -421,7 +415,7 @@ namespace {
 
 void putVertexFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
     for (float v : values) {
-        dkPut32(out, at, floatBits(v));
+        dkPut32(out, at, dkFloatBits(v));
         at += 4;
     }
 }
@@ -580,22 +574,25 @@ DkBlock dkBuildMotion(const DkMotion& motion) {
     return b;
 }
 
-DkBytes dkKeyFloat(float time, float value) { return words({floatBits(time), floatBits(value)}); }
+DkBytes dkKeyFloat(float time, float value) {
+    return words({dkFloatBits(time), dkFloatBits(value)});
+}
 DkBytes dkKeyFloat2(float time, float u, float v) {
-    return words({floatBits(time), floatBits(u), floatBits(v)});
+    return words({dkFloatBits(time), dkFloatBits(u), dkFloatBits(v)});
 }
 DkBytes dkKeyFloat3(float time, float x, float y, float z) {
-    return words({floatBits(time), floatBits(x), floatBits(y), floatBits(z)});
+    return words({dkFloatBits(time), dkFloatBits(x), dkFloatBits(y), dkFloatBits(z)});
 }
 DkBytes dkKeyInt(float time, int32_t value) {
-    return words({floatBits(time), static_cast<uint32_t>(value)});
+    return words({dkFloatBits(time), static_cast<uint32_t>(value)});
 }
 DkBytes dkKeyInt3(float time, int32_t x, int32_t y, int32_t z) {
-    return words({floatBits(time), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
+    return words({dkFloatBits(time), static_cast<uint32_t>(x), static_cast<uint32_t>(y),
                   static_cast<uint32_t>(z)});
 }
 DkBytes dkKeyQuat(float time, float x, float y, float z, float w) {
-    return words({floatBits(time), floatBits(x), floatBits(y), floatBits(z), floatBits(w)});
+    return words(
+        {dkFloatBits(time), dkFloatBits(x), dkFloatBits(y), dkFloatBits(z), dkFloatBits(w)});
 }
 DkBytes dkKeyShort(int16_t time, int16_t value) {
     DkBytes out;
@@ -612,25 +609,26 @@ DkBytes dkKeyShort3(int16_t time, int16_t x, int16_t y, int16_t z) {
     return out;
 }
 DkBytes dkKeyBezier(float time, float value, float inDx, float inDy, float outDx, float outDy) {
-    return words({floatBits(time), floatBits(value), floatBits(inDx), floatBits(inDy),
-                  floatBits(outDx), floatBits(outDy)});
+    return words({dkFloatBits(time), dkFloatBits(value), dkFloatBits(inDx), dkFloatBits(inDy),
+                  dkFloatBits(outDx), dkFloatBits(outDy)});
 }
 DkBytes dkKeyBezierInt(float time, int32_t value, float inDx, float inDy, float outDx,
                        float outDy) {
-    return words({floatBits(time), static_cast<uint32_t>(value), floatBits(inDx), floatBits(inDy),
-                  floatBits(outDx), floatBits(outDy)});
+    return words({dkFloatBits(time), static_cast<uint32_t>(value), dkFloatBits(inDx),
+                  dkFloatBits(inDy), dkFloatBits(outDx), dkFloatBits(outDy)});
 }
 DkBytes dkKeyHermite(float time, float value, float inSlope, float outSlope) {
-    return words({floatBits(time), floatBits(value), floatBits(inSlope), floatBits(outSlope)});
+    return words(
+        {dkFloatBits(time), dkFloatBits(value), dkFloatBits(inSlope), dkFloatBits(outSlope)});
 }
 DkBytes dkKeyHermiteInt(float time, int32_t value, float inSlope, float outSlope) {
-    return words(
-        {floatBits(time), static_cast<uint32_t>(value), floatBits(inSlope), floatBits(outSlope)});
+    return words({dkFloatBits(time), static_cast<uint32_t>(value), dkFloatBits(inSlope),
+                  dkFloatBits(outSlope)});
 }
 DkBytes dkKeyHermiteShort(int16_t time, int16_t value, float inSlope, float outSlope) {
     DkBytes out = dkKeyShort(time, value);
-    dkPut32(out, 4, floatBits(inSlope));
-    dkPut32(out, 8, floatBits(outSlope));
+    dkPut32(out, 4, dkFloatBits(inSlope));
+    dkPut32(out, 8, dkFloatBits(outSlope));
     return out;
 }
 

@@ -3,7 +3,6 @@
 // plays; each effect is a short sine of its own pitch, each song a looping
 // two-voice phrase and each jingle a rising three-note phrase.
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 #include "tools/datakit/datakit.h"
@@ -124,13 +123,7 @@ DkCsbAisac speedPattern() {
     DkCsbAisac a;
     a.name = "SpeedRate";
     a.controlName = "Speed";
-    auto putFloat = [&](float v) {
-        uint32_t bits;
-        static_assert(sizeof bits == sizeof v);
-        std::memcpy(&bits, &v, sizeof bits);
-        for (int shift = 24; shift >= 0; shift -= 8)
-            a.pattern.push_back(static_cast<uint8_t>(bits >> shift));
-    };
+    auto putFloat = [&](float v) { dkPutBig32(a.pattern, a.pattern.size(), dkFloatBits(v)); };
     putFloat(0.0f);
     putFloat(0.7f);
     putFloat(1.0f);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_sound.h"
 
 namespace {
@@ -14,15 +15,6 @@ namespace {
 constexpr size_t kHeaderBytes = 32;
 constexpr int kFrameSamples = 32;
 constexpr size_t kFrameBytes = 18;
-
-void putBe16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    out[at] = static_cast<uint8_t>(v >> 8);
-    out[at + 1] = static_cast<uint8_t>(v);
-}
-void putBe32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    putBe16(out, at, v >> 16);
-    putBe16(out, at + 2, v & 0xFFFF);
-}
 
 struct Predictor {
     int k1 = 0, k2 = 0;
@@ -74,19 +66,19 @@ std::vector<uint8_t> dkAdpcmEncode(const std::vector<int16_t>& samples, int chan
     const size_t frames = (perChannel + kFrameSamples - 1) / kFrameSamples;
     std::vector<uint8_t> out(kHeaderBytes + frames * kFrameBytes * static_cast<size_t>(channels),
                              0);
-    putBe16(out, 0, 0x8000);
-    putBe16(out, 2, kHeaderBytes - 4);
+    dkPutBig16(out, 0, 0x8000);
+    dkPutBig16(out, 2, kHeaderBytes - 4);
     out[4] = 3;
     out[5] = kFrameBytes;
     out[6] = 4;
     out[7] = static_cast<uint8_t>(channels);
-    putBe32(out, 8, options.sampleRate);
-    putBe32(out, 12, static_cast<uint32_t>(perChannel));
-    putBe16(out, 16, options.cutoff);
+    dkPutBig32(out, 8, options.sampleRate);
+    dkPutBig32(out, 12, static_cast<uint32_t>(perChannel));
+    dkPutBig16(out, 16, options.cutoff);
     out[18] = 4;
-    putBe32(out, 20, options.loop ? 1 : 0);
-    putBe32(out, 24, options.loop ? options.loopStart : 0);
-    putBe32(out, 28, options.loop ? options.loopEnd : 0);
+    dkPutBig32(out, 20, options.loop ? 1 : 0);
+    dkPutBig32(out, 24, options.loop ? options.loopStart : 0);
+    dkPutBig32(out, 28, options.loop ? options.loopEnd : 0);
 
     const Predictor p = predictorFor(options.cutoff, options.sampleRate);
     for (int ch = 0; ch < channels; ++ch) {
@@ -128,7 +120,7 @@ std::vector<uint8_t> dkAdpcmEncode(const std::vector<int16_t>& samples, int chan
             const size_t at =
                 kHeaderBytes +
                 (f * static_cast<size_t>(channels) + static_cast<size_t>(ch)) * kFrameBytes;
-            putBe16(out, at, static_cast<uint32_t>(bestScale));
+            dkPutBig16(out, at, static_cast<uint32_t>(bestScale));
             for (int i = 0; i < kFrameSamples; i += 2)
                 out[at + 2 + static_cast<size_t>(i / 2)] =
                     static_cast<uint8_t>((bestSteps[i] & 0xF) << 4 | (bestSteps[i + 1] & 0xF));

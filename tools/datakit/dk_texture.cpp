@@ -9,18 +9,6 @@
 
 namespace {
 
-void putBig32(DkBytes& out, size_t at, uint32_t v) {
-    dkPut8(out, at, static_cast<uint8_t>(v >> 24));
-    dkPut8(out, at + 1, static_cast<uint8_t>(v >> 16));
-    dkPut8(out, at + 2, static_cast<uint8_t>(v >> 8));
-    dkPut8(out, at + 3, static_cast<uint8_t>(v));
-}
-
-void putBig16(DkBytes& out, size_t at, uint16_t v) {
-    dkPut8(out, at, static_cast<uint8_t>(v >> 8));
-    dkPut8(out, at + 1, static_cast<uint8_t>(v));
-}
-
 // The Morton position of (x, y): x's bits in the even places, y's in the odd.
 uint32_t interleave(uint32_t x, uint32_t y) {
     uint32_t i = 0;
@@ -39,14 +27,15 @@ DkBytes dkWriteTxb(const std::vector<DkTexEntry>& entries, const DkTxbOptions& o
     size_t names = first + 20 * entries.size();
     DkBytes out(names, 0);
     dkPutText(out, 0, "#TXB");
-    putBig32(out, 4, options.rawTableOffset.value_or(static_cast<uint32_t>(table)));
-    putBig32(out, table, options.rawCount.value_or(static_cast<uint32_t>(entries.size())));
-    putBig32(out, table + 4,
-             options.rawEntriesOffset.value_or(entries.empty() ? 0 : static_cast<uint32_t>(first)));
+    dkPutBig32(out, 4, options.rawTableOffset.value_or(static_cast<uint32_t>(table)));
+    dkPutBig32(out, table, options.rawCount.value_or(static_cast<uint32_t>(entries.size())));
+    dkPutBig32(
+        out, table + 4,
+        options.rawEntriesOffset.value_or(entries.empty() ? 0 : static_cast<uint32_t>(first)));
     for (size_t i = 0; i < entries.size(); ++i) {
         const DkTexEntry& e = entries[i];
         const size_t at = first + 20 * i;
-        putBig32(out, at, e.flags);
+        dkPutBig32(out, at, e.flags);
         uint32_t nameOffset = 0;
         if (!e.name.empty()) {
             nameOffset = static_cast<uint32_t>(out.size());
@@ -55,11 +44,11 @@ DkBytes dkWriteTxb(const std::vector<DkTexEntry>& entries, const DkTxbOptions& o
                 out.push_back(0);
             }
         }
-        putBig32(out, at + 4, options.rawNameOffset.value_or(nameOffset));
-        putBig16(out, at + 8, e.minCode);
-        putBig16(out, at + 10, e.magCode);
-        putBig32(out, at + 12, e.word1);
-        putBig32(out, at + 16, e.word2);
+        dkPutBig32(out, at + 4, options.rawNameOffset.value_or(nameOffset));
+        dkPutBig16(out, at + 8, e.minCode);
+        dkPutBig16(out, at + 10, e.magCode);
+        dkPutBig32(out, at + 12, e.word1);
+        dkPutBig32(out, at + 16, e.word2);
     }
     return out;
 }
