@@ -19,11 +19,6 @@ struct EffectParam {
     alignas(16) ZUS_MATRIX matrixCopy;
 };
 
-template <typename T>
-T* payloadOf(KY_DRAW_CMD* cmd) {
-    return cmd != nullptr ? static_cast<T*>(cmd->data) : nullptr;
-}
-
 // Copies the record and points its matrix at a copy of `matrix`.
 KY_DRAW_PRIM_PARAM* primCopy(void* room, const KY_DRAW_PRIM* prim, const ZUS_MATRIX* matrix) {
     auto* p = static_cast<KY_DRAW_PRIM_PARAM*>(room);
@@ -171,7 +166,7 @@ void kyDrawPushEffect(uint32_t key, const KY_DRAW_EFFECT* record) {
 // ---- handlers ----
 
 void kyDrawCmdPrim2D(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    const auto* p = kyDrawPayloadOf<KY_DRAW_PRIM_PARAM>(cmd);
     if (p == nullptr) {
         return;
     }
@@ -187,7 +182,7 @@ void kyDrawCmdPrim2D(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
 }
 
 void kyDrawCmdPrim(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    const auto* p = kyDrawPayloadOf<KY_DRAW_PRIM_PARAM>(cmd);
     if (p == nullptr) {
         return;
     }
@@ -204,7 +199,7 @@ void kyDrawCmdPrim(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
 }
 
 void kyDrawCmdPrim2DDeferred(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    const auto* p = kyDrawPayloadOf<KY_DRAW_PRIM_PARAM>(cmd);
     if (p == nullptr) {
         return;
     }
@@ -215,7 +210,7 @@ void kyDrawCmdPrim2DDeferred(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
 }
 
 void kyDrawCmdPrimDeferred(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    const auto* p = kyDrawPayloadOf<KY_DRAW_PRIM_PARAM>(cmd);
     if (p == nullptr) {
         return;
     }
@@ -229,7 +224,7 @@ void kyDrawCmdPrimDeferred(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
 }
 
 void kyDrawCmdEffect(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (const auto* record = payloadOf<KY_DRAW_EFFECT>(cmd)) {
+    if (const auto* record = kyDrawPayloadOf<KY_DRAW_EFFECT>(cmd)) {
         kyEffObjExecute(record);
     }
 }
