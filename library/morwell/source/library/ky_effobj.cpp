@@ -270,14 +270,6 @@ void storeView(uint32_t drawKey, const ZUS_MATRIX* projection, const ZUS_MATRIX*
     systemRecord.drawKey = drawKey;
 }
 
-template <class T>
-void releaseAndClear(T*& object) {
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 }  // namespace
 
 void kyEffObjInit() {
@@ -510,7 +502,4 @@ void kyEffObjExecute(const KY_DRAW_EFFECT* effect) {
     zuResetVertexDeclarationCache();
 }
 
-void kyEffObjReleaseShaders() {
-    releaseAndClear(vertexShader);
-    releaseAndClear(pixelShader);
-}
+void kyEffObjReleaseShaders() { kyDrawReleaseShaderPair(&vertexShader, &pixelShader); }
