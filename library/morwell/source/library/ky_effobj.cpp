@@ -84,7 +84,7 @@ void project(float* x, float* y, float* z, const ZUS_VECTOR4& p, int keepDepth) 
     *z = keepDepth ? c.z / c.w : 0.0f;
 }
 
-// Texture coordinates from the projected samples.
+// Texture coordinates from the projected samples (only their x and y count).
 void mapSamples(KY_EFFOBJ_VERTEX* vertices, ZUS_VECTOR4* samples, int count) {
     kyEffObjProjectPoints(samples, count, 0);
     for (int i = 0; i < count; ++i) {
@@ -215,11 +215,7 @@ void drawGrid(KY_EFFOBJ* slot) {
         const ZUS_VECTOR4 wave = {x, y, z, 1.0f};
         kyMatrixTransformPoint4(&samples[k], &wave);
     }
-    kyEffObjProjectPoints(samples, KY_EFFOBJ_GRID_VERTICES, p.keepDepth);
-    for (int k = 0; k < KY_EFFOBJ_GRID_VERTICES; ++k) {
-        vertices[k].u = samples[k].x / canvasWidth();
-        vertices[k].v = samples[k].y / canvasHeight();
-    }
+    mapSamples(vertices, samples, KY_EFFOBJ_GRID_VERTICES);
     kyEffObjProjectVertices(vertices, KY_EFFOBJ_GRID_VERTICES, p.keepDepth);
     const KY_DRAW_EFFECT record = recordOf(slot, vertices, KY_EFFOBJ_GRID_VERTICES);
     kyDrawPushEffect(systemRecord.drawKey, &record);
