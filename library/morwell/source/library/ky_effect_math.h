@@ -22,6 +22,10 @@ inline float kyVec3Distance(KY_VEC3 a, KY_VEC3 b) {
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
+// A followed position: three floats, or (fixed) three 20.12 integers of
+// which x and y are read and y is turned upward, with z given apart.
+ZUS_VECTOR kyFollowedPosition(const void* source, bool fixed, float fixedZ);
+
 // rand() / 32768, in [0, 1).
 float kyRandomFraction();
 

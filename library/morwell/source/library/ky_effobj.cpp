@@ -225,23 +225,14 @@ typedef void (*DrawProc)(KY_EFFOBJ* slot);
 constexpr DrawProc kDrawProcs[4] = {drawRings, drawRings, drawGrid, drawGrid};
 
 // The slot's position: its own, or its source's.
-void placement(const KY_EFFOBJ* slot, float* x, float* y, float* z) {
+ZUS_VECTOR placement(const KY_EFFOBJ* slot) {
     const KY_EFFOBJ_PARAM& p = slot->param;
-    if (p.positionMode == KY_EFFOBJ_FOLLOW_FLOATS && p.source != nullptr) {
-        const float* v = static_cast<const float*>(p.source);
-        *x = v[0];
-        *y = v[1];
-        *z = v[2];
-    } else if (p.positionMode == KY_EFFOBJ_FOLLOW_FX32 && p.source != nullptr) {
-        const int32_t* v = static_cast<const int32_t*>(p.source);
-        *x = static_cast<float>(v[0]) / 4096.0f;
-        *y = -static_cast<float>(v[1]) / 4096.0f;
-        *z = p.sourceZ / 4096.0f;
-    } else {
-        *x = slot->position.x;
-        *y = slot->position.y;
-        *z = slot->position.z;
+    const bool follows =
+        p.positionMode == KY_EFFOBJ_FOLLOW_FLOATS || p.positionMode == KY_EFFOBJ_FOLLOW_FX32;
+    if (follows && p.source != nullptr) {
+        return kyFollowedPosition(p.source, p.positionMode == KY_EFFOBJ_FOLLOW_FX32, p.sourceZ);
     }
+    return {slot->position.x, slot->position.y, slot->position.z};
 }
 
 void drawSlot(KY_EFFOBJ* slot) {
@@ -250,9 +241,8 @@ void drawSlot(KY_EFFOBJ* slot) {
     }
     kyMatrixPush(nullptr);
     ZUS_MATRIX* top = kyMatrixGetTop();
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    placement(slot, &x, &y, &z);
-    zuMakeTranslateMatrix(top, x, y, z);
+    const ZUS_VECTOR at = placement(slot);
+    zuMakeTranslateMatrix(top, at.x, at.y, at.z);
     const float* r = slot->param.rotation;
     zuRotateMatrixZ(top, top, zuDegreeToAngle(r[2]));
     zuRotateMatrixX(top, top, zuDegreeToAngle(r[0]));

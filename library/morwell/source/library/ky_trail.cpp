@@ -52,13 +52,8 @@ void appendNewest(KY_TRAIL_HISTORY& h, KY_TRAIL_POINT* p) {
 }
 
 ZUS_VECTOR sourcePosition(const KY_TRAIL* trail) {
-    if (trail->flags & KY_TRAIL_FX32_SOURCE) {
-        const int32_t* v = static_cast<const int32_t*>(trail->param.source);
-        return {static_cast<float>(v[0]) / 4096.0f, -static_cast<float>(v[1]) / 4096.0f,
-                trail->param.sourceZ / 4096.0f};
-    }
-    const float* v = static_cast<const float*>(trail->param.source);
-    return {v[0], v[1], v[2]};
+    return kyFollowedPosition(trail->param.source, (trail->flags & KY_TRAIL_FX32_SOURCE) != 0,
+                              trail->param.sourceZ);
 }
 
 // Unlinks every dead trail and gives its record back.
