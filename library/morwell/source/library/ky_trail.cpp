@@ -12,6 +12,7 @@
 #include "library/morwell/source/library/ky_effobj.h"
 #include "library/morwell/source/library/ky_particle.h"
 #include "library/morwell/source/library/ky_particle_draw.h"
+#include "library/morwell/source/library/ky_ring_pool.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ constexpr uint16_t kLiveStatusBit = 0x8000;
 
 KY_TRAIL listHead;
 KY_TRAIL listTail;
-KY_TRAIL records[KY_TRAIL_MAX];
-KY_TRAIL* ring[KY_TRAIL_MAX];
-int ringTake = 0;
-int ringGive = 0;
-int recordsUsed = 0;
+KY_RING_POOL<KY_TRAIL, KY_TRAIL_MAX> records;
 KY_TRAIL_AREA area;
 bool ready = false;
 
@@ -63,9 +60,7 @@ void sweepDead() {
         if (kyTrailIsDead(t)) {
             t->previous->next = t->next;
             t->next->previous = t->previous;
-            ring[ringGive] = t;
-            ringGive = (ringGive + 1) % KY_TRAIL_MAX;
-            --recordsUsed;
+            kyRingPoolGive(records, t);
         }
         t = next;
     }
@@ -317,13 +312,7 @@ void kyTrailInit() {
     listHead.next = &listTail;
     listTail.previous = &listHead;
     std::memset(&area, 0, sizeof area);
-    std::memset(records, 0, sizeof records);
-    for (int i = 0; i < KY_TRAIL_MAX; ++i) {
-        ring[i] = &records[i];
-    }
-    ringTake = 0;
-    ringGive = 0;
-    recordsUsed = 0;
+    kyRingPoolReset(records);
     ready = true;
 }
 
@@ -340,15 +329,12 @@ KY_TRAIL* kyTrailCreate(const KY_TRAIL_PARAM* param, uint16_t group, uint16_t fl
         kyTrailEnd(owner);
     }
     sweepDead();
-    if (recordsUsed == KY_TRAIL_MAX) {
+    KY_TRAIL* trail = kyRingPoolTake(records);
+    if (trail == nullptr) {
         std::fprintf(stderr, "kyTrailCreate: all %d trails are live; no trail\n", KY_TRAIL_MAX);
         return nullptr;
     }
-    KY_TRAIL* trail = ring[ringTake];
-    ringTake = (ringTake + 1) % KY_TRAIL_MAX;
-    ++recordsUsed;
     ++area.liveCount;
-    std::memset(trail, 0, sizeof *trail);
     trail->next = &listTail;
     trail->previous = listTail.previous;
     listTail.previous->next = trail;
