@@ -131,11 +131,11 @@ CriFsBinderHn requestBinder(const KY_FILE_REQUEST* r) {
     return b ? b->handle : nullptr;
 }
 
-// The path handed to the kit: in root-relative mode a load resolved while no
-// binder is current gets the root path in front.
+// The path handed to the kit: a load resolved through the current binder
+// takes kyFileKitPath's form.
 const char* openPath(const KY_FILE_REQUEST* r, char* buffer, size_t size) {
-    if ((gFile.flags & kRootRelative) != 0 && r->binderId == -1 && gFile.currentBinder == nullptr) {
-        std::snprintf(buffer, size, "%s%s", gRootPath, r->path);
+    if (r->binderId == -1) {
+        kyFileKitPath(r->path, buffer, size);
         return buffer;
     }
     return r->path;
@@ -899,6 +899,14 @@ void kyFileErrorCallback(const char* message, uint32_t value1, uint32_t value2) 
 CriFsBinderHn kyFileGetCurrentBinder() { return gFile.currentBinder; }
 uint32_t kyFileGetFlags() { return gFile.flags; }
 const char* kyFileGetRootPath() { return gRootPath; }
+
+void kyFileKitPath(const char* name, char* out, size_t size) {
+    if ((gFile.flags & kRootRelative) != 0 && gFile.currentBinder == nullptr) {
+        std::snprintf(out, size, "%s%s", gRootPath, name);
+    } else {
+        std::snprintf(out, size, "%s", name);
+    }
+}
 KY_FILE_REQUEST* kyFileGetRequestPool() { return gFile.requests; }
 KY_FILE_REQUEST* kyFileGetQueueHead() { return gFile.head; }
 const KY_FILE_BINDER* kyFileGetBinder(int index) { return binderAt(index); }
