@@ -899,6 +899,9 @@ void kyFileErrorCallback(const char* message, uint32_t value1, uint32_t value2) 
 CriFsBinderHn kyFileGetCurrentBinder() { return gFile.currentBinder; }
 uint32_t kyFileGetFlags() { return gFile.flags; }
 const char* kyFileGetRootPath() { return gRootPath; }
+KY_FILE_REQUEST* kyFileGetRequestPool() { return gFile.requests; }
+KY_FILE_REQUEST* kyFileGetQueueHead() { return gFile.head; }
+const KY_FILE_BINDER* kyFileGetBinder(int index) { return binderAt(index); }
 
 void kyFileKitPath(const char* name, char* out, size_t size) {
     if ((gFile.flags & kRootRelative) != 0 && gFile.currentBinder == nullptr) {
@@ -907,9 +910,6 @@ void kyFileKitPath(const char* name, char* out, size_t size) {
         std::snprintf(out, size, "%s", name);
     }
 }
-KY_FILE_REQUEST* kyFileGetRequestPool() { return gFile.requests; }
-KY_FILE_REQUEST* kyFileGetQueueHead() { return gFile.head; }
-const KY_FILE_BINDER* kyFileGetBinder(int index) { return binderAt(index); }
 
 // ---- the list parser ----
 
