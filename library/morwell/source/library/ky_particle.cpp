@@ -821,6 +821,19 @@ float* kyEffectParticleRect(KY_EFFECT_PARTICLE* particle, int kind) {
     }
 }
 
+void kyEffectPlaceBirth(const KY_EFFECT_BIRTH* birth, float speedFactor) {
+    KY_EFFECT_PARTICLE* p = birth->record;
+    const ZUS_VECTOR4& base = *birth->basePosition;
+    const ZUS_VECTOR4& offset = *birth->offset;
+    const ZUS_VECTOR4& n = birth->node->offset;
+    const ZUS_VECTOR4& dir = *birth->baseDirection;
+    const ZUS_VECTOR4& extra = *birth->extraVelocity;
+    p->position = {base.x + offset.x + n.x, base.y + offset.y + n.y, base.z + offset.z + n.z,
+                   base.w};
+    p->velocity = {dir.x * speedFactor + extra.x, dir.y * speedFactor + extra.y,
+                   dir.z * speedFactor + extra.z, dir.w};
+}
+
 void kyEffectParticleDies(KY_EFFECT_ELEMENT* element, KY_EFFECT_PARTICLE* particle) {
     if (KY_EFFECT_ELEMENT* d = element->deathSpawn) {
         if (element->flags & KY_ELEMENT_FOLLOWS) {
