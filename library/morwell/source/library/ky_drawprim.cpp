@@ -72,10 +72,10 @@ constexpr PrimStateSetters kSetters2D = {zuSetPrim2DAlphaTest,  zuSetPrim2DAlpha
                                          zuSetPrim2DDepthWrite, zuSetPrim2DDepthTest,
                                          zuSetPrim2DDepthFunc,  zuSetPrim2DBlendFunc};
 
-void applyState(const KY_DRAW_PRIM& prim, const PrimStateSetters& set) {
+void applyState(const KY_DRAW_PRIM& prim, const PrimStateSetters& set, uint32_t alphaReference) {
     set.alphaTest(prim.alphaTest != 0);
     if (prim.alphaTest != 0) {
-        set.alphaFunc(kAlphaGreater, kAlphaReference);
+        set.alphaFunc(kAlphaGreater, alphaReference);
     }
     set.depthWrite(prim.depthWriteOff == 0);
     set.depthTest(prim.depthTest != 0);
@@ -136,9 +136,17 @@ void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim) {
     prim->blendEquation = presets[preset].equation;
 }
 
-void kyDrawPrimApplyState(const KY_DRAW_PRIM* prim) { applyState(*prim, kSetters3D); }
+void kyDrawPrimApplyState(const KY_DRAW_PRIM* prim) {
+    kyDrawPrimApplyStateWith(prim, false, kAlphaReference);
+}
 
-void kyDrawPrimApplyState2D(const KY_DRAW_PRIM* prim) { applyState(*prim, kSetters2D); }
+void kyDrawPrimApplyState2D(const KY_DRAW_PRIM* prim) {
+    kyDrawPrimApplyStateWith(prim, true, kAlphaReference);
+}
+
+void kyDrawPrimApplyStateWith(const KY_DRAW_PRIM* prim, bool is2D, uint32_t alphaReference) {
+    applyState(*prim, is2D ? kSetters2D : kSetters3D, alphaReference);
+}
 
 // ---- recording ----
 
