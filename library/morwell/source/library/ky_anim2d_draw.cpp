@@ -306,9 +306,7 @@ void kyAnim2DPushSprites(KY_ANIM2D_PART* const* parts, int count) {
             prim.blend = p.blend != 0;
             prim.depth = 0.0f;
             // Recorded on a layer every kind blends by alpha, kind 2 too.
-            prim.sourceFactor = kSrcAlpha;
-            prim.destFactor = kOneMinusSrcAlpha;
-            prim.blendEquation = kAdd;
+            kyDrawSetBlendPreset(0, &prim);
             prim.alphaTest = 0;
             prim.depthWriteOff = 1;
             prim.depthTest = 0;

@@ -54,9 +54,7 @@ void kyAnim2DDrawFrameBox(uint32_t layerKey, ZUS_TEXLIST* texList, int32_t texIn
         prim.texIndex = texIndex;
         prim.blend = 1;
         prim.depth = depth;
-        prim.sourceFactor = 0x302;
-        prim.destFactor = 0x303;
-        prim.blendEquation = 0x8006;
+        kyDrawSetBlendPreset(0, &prim);
         prim.alphaTest = 0;
         prim.depthWriteOff = 1;
         prim.depthTest = 0;

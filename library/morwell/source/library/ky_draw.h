@@ -18,6 +18,12 @@ struct KY_DRAW_CMD {
 };
 static_assert(sizeof(KY_DRAW_CMD) == 16, "commands are recorded in 16-byte steps");
 
+// A handler's view of its command's payload; null for a null command.
+template <typename T>
+T* kyDrawPayloadOf(const KY_DRAW_CMD* cmd) {
+    return cmd != nullptr ? static_cast<T*>(cmd->data) : nullptr;
+}
+
 // At the start of every command buffer.
 struct KY_DRAW_LIST_HEADER {
     uint32_t flags[4];      // 128 flag bits: bit n is bit n % 32 of word n / 32

@@ -150,11 +150,6 @@ void drawModel(const ModelDraw& d, uint32_t a, uint32_t b) {
     kyMatrixPop();
 }
 
-template <typename T>
-T* payloadOf(KY_DRAW_CMD* cmd) {
-    return cmd != nullptr ? static_cast<T*>(cmd->data) : nullptr;
-}
-
 void drawObjectParam(const KY_DRAW_OBJECT_PARAM* p, int32_t handler, uint32_t a, uint32_t b) {
     ModelDraw d{};
     d.head = p;
@@ -403,13 +398,13 @@ void kyDrawMotionModelMaterialNow(const KY_MOTION_INST* inst, const ZUS_TEXLIST*
 // ---- handlers ----
 
 void kyDrawCmdObject(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
-    if (const auto* p = payloadOf<KY_DRAW_OBJECT_PARAM>(cmd)) {
+    if (const auto* p = kyDrawPayloadOf<KY_DRAW_OBJECT_PARAM>(cmd)) {
         drawObjectParam(p, cmd->handler, a, b);
     }
 }
 
 void kyDrawCmdObjectTinted(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
-    const auto* p = payloadOf<KY_DRAW_TINTED_PARAM>(cmd);
+    const auto* p = kyDrawPayloadOf<KY_DRAW_TINTED_PARAM>(cmd);
     if (p == nullptr) {
         return;
     }
@@ -430,7 +425,7 @@ void kyDrawCmdObjectTinted(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
 }
 
 void kyDrawCmdObjectMotion(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
-    const auto* p = payloadOf<KY_DRAW_OBJECT_MOTION_PARAM>(cmd);
+    const auto* p = kyDrawPayloadOf<KY_DRAW_OBJECT_MOTION_PARAM>(cmd);
     if (p == nullptr) {
         return;
     }
@@ -447,7 +442,7 @@ void kyDrawCmdObjectMotion(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
 }
 
 void kyDrawCmdMotionModel(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
-    auto* p = payloadOf<KY_DRAW_MOTION_PARAM>(cmd);
+    auto* p = kyDrawPayloadOf<KY_DRAW_MOTION_PARAM>(cmd);
     if (p == nullptr || p->object == nullptr) {
         return;
     }
@@ -471,7 +466,7 @@ void kyDrawCmdMotionModel(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b) {
 }
 
 void kyDrawCmdObjectDeferred(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    const auto* item = payloadOf<KY_DRAW_DEFERRED_OBJECT>(cmd);
+    const auto* item = kyDrawPayloadOf<KY_DRAW_DEFERRED_OBJECT>(cmd);
     if (item == nullptr) {
         return;
     }

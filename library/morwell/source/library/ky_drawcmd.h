@@ -149,6 +149,8 @@ void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim);
 // (less or equal) and, when it blends, its blend to the 3D or 2D primitive state.
 void kyDrawPrimApplyState(const KY_DRAW_PRIM* prim);
 void kyDrawPrimApplyState2D(const KY_DRAW_PRIM* prim);
+// The same with the alpha test's reference given.
+void kyDrawPrimApplyStateWith(const KY_DRAW_PRIM* prim, bool is2D, uint32_t alphaReference);
 
 // ---- recording (game thread, with the caller's layer key) ----
 

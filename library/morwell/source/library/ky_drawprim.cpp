@@ -19,11 +19,6 @@ struct EffectParam {
     alignas(16) ZUS_MATRIX matrixCopy;
 };
 
-template <typename T>
-T* payloadOf(KY_DRAW_CMD* cmd) {
-    return cmd != nullptr ? static_cast<T*>(cmd->data) : nullptr;
-}
-
 // Copies the record and points its matrix at a copy of `matrix`.
 KY_DRAW_PRIM_PARAM* primCopy(void* room, const KY_DRAW_PRIM* prim, const ZUS_MATRIX* matrix) {
     auto* p = static_cast<KY_DRAW_PRIM_PARAM*>(room);
@@ -77,10 +72,10 @@ constexpr PrimStateSetters kSetters2D = {zuSetPrim2DAlphaTest,  zuSetPrim2DAlpha
                                          zuSetPrim2DDepthWrite, zuSetPrim2DDepthTest,
                                          zuSetPrim2DDepthFunc,  zuSetPrim2DBlendFunc};
 
-void applyState(const KY_DRAW_PRIM& prim, const PrimStateSetters& set) {
+void applyState(const KY_DRAW_PRIM& prim, const PrimStateSetters& set, uint32_t alphaReference) {
     set.alphaTest(prim.alphaTest != 0);
     if (prim.alphaTest != 0) {
-        set.alphaFunc(kAlphaGreater, kAlphaReference);
+        set.alphaFunc(kAlphaGreater, alphaReference);
     }
     set.depthWrite(prim.depthWriteOff == 0);
     set.depthTest(prim.depthTest != 0);
@@ -141,9 +136,17 @@ void kyDrawSetBlendPreset(int preset, KY_DRAW_PRIM* prim) {
     prim->blendEquation = presets[preset].equation;
 }
 
-void kyDrawPrimApplyState(const KY_DRAW_PRIM* prim) { applyState(*prim, kSetters3D); }
+void kyDrawPrimApplyState(const KY_DRAW_PRIM* prim) {
+    kyDrawPrimApplyStateWith(prim, false, kAlphaReference);
+}
 
-void kyDrawPrimApplyState2D(const KY_DRAW_PRIM* prim) { applyState(*prim, kSetters2D); }
+void kyDrawPrimApplyState2D(const KY_DRAW_PRIM* prim) {
+    kyDrawPrimApplyStateWith(prim, true, kAlphaReference);
+}
+
+void kyDrawPrimApplyStateWith(const KY_DRAW_PRIM* prim, bool is2D, uint32_t alphaReference) {
+    applyState(*prim, is2D ? kSetters2D : kSetters3D, alphaReference);
+}
 
 // ---- recording ----
 
@@ -171,7 +174,7 @@ void kyDrawPushEffect(uint32_t key, const KY_DRAW_EFFECT* record) {
 // ---- handlers ----
 
 void kyDrawCmdPrim2D(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    const auto* p = kyDrawPayloadOf<KY_DRAW_PRIM_PARAM>(cmd);
     if (p == nullptr) {
         return;
     }
@@ -187,7 +190,7 @@ void kyDrawCmdPrim2D(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
 }
 
 void kyDrawCmdPrim(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    const auto* p = kyDrawPayloadOf<KY_DRAW_PRIM_PARAM>(cmd);
     if (p == nullptr) {
         return;
     }
@@ -204,7 +207,7 @@ void kyDrawCmdPrim(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
 }
 
 void kyDrawCmdPrim2DDeferred(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    const auto* p = kyDrawPayloadOf<KY_DRAW_PRIM_PARAM>(cmd);
     if (p == nullptr) {
         return;
     }
@@ -215,7 +218,7 @@ void kyDrawCmdPrim2DDeferred(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
 }
 
 void kyDrawCmdPrimDeferred(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    const auto* p = payloadOf<KY_DRAW_PRIM_PARAM>(cmd);
+    const auto* p = kyDrawPayloadOf<KY_DRAW_PRIM_PARAM>(cmd);
     if (p == nullptr) {
         return;
     }
@@ -229,7 +232,7 @@ void kyDrawCmdPrimDeferred(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
 }
 
 void kyDrawCmdEffect(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (const auto* record = payloadOf<KY_DRAW_EFFECT>(cmd)) {
+    if (const auto* record = kyDrawPayloadOf<KY_DRAW_EFFECT>(cmd)) {
         kyEffObjExecute(record);
     }
 }

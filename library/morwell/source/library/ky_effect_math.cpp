@@ -32,6 +32,16 @@ uint32_t kyPackColor(float r, float g, float b, float a) {
 
 uint32_t kyPackColor4(float r, float g, float b, float a) { return kyPackColor(r, g, b, a); }
 
+ZUS_VECTOR kyFollowedPosition(const void* source, bool fixed, float fixedZ) {
+    if (fixed) {
+        const int32_t* v = static_cast<const int32_t*>(source);
+        return {static_cast<float>(v[0]) / 4096.0f, -static_cast<float>(v[1]) / 4096.0f,
+                fixedZ / 4096.0f};
+    }
+    const float* v = static_cast<const float*>(source);
+    return {v[0], v[1], v[2]};
+}
+
 float kyVecSetLength(ZUS_VECTOR4* out, const ZUS_VECTOR4* v, float length) {
     const ZUS_VECTOR4 in = *v;
     const float norm = length3(in.x, in.y, in.z);

@@ -3,9 +3,28 @@
 // scaled by 1/32768; nothing here seeds it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "library/zu/zu_matrix.h"
+
+// The corner arithmetic of the particle and trail draws.
+struct KY_VEC3 {
+    float x, y, z;
+};
+
+inline KY_VEC3 operator+(KY_VEC3 a, KY_VEC3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline KY_VEC3 operator-(KY_VEC3 a, KY_VEC3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline KY_VEC3 operator*(KY_VEC3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+
+inline float kyVec3Distance(KY_VEC3 a, KY_VEC3 b) {
+    const KY_VEC3 d = a - b;
+    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+// A followed position: three floats, or (fixed) three 20.12 integers of
+// which x and y are read and y is turned upward, with z given apart.
+ZUS_VECTOR kyFollowedPosition(const void* source, bool fixed, float fixedZ);
 
 // rand() / 32768, in [0, 1).
 float kyRandomFraction();

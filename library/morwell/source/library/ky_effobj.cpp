@@ -84,7 +84,7 @@ void project(float* x, float* y, float* z, const ZUS_VECTOR4& p, int keepDepth) 
     *z = keepDepth ? c.z / c.w : 0.0f;
 }
 
-// Texture coordinates from the projected samples.
+// Texture coordinates from the projected samples (only their x and y count).
 void mapSamples(KY_EFFOBJ_VERTEX* vertices, ZUS_VECTOR4* samples, int count) {
     kyEffObjProjectPoints(samples, count, 0);
     for (int i = 0; i < count; ++i) {
@@ -215,11 +215,7 @@ void drawGrid(KY_EFFOBJ* slot) {
         const ZUS_VECTOR4 wave = {x, y, z, 1.0f};
         kyMatrixTransformPoint4(&samples[k], &wave);
     }
-    kyEffObjProjectPoints(samples, KY_EFFOBJ_GRID_VERTICES, p.keepDepth);
-    for (int k = 0; k < KY_EFFOBJ_GRID_VERTICES; ++k) {
-        vertices[k].u = samples[k].x / canvasWidth();
-        vertices[k].v = samples[k].y / canvasHeight();
-    }
+    mapSamples(vertices, samples, KY_EFFOBJ_GRID_VERTICES);
     kyEffObjProjectVertices(vertices, KY_EFFOBJ_GRID_VERTICES, p.keepDepth);
     const KY_DRAW_EFFECT record = recordOf(slot, vertices, KY_EFFOBJ_GRID_VERTICES);
     kyDrawPushEffect(systemRecord.drawKey, &record);
@@ -229,23 +225,14 @@ typedef void (*DrawProc)(KY_EFFOBJ* slot);
 constexpr DrawProc kDrawProcs[4] = {drawRings, drawRings, drawGrid, drawGrid};
 
 // The slot's position: its own, or its source's.
-void placement(const KY_EFFOBJ* slot, float* x, float* y, float* z) {
+ZUS_VECTOR placement(const KY_EFFOBJ* slot) {
     const KY_EFFOBJ_PARAM& p = slot->param;
-    if (p.positionMode == KY_EFFOBJ_FOLLOW_FLOATS && p.source != nullptr) {
-        const float* v = static_cast<const float*>(p.source);
-        *x = v[0];
-        *y = v[1];
-        *z = v[2];
-    } else if (p.positionMode == KY_EFFOBJ_FOLLOW_FX32 && p.source != nullptr) {
-        const int32_t* v = static_cast<const int32_t*>(p.source);
-        *x = static_cast<float>(v[0]) / 4096.0f;
-        *y = -static_cast<float>(v[1]) / 4096.0f;
-        *z = p.sourceZ / 4096.0f;
-    } else {
-        *x = slot->position.x;
-        *y = slot->position.y;
-        *z = slot->position.z;
+    const bool follows =
+        p.positionMode == KY_EFFOBJ_FOLLOW_FLOATS || p.positionMode == KY_EFFOBJ_FOLLOW_FX32;
+    if (follows && p.source != nullptr) {
+        return kyFollowedPosition(p.source, p.positionMode == KY_EFFOBJ_FOLLOW_FX32, p.sourceZ);
     }
+    return {slot->position.x, slot->position.y, slot->position.z};
 }
 
 void drawSlot(KY_EFFOBJ* slot) {
@@ -254,9 +241,8 @@ void drawSlot(KY_EFFOBJ* slot) {
     }
     kyMatrixPush(nullptr);
     ZUS_MATRIX* top = kyMatrixGetTop();
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    placement(slot, &x, &y, &z);
-    zuMakeTranslateMatrix(top, x, y, z);
+    const ZUS_VECTOR at = placement(slot);
+    zuMakeTranslateMatrix(top, at.x, at.y, at.z);
     const float* r = slot->param.rotation;
     zuRotateMatrixZ(top, top, zuDegreeToAngle(r[2]));
     zuRotateMatrixX(top, top, zuDegreeToAngle(r[0]));
@@ -268,14 +254,6 @@ void drawSlot(KY_EFFOBJ* slot) {
 void storeView(uint32_t drawKey, const ZUS_MATRIX* projection, const ZUS_MATRIX* camera) {
     kyEffObjSetMatrices(projection, camera);
     systemRecord.drawKey = drawKey;
-}
-
-template <class T>
-void releaseAndClear(T*& object) {
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
 }
 
 }  // namespace
@@ -510,7 +488,4 @@ void kyEffObjExecute(const KY_DRAW_EFFECT* effect) {
     zuResetVertexDeclarationCache();
 }
 
-void kyEffObjReleaseShaders() {
-    releaseAndClear(vertexShader);
-    releaseAndClear(pixelShader);
-}
+void kyEffObjReleaseShaders() { kyDrawReleaseShaderPair(&vertexShader, &pixelShader); }

@@ -25,16 +25,9 @@ void setDistances(float* k, const KY_EFFECT_EMITTER_NODE* n, float scale) {
 void init(KY_EFFECT_BIRTH* birth, Kind kind) {
     const KY_EFFECT_EMITTER_NODE* n = emitterNode(birth->node);
     KY_EFFECT_PARTICLE* s = birth->record;
-    const ZUS_VECTOR4& base = *birth->basePosition;
-    const ZUS_VECTOR4& offset = *birth->offset;
-    const ZUS_VECTOR4& dir = *birth->baseDirection;
-    const ZUS_VECTOR4& extra = *birth->extraVelocity;
     const float scale = birth->instance->scale;
     s->age = -n->delay;
-    s->position = {base.x + offset.x + n->head.offset.x, base.y + offset.y + n->head.offset.y,
-                   base.z + offset.z + n->head.offset.z, base.w};
-    s->velocity = {dir.x * n->speedFactor + extra.x, dir.y * n->speedFactor + extra.y,
-                   dir.z * n->speedFactor + extra.z, dir.w};
+    kyEffectPlaceBirth(birth, n->speedFactor);
     s->emitter.orientation = n->head.orientation;
     float* k = s->emitter.k;
     switch (kind) {

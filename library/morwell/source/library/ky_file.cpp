@@ -50,8 +50,7 @@ FileLayer gFile;
 // Put in front of paths in root-relative mode; nothing in the program sets it.
 char gRootPath[260] = "";
 
-uint32_t roundUp(uint32_t value, uint32_t unit) { return (value + unit - 1) / unit * unit; }
-uint64_t roundUp64(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; }
+uint64_t roundUp(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit * unit; }
 
 void copyName(char* out, const char* in) {
     std::strncpy(out, in, KY_FILE_PATH_MAX + 1);
@@ -131,11 +130,11 @@ CriFsBinderHn requestBinder(const KY_FILE_REQUEST* r) {
     return b ? b->handle : nullptr;
 }
 
-// The path handed to the kit: in root-relative mode a load resolved while no
-// binder is current gets the root path in front.
+// The path handed to the kit: a load resolved through the current binder
+// takes kyFileKitPath's form.
 const char* openPath(const KY_FILE_REQUEST* r, char* buffer, size_t size) {
-    if ((gFile.flags & kRootRelative) != 0 && r->binderId == -1 && gFile.currentBinder == nullptr) {
-        std::snprintf(buffer, size, "%s%s", gRootPath, r->path);
+    if (r->binderId == -1) {
+        kyFileKitPath(r->path, buffer, size);
         return buffer;
     }
     return r->path;
@@ -387,8 +386,9 @@ void issueListMember(KY_FILE_REQUEST* list) {
         const int32_t binderId = list->binderId == -1 ? -1 : (list->binderId | 0xFFFF);
         gFile.insertFront = true;
         // The member may fill its place: whole sectors of its listed size.
-        KY_FILE_REQUEST* member = newRequest(KY_FILE_KIND_LOAD, path, place, 0, binderId, 0,
-                                             roundUp(entries[index].size, KY_FILE_SECTOR));
+        KY_FILE_REQUEST* member =
+            newRequest(KY_FILE_KIND_LOAD, path, place, 0, binderId, 0,
+                       static_cast<uint32_t>(roundUp(entries[index].size, KY_FILE_SECTOR)));
         gFile.insertFront = false;
         gFile.currentList = list;
         if (member == KY_FILE_NO_REQUEST) {
@@ -420,7 +420,7 @@ ListBuild buildList(KY_FILE_REQUEST* r) {
         ++count;
     }
     // Header, entry table, names (32 bytes each) and paths (64 bytes each), then the members.
-    const uint64_t dataOffset = roundUp64(32 + 112 * count, 64);
+    const uint64_t dataOffset = roundUp(32 + 112 * count, 64);
     if (dataOffset > kMaxRequestBytes) {
         return ListBuild::Refused;
     }
@@ -448,7 +448,7 @@ ListBuild buildList(KY_FILE_REQUEST* r) {
         m.found = size >= 0;
         m.size = size < 0 || size > kMaxRequestBytes ? 0 : static_cast<uint32_t>(size);
         m.offset = static_cast<uint32_t>(std::min<uint64_t>(total, kMaxRequestBytes));
-        total += roundUp64(m.size, KY_FILE_SECTOR);
+        total += roundUp(m.size, KY_FILE_SECTOR);
     }
     if (total > kMaxRequestBytes) {
         kyHeapFree(members);
@@ -902,6 +902,14 @@ const char* kyFileGetRootPath() { return gRootPath; }
 KY_FILE_REQUEST* kyFileGetRequestPool() { return gFile.requests; }
 KY_FILE_REQUEST* kyFileGetQueueHead() { return gFile.head; }
 const KY_FILE_BINDER* kyFileGetBinder(int index) { return binderAt(index); }
+
+void kyFileKitPath(const char* name, char* out, size_t size) {
+    if ((gFile.flags & kRootRelative) != 0 && gFile.currentBinder == nullptr) {
+        std::snprintf(out, size, "%s%s", gRootPath, name);
+    } else {
+        std::snprintf(out, size, "%s", name);
+    }
+}
 
 // ---- the list parser ----
 

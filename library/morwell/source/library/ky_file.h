@@ -133,6 +133,9 @@ bool kyFileListNext(KY_FILE_LIST_READER* reader, KY_FILE_LIST_ENTRY* entry);
 CriFsBinderHn kyFileGetCurrentBinder();
 uint32_t kyFileGetFlags();
 const char* kyFileGetRootPath();
+// The path the kit opens for `name` resolved through the current binder: in
+// root-relative mode while no binder is current, the root path in front.
+void kyFileKitPath(const char* name, char* out, size_t size);
 
 // Inspection for tests and tools: the request pool, the queue head, a binder.
 KY_FILE_REQUEST* kyFileGetRequestPool();

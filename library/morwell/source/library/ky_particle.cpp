@@ -7,62 +7,43 @@
 #include <initializer_list>
 #include <utility>
 
+#include "library/morwell/source/library/ky_ring_pool.h"
 #include "library/zu/zu_prim.h"
 
 namespace {
 
 constexpr float kNormalStep = 0.016666668f;
 
-// A fixed pool: the records, a ring of record pointers handed out in order
-// and taken back in the order of return, and the count in use, so that a
-// full pool refuses instead of handing out a record still in use.
+// A ring pool with its name for the message of a refusal.
 template <class T, int N>
 struct Pool {
     const char* name;
-    T records[N];
-    T* ring[N];
-    int take;
-    int give;
-    int used;
+    KY_RING_POOL<T, N> records;
     bool reported;  // the full pool was reported; again once half is free
 };
 
 template <class T, int N>
 void poolReset(Pool<T, N>& pool, const char* name) {
     pool.name = name;
-    std::memset(pool.records, 0, sizeof pool.records);
-    for (int i = 0; i < N; ++i) {
-        pool.ring[i] = &pool.records[i];
-    }
-    pool.take = 0;
-    pool.give = 0;
-    pool.used = 0;
+    kyRingPoolReset(pool.records);
     pool.reported = false;
 }
 
 // A zeroed record, or null (one message per run of refusals) when all are in use.
 template <class T, int N>
 T* poolTake(Pool<T, N>& pool) {
-    if (pool.used == N) {
-        if (!pool.reported) {
-            std::fprintf(stderr, "kyEffect: all %d %s in use; refused\n", N, pool.name);
-            pool.reported = true;
-        }
-        return nullptr;
+    T* record = kyRingPoolTake(pool.records);
+    if (record == nullptr && !pool.reported) {
+        std::fprintf(stderr, "kyEffect: all %d %s in use; refused\n", N, pool.name);
+        pool.reported = true;
     }
-    T* record = pool.ring[pool.take];
-    pool.take = (pool.take + 1) % N;
-    ++pool.used;
-    std::memset(record, 0, sizeof *record);
     return record;
 }
 
 template <class T, int N>
 void poolGive(Pool<T, N>& pool, T* record) {
-    pool.ring[pool.give] = record;
-    pool.give = (pool.give + 1) % N;
-    --pool.used;
-    if (pool.used < N / 2) {
+    kyRingPoolGive(pool.records, record);
+    if (pool.records.used < N / 2) {
         pool.reported = false;
     }
 }
@@ -840,6 +821,19 @@ float* kyEffectParticleRect(KY_EFFECT_PARTICLE* particle, int kind) {
     }
 }
 
+void kyEffectPlaceBirth(const KY_EFFECT_BIRTH* birth, float speedFactor) {
+    KY_EFFECT_PARTICLE* p = birth->record;
+    const ZUS_VECTOR4& base = *birth->basePosition;
+    const ZUS_VECTOR4& offset = *birth->offset;
+    const ZUS_VECTOR4& n = birth->node->offset;
+    const ZUS_VECTOR4& dir = *birth->baseDirection;
+    const ZUS_VECTOR4& extra = *birth->extraVelocity;
+    p->position = {base.x + offset.x + n.x, base.y + offset.y + n.y, base.z + offset.z + n.z,
+                   base.w};
+    p->velocity = {dir.x * speedFactor + extra.x, dir.y * speedFactor + extra.y,
+                   dir.z * speedFactor + extra.z, dir.w};
+}
+
 void kyEffectParticleDies(KY_EFFECT_ELEMENT* element, KY_EFFECT_PARTICLE* particle) {
     if (KY_EFFECT_ELEMENT* d = element->deathSpawn) {
         if (element->flags & KY_ELEMENT_FOLLOWS) {
@@ -882,10 +876,10 @@ KY_EFFECT* kyEffectFirst() {
 int kyEffectPoolUsed(int pool) {
     ensurePools();
     switch (pool) {
-        case 0: return instances.used;
-        case 1: return links.used;
-        case 2: return elements.used;
-        case 3: return particles.used;
+        case 0: return instances.records.used;
+        case 1: return links.records.used;
+        case 2: return elements.records.used;
+        case 3: return particles.records.used;
         default: return -1;
     }
 }

@@ -274,6 +274,10 @@ void kyEffectBirth(KY_EFFECT_ELEMENT* element, const ZUS_VECTOR4* offset,
 void kyEffectParticleDies(KY_EFFECT_ELEMENT* element, KY_EFFECT_PARTICLE* particle);
 // The texture rectangle of a particle of kind 0-3 (null for other kinds).
 float* kyEffectParticleRect(KY_EFFECT_PARTICLE* particle, int kind);
+// The born record's start: at the base position plus the birth's and the
+// node's offsets, moving along the base direction times `speedFactor` plus
+// the extra velocity.
+void kyEffectPlaceBirth(const KY_EFFECT_BIRTH* birth, float speedFactor);
 
 // Inspection: the first listed instance (null when none) and the records in
 // use of a pool (0 instances, 1 links, 2 elements, 3 particles).

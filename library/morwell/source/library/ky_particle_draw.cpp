@@ -10,14 +10,6 @@ namespace {
 
 enum Kind { kBillboard = 0, kRotating = 1, kStreak = 2, kQuad = 3 };
 
-struct Vec {
-    float x, y, z;
-};
-
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(Vec a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-
 // R, G, B, A bytes packed first byte highest.
 uint32_t colorWord(const uint8_t* c) {
     return uint32_t{c[0]} << 24 | uint32_t{c[1]} << 16 | uint32_t{c[2]} << 8 | c[3];
@@ -25,9 +17,9 @@ uint32_t colorWord(const uint8_t* c) {
 
 // The camera's axes in world space: the view matrix's first three columns.
 struct Axes {
-    Vec right;
-    Vec up;
-    Vec depth;
+    KY_VEC3 right;
+    KY_VEC3 up;
+    KY_VEC3 depth;
 };
 
 Axes viewAxes() {
@@ -37,15 +29,10 @@ Axes viewAxes() {
             {m.m[0][2], m.m[1][2], m.m[2][2]}};
 }
 
-float distance(Vec a, Vec b) {
-    const Vec d = a - b;
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
-
 // One particle's quad: corners 1-4 with their colours, as triangles (1, 2, 3)
 // and (2, 3, 4).
 struct Quad {
-    Vec corner[4];
+    KY_VEC3 corner[4];
     uint32_t color[4];
 };
 
@@ -55,7 +42,7 @@ void writeQuad(void* at, bool textured, const Quad& q, const float* rect) {
     const float v[4] = {rect[1], rect[1], rect[3], rect[3]};
     for (int i = 0; i < 6; ++i) {
         const int c = kOrder[i];
-        const Vec& p = q.corner[c];
+        const KY_VEC3& p = q.corner[c];
         if (textured) {
             static_cast<KY_PARTICLE_VERTEX_UV*>(at)[i] = {p.x, p.y, p.z, q.color[c], u[c], v[c]};
         } else {
@@ -66,14 +53,14 @@ void writeQuad(void* at, bool textured, const Quad& q, const float* rect) {
 
 // The quad of a flat particle around its centre C; the point its depth is
 // measured at goes to *measured.
-Quad quadOf(KY_EFFECT_PARTICLE* p, Kind kind, Vec c, const Axes& axes, Vec* measured) {
+Quad quadOf(KY_EFFECT_PARTICLE* p, Kind kind, KY_VEC3 c, const Axes& axes, KY_VEC3* measured) {
     Quad q;
     *measured = c;
     switch (kind) {
         case kBillboard:
         case kRotating: {
-            Vec r = axes.right * p->billboard.halfWidth;
-            Vec u = axes.up * p->billboard.halfHeight;
+            KY_VEC3 r = axes.right * p->billboard.halfWidth;
+            KY_VEC3 u = axes.up * p->billboard.halfHeight;
             if (kind == kRotating) {
                 float s = 0.0f;
                 float cs = 0.0f;
@@ -95,13 +82,13 @@ Quad quadOf(KY_EFFECT_PARTICLE* p, Kind kind, Vec c, const Axes& axes, Vec* meas
             const KY_PARTICLE_STREAK& s = p->streak;
             ZUS_VECTOR d = {p->velocity.x, p->velocity.y, p->velocity.z};
             kyVecNormalizeCopy(&d, &d);
-            const Vec dir = {d.x, d.y, d.z};
-            const Vec head = c + dir * s.length;
+            const KY_VEC3 dir = {d.x, d.y, d.z};
+            const KY_VEC3 head = c + dir * s.length;
             ZUS_VECTOR side;
             const ZUS_VECTOR depth = {axes.depth.x, axes.depth.y, axes.depth.z};
             zuCrossVector(&side, &d, &depth);
             kyVecNormalizeCopy(&side, &side);
-            const Vec w = {side.x, side.y, side.z};
+            const KY_VEC3 w = {side.x, side.y, side.z};
             q.corner[0] = head - w * s.headHalfWidth;
             q.corner[1] = head + w * s.headHalfWidth;
             q.corner[2] = c - w * s.halfWidth;
@@ -139,7 +126,7 @@ void drawFlat(KY_EFFECT_ELEMENT* e, Kind kind) {
     KY_DRAW_PRIM prim = {};
     const int blend = kyEffectSetPrimBlend(e, &prim, view.blend);
     const Axes axes = viewAxes();
-    const Vec bias = axes.depth * view.depthBias;
+    const KY_VEC3 bias = axes.depth * view.depthBias;
     const uint32_t stride =
         textured ? 6 * sizeof(KY_PARTICLE_VERTEX_UV) : 6 * sizeof(KY_PARTICLE_VERTEX);
     const int count = e->activeCount;
@@ -149,16 +136,16 @@ void drawFlat(KY_EFFECT_ELEMENT* e, Kind kind) {
         return;
     }
     const ZUS_VECTOR* eye = kyEffectGetEyePosition();
-    const Vec eyeAt = {eye->x, eye->y, eye->z};
+    const KY_VEC3 eyeAt = {eye->x, eye->y, eye->z};
     float depth = 0.0f;
     int written = 0;
     for (KY_EFFECT_LIST_NODE* n = e->active.next; n != &e->active && written < count; n = n->next) {
         KY_EFFECT_PARTICLE* p = kyEffectParticleOf(n);
-        const Vec c = Vec{p->position.x, p->position.y, p->position.z} + bias;
-        Vec measured;
+        const KY_VEC3 c = KY_VEC3{p->position.x, p->position.y, p->position.z} + bias;
+        KY_VEC3 measured;
         const Quad q = quadOf(p, kind, c, axes, &measured);
         writeQuad(vertices + stride * written, textured, q, kyEffectParticleRect(p, kind));
-        depth = textured ? std::fabs(measured.z - eyeAt.z) : distance(measured, eyeAt);
+        depth = textured ? std::fabs(measured.z - eyeAt.z) : kyVec3Distance(measured, eyeAt);
         ++written;
     }
     prim.vertices = vertices;
@@ -226,7 +213,7 @@ void kyParticleModelDraw(KY_EFFECT_ELEMENT* element) {
                  : n->blend == KY_EFFECT_BLEND_SUBTRACT ? 2
                                                         : -1;
     }
-    const Vec bias = viewAxes().depth * n->depthBias;
+    const KY_VEC3 bias = viewAxes().depth * n->depthBias;
     for (KY_EFFECT_LIST_NODE* link = element->active.next; link != &element->active;
          link = link->next) {
         const KY_EFFECT_PARTICLE* p = kyEffectParticleOf(link);

@@ -83,19 +83,6 @@ void frameRect(float* out, const KY_EFFECT_FRAME& frame) {
     out[3] = frame.vB;
 }
 
-void placeAndLaunch(const KY_EFFECT_BIRTH* b, float speedFactor) {
-    KY_EFFECT_PARTICLE* p = b->record;
-    const ZUS_VECTOR4& base = *b->basePosition;
-    const ZUS_VECTOR4& offset = *b->offset;
-    const ZUS_VECTOR4& n = b->node->offset;
-    const ZUS_VECTOR4& dir = *b->baseDirection;
-    const ZUS_VECTOR4& extra = *b->extraVelocity;
-    p->position = {base.x + offset.x + n.x, base.y + offset.y + n.y, base.z + offset.z + n.z,
-                   base.w};
-    p->velocity = {dir.x * speedFactor + extra.x, dir.y * speedFactor + extra.y,
-                   dir.z * speedFactor + extra.z, dir.w};
-}
-
 // Start orientation and spin of kinds 3 and 4.
 void initSpin(const KY_EFFECT_NODE* node, const ZUS_VECTOR& nodeAxis, float nodeSpeed,
               ZUS_QUATERNION* orientation, ZUS_VECTOR* axis, float* speed) {
@@ -168,7 +155,7 @@ void initFlat(KY_EFFECT_BIRTH* b, Kind kind) {
     if (kind == kStreak) {
         startColor(p->streak.headColor, v.headColor[0], alpha);
     }
-    placeAndLaunch(b, v.speedFactor);
+    kyEffectPlaceBirth(b, v.speedFactor);
     switch (kind) {
         case kBillboard:
         case kRotating: {
@@ -425,7 +412,7 @@ void kyParticleModelInit(KY_EFFECT_BIRTH* birth) {
     const KY_EFFECT_MODEL_NODE* n = modelNode(birth->node);
     KY_PARTICLE_MODEL& m = p->model;
     p->age = -n->delay;
-    placeAndLaunch(birth, n->speedFactor);
+    kyEffectPlaceBirth(birth, n->speedFactor);
     initSpin(birth->node, n->spinAxis, n->spinSpeed, &m.orientation, &m.spinAxis, &m.spinSpeed);
     for (int j = 0; j < 4; ++j) {
         m.scale[j] = n->scale[j];

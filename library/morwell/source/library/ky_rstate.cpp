@@ -50,11 +50,6 @@ void applyDepth() {
 }
 
 template <typename T>
-const T* payloadOf(KY_DRAW_CMD* cmd) {
-    return cmd != nullptr ? static_cast<const T*>(cmd->data) : nullptr;
-}
-
-template <typename T>
 T* allocPayload() {
     return static_cast<T*>(kyDrawAlloc(sizeof(T)));
 }
@@ -313,57 +308,57 @@ void kyDrawPushFogRange(uint32_t key, float start, float end) {
 // Their handlers.
 
 void kyDrawCmdColorOverride1(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (auto* p = payloadOf<KY_RS_COLOR_PARAM>(cmd))
+    if (auto* p = kyDrawPayloadOf<const KY_RS_COLOR_PARAM>(cmd))
         kyRenderStateSetColor1(p->mode, p->r, p->g, p->b);
 }
 
 void kyDrawCmdColorOverride2(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (auto* p = payloadOf<KY_RS_COLOR_PARAM>(cmd))
+    if (auto* p = kyDrawPayloadOf<const KY_RS_COLOR_PARAM>(cmd))
         kyRenderStateSetColor2(p->mode, p->r, p->g, p->b);
 }
 
 void kyDrawCmdAlphaOverride(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (auto* p = payloadOf<KY_RS_ALPHA_PARAM>(cmd))
+    if (auto* p = kyDrawPayloadOf<const KY_RS_ALPHA_PARAM>(cmd))
         kyRenderStateSetAlpha(p->mode, p->value);
 }
 
 void kyDrawCmdColorOverride3(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (auto* p = payloadOf<KY_RS_COLOR_PARAM>(cmd))
+    if (auto* p = kyDrawPayloadOf<const KY_RS_COLOR_PARAM>(cmd))
         kyRenderStateSetColor3(p->mode, p->r, p->g, p->b);
 }
 
 void kyDrawCmdTexMatrixOverride(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (auto* p = payloadOf<KY_RS_TEXMATRIX_PARAM>(cmd))
+    if (auto* p = kyDrawPayloadOf<const KY_RS_TEXMATRIX_PARAM>(cmd))
         kyRenderStateSetTexMatrix(p->mode, &p->matrix);
 }
 
 void kyDrawCmdBlendPreset(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (auto* p = payloadOf<int32_t>(cmd))
+    if (auto* p = kyDrawPayloadOf<const int32_t>(cmd))
         kyRenderStateSetBlendPreset(*p);
 }
 
 void kyDrawCmdTexOffsetOverride(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (auto* p = payloadOf<KY_RS_TEXOFFSET_PARAM>(cmd))
+    if (auto* p = kyDrawPayloadOf<const KY_RS_TEXOFFSET_PARAM>(cmd))
         kyRenderStateSetTexOffset(p->slot, p->mode, p->u, p->v);
 }
 
 void kyDrawCmdFogEnable(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
     // The flag is bit 0 of the payload's low byte.
-    if (auto* p = payloadOf<uint8_t>(cmd))
+    if (auto* p = kyDrawPayloadOf<const uint8_t>(cmd))
         kyRenderStateSetFogEnable(*p & 1);
 }
 
 void kyDrawCmdFogColor(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (auto* p = payloadOf<float>(cmd))
+    if (auto* p = kyDrawPayloadOf<const float>(cmd))
         kyRenderStateSetFogColor(p[0], p[1], p[2]);
 }
 
 void kyDrawCmdFogRange(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (auto* p = payloadOf<float>(cmd))
+    if (auto* p = kyDrawPayloadOf<const float>(cmd))
         kyRenderStateSetFogRange(p[0], p[1]);
 }
 
 void kyDrawCmdDepthState(KY_DRAW_CMD* cmd, uint32_t, uint32_t) {
-    if (auto* p = payloadOf<KY_RS_DEPTH_PARAM>(cmd))
+    if (auto* p = kyDrawPayloadOf<const KY_RS_DEPTH_PARAM>(cmd))
         kyRenderStateSetDepth(p->test, p->compare, p->write);
 }

@@ -272,10 +272,12 @@ void kyDrawCreateScreenShaders() {
                            &screenPs, "kyDrawCreateScreenShaders");
 }
 
-void kyDrawReleaseScreenShaders() {
-    releaseAndClear(screenVs);
-    releaseAndClear(screenPs);
+void kyDrawReleaseShaderPair(IDirect3DVertexShader9** vs, IDirect3DPixelShader9** ps) {
+    releaseAndClear(*vs);
+    releaseAndClear(*ps);
 }
+
+void kyDrawReleaseScreenShaders() { kyDrawReleaseShaderPair(&screenVs, &screenPs); }
 
 void kyDrawScreenToBackBuffer(KY_RENDER_TARGET* set, int index) {
     KY_RENDER_TARGET* previous = kyRenderTargetSelect(nullptr, 0, nullptr, 1.0f, 0);

@@ -56,6 +56,8 @@ KY_RENDER_TARGET* kyRenderTargetCapture(KY_RENDER_TARGET* target, const uint8_t*
 void kyDrawCreateShaderPair(const char* vsSource, const char* vsEntry, const char* psSource,
                             const char* psEntry, IDirect3DVertexShader9** vs,
                             IDirect3DPixelShader9** ps, const char* who);
+// Releases such a pair and clears both pointers.
+void kyDrawReleaseShaderPair(IDirect3DVertexShader9** vs, IDirect3DPixelShader9** ps);
 // The two screen-copy shaders, made once.
 void kyDrawCreateScreenShaders();
 // The given set (else the current one) onto the back buffer, scaled to the

@@ -16,7 +16,6 @@ namespace {
 
 constexpr size_t kCsbBlockSize = 6291456;     // 6 MB
 constexpr size_t kStreamBlockSize = 2097152;  // 2 MB
-constexpr uint32_t kFileRootRelative = 8;     // kyFileInit's root-relative flag
 constexpr const char* kLoadTaskName = "# LOAD CUESHEET #";
 // The cues still sounding at shutdown get this long to end.
 constexpr std::chrono::seconds kExitWait{2};
@@ -48,15 +47,6 @@ constexpr CriAuStreamDesc kStreamList[8] = {
     {{0, 0}, 2, 48000}, {{0, 0}, 2, 48000}, {{0, 0}, 1, 48000}, {{0, 0}, 1, 24000},
     {{0, 0}, 0, 0},     {{0, 0}, 0, 0},     {{0, 0}, 0, 0},     {{0, 0}, 0, 0},
 };
-
-// The path handed to the kit: the root path in front in root-relative mode
-// while no file-layer binder is current.
-void buildPath(const char* name, char (&path)[256]) {
-    if ((kyFileGetFlags() & kFileRootRelative) != 0 && kyFileGetCurrentBinder() == nullptr)
-        std::snprintf(path, sizeof(path), "%s%s", kyFileGetRootPath(), name);
-    else
-        std::snprintf(path, sizeof(path), "%s", name);
-}
 
 KY_TCB* createLoadTask(KY_TASK_PROC proc, uint32_t priority, int32_t slot,
                        const CriAuCueSheet* sheet) {
@@ -162,7 +152,7 @@ void kySoundLoadCueSheet(const char* fileName, int slot, uint32_t priority) {
         std::fprintf(stderr, "kySound: no cue-sheet slot %d.\n", slot);
         return;
     }
-    buildPath(fileName, gSlotPaths[slot]);
+    kyFileKitPath(fileName, gSlotPaths[slot], sizeof gSlotPaths[slot]);
     CriAuCueSheet* sheet = criAuCueSheet_Create(m.csbHeap, &m.error);
     m.cueSheets[slot] = sheet;
     if (sheet == nullptr) {
@@ -201,7 +191,7 @@ void kySoundBindStreamArchive(const char* fileName, uint32_t priority) {
     KY_SOUND_MANAGER& m = gManager;
     if (fileName == nullptr)
         return;
-    buildPath(fileName, gArchivePath);
+    kyFileKitPath(fileName, gArchivePath, sizeof gArchivePath);
     criFsBinder_Create(&m.streamBinder);
     CriSint32 workSize = 0;
     CriFsBinder_GetWorkSizeBindCpk(kyFileGetCurrentBinder(), gArchivePath, &workSize);

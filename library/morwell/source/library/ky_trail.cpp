@@ -1,7 +1,6 @@
 #include "library/morwell/source/library/ky_trail.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "library/morwell/source/library/ky_effobj.h"
 #include "library/morwell/source/library/ky_particle.h"
 #include "library/morwell/source/library/ky_particle_draw.h"
+#include "library/morwell/source/library/ky_ring_pool.h"
 
 namespace {
 
@@ -20,11 +20,7 @@ constexpr uint16_t kLiveStatusBit = 0x8000;
 
 KY_TRAIL listHead;
 KY_TRAIL listTail;
-KY_TRAIL records[KY_TRAIL_MAX];
-KY_TRAIL* ring[KY_TRAIL_MAX];
-int ringTake = 0;
-int ringGive = 0;
-int recordsUsed = 0;
+KY_RING_POOL<KY_TRAIL, KY_TRAIL_MAX> records;
 KY_TRAIL_AREA area;
 bool ready = false;
 
@@ -53,13 +49,8 @@ void appendNewest(KY_TRAIL_HISTORY& h, KY_TRAIL_POINT* p) {
 }
 
 ZUS_VECTOR sourcePosition(const KY_TRAIL* trail) {
-    if (trail->flags & KY_TRAIL_FX32_SOURCE) {
-        const int32_t* v = static_cast<const int32_t*>(trail->param.source);
-        return {static_cast<float>(v[0]) / 4096.0f, -static_cast<float>(v[1]) / 4096.0f,
-                trail->param.sourceZ / 4096.0f};
-    }
-    const float* v = static_cast<const float*>(trail->param.source);
-    return {v[0], v[1], v[2]};
+    return kyFollowedPosition(trail->param.source, (trail->flags & KY_TRAIL_FX32_SOURCE) != 0,
+                              trail->param.sourceZ);
 }
 
 // Unlinks every dead trail and gives its record back.
@@ -69,9 +60,7 @@ void sweepDead() {
         if (kyTrailIsDead(t)) {
             t->previous->next = t->next;
             t->next->previous = t->previous;
-            ring[ringGive] = t;
-            ringGive = (ringGive + 1) % KY_TRAIL_MAX;
-            --recordsUsed;
+            kyRingPoolGive(records, t);
         }
         t = next;
     }
@@ -79,24 +68,16 @@ void sweepDead() {
 
 // ---- drawing ----
 
-struct Vec {
-    float x, y, z;
-};
+KY_VEC3 vec(const ZUS_VECTOR& v) { return {v.x, v.y, v.z}; }
 
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec operator*(Vec a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-
-Vec vec(const ZUS_VECTOR& v) { return {v.x, v.y, v.z}; }
-
-Vec unit(Vec v) {
+KY_VEC3 unit(KY_VEC3 v) {
     ZUS_VECTOR u = {v.x, v.y, v.z};
     kyVecNormalizeCopy(&u, &u);
     return vec(u);
 }
 
 // The unit side of a point's direction in the XY plane: (0, 0, 1) x direction.
-Vec sideOf(const KY_TRAIL_POINT* p) { return unit({-p->direction.y, p->direction.x, 0.0f}); }
+KY_VEC3 sideOf(const KY_TRAIL_POINT* p) { return unit({-p->direction.y, p->direction.x, 0.0f}); }
 
 float lerp(float from, float to, float t) { return from + (to - from) * t; }
 
@@ -113,21 +94,17 @@ uint32_t primColor(const float* c) {
     return channel(c[0]) << 24 | channel(c[1]) << 16 | channel(c[2]) << 8 | channel(c[3]);
 }
 
-float eyeDistance(Vec p) {
-    const ZUS_VECTOR* eye = kyEffectGetEyePosition();
-    const Vec d = p - vec(*eye);
-    return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-}
+float eyeDistance(KY_VEC3 p) { return kyVec3Distance(p, vec(*kyEffectGetEyePosition())); }
 
 // One ribbon edge: two points with their colour and texture U.
 struct Edge {
-    Vec plus;
-    Vec minus;
+    KY_VEC3 plus;
+    KY_VEC3 minus;
     uint32_t color;
     float u;
 };
 
-void writeVertex(unsigned char* at, bool textured, Vec p, uint32_t color, float u, float v) {
+void writeVertex(unsigned char* at, bool textured, KY_VEC3 p, uint32_t color, float u, float v) {
     if (textured) {
         *reinterpret_cast<KY_PARTICLE_VERTEX_UV*>(at) = {p.x, p.y, p.z, color, u, v};
     } else {
@@ -139,7 +116,7 @@ void writeVertex(unsigned char* at, bool textured, Vec p, uint32_t color, float 
 // triangles (1, 2, 3) and (2, 3, 4).
 unsigned char* writeQuad(unsigned char* at, bool textured, const Edge& near, const Edge& far) {
     const size_t stride = textured ? sizeof(KY_PARTICLE_VERTEX_UV) : sizeof(KY_PARTICLE_VERTEX);
-    const Vec p[4] = {near.plus, far.plus, near.minus, far.minus};
+    const KY_VEC3 p[4] = {near.plus, far.plus, near.minus, far.minus};
     const uint32_t color[4] = {near.color, far.color, near.color, far.color};
     const float u[4] = {near.u, far.u, near.u, far.u};
     const float v[4] = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -167,13 +144,13 @@ void drawSprite(KY_TRAIL* trail, const KY_TRAIL_POINT* newest) {
         return;
     }
     const float h = p.spriteSize / 2.0f;
-    const Vec n = vec(newest->position);
+    const KY_VEC3 n = vec(newest->position);
     float color[4];
     std::copy(std::begin(p.color3), std::end(p.color3), color);
     color[3] *= p.fade;
     const uint32_t c = primColor(color);
-    const Vec corner[4] = {n + Vec{-h, h, 0}, n + Vec{h, h, 0}, n + Vec{-h, -h, 0},
-                           n + Vec{h, -h, 0}};
+    const KY_VEC3 corner[4] = {n + KY_VEC3{-h, h, 0}, n + KY_VEC3{h, h, 0}, n + KY_VEC3{-h, -h, 0},
+                               n + KY_VEC3{h, -h, 0}};
     const float u[4] = {0, 1, 0, 1};
     const float v[4] = {0, 0, 1, 1};
     static constexpr int kOrder[6] = {0, 1, 2, 1, 2, 3};
@@ -215,7 +192,7 @@ void drawRibbon(KY_TRAIL* trail, KY_TRAIL_POINT* newest, int n) {
     std::copy(std::begin(p.color1), std::end(p.color1), headColor);
     headColor[3] *= fade;
     const KY_TRAIL_POINT* q = newest->previous;
-    const Vec s = sideOf(newest) * p.headHalfWidth;
+    const KY_VEC3 s = sideOf(newest) * p.headHalfWidth;
     const Edge head = {vec(newest->position) + s, vec(newest->position) - s, primColor(headColor),
                        1.0f};
     Edge far = {vec(q->position) + s, vec(q->position) - s, primColor(headColor),
@@ -226,10 +203,10 @@ void drawRibbon(KY_TRAIL* trail, KY_TRAIL_POINT* newest, int n) {
     for (int k = 2; k < n && q->previous != &h.head; ++k, q = q->previous) {
         p.segmentCounter = static_cast<int16_t>(k);
         const float d = (nf - static_cast<float>(k)) / nf;
-        const Vec side = sideOf(q) * lerp(p.tailHalfWidth, p.headHalfWidth, d);
+        const KY_VEC3 side = sideOf(q) * lerp(p.tailHalfWidth, p.headHalfWidth, d);
         float color[4];
         lerpColor(color, p.color2, p.color1, d * fade);
-        const Vec at2 = vec(q->previous->position);
+        const KY_VEC3 at2 = vec(q->previous->position);
         const Edge next = {at2 + side, at2 - side, primColor(color), d * fade};
         at = writeQuad(at, textured, far, next);
         far = next;
@@ -266,11 +243,11 @@ void drawStrip(KY_TRAIL* trail, KY_TRAIL_POINT* newest, int n) {
     headColor[3] *= fade;
     const uint32_t hc = kyPackColor(headColor[0], headColor[1], headColor[2], headColor[3]);
     const KY_TRAIL_POINT* q = newest->previous;
-    const Vec s = sideOf(newest) * p.headHalfWidth;
-    const Vec first[4] = {vec(newest->position) + s, vec(newest->position) - s,
-                          vec(q->position) + s, vec(q->position) - s};
+    const KY_VEC3 s = sideOf(newest) * p.headHalfWidth;
+    const KY_VEC3 first[4] = {vec(newest->position) + s, vec(newest->position) - s,
+                              vec(q->position) + s, vec(q->position) - s};
     int count = 0;
-    for (const Vec& v : first) {
+    for (const KY_VEC3& v : first) {
         vertices[count] = {v.x, v.y, v.z, 1.0f, hc, 0.0f, 0.0f};
         samples[count] = {v.x, v.y, v.z, 1.0f};
         ++count;
@@ -278,17 +255,17 @@ void drawStrip(KY_TRAIL* trail, KY_TRAIL_POINT* newest, int n) {
     for (int k = 2; k < n && q->previous != &h.head; ++k, q = q->previous) {
         p.segmentCounter = static_cast<int16_t>(k);
         const float f = (nf - static_cast<float>(k)) / nf * fade;
-        const Vec side = sideOf(q) * lerp(p.tailHalfWidth, p.headHalfWidth, f);
+        const KY_VEC3 side = sideOf(q) * lerp(p.tailHalfWidth, p.headHalfWidth, f);
         float color[4];
         lerpColor(color, p.color2, p.color1, f);
         const uint32_t c = kyPackColor(color[0], color[1], color[2], color[3]);
-        const Vec dir = vec(q->direction);
-        const Vec shift =
+        const KY_VEC3 dir = vec(q->direction);
+        const KY_VEC3 shift =
             p.displacementMode == 0 ? dir * p.displacement : unit(dir) * (p.displacement * f);
-        const Vec at = vec(q->previous->position);
-        for (const Vec& v : {at + side, at - side}) {
+        const KY_VEC3 at = vec(q->previous->position);
+        for (const KY_VEC3& v : {at + side, at - side}) {
             vertices[count] = {v.x, v.y, v.z, 1.0f, c, 0.0f, 0.0f};
-            const Vec moved = v + shift;
+            const KY_VEC3 moved = v + shift;
             samples[count] = {moved.x, moved.y, moved.z, 1.0f};
             ++count;
         }
@@ -335,13 +312,7 @@ void kyTrailInit() {
     listHead.next = &listTail;
     listTail.previous = &listHead;
     std::memset(&area, 0, sizeof area);
-    std::memset(records, 0, sizeof records);
-    for (int i = 0; i < KY_TRAIL_MAX; ++i) {
-        ring[i] = &records[i];
-    }
-    ringTake = 0;
-    ringGive = 0;
-    recordsUsed = 0;
+    kyRingPoolReset(records);
     ready = true;
 }
 
@@ -358,15 +329,12 @@ KY_TRAIL* kyTrailCreate(const KY_TRAIL_PARAM* param, uint16_t group, uint16_t fl
         kyTrailEnd(owner);
     }
     sweepDead();
-    if (recordsUsed == KY_TRAIL_MAX) {
+    KY_TRAIL* trail = kyRingPoolTake(records);
+    if (trail == nullptr) {
         std::fprintf(stderr, "kyTrailCreate: all %d trails are live; no trail\n", KY_TRAIL_MAX);
         return nullptr;
     }
-    KY_TRAIL* trail = ring[ringTake];
-    ringTake = (ringTake + 1) % KY_TRAIL_MAX;
-    ++recordsUsed;
     ++area.liveCount;
-    std::memset(trail, 0, sizeof *trail);
     trail->next = &listTail;
     trail->previous = listTail.previous;
     listTail.previous->next = trail;
