@@ -75,10 +75,20 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(window, nullptr);
-        // Whatever the display sent on its own (exposure, moves) is not part of a test.
+        // Whatever the display sent on its own (exposure, moves, focus) is not part
+        // of a test. Under load it can come late: wait until it has been quiet for
+        // 100 ms (at most 2 s).
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
+        int quietRounds = 0;
+        for (int round = 0; round < 100 && quietRounds < 5; ++round) {
+            bool any = false;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageA(&msg);
+                any = true;
+            }
+            quietRounds = any ? 0 : quietRounds + 1;
+            SDL_Delay(20);
+        }
         seen.clear();
     }
 
