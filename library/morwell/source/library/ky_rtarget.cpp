@@ -8,6 +8,7 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawtask.h"
 #include "library/morwell/source/library/ky_heap.h"
+#include "library/zu/zu_device.h"
 #include "library/zu/zu_objbuf.h"
 #include "platform/d3dx9/d3dx9.h"
 
@@ -34,14 +35,6 @@ struct ScreenVertex {
 };
 static_assert(sizeof(ScreenVertex) == 24, "XYZRHW | TEX1 vertices are 24 bytes");
 
-template <class T>
-void releaseAndClear(T*& object) {
-    if (object != nullptr) {
-        object->Release();
-        object = nullptr;
-    }
-}
-
 ID3DXBuffer* compile(const char* source, const char* entry, const char* profile, const char* who) {
     ID3DXBuffer* code = nullptr;
     ID3DXBuffer* errors = nullptr;
@@ -52,7 +45,7 @@ ID3DXBuffer* compile(const char* source, const char* entry, const char* profile,
                      errors != nullptr ? static_cast<const char*>(errors->GetBufferPointer())
                                        : "compile failed");
     }
-    releaseAndClear(errors);
+    zuReleaseAndClear(errors);
     return code;
 }
 
@@ -82,8 +75,8 @@ void applyCopyStates(IDirect3DDevice9* device) {
 void kyRenderTargetInitBackBuffer() {
     IDirect3DDevice9* device = kyDeviceGet();
     // The set is refilled at every device creation: drop the surfaces it held.
-    releaseAndClear(kyBackBufferTarget.colorSurfaces[0]);
-    releaseAndClear(kyBackBufferTarget.depthStencil);
+    zuReleaseAndClear(kyBackBufferTarget.colorSurfaces[0]);
+    zuReleaseAndClear(kyBackBufferTarget.depthStencil);
     std::memset(&kyBackBufferTarget, 0, sizeof(kyBackBufferTarget));
     kyBackBufferTarget.flags = KY_RTARGET_OWNS_DEPTH;
     kyBackBufferTarget.count = 1;
@@ -159,13 +152,13 @@ void kyRenderTargetDestroy(KY_RENDER_TARGET* set) {
         return;
     }
     if (set->flags & KY_RTARGET_OWNS_DEPTH) {
-        releaseAndClear(set->depthStencil);
-        releaseAndClear(set->depthTexture);
+        zuReleaseAndClear(set->depthStencil);
+        zuReleaseAndClear(set->depthTexture);
     }
     const int count = set->count < 0 ? 0 : (set->count > 4 ? 4 : set->count);
     for (int i = 0; i < count; ++i) {
-        releaseAndClear(set->colorSurfaces[i]);
-        releaseAndClear(set->colorTextures[i]);
+        zuReleaseAndClear(set->colorSurfaces[i]);
+        zuReleaseAndClear(set->colorTextures[i]);
     }
     const bool fromHeap = (set->flags & KY_RTARGET_FROM_HEAP) != 0;
     if (kyRenderTargetCurrent == set) {
@@ -273,8 +266,8 @@ void kyDrawCreateScreenShaders() {
 }
 
 void kyDrawReleaseShaderPair(IDirect3DVertexShader9** vs, IDirect3DPixelShader9** ps) {
-    releaseAndClear(*vs);
-    releaseAndClear(*ps);
+    zuReleaseAndClear(*vs);
+    zuReleaseAndClear(*ps);
 }
 
 void kyDrawReleaseScreenShaders() { kyDrawReleaseShaderPair(&screenVs, &screenPs); }
