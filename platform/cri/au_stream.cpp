@@ -57,8 +57,7 @@ void readHeader(CriAuStreamSlot* slot, CriSint64 loaded) {
     }
     const CriUint32 group = criAdx_GroupBytes(info);
     const CriUint32 groups = criAdx_NumGroups(info);
-    if (static_cast<CriSint64>(info.dataOffset) + static_cast<CriSint64>(groups) * group >
-        slot->location.size) {
+    if (static_cast<CriSint64>(criAdx_DataEnd(info)) > slot->location.size) {
         fail(slot, "the file is shorter than its frames");
         return;
     }
