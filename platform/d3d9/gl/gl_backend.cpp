@@ -465,7 +465,7 @@ void GlBackend::clear(Device& device, DWORD count, const D3DRECT* rects, DWORD f
     }
 }
 
-void GlBackend::applyStates(Device& device, const DrawCall& call) {
+void GlBackend::applyStates(Device& device) {
     const auto& rs = device.renderStates;
     const D3DVIEWPORT9& v = device.viewport;
     GLint box[4];
@@ -537,7 +537,6 @@ void GlBackend::applyStates(Device& device, const DrawCall& call) {
     DWORD cw = rs[D3DRS_COLORWRITEENABLE];
     glColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE,
                 cw & 4 ? GL_TRUE : GL_FALSE, cw & 8 ? GL_TRUE : GL_FALSE);
-    (void)call;
 }
 
 void GlBackend::bindTextures(Device& device) {
@@ -585,7 +584,7 @@ void GlBackend::bindStreams(Device& device, const DrawCall& call) {
 void GlBackend::draw(Device& device, const DrawCall& call) {
     const auto& rs = device.renderStates;
     bindTargets(device);
-    applyStates(device, call);
+    applyStates(device);
 
     // Programs: a bound vertex shader always runs; without one the fixed
     // stage maps the positions; without a pixel shader the stand-in made for

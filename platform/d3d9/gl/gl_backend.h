@@ -143,7 +143,7 @@ private:
     void toWindow(LONG x1, LONG y1, LONG x2, LONG y2, GLint out[4]) const;
     void applyFullscreen(Device& device);
     void applySwapInterval(Device& device);
-    void applyStates(Device& device, const DrawCall& call);
+    void applyStates(Device& device);
     void bindStreams(Device& device, const DrawCall& call);
     void bindTextures(Device& device);
     void applySampler(Device& device, int slot);
