@@ -256,11 +256,8 @@ void GlBackend::applySwapInterval(Device& device) {
 }
 
 HRESULT GlBackend::resize(Device& device) {
-    // New sizes: the textures of the back buffer and the automatic depth
-    // surface are made again when they are next needed.
-    dispose(Released::Texture, &device.backBuffer->backendName);
-    if (device.autoDepthStencil)
-        dispose(Released::Texture, &device.autoDepthStencil->backendName);
+    // New sizes: the textures are made again when they are next needed.
+    dropBackBufferTextures(device);
     chooseNeeded_ = true;
     boundTargets_ = 0;
     applyFullscreen(device);
@@ -284,11 +281,14 @@ void GlBackend::chooseBackBuffer(Device& device) {
         return;
     direct_ = direct;
     boundTargets_ = 0;
-    if (direct_) {  // the window holds both now
-        dispose(Released::Texture, &device.backBuffer->backendName);
-        if (device.autoDepthStencil)
-            dispose(Released::Texture, &device.autoDepthStencil->backendName);
-    }
+    if (direct_)  // the window holds both now
+        dropBackBufferTextures(device);
+}
+
+void GlBackend::dropBackBufferTextures(Device& device) {
+    dispose(Released::Texture, &device.backBuffer->backendName);
+    if (device.autoDepthStencil)
+        dispose(Released::Texture, &device.autoDepthStencil->backendName);
 }
 
 void GlBackend::bindTargets(Device& device) {
