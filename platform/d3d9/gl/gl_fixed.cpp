@@ -71,13 +71,16 @@ D3D9ShaderInfo fixedPixelShader(FixedKey key) {
         const uint64_t stage = key >> (2 + i * kStageBits);
         auto field = [&](int at) { return int((stage >> at) & 3); };
         const std::string n = std::to_string(i);
+        // An operation and its two arguments, from the bits at `at`.
+        auto combiner = [&](const char* what, int at) {
+            return "#define FIXED_" + std::string(what) + n + " ivec3(" +
+                   std::to_string(field(at) + 1) + ", " + std::to_string(field(at + 2)) + ", " +
+                   std::to_string(field(at + 4)) + ")\n";
+        };
         defines += "#define FIXED_SAMPLER" + n + " s_Stage" + std::to_string(stage & 1) + "\n";
         defines +=
             "#define FIXED_COORD" + n + " v_TexCoord" + std::to_string((stage >> 1) & 1) + "\n";
-        defines += "#define FIXED_COLOUR" + n + " ivec3(" + std::to_string(field(2) + 1) + ", " +
-                   std::to_string(field(4)) + ", " + std::to_string(field(6)) + ")\n";
-        defines += "#define FIXED_ALPHA" + n + " ivec3(" + std::to_string(field(8) + 1) + ", " +
-                   std::to_string(field(10)) + ", " + std::to_string(field(12)) + ")\n";
+        defines += combiner("COLOUR", 2) + combiner("ALPHA", 8);
     }
     D3D9ShaderInfo info;
     info.stage = D3D9_STAGE_PIXEL;
