@@ -70,8 +70,6 @@ void readHeader(CriAuStreamSlot* slot, CriSint64 loaded) {
     }
     slot->nextGroup = 0;
     slot->readBytes = 0;
-    slot->written.store(0, std::memory_order_relaxed);
-    slot->consumed.store(0, std::memory_order_relaxed);
     slot->state = groups == 0 ? CRIAU_STREAM_ALL_READ : CRIAU_STREAM_READING;
 }
 
