@@ -62,6 +62,11 @@ inline CriUint32 criAdx_GroupBytes(const CriAdxInfo& info) {
 inline CriUint32 criAdx_NumGroups(const CriAdxInfo& info) {
     return (info.numSamples + kCriAdxFrameSamples - 1) / kCriAdxFrameSamples;
 }
+// Bytes from the start of the waveform to the end of its last frame group.
+inline CriUint64 criAdx_DataEnd(const CriAdxInfo& info) {
+    return static_cast<CriUint64>(info.dataOffset) +
+           static_cast<CriUint64>(criAdx_NumGroups(info)) * criAdx_GroupBytes(info);
+}
 // The coefficients of a cutoff frequency at a sample rate.
 void criAdx_Coefficients(CriUint32 cutoff, CriUint32 sampleRate, CriSint32* k1, CriSint32* k2);
 // Decodes one 18-byte frame of one channel; hist holds h1 and h2 in and out.

@@ -9,7 +9,13 @@
 
 namespace {
 bool gSdlAudio = false;  // the SDL audio subsystem was brought up by the library
+
+// A mixed sample as a 16-bit one, clipped.
+CriSint16 toPcm16(CriFloat32 value) {
+    const CriFloat32 s = value * 32768.0f;
+    return static_cast<CriSint16>(s > 32767.0f ? 32767 : s < -32768.0f ? -32768 : s);
 }
+}  // namespace
 
 CriAuOutputPull::CriAuOutputPull()
     : channels_(new CriFloat32[(kCriAuRendererChannels + 2) * kCriAuOutputMaxPull]) {}
@@ -30,14 +36,11 @@ void CriAuOutputPull::Pull(CriSint32 frames, CriSint16* stereo) {
     CriSint32 got = callback_ ? callback_(user_, kCriAuRendererChannels, six, frames) : 0;
     got = got < 0 ? 0 : got > frames ? frames : got;
     criAu_MixDownStereo(six, got, left, right);
-    for (CriSint32 i = 0; i < frames; ++i) {
-        const CriFloat32 l = i < got ? left[i] * 32768.0f : 0.0f;
-        const CriFloat32 r = i < got ? right[i] * 32768.0f : 0.0f;
-        stereo[2 * i] = static_cast<CriSint16>(l > 32767.0f ? 32767 : l < -32768.0f ? -32768 : l);
-        stereo[2 * i + 1] = static_cast<CriSint16>(r > 32767.0f    ? 32767
-                                                   : r < -32768.0f ? -32768
-                                                                   : r);
+    for (CriSint32 i = 0; i < got; ++i) {
+        stereo[2 * i] = toPcm16(left[i]);
+        stereo[2 * i + 1] = toPcm16(right[i]);
     }
+    std::memset(stereo + 2 * got, 0, sizeof(CriSint16) * 2 * static_cast<size_t>(frames - got));
 }
 
 void CriSmpSoundOutput::InitializeLibrary() {

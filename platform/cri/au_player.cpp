@@ -151,10 +151,7 @@ CriBool CriAuPlayerImpl::AddElement(const CriChar8* name, CriFloat32 gain, CriFl
     if (e.dataSize > 0) {
         if (!criAdx_ReadHeader(e.data, e.dataSize, &part.info, name))
             return CRI_FALSE;
-        const CriUint64 need =
-            static_cast<CriUint64>(part.info.dataOffset) +
-            static_cast<CriUint64>(criAdx_NumGroups(part.info)) * criAdx_GroupBytes(part.info);
-        if (need > e.dataSize) {
+        if (criAdx_DataEnd(part.info) > e.dataSize) {
             criAu_Report("Audio: waveform \"%s\" is shorter than its frames.", name);
             return CRI_FALSE;
         }

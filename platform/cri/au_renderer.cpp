@@ -253,7 +253,7 @@ CriSint32 CriAuRenderer::GetData(CriSint32 numChannels, CriSint32 numSamples,
                 else
                     std::memset(buffers[ch] + done, 0, sizeof(CriFloat32) * n);
             }
-        } else if (numChannels >= 2) {
+        } else {
             criAu_MixDownStereo(six, n, buffers[0] + done, buffers[1] + done);
             for (CriSint32 ch = 2; ch < numChannels; ++ch)
                 std::memset(buffers[ch] + done, 0, sizeof(CriFloat32) * n);

@@ -57,8 +57,7 @@ void readHeader(CriAuStreamSlot* slot, CriSint64 loaded) {
     }
     const CriUint32 group = criAdx_GroupBytes(info);
     const CriUint32 groups = criAdx_NumGroups(info);
-    if (static_cast<CriSint64>(info.dataOffset) + static_cast<CriSint64>(groups) * group >
-        slot->location.size) {
+    if (static_cast<CriSint64>(criAdx_DataEnd(info)) > slot->location.size) {
         fail(slot, "the file is shorter than its frames");
         return;
     }
@@ -71,8 +70,6 @@ void readHeader(CriAuStreamSlot* slot, CriSint64 loaded) {
     }
     slot->nextGroup = 0;
     slot->readBytes = 0;
-    slot->written.store(0, std::memory_order_relaxed);
-    slot->consumed.store(0, std::memory_order_relaxed);
     slot->state = groups == 0 ? CRIAU_STREAM_ALL_READ : CRIAU_STREAM_READING;
 }
 

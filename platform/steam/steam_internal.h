@@ -14,6 +14,8 @@
 bool steamRunning();
 bool steamLoggedOn();
 void steamLogCall(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A name argument as the call log shows it ("(null)" for none).
+inline const char* steamNameOrNull(const char* name) { return name != nullptr ? name : "(null)"; }
 // Queues a callback for the next pass.
 void steamQueueCallback(int callbackId, const void* data, size_t size);
 // Queues a call result for the next pass and returns its handle; the

@@ -33,7 +33,7 @@ bool mayRequest() { return steamLoggedOn() && !steamTestSwitches()->zeroCallHand
 }  // namespace
 
 SteamAPICall_t steamFindLeaderboard(const char* name) {
-    steamLogCall("FindLeaderboard %s", name != nullptr ? name : "(null)");
+    steamLogCall("FindLeaderboard %s", steamNameOrNull(name));
     if (!mayRequest() || name == nullptr)
         return 0;
     const STEAM_TEST_SWITCHES* switches = steamTestSwitches();

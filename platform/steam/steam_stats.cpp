@@ -31,8 +31,6 @@ int indexOf(const char* name) {
     return -1;
 }
 
-const char* nameOrNull(const char* name) { return name != nullptr ? name : "(null)"; }
-
 std::vector<STEAM_STORED_ACHIEVEMENT> unstored() {
     std::vector<STEAM_STORED_ACHIEVEMENT> list;
     for (int i = 0; i < STEAM_ACHIEVEMENT_COUNT; ++i)
@@ -90,7 +88,7 @@ bool steamStatsRequestCurrent() {
 }
 
 bool steamStatsSet(const char* name) {
-    steamLogCall("SetAchievement %s", nameOrNull(name));
+    steamLogCall("SetAchievement %s", steamNameOrNull(name));
     const int i = indexOf(name);
     if (!steamRunning() || i < 0)
         return false;
@@ -122,7 +120,7 @@ bool steamStatsStore() {
 }
 
 bool steamStatsGet(const char* name, bool* achieved, uint32_t* unlockTime) {
-    steamLogCall("GetAchievementAndUnlockTime %s", nameOrNull(name));
+    steamLogCall("GetAchievementAndUnlockTime %s", steamNameOrNull(name));
     const int i = indexOf(name);
     if (!steamRunning() || i < 0)
         return false;
@@ -134,7 +132,8 @@ bool steamStatsGet(const char* name, bool* achieved, uint32_t* unlockTime) {
 }
 
 const char* steamStatsDisplayAttribute(const char* name, const char* key) {
-    steamLogCall("GetAchievementDisplayAttribute %s %s", nameOrNull(name), nameOrNull(key));
+    steamLogCall("GetAchievementDisplayAttribute %s %s", steamNameOrNull(name),
+                 steamNameOrNull(key));
     const int i = indexOf(name);
     if (!steamRunning() || i < 0 || key == nullptr)
         return "";

@@ -17,7 +17,7 @@ public:
         return steamStatsDisplayAttribute(name, key);
     }
     int GetAchievementIcon(const char* name) override {
-        steamLogCall("GetAchievementIcon %s", name != nullptr ? name : "(null)");
+        steamLogCall("GetAchievementIcon %s", steamNameOrNull(name));
         return 0;
     }
 

@@ -21,17 +21,20 @@ struct Win32Event : Win32Waitable {
             changed.wait(lock, ready);
         else if (!changed.wait_for(lock, std::chrono::milliseconds(milliseconds), ready))
             return WAIT_TIMEOUT;
-        if (!manualReset)
-            signalled = false;  // an auto-reset event wakes one wait
-        return WAIT_OBJECT_0;
+        return taken();
     }
 
     DWORD waitUntil(LONGLONG counter) override {
         std::unique_lock<std::mutex> lock(mutex);
         if (!changed.wait_until(lock, win32CounterTime(counter), [this] { return signalled; }))
             return WAIT_TIMEOUT;
+        return taken();
+    }
+
+    // A wait that saw the event signalled (under the lock).
+    DWORD taken() {
         if (!manualReset)
-            signalled = false;
+            signalled = false;  // an auto-reset event wakes one wait
         return WAIT_OBJECT_0;
     }
 };

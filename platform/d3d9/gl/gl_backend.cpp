@@ -256,11 +256,8 @@ void GlBackend::applySwapInterval(Device& device) {
 }
 
 HRESULT GlBackend::resize(Device& device) {
-    // New sizes: the textures of the back buffer and the automatic depth
-    // surface are made again when they are next needed.
-    dispose(Released::Texture, &device.backBuffer->backendName);
-    if (device.autoDepthStencil)
-        dispose(Released::Texture, &device.autoDepthStencil->backendName);
+    // New sizes: the textures are made again when they are next needed.
+    dropBackBufferTextures(device);
     chooseNeeded_ = true;
     boundTargets_ = 0;
     applyFullscreen(device);
@@ -284,11 +281,14 @@ void GlBackend::chooseBackBuffer(Device& device) {
         return;
     direct_ = direct;
     boundTargets_ = 0;
-    if (direct_) {  // the window holds both now
-        dispose(Released::Texture, &device.backBuffer->backendName);
-        if (device.autoDepthStencil)
-            dispose(Released::Texture, &device.autoDepthStencil->backendName);
-    }
+    if (direct_)  // the window holds both now
+        dropBackBufferTextures(device);
+}
+
+void GlBackend::dropBackBufferTextures(Device& device) {
+    dispose(Released::Texture, &device.backBuffer->backendName);
+    if (device.autoDepthStencil)
+        dispose(Released::Texture, &device.autoDepthStencil->backendName);
 }
 
 void GlBackend::bindTargets(Device& device) {
@@ -465,7 +465,7 @@ void GlBackend::clear(Device& device, DWORD count, const D3DRECT* rects, DWORD f
     }
 }
 
-void GlBackend::applyStates(Device& device, const DrawCall& call) {
+void GlBackend::applyStates(Device& device) {
     const auto& rs = device.renderStates;
     const D3DVIEWPORT9& v = device.viewport;
     GLint box[4];
@@ -537,7 +537,6 @@ void GlBackend::applyStates(Device& device, const DrawCall& call) {
     DWORD cw = rs[D3DRS_COLORWRITEENABLE];
     glColorMask(cw & 1 ? GL_TRUE : GL_FALSE, cw & 2 ? GL_TRUE : GL_FALSE,
                 cw & 4 ? GL_TRUE : GL_FALSE, cw & 8 ? GL_TRUE : GL_FALSE);
-    (void)call;
 }
 
 void GlBackend::bindTextures(Device& device) {
@@ -585,7 +584,7 @@ void GlBackend::bindStreams(Device& device, const DrawCall& call) {
 void GlBackend::draw(Device& device, const DrawCall& call) {
     const auto& rs = device.renderStates;
     bindTargets(device);
-    applyStates(device, call);
+    applyStates(device);
 
     // Programs: a bound vertex shader always runs; without one the fixed
     // stage maps the positions; without a pixel shader the stand-in made for

@@ -134,6 +134,9 @@ private:
     // framebuffer while the window can hold it (its size, D24S8 and alpha);
     // otherwise a texture that Present scales into the window.
     void chooseBackBuffer(Device& device);
+    // Lets go of the textures of the back buffer and the automatic depth
+    // surface (made again when next drawn as textures).
+    void dropBackBufferTextures(Device& device);
     // The GL texture of a surface, made on first use for the back buffer and
     // the automatic depth surface (they have none while on the window).
     GLuint surfaceTexture(Surface& s);
@@ -143,7 +146,7 @@ private:
     void toWindow(LONG x1, LONG y1, LONG x2, LONG y2, GLint out[4]) const;
     void applyFullscreen(Device& device);
     void applySwapInterval(Device& device);
-    void applyStates(Device& device, const DrawCall& call);
+    void applyStates(Device& device);
     void bindStreams(Device& device, const DrawCall& call);
     void bindTextures(Device& device);
     void applySampler(Device& device, int slot);

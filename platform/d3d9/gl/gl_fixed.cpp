@@ -62,22 +62,25 @@ FixedKey fixedPixelKey(const Device& device) {
 }
 
 D3D9ShaderInfo fixedPixelShader(FixedKey key) {
-    // Back to the template's numbers: operations 1 keep, 2 select 1,
-    // 3 select 2, 4 modulate; arguments 0 diffuse, 1 current, 2 texture.
-    static const int kOperation[4] = {1, 2, 3, 4};
+    // Back to the template's numbers: operations one above their codes
+    // (1 keep, 2 select 1, 3 select 2, 4 modulate); arguments as coded
+    // (0 diffuse, 1 current, 2 texture).
     const int count = int(key & 3);
     std::string defines = "#define FIXED_STAGES " + std::to_string(count) + "\n";
     for (int i = 0; i < count; ++i) {
         const uint64_t stage = key >> (2 + i * kStageBits);
         auto field = [&](int at) { return int((stage >> at) & 3); };
         const std::string n = std::to_string(i);
+        // An operation and its two arguments, from the bits at `at`.
+        auto combiner = [&](const char* what, int at) {
+            return "#define FIXED_" + std::string(what) + n + " ivec3(" +
+                   std::to_string(field(at) + 1) + ", " + std::to_string(field(at + 2)) + ", " +
+                   std::to_string(field(at + 4)) + ")\n";
+        };
         defines += "#define FIXED_SAMPLER" + n + " s_Stage" + std::to_string(stage & 1) + "\n";
         defines +=
             "#define FIXED_COORD" + n + " v_TexCoord" + std::to_string((stage >> 1) & 1) + "\n";
-        defines += "#define FIXED_COLOUR" + n + " ivec3(" + std::to_string(kOperation[field(2)]) +
-                   ", " + std::to_string(field(4)) + ", " + std::to_string(field(6)) + ")\n";
-        defines += "#define FIXED_ALPHA" + n + " ivec3(" + std::to_string(kOperation[field(8)]) +
-                   ", " + std::to_string(field(10)) + ", " + std::to_string(field(12)) + ")\n";
+        defines += combiner("COLOUR", 2) + combiner("ALPHA", 8);
     }
     D3D9ShaderInfo info;
     info.stage = D3D9_STAGE_PIXEL;
