@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "game/system/gm_object.h"
-#include "game/system/gs_task.h"
+#include "game/system/core/gs_task.h"
+#include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_task.h"

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/demo/ur_fade.h"
-#include "game/system/gs_lang.h"
-#include "game/system/gs_seq.h"
-#include "game/system/gs_task.h"
+#include "game/system/core/gs_lang.h"
+#include "game/system/core/gs_seq.h"
+#include "game/system/core/gs_task.h"
+#include "game/system/core/ur_fade.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_drawtask.h"

@@ -1,6 +1,6 @@
 #include "game/demo/dm_logo.h"
 
-#include "game/system/gs_seq.h"
+#include "game/system/core/gs_seq.h"
 
 // Each stands in for its screen until the screen exists: leaves by exit 0.
 void dmLVeltStart(void*) {

@@ -2,10 +2,10 @@
 
 #include "game/include/gm_ene_com_work.h"
 #include "game/include/gm_main_work.h"
-#include "game/system/gm_ending.h"
-#include "game/system/gm_obj_draw.h"
-#include "game/system/gm_object.h"
-#include "game/system/gm_sstage.h"
+#include "game/system/flow/gm_ending.h"
+#include "game/system/flow/gm_sstage.h"
+#include "game/system/object/gm_obj_draw.h"
+#include "game/system/object/gm_object.h"
 
 // The gimmicks come with their own subsystem; until then they have no lights
 // and no tables, and of the triggers only the kinds that drive the stage flow

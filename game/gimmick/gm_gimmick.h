@@ -3,7 +3,7 @@
 // stage flow and the rectangle triggers that drive the stage flow.
 #pragma once
 
-#include "game/system/gs_fx.h"
+#include "game/system/object/gs_fx.h"
 
 struct GM_HIT_RECT;
 struct GM_MAP_EVENT_REC;

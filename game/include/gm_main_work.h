@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "game/include/gm_fx32.h"
 #include "game/include/gm_map_coll_info.h"
-#include "game/system/gs_fx.h"
 
 struct GM_OBJ_WORK;
 struct GS_TASK_HEADER;

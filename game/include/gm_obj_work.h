@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "game/include/gm_fx32.h"
 #include "game/include/gm_obj_flags.h"
-#include "game/system/gs_fx.h"
 
 struct GS_TASK_HEADER;
 struct GM_OBJ_WORK;

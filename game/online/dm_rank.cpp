@@ -1,6 +1,6 @@
 #include "game/online/dm_rank.h"
 
-#include "game/system/gs_seq.h"
+#include "game/system/core/gs_seq.h"
 
 // Stands in for the ranking screen until it exists: as its own scene it
 // leaves by exit 0; opened over another scene it does nothing.

@@ -8,8 +8,8 @@
 #include "game/include/gs_game_status.h"
 #include "game/online/gs_steam.h"
 #include "game/stage/gm_evt.h"
-#include "game/system/gs_achieve_flags.h"
-#include "game/system/gs_save.h"
+#include "game/system/core/gs_save.h"
+#include "game/system/flow/gs_achieve_flags.h"
 
 namespace {
 

@@ -2,16 +2,11 @@
 #pragma once
 
 #include "game/include/gm_obj_camera.h"
-#include "game/system/gs_fx.h"
+#include "game/system/object/gm_object.h"
+#include "game/system/object/gs_fx.h"
 
-struct GS_TASK_HEADER;
-
-// The camera task and its slots, null while the task does not exist.
-extern GS_TASK_HEADER* objCameraTask;
-extern OBJ_CAMERA_TABLE* objCameraTable;
-
-// The record in a slot, or null.
-OBJ_CAMERA_WORK* objCameraGet(int slot);
+// The camera task and its slots are the object system's (objCameraTask,
+// objCameraTable, objCameraGet in gm_object.h); the camera system fills them.
 
 // Creates the stage's cameras when its play starts.
 void gmCamInitStageCameras();

@@ -1,6 +1,6 @@
 #include "game/stage/gm_eff.h"
 
-#include "game/system/gm_object.h"
+#include "game/system/object/gm_object.h"
 
 // The effect sets come with the stage world; until then there is nothing to
 // build or release.

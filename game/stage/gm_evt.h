@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/system/gs_fx.h"
+#include "game/system/object/gs_fx.h"
 
 struct GM_OBJ_WORK;
 

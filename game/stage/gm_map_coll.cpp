@@ -8,3 +8,5 @@ GM_MAP_COLL_INFO* gmMapCollInfo = nullptr;
 void gmMapRegisterObjectCollision(GM_OBJ_COLL_BLOCK*) {}
 
 void gmMapCommitCollisionList() {}
+
+void gmMapForgetCollInfo() { gmMapCollInfo = nullptr; }

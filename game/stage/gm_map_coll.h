@@ -9,6 +9,9 @@ struct GM_OBJ_COLL_BLOCK;
 // object manager's release.
 extern GM_MAP_COLL_INFO* gmMapCollInfo;
 
+// The collision record is gone (the object manager has ended).
+void gmMapForgetCollInfo();
+
 // Registers an object's collision block for this frame (at most 144).
 void gmMapRegisterObjectCollision(GM_OBJ_COLL_BLOCK* block);
 // This frame's registrations become the list the probes test from now on;

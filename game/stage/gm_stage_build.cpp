@@ -1,9 +1,9 @@
 #include "game/stage/gm_stage_build.h"
 
 #include "game/include/gs_game_status.h"
-#include "game/system/gm_clear_demo.h"
-#include "game/system/gm_cutscene.h"
-#include "game/system/gm_over.h"
+#include "game/system/flow/gm_clear_demo.h"
+#include "game/system/flow/gm_cutscene.h"
+#include "game/system/flow/gm_over.h"
 
 // The stage build comes with the stage world; until then only the act
 // screens' textures and the cut-scene stage's own models are built and

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "game/system/gs_app.h"
+#include "game/system/flow/gs_app.h"
 #include "library/zu/zu_device.h"
 #include "library/zu/zu_shader.h"
 #include "platform/d3dx9/d3dx9.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/demo/dm_loading.h"
-#include "game/demo/ur_fade.h"
+#include "game/system/core/ur_fade.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawreq.h"
 #include "library/morwell/source/library/ky_file.h"

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/system/gs_app.h"
+#include "game/system/flow/gs_app.h"
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_sound.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/system/gs_app.h"
+#include "game/system/flow/gs_app.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "game/system/gs_fx.h"
+#include "game/system/object/gs_fx.h"
 
 #include <gtest/gtest.h>
 
-#include "game/system/gm_object.h"
+#include "game/system/object/gm_object.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "game/include/gs_game_status.h"
-#include "game/system/gs_stage_name.h"
+#include "game/system/core/gs_stage_name.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "game/system/gs_lang.h"
-#include "game/system/gs_lang_table.h"
+#include "game/system/core/gs_lang.h"
+#include "game/system/core/gs_lang_table.h"
 #include "library/morwell/source/library/ky_config.h"
 #include "platform/win32/windows.h"
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "game/system/gs_loadlist.h"
-#include "game/system/gs_task.h"
+#include "game/system/core/gs_loadlist.h"
+#include "game/system/core/gs_task.h"
 #include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_task.h"

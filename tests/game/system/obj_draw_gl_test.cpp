@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "game/include/gm_obj_model.h"
-#include "game/system/gm_obj_draw.h"
-#include "game/system/gm_obj_res.h"
-#include "game/system/gm_object.h"
-#include "game/system/gs_app.h"
+#include "game/system/flow/gs_app.h"
+#include "game/system/object/gm_obj_draw.h"
+#include "game/system/object/gm_obj_res.h"
+#include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawreq.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/include/gm_obj_sys.h"
-#include "game/system/gm_obj_draw.h"
+#include "game/system/object/gm_obj_draw.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "tests/morwell/model_load_fixture.h"

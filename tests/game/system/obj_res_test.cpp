@@ -7,8 +7,8 @@
 
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_res_slot.h"
-#include "game/system/gm_obj_res.h"
-#include "game/system/gm_object.h"
+#include "game/system/object/gm_obj_res.h"
+#include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_motion.h"
 #include "library/zu/zu_motion.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/include/gs_game_status.h"
-#include "game/system/gs_save.h"
+#include "game/system/core/gs_save.h"
 
 namespace {
 

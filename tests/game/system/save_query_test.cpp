@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "game/include/gs_game_status.h"
-#include "game/system/gs_game.h"
-#include "game/system/gs_save.h"
+#include "game/system/core/gs_save.h"
+#include "game/system/flow/gs_game.h"
 
 namespace {
 

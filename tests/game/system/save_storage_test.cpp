@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "game/include/gs_game_status.h"
-#include "game/system/gs_save.h"
-#include "game/system/gs_seq.h"
-#include "game/system/qo_storage.h"
+#include "game/system/core/gs_save.h"
+#include "game/system/core/gs_seq.h"
+#include "game/system/core/qo_storage.h"
 #include "tests/game/system/task_fixture.h"
 
 namespace fs = std::filesystem;

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "game/system/gm_load_wait.h"
-#include "game/system/gs_game.h"
-#include "game/system/gs_seq.h"
+#include "game/system/core/gs_seq.h"
+#include "game/system/flow/gm_load_wait.h"
+#include "game/system/flow/gs_game.h"
 #include "tests/game/system/task_fixture.h"
 
 namespace {

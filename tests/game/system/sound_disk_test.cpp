@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "game/system/gs_sound.h"
+#include "game/system/core/gs_sound.h"
 #include "tests/morwell/sound_fixture.h"
 
 namespace {

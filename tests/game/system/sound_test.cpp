@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/include/gs_game_status.h"
-#include "game/system/gs_sound.h"
-#include "game/system/gs_task.h"
+#include "game/system/core/gs_sound.h"
+#include "game/system/core/gs_task.h"
 #include "tests/morwell/sound_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/system/gs_task.h"
+#include "game/system/core/gs_task.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_task.h"
 

@@ -11,8 +11,8 @@
 #include "game/include/gs_game_status.h"
 #include "game/online/gs_achieve.h"
 #include "game/online/gs_steam.h"
-#include "game/system/gs_achieve_flags.h"
-#include "game/system/gs_save.h"
+#include "game/system/core/gs_save.h"
+#include "game/system/flow/gs_achieve_flags.h"
 
 // Doubles of the online layer and the map.
 GS_GAME_STATUS gsGameStatus;

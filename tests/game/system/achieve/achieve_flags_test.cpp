@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "game/online/gs_steam.h"
-#include "game/system/gs_achieve_flags.h"
+#include "game/system/flow/gs_achieve_flags.h"
 
 namespace {
 std::vector<int32_t> unlocked;

@@ -19,7 +19,7 @@
 #include "game/stage/gm_map.h"
 #include "game/stage/gm_map_far.h"
 #include "game/stage/gm_pad_vib.h"
-#include "game/system/gm_object.h"
+#include "game/system/object/gm_object.h"
 
 // What a sprite double was made from.
 struct ActSprite {

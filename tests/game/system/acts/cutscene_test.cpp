@@ -1,6 +1,6 @@
 // The cut-scene stage: its start, the script's length, the skip, the camera
 // paths, the ship's moves, the lift-off shake and the player's steps.
-#include "game/system/gm_cutscene.h"
+#include "game/system/flow/gm_cutscene.h"
 #include "tests/game/system/acts/acts_doubles.h"
 
 namespace {

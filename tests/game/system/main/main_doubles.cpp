@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "game/demo/dm_loading.h"
-#include "game/demo/ur_fade.h"
 #include "game/enemy/gm_boss.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/player/gm_player.h"
@@ -24,21 +23,22 @@
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/stage/gm_water.h"
-#include "game/system/gm_clear_demo.h"
-#include "game/system/gm_cutscene.h"
-#include "game/system/gm_ending.h"
-#include "game/system/gm_load_wait.h"
-#include "game/system/gm_main.h"
-#include "game/system/gm_obj_draw.h"
-#include "game/system/gm_over.h"
-#include "game/system/gm_sound_stage.h"
-#include "game/system/gm_sstage.h"
-#include "game/system/gm_start_demo.h"
-#include "game/system/gs_save.h"
-#include "game/system/gs_seq.h"
-#include "game/system/gs_sound.h"
-#include "game/system/gs_stage_name.h"
-#include "game/system/gs_task.h"
+#include "game/system/core/gs_save.h"
+#include "game/system/core/gs_seq.h"
+#include "game/system/core/gs_sound.h"
+#include "game/system/core/gs_stage_name.h"
+#include "game/system/core/gs_task.h"
+#include "game/system/core/ur_fade.h"
+#include "game/system/flow/gm_clear_demo.h"
+#include "game/system/flow/gm_cutscene.h"
+#include "game/system/flow/gm_ending.h"
+#include "game/system/flow/gm_load_wait.h"
+#include "game/system/flow/gm_main.h"
+#include "game/system/flow/gm_over.h"
+#include "game/system/flow/gm_sound_stage.h"
+#include "game/system/flow/gm_sstage.h"
+#include "game/system/flow/gm_start_demo.h"
+#include "game/system/object/gm_obj_draw.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_pad.h"
@@ -169,6 +169,7 @@ OBJ_CAMERA_WORK* objCameraGet(int) { return nullptr; }
 void gmCamInitStageCameras() { note("gmCamInitStageCameras"); }
 void gmMapRegisterObjectCollision(GM_OBJ_COLL_BLOCK*) { note("gmMapRegisterObjectCollision"); }
 void gmMapCommitCollisionList() {}
+void gmMapForgetCollInfo() { gmMapCollInfo = nullptr; }
 void gmMapObjectCollide(GM_OBJ_WORK* obj) { obj->collResult = 0; }
 void gmMapMainCreate() { note("gmMapMainCreate"); }
 void gmMapKill() { note("gmMapKill"); }

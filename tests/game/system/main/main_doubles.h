@@ -13,7 +13,7 @@
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
-#include "game/system/gm_object.h"
+#include "game/system/object/gm_object.h"
 
 struct MainDoubles {
     std::vector<std::string> calls;                  // every call to a double, in order

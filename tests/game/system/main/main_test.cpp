@@ -7,9 +7,9 @@
 #include "game/include/gm_obj_coll_block.h"
 #include "game/include/gm_res_slot.h"
 #include "game/stage/gm_pause.h"
-#include "game/system/gm_load_wait.h"
-#include "game/system/gm_main.h"
-#include "game/system/gs_save.h"
+#include "game/system/core/gs_save.h"
+#include "game/system/flow/gm_load_wait.h"
+#include "game/system/flow/gm_main.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "tests/game/system/main/main_doubles.h"
 

@@ -5,8 +5,8 @@
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_map_coll.h"
 #include "game/stage/gm_map_obj.h"
-#include "game/system/gm_obj_draw.h"
-#include "game/system/gm_obj_res.h"
+#include "game/system/object/gm_obj_draw.h"
+#include "game/system/object/gm_obj_res.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_draw.h"
 
@@ -92,6 +92,8 @@ void ObjectTest::SetUpTestSuite() {
 void ObjectTest::SetUp() {
     allocsBefore = kyHeapGetAllocCount();
     doubles = ObjectDoubles{};
+    objSetTerrainHooks(GM_OBJ_TERRAIN_HOOKS{gmMapObjectCollide, gmMapCommitCollisionList,
+                                            [] { gmMapCollInfo = nullptr; }});
     objSystemInit(215, 383, 720.0f, 720.0f);
     ASSERT_NE(gmObjManagerHeader, nullptr);
     doubles = ObjectDoubles{};

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/include/gm_obj_camera.h"
-#include "game/system/gm_object.h"
-#include "game/system/gs_task.h"
+#include "game/system/core/gs_task.h"
+#include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_task.h"
 

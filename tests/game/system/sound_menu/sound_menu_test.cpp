@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "game/include/gs_game_status.h"
-#include "game/system/gs_sound.h"
-#include "game/system/gs_sound_menu.h"
+#include "game/system/core/gs_sound.h"
+#include "game/system/core/gs_sound_menu.h"
 
 namespace {
 

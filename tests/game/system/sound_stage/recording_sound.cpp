@@ -1,7 +1,7 @@
 #include "tests/game/system/sound_stage/recording_sound.h"
 
 #include "game/include/gs_game_status.h"
-#include "game/system/gs_task.h"
+#include "game/system/core/gs_task.h"
 
 RecordingSound sound;
 GS_SOUND_CONTROL gsSound;

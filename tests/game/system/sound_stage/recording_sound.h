@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/system/gs_sound.h"
+#include "game/system/core/gs_sound.h"
 
 struct RecordingSound {
     enum Cue { SILENT, PLAYING, PAUSED };

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "game/include/gs_game_status.h"
-#include "game/system/gm_sound_stage.h"
-#include "game/system/gs_task.h"
+#include "game/system/core/gs_task.h"
+#include "game/system/flow/gm_sound_stage.h"
 #include "tests/game/system/sound_stage/recording_sound.h"
 #include "tests/game/system/task_fixture.h"
 
