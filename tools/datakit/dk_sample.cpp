@@ -5,6 +5,7 @@
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_boot.h"
 #include "tools/datakit/dk_cockpit.h"
+#include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_texture.h"
@@ -35,5 +36,7 @@ bool dkWriteSample(const std::string& dir) {
     }
     ok = dkWriteSampleEffectFiles(root) && ok;
     ok = dkWriteSampleCockpit(root) && ok;
+    // Stage 0's collision: its map archive and "_ATTR" tables.
+    ok = dkWriteSampleAct(root) && ok;
     return ok;
 }
