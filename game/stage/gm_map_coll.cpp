@@ -188,6 +188,21 @@ int32_t limitDistance(const GM_MAP_COLL_INFO& info, const GM_COLL_PROBE& probe) 
 // What a probe gives without a current collision record: nothing near.
 constexpr int32_t kNoRecord = 32;
 
+// What a probe gives without reading a cell: nothing near without a record,
+// the stage limits without collision data, 0 for an unknown direction.
+bool answeredWithoutCells(const GM_COLL_PROBE& probe, int32_t* d) {
+    const GM_MAP_COLL_INFO* info = gmMapCollInfo;
+    if (info == nullptr)
+        *d = kNoRecord;
+    else if (info->heightTable == nullptr)
+        *d = limitDistance(*info, probe);
+    else if (probe.dir > GM_PROBE_UP)
+        *d = 0;
+    else
+        return false;
+    return true;
+}
+
 int32_t readCell(const GM_COLL_PROBE& probe, int32_t dx, int32_t dy) {
     if (gm_coll::isVertical(probe.dir))
         return gmMapReadColumn(probe.x + dx, probe.y + dy, probe.flags, probe.angle,
@@ -358,25 +373,17 @@ int32_t gmMapReadRow(int32_t x, int32_t y, uint16_t flags, uint16_t* angle, int3
 }
 
 int32_t gmMapProbeTerrain(GM_COLL_PROBE* probe) {
-    const GM_MAP_COLL_INFO* info = gmMapCollInfo;
-    if (info == nullptr)
-        return kNoRecord;
-    if (info->heightTable == nullptr)
-        return limitDistance(*info, *probe);
-    if (probe->dir > GM_PROBE_UP)
-        return 0;
+    int32_t d = 0;
+    if (answeredWithoutCells(*probe, &d))
+        return d;
     return gm_coll::walkCells(probe, probeOffset(*probe),
                               [probe](int32_t dx, int32_t dy) { return readCell(*probe, dx, dy); });
 }
 
 int32_t gmMapProbeTerrainShort(GM_COLL_PROBE* probe) {
-    const GM_MAP_COLL_INFO* info = gmMapCollInfo;
-    if (info == nullptr)
-        return kNoRecord;
-    if (info->heightTable == nullptr)
-        return limitDistance(*info, *probe);
-    if (probe->dir > GM_PROBE_UP)
-        return 0;
+    int32_t d = 0;
+    if (answeredWithoutCells(*probe, &d))
+        return d;
     const int32_t a = probeOffset(*probe);
     const int32_t s = gm_coll::directionSign(probe->dir);
     const uint16_t angle = probe->angle != nullptr ? *probe->angle : 0;
