@@ -17,8 +17,7 @@
 
 namespace {
 
-// Probe directions by foot quadrant: down, left, up, right.
-constexpr uint16_t kFootDir[4] = {GM_PROBE_DOWN, GM_PROBE_LEFT, GM_PROBE_UP, GM_PROBE_RIGHT};
+int32_t absolute(int32_t v) { return v < 0 ? -v : v; }
 
 uint32_t quadrant(uint32_t angle) { return (((angle & 0xFFFF) + 0x2000) >> 14) & 3; }
 
@@ -180,17 +179,11 @@ Feet feetOf(const GM_OBJ_WORK* obj, uint32_t q) {
     const int32_t e = gmObjSys.ledgeMargin;
     switch (q) {
         case 0: return {GM_PROBE_DOWN, {x1 + g[0], y1}, {x0 - g[1], y1}, {0, -e}};
-        case 1:
-            return {
-                GM_PROBE_LEFT, {-y1, x0 - g[3]}, {-y1, x1 + g[2]}, {y1 - (x1 < 0 ? -x1 : x1), 0}};
+        case 1: return {GM_PROBE_LEFT, {-y1, x0 - g[3]}, {-y1, x1 + g[2]}, {y1 - absolute(x1), 0}};
         case 2: return {GM_PROBE_UP, {x1 + g[4], -y1}, {x0 - g[5], -y1}, {0, e}};
-        default:
-            return {
-                GM_PROBE_RIGHT, {y1, x0 - g[7]}, {y1, x1 + g[6]}, {(x0 < 0 ? -x0 : x0) - y1, 0}};
+        default: return {GM_PROBE_RIGHT, {y1, x0 - g[7]}, {y1, x1 + g[6]}, {absolute(x0) - y1, 0}};
     }
 }
-
-int32_t absolute(int32_t v) { return v < 0 ? -v : v; }
 
 Offset plus(Offset a, Offset b) { return {a.x + b.x, a.y + b.y}; }
 
