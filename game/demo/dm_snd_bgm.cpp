@@ -44,12 +44,6 @@ void playSong(int32_t song) {
     }
 }
 
-// In use and not stopped; a record that is not there is silent.
-bool isSounding(const GS_BGM_PLAYER* record) {
-    return record != nullptr && (record->flags & GS_BGM_IN_USE) &&
-           !(record->flags & GS_BGM_STOPPED);
-}
-
 void stateLoad(DM_SND_BGM_WORK* work);
 void stateWaitBanks(DM_SND_BGM_WORK* work);
 void stateIdle(DM_SND_BGM_WORK* work);
@@ -100,7 +94,8 @@ void statePlaying(DM_SND_BGM_WORK* work) {
 
 // Requests that come meanwhile collapse into the last one, which Idle serves.
 void stateFading(DM_SND_BGM_WORK* work) {
-    if (isSounding(gsSoundMenuBgm) || isSounding(gsSoundTitleBgm))
+    // A record sounds while it is in use and not stopped.
+    if (!gsSoundIsMenuSongSilent() || !gsSoundIsTitleSongSilent())
         return;
     dmSndBgmCurrent = DM_SONG_NONE;
     setState(work, stateIdle);

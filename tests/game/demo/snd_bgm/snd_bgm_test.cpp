@@ -82,6 +82,12 @@ void gsSoundPlayTitleSong() {
     sounding[1] = true;
     fadeLeft[1] = 0;
 }
+// As the sound control reads them: by the bits of the last frame's step.
+static int silent(const GS_BGM_PLAYER* r) {
+    return r == nullptr || !(r->flags & GS_BGM_IN_USE) || (r->flags & GS_BGM_STOPPED) ? 1 : 0;
+}
+int gsSoundIsMenuSongSilent() { return silent(gsSoundMenuBgm); }
+int gsSoundIsTitleSongSilent() { return silent(gsSoundTitleBgm); }
 void gsSoundStopBgm(GS_BGM_PLAYER* r, int32_t frames) {
     const int i = indexOf(r);
     if (i < 0)
