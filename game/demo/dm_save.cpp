@@ -59,10 +59,12 @@ constexpr uint16_t kDrawPriority = 0xEFFF;
 // Step bit numbers.
 enum { kLoad = 0, kWaitDecide = 1, kWrite = 2, kWriteAlways = 3, kWriteEvent = 4 };
 
-int32_t language() {
-    const int32_t l = gsGetLanguage();
-    return l >= 0 && l < 6 ? l : GS_LANG_ENGLISH;
+// A language index outside the six counts as English.
+int32_t bounded(int32_t language) {
+    return language >= 0 && language < 6 ? language : GS_LANG_ENGLISH;
 }
+
+int32_t language() { return bounded(gsGetLanguage()); }
 
 bool inPlayScene() {
     const int16_t scene = gsSeqGetState()->currentId;
@@ -357,9 +359,7 @@ void placePart(KY_ANIM2D_NODE* part, float x, float y) {
 
 }  // namespace
 
-const char* dmSaveMessageFile(int32_t lang) {
-    return kMessageFiles[lang >= 0 && lang < 6 ? lang : GS_LANG_ENGLISH];
-}
+const char* dmSaveMessageFile(int32_t lang) { return kMessageFiles[bounded(lang)]; }
 
 void dmSaveTaskStart(uint32_t mode, int32_t saveArg, int32_t frameStyle) {
     if (inPlayScene())
