@@ -7,6 +7,7 @@
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_kye.h"
+#include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -36,6 +37,8 @@ bool dkWriteSample(const std::string& dir) {
     }
     ok = dkWriteSampleEffectFiles(root) && ok;
     ok = dkWriteSampleCockpit(root) && ok;
+    // The front end's common menu archives.
+    ok = dkWriteSampleMenus(root) && ok;
     // Stage 0's collision: its map archive and "_ATTR" tables.
     ok = dkWriteSampleAct(root) && ok;
     return ok;
