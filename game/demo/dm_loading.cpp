@@ -175,6 +175,8 @@ void drawParts(DM_LOADING_WORK* work) {
     }
     kyAnim2DSortDrawList();
     kyAnim2DFlush();
+    // The flush recorded them: queued again next frame, they must not pile up.
+    kyAnim2DClearDrawList();
     if (work->layered) {
         // Draw thread: the parts recorded under the layer key.
         const uintptr_t words[2] = {layerKey, 0};
