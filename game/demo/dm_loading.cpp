@@ -212,7 +212,10 @@ void dmLoadingBuild(KY_FILE_REQUEST* request) {
     request->buffer = nullptr;
     animation = nullptr;
     texturesQueued = false;
-    if (archive == nullptr || kyArcRelocateInBlock(archive, request->fileSize) < 0) {
+    // A missing file was named by the file layer; the screen has no pictures.
+    if (archive == nullptr)
+        return;
+    if (kyArcRelocateInBlock(archive, request->fileSize) < 0) {
         std::fprintf(stderr, "loading screen: %s refused; the screen has no pictures\n",
                      request->path);
         return;
