@@ -273,16 +273,27 @@ TEST_F(KyModelLoad, TexturesFromFilesAndModelsWithoutTextures) {
     kyHeapFree(memory);
 
     // A refused file loads nothing, and says so in one line.
-    for (uint32_t at : {12u, 36u}) {
-        SCOPED_TRACE(at);
+    struct Refusal {
+        size_t at;
+        uint32_t (*value)(const DkBytes& b);
+        const char* line;
+    };
+    const Refusal refusals[] = {
+        {12, [](const DkBytes&) { return 0x100000u; }, "model file refused"},
+        {36, [](const DkBytes& b) { return word(b, 36) + 1; }, "model file refused"},
+        // The object's data starts 4 bytes before its chunk ends.
+        {40, [](const DkBytes& b) { return word(b, 36) + 4; }, "object refused"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.line);
         DkBytes spoiled = bare.bytes();
-        dkPut32(spoiled, at, at == 12 ? 0x100000 : word(spoiled, 36) + 1);
+        dkPut32(spoiled, r.at, r.value(spoiled));
         ExactBlock refused(spoiled);
         testing::internal::CaptureStderr();
         EXPECT_EQ(-1, kyModelLoad(&work, &list, &memory, refused.data(), refused.size(), 0, 0,
                                   nullptr, nullptr));
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
-        EXPECT_NE(std::string::npos, log.find("model file refused")) << log;
+        EXPECT_NE(std::string::npos, log.find(r.line)) << log;
     }
 }

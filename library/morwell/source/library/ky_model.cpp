@@ -268,7 +268,10 @@ int loadModel(ZUS_OBJECT** work, const KY_TEXLIST_DESC* description, bool ownDes
         return -1;  // the refusal is reported
     }
     if (object == nullptr) {
-        std::fprintf(stderr, "kyModelLoad: the file holds no usable model\n");
+        // An object chunk that the object check refused has been reported.
+        if (kyModelFindChunk(file, size, "QZOB", 0, nullptr) == nullptr) {
+            std::fprintf(stderr, "kyModelLoad: the file holds no model object\n");
+        }
         return -1;
     }
     if (ownDescription) {
