@@ -6,6 +6,7 @@
 #include "tools/datakit/dk_boot.h"
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_kye.h"
+#include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -35,5 +36,7 @@ bool dkWriteSample(const std::string& dir) {
     }
     ok = dkWriteSampleEffectFiles(root) && ok;
     ok = dkWriteSampleCockpit(root) && ok;
+    // The front end's common menu archives.
+    ok = dkWriteSampleMenus(root) && ok;
     return ok;
 }
