@@ -5,6 +5,7 @@
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_boot.h"
 #include "tools/datakit/dk_cockpit.h"
+#include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_shader.h"
@@ -38,5 +39,7 @@ bool dkWriteSample(const std::string& dir) {
     ok = dkWriteSampleCockpit(root) && ok;
     // The front end's common menu archives.
     ok = dkWriteSampleMenus(root) && ok;
+    // Stage 0's collision: its map archive and "_ATTR" tables.
+    ok = dkWriteSampleAct(root) && ok;
     return ok;
 }
