@@ -215,11 +215,9 @@ void dmLoadingBuild(KY_FILE_REQUEST* request) {
     // A missing file was named by the file layer; the screen has no pictures.
     if (archive == nullptr)
         return;
-    if (kyArcRelocateInBlock(archive, request->fileSize) < 0) {
-        std::fprintf(stderr, "loading screen: %s refused; the screen has no pictures\n",
-                     request->path);
+    // A refused archive is named by the archive layer; the screen has no pictures.
+    if (kyArcRelocateInBlock(archive, request->fileSize, request->path) < 0)
         return;
-    }
     animation = preparedMember(0);
     void* textureArchive = preparedMember(1);
     if (textureArchive == nullptr) {

@@ -91,7 +91,8 @@ void shaderLoadMain(GS_TASK_HEADER* header) {
         shaderRequest->buffer = nullptr;
         kyFileRelease(shaderRequest);
         shaderRequest = nullptr;
-        if (shaderArchive == nullptr || kyArcRelocateInBlock(shaderArchive, size) < 0) {
+        if (shaderArchive == nullptr ||
+            kyArcRelocateInBlock(shaderArchive, size, kShaderArchivePath) < 0) {
             if (shaderArchive != nullptr)
                 kyHeapFree(shaderArchive);
             shaderArchive = nullptr;

@@ -120,8 +120,11 @@ KY_FILE_REQUEST* kyFileRequest(const char* path, void* buffer, int cache) {
 void kyFileRelease(KY_FILE_REQUEST* r, int) {
     log(std::string("release ") + r->path + (r->buffer ? " and its buffer" : ""));
 }
-int kyArcRelocateInBlock(void* archive, size_t size) {
-    log(archive == fileBuffer && size == sizeof fileBuffer ? "relocate in block" : "relocate ?");
+int kyArcRelocateInBlock(void* archive, size_t size, const char* name) {
+    log(archive == fileBuffer && size == sizeof fileBuffer &&
+                std::string(name) == "ZUSTDSHADER/SHADER.KYB"
+            ? "relocate in block"
+            : "relocate ?");
     return relocateResult;
 }
 int kyArcResolveMember(void* data) {
