@@ -7,6 +7,7 @@
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_shader.h"
+#include "tools/datakit/dk_stage.h"
 #include "tools/datakit/dk_texture.h"
 
 bool dkWriteSample(const std::string& dir) {
@@ -35,5 +36,7 @@ bool dkWriteSample(const std::string& dir) {
     }
     ok = dkWriteSampleEffectFiles(root) && ok;
     ok = dkWriteSampleCockpit(root) && ok;
+    // The first act's files, and with them the pause menu's.
+    ok = dkWriteStageFiles(root, 0) && ok;
     return ok;
 }
