@@ -49,9 +49,10 @@ void relocate(void* data, uint32_t size) {
         kyArcRelocateInBlock(data, size);
 }
 
+// Only an archive that relocation accepted has members.
 uint32_t memberCount(const void* archive) {
     const auto* header = static_cast<const KY_ARC_HEADER*>(archive);
-    return archive != nullptr && header->magic[0] == '!' ? header->count : 0;
+    return archive != nullptr && std::memcmp(header->magic, "!KYB", 4) == 0 ? header->count : 0;
 }
 
 GM_STAGE_FILE member(void* archive, uint32_t index) {
