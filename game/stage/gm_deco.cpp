@@ -18,12 +18,7 @@ GM_DECO_ARC decoArc = {};
 GM_DECO_ARC* gmDecoArc = nullptr;
 
 void gmDecoInitArchive() {
-    // An archive stored before is freed by the loader's store.
-    void* archive = decoArc.archive;
-    const uint32_t size = decoArc.archiveSize;
     std::memset(&decoArc, 0, sizeof(decoArc));
-    decoArc.archive = archive;
-    decoArc.archiveSize = size;
     gmDecoArc = &decoArc;
 }
 

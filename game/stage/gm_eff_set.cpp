@@ -308,6 +308,18 @@ struct BossFileSets {
 };
 BossFileSets bossFiles = {};
 
+// True once every registered set's requests have run (a release frees what
+// it released).
+bool settleRegistry(bool release) {
+    bool done = true;
+    for (int32_t i = 0; i < bossFiles.count; ++i) {
+        BossFileSet& set = bossFiles.sets[i];
+        done = settle(&set.textureRequest, set.textureListSlot, release) && done;
+        done = settle(&set.modelRequest, set.modelSlot, release) && done;
+    }
+    return done;
+}
+
 }  // namespace
 
 int32_t gmEffZoneDataSlot(int32_t zone, int32_t dataIndex) {
@@ -396,13 +408,7 @@ int32_t gmEffRegisterBossFileSet(void* archive, int32_t textureMember, int32_t t
 int gmEffStepBossFileSetBuild() {
     if (bossFiles.releasing)
         return 1;
-    bool done = true;
-    for (int32_t i = 0; i < bossFiles.count; ++i) {
-        BossFileSet& set = bossFiles.sets[i];
-        done = settle(&set.textureRequest, set.textureListSlot, false) && done;
-        done = settle(&set.modelRequest, set.modelSlot, false) && done;
-    }
-    return done ? 1 : 0;
+    return settleRegistry(false) ? 1 : 0;
 }
 
 void gmEffReleaseBossFileSets() {
@@ -423,13 +429,7 @@ void gmEffReleaseBossFileSets() {
 int gmEffStepBossFileSetRelease() {
     if (!bossFiles.releasing)
         return 1;
-    bool done = true;
-    for (int32_t i = 0; i < bossFiles.count; ++i) {
-        BossFileSet& set = bossFiles.sets[i];
-        done = settle(&set.textureRequest, set.textureListSlot, true) && done;
-        done = settle(&set.modelRequest, set.modelSlot, true) && done;
-    }
-    if (!done)
+    if (!settleRegistry(true))
         return 0;
     bossFiles.count = 0;
     bossFiles.releasing = false;

@@ -16,14 +16,7 @@ void gmMapFarClearObjects() {}
 GM_MAP_FAR_WORK* gmMapFarWork = nullptr;
 GM_MAP_FAR_DATA gmMapFarData = {};
 
-void gmMapFarDataReset() {
-    // A far archive stored before is freed by the loader's store.
-    void* archive = gmMapFarData.archive;
-    const uint32_t size = gmMapFarData.archiveSize;
-    std::memset(&gmMapFarData, 0, sizeof(gmMapFarData));
-    gmMapFarData.archive = archive;
-    gmMapFarData.archiveSize = size;
-}
+void gmMapFarDataReset() { std::memset(&gmMapFarData, 0, sizeof(gmMapFarData)); }
 
 void gmMapFarFreeData() {
     if (gmMapFarData.attached != nullptr)

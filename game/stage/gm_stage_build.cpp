@@ -150,6 +150,55 @@ bool allReleased(GM_MODEL_BUILD_ENTRY& e) {
     return true;
 }
 
+// A released set's records are freed; a recorded draw may still read their
+// words.
+void forgetRecords(GM_MODEL_BUILD_ENTRY& e) {
+    if (e.records == nullptr)
+        return;
+    removeLiveSet(e.records);
+    kyDrawFreeLater(e.records, freeRecords);
+}
+
+// One step of the queue, newest entry first: entries in `working` have their
+// records handled from the next index within the budget (a frame that can
+// handle none ends the walk), then wait in `waiting` until `finished`; a
+// finished entry leaves only from the top. 1 when the queue is empty or
+// nothing waits.
+int stepQueue(int32_t working, int32_t waiting, void (*handle)(GM_MODEL_BUILD_ENTRY&, int32_t),
+              bool (*finished)(GM_MODEL_BUILD_ENTRY&), void (*leave)(GM_MODEL_BUILD_ENTRY&)) {
+    GM_MODEL_QUEUE& q = gmModelQueue;
+    if (q.count == 0)
+        return 1;
+    int result = 1;
+    for (int32_t n = q.count - 1; n >= 0; --n) {
+        GM_MODEL_BUILD_ENTRY& e = q.entries[n];
+        if (e.state == working) {
+            if (e.next < e.count) {
+                if (!stepRecords(e, handle, waiting))
+                    return 0;
+                result = 0;
+                continue;
+            }
+            // Nothing (left) to handle: on to the test at once.
+            e.state = waiting;
+        }
+        if (e.state != waiting)
+            continue;
+        if (!finished(e)) {
+            result = 0;
+            continue;
+        }
+        // The records stay with their owner, or are freed once released;
+        // entries below a busy one wait.
+        if (n == q.count - 1) {
+            if (leave != nullptr)
+                leave(e);
+            removeTop();
+        }
+    }
+    return result;
+}
+
 void registerFile(int32_t slotNo, const GM_STAGE_FILE& file) {
     GM_RES_SLOT* slot = objResSlotAt(slotNo);
     if (file.data == nullptr || slot == nullptr)
@@ -229,67 +278,12 @@ void gmStageQueueModelRelease(GM_OBJ_MODEL* records, int32_t count) {
 void gmStageClearModelQueue() { std::memset(&gmModelQueue, 0, sizeof(gmModelQueue)); }
 
 int gmStageStepModelBuilds() {
-    GM_MODEL_QUEUE& q = gmModelQueue;
-    if (q.count == 0)
-        return 1;
-    int result = 1;
-    for (int32_t n = q.count - 1; n >= 0; --n) {
-        GM_MODEL_BUILD_ENTRY& e = q.entries[n];
-        if (e.state == GM_MODEL_ENTRY_BUILDING) {
-            if (e.next < e.count) {
-                if (!stepRecords(e, setUpRecord, GM_MODEL_ENTRY_BUILT))
-                    return 0;
-                result = 0;
-                continue;
-            }
-            // Nothing (left) to set up: on to the readiness test at once.
-            e.state = GM_MODEL_ENTRY_BUILT;
-        }
-        if (e.state != GM_MODEL_ENTRY_BUILT)
-            continue;
-        if (!allReady(e)) {
-            result = 0;
-            continue;
-        }
-        // The records stay with their owner; entries below a busy one wait.
-        if (n == q.count - 1)
-            removeTop();
-    }
-    return result;
+    return stepQueue(GM_MODEL_ENTRY_BUILDING, GM_MODEL_ENTRY_BUILT, setUpRecord, allReady, nullptr);
 }
 
 int gmStageStepModelReleases() {
-    GM_MODEL_QUEUE& q = gmModelQueue;
-    if (q.count == 0)
-        return 1;
-    int result = 1;
-    for (int32_t n = q.count - 1; n >= 0; --n) {
-        GM_MODEL_BUILD_ENTRY& e = q.entries[n];
-        if (e.state == GM_MODEL_ENTRY_RELEASING) {
-            if (e.next < e.count) {
-                if (!stepRecords(e, releaseAt, GM_MODEL_ENTRY_RELEASED))
-                    return 0;
-                result = 0;
-                continue;
-            }
-            e.state = GM_MODEL_ENTRY_RELEASED;
-        }
-        if (e.state != GM_MODEL_ENTRY_RELEASED)
-            continue;
-        if (!allReleased(e)) {
-            result = 0;
-            continue;
-        }
-        if (n == q.count - 1) {
-            // A recorded draw may still read a record's words.
-            if (e.records != nullptr) {
-                removeLiveSet(e.records);
-                kyDrawFreeLater(e.records, freeRecords);
-            }
-            removeTop();
-        }
-    }
-    return result;
+    return stepQueue(GM_MODEL_ENTRY_RELEASING, GM_MODEL_ENTRY_RELEASED, releaseAt, allReleased,
+                     forgetRecords);
 }
 
 int32_t gmStageArchiveCount(const void* archive) {

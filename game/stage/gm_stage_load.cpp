@@ -127,6 +127,25 @@ void storeArchive(void** data, uint32_t* size, const GM_STAGE_FILE& file) {
     *size = place.size;
 }
 
+// A holder's archive (far background, decorations, water surface): one still
+// there is named and freed before the holder is reset, then the holder takes
+// the new one, its members prepared when asked.
+void storeHolderArchive(void** (*place)(), uint32_t* (*placeSize)(), void (*reset)(),
+                        const GM_STAGE_FILE& file, bool members) {
+    if (void** earlier = place(); earlier != nullptr && *earlier != nullptr) {
+        std::fprintf(stderr, "gmLoad: %s replaces an archive still loaded, which is freed\n",
+                     file.path);
+        freeArchive(earlier, placeSize());
+    }
+    reset();
+    if (members && isArchive(file.data, file.size))
+        kyArcSetupInBlock(file.data, file.size);
+    else
+        relocate(file.data, file.size);
+    *place() = file.data;
+    *placeSize() = file.size;
+}
+
 // The place of a slot in a range of stored files; null (with one line) when
 // the record's slot lies outside it.
 GM_STAGE_FILE* slotPlace(GM_STAGE_FILE* places, int32_t first, int count,
@@ -423,26 +442,22 @@ void gmLoadStoreMapFile(GM_LOAD_ENTRY* entry) {
 }
 
 void gmLoadStoreMapFar(GM_LOAD_ENTRY* entry) {
-    GM_STAGE_FILE file = takeFile(entry);
-    gmMapFarDataReset();
-    relocate(file.data, file.size);
-    storeArchive(&gmMapFarData.archive, &gmMapFarData.archiveSize, file);
+    storeHolderArchive([] { return &gmMapFarData.archive; },
+                       [] { return &gmMapFarData.archiveSize; }, gmMapFarDataReset, takeFile(entry),
+                       false);
 }
 
 void gmLoadStoreDeco(GM_LOAD_ENTRY* entry) {
-    GM_STAGE_FILE file = takeFile(entry);
-    gmDecoInitArchive();
-    if (isArchive(file.data, file.size))
-        kyArcSetupInBlock(file.data, file.size);
-    storeArchive(&gmDecoArc->archive, &gmDecoArc->archiveSize, file);
+    storeHolderArchive([] { return gmDecoArc != nullptr ? &gmDecoArc->archive : nullptr; },
+                       [] { return &gmDecoArc->archiveSize; }, gmDecoInitArchive, takeFile(entry),
+                       true);
 }
 
 void gmLoadStoreWaterModel(GM_LOAD_ENTRY* entry) {
-    GM_STAGE_FILE file = takeFile(entry);
-    gmWaterModelHolderInit();
-    if (isArchive(file.data, file.size))
-        kyArcSetupInBlock(file.data, file.size);
-    storeArchive(&gmWaterModelHolder->archive, &gmWaterModelHolder->archiveSize, file);
+    storeHolderArchive(
+        [] { return gmWaterModelHolder != nullptr ? &gmWaterModelHolder->archive : nullptr; },
+        [] { return &gmWaterModelHolder->archiveSize; }, gmWaterModelHolderInit, takeFile(entry),
+        true);
 }
 
 void gmLoadStoreEffectArchive(GM_LOAD_ENTRY* entry) {
@@ -465,20 +480,25 @@ void gmLoadStoreGimmickFile(GM_LOAD_ENTRY* entry) {
 
 // ---- look-ups ----
 
-void* gmStageGetGimmickFile(int32_t slot, uint32_t* size) {
-    const bool inside = slot >= GM_SLOT_GIMMICK && slot < GM_SLOT_GIMMICK + GM_SLOT_GIMMICK_COUNT;
-    const GM_STAGE_FILE* file = inside ? &gmStageFiles.gimmick[slot - GM_SLOT_GIMMICK] : nullptr;
+namespace {
+
+void* fileOfSlot(const GM_STAGE_FILE* places, int32_t first, int count, int32_t slot,
+                 uint32_t* size) {
+    const GM_STAGE_FILE* file =
+        slot >= first && slot < first + count ? &places[slot - first] : nullptr;
     if (size != nullptr)
         *size = file != nullptr ? file->size : 0;
     return file != nullptr ? file->data : nullptr;
 }
 
+}  // namespace
+
+void* gmStageGetGimmickFile(int32_t slot, uint32_t* size) {
+    return fileOfSlot(gmStageFiles.gimmick, GM_SLOT_GIMMICK, GM_SLOT_GIMMICK_COUNT, slot, size);
+}
+
 void* gmStageGetEnemyFile(int32_t slot, uint32_t* size) {
-    const bool inside = slot >= GM_SLOT_ENEMY && slot < GM_SLOT_ENEMY + GM_SLOT_ENEMY_COUNT;
-    const GM_STAGE_FILE* file = inside ? &gmStageFiles.enemy[slot - GM_SLOT_ENEMY] : nullptr;
-    if (size != nullptr)
-        *size = file != nullptr ? file->size : 0;
-    return file != nullptr ? file->data : nullptr;
+    return fileOfSlot(gmStageFiles.enemy, GM_SLOT_ENEMY, GM_SLOT_ENEMY_COUNT, slot, size);
 }
 
 const char* gmStageFileName(const void* data) {

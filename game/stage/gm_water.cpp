@@ -19,12 +19,7 @@ GM_WATER_MODEL_HOLDER holder = {};
 GM_WATER_MODEL_HOLDER* gmWaterModelHolder = nullptr;
 
 void gmWaterModelHolderInit() {
-    // An archive stored before is freed by the loader's store.
-    void* archive = holder.archive;
-    const uint32_t size = holder.archiveSize;
     std::memset(&holder, 0, sizeof(holder));
-    holder.archive = archive;
-    holder.archiveSize = size;
     gmWaterModelHolder = &holder;
 }
 

@@ -75,23 +75,18 @@ protected:
             n += (records[i].flags & (GM_MODEL_LOADING | GM_MODEL_READY)) != 0 ? 1 : 0;
         return n;
     }
-    // Builds until the queue is empty, one draw-thread pass a frame.
-    static int buildAll(int frames = 100) {
-        for (int i = 0; i < frames; ++i) {
-            if (gmStageStepModelBuilds())
+    // Steps until the queue is empty, one draw-thread pass a frame; the
+    // frames it took, -1 when it never emptied.
+    static int stepAll(int (*step)()) {
+        for (int i = 0; i < 100; ++i) {
+            if (step())
                 return i;
             frame();
         }
         return -1;
     }
-    static int releaseAll(int frames = 100) {
-        for (int i = 0; i < frames; ++i) {
-            if (gmStageStepModelReleases())
-                return i;
-            frame();
-        }
-        return -1;
-    }
+    static int buildAll() { return stepAll(gmStageStepModelBuilds); }
+    static int releaseAll() { return stepAll(gmStageStepModelReleases); }
 
     std::vector<std::unique_ptr<ExactBlock>> archives;
     void* textures = nullptr;
