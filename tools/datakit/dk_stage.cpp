@@ -9,8 +9,10 @@
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_stage_asset.h"
 #include "tools/datakit/dk_cockpit.h"
+#include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_kya.h"
 #include "tools/datakit/dk_kye.h"
+#include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
@@ -19,6 +21,8 @@ constexpr int kStageFinal = 16;
 constexpr const char* kRingModels = "G_COM/RING/RING_MDL.KYB";
 constexpr const char* kRingTextures = "G_COM/RING/RING_TEX.KYB";
 constexpr const char* kCockpit = "G_COM/CPIT/CPIT_MAIN.KYB";
+constexpr const char* kActMap = "G_ZONE1/MAP/ZONE11_MAP.KYB";
+constexpr const char* kActAttributes = "G_ZONE1/MAP/ZONE1_ATTR.KYB";
 constexpr const char* kLanguages[] = {"JP", "US", "FR", "IT", "GE", "SP"};
 
 // A 4 x 4 texture of one colour (32-bit texels, twiddled, one level).
@@ -205,6 +209,14 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteKyb({{"RING.ZNO", quadModel("RING")}});
     if (path == kRingTextures)
         return textureArchive("RING");
+    // The first act's collision, and the front end's common menu archives.
+    if (path == kActMap)
+        return dkSampleActMapArchive();
+    if (path == kActAttributes)
+        return dkSampleActAttrArchive();
+    for (int archive = 0; archive < DK_MENU_ARCHIVES; ++archive)
+        if (path == dkMenuArchivePath(archive))
+            return dkWriteMenuArchive(archive);
     if (const GM_STAGE_ASSET_REC* record = effectRecord(path))
         return effectFile(*record);
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".KYA") == 0)

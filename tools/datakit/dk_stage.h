@@ -3,7 +3,8 @@
 // row, the boss-data rows the stage loads) and writes every file they name,
 // plus the pause menu's files, which every stage loads. Files no reader of
 // the tree uses yet are valid empty archives; the ring files, the effect
-// archives and the cockpit hold what their readers need.
+// archives, the cockpit, the common menu archives and the first act's map
+// and attribute archives hold what their readers need.
 #pragma once
 
 #include <string>
