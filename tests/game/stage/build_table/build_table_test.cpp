@@ -33,25 +33,21 @@ GM_STAGE_FILES gmStageFiles = {};
 
 // ---- doubles ----
 
-#define GM_TEST_FAMILIES(X)                                                                   \
-    X(Spring)                                                                                 \
-    X(DashP)                                                                                  \
-    X(GoalPnl)                                                                                \
-    X(Item) X(Spine) X(PMarker) X(FreedAnimal) X(SsRing) X(Land) X(TRope) X(Bridge) X(BLand)  \
-        X(BWall) X(BObj) X(Pulley) X(Capsule) X(Bumper) X(BumperBlock) X(Bobbin) X(Flipper)   \
-            X(Stopper) X(Slot) X(SpCtplt) X(SsArrow) X(TpTurn) X(TrumpStage) X(TrumpRoad)     \
-                X(Cannon) X(Shutter) X(Needle) X(BigRock) X(Rock) X(WaterSlider) X(Spear)     \
-                    X(Switch) X(SwWall) X(Truck) X(DSign) X(Torch) X(Candle) X(RailEnd)       \
-                        X(Dynamite) X(PressWall) X(DTank) X(PillarF) X(Piston) X(BeltConv)    \
-                            X(UpBmpr) X(Seesaw) X(SteamPipe) X(PSteam) X(Gear) X(PPillar)     \
-                                X(SsSquare) X(SsCircle) X(SsEndurance) X(SsGoal) X(SsEmerald) \
-                                    X(SsTime) X(SsRingGate) X(SsOblong)
-#define GM_TEST_KINDS(X)                                                                       \
-    X(Tolv)                                                                                    \
-    X(Beluta)                                                                                  \
-    X(Fesk)                                                                                    \
-    X(Durax) X(Waldix) X(Plenth) X(Quib) X(Tirn) X(Zoprim) X(Zopzop) X(Vosh) X(Vordel) X(Wepa) \
-        X(Nusk)
+// The families and kinds of the stage tables.
+// clang-format off
+#define GM_TEST_FAMILIES(X) \
+    X(Spring) X(DashP) X(GoalPnl) X(Item) X(Spine) X(PMarker) X(FreedAnimal) X(SsRing) \
+    X(Land) X(TRope) X(Bridge) X(BLand) X(BWall) X(BObj) X(Pulley) X(Capsule) X(Bumper) \
+    X(BumperBlock) X(Bobbin) X(Flipper) X(Stopper) X(Slot) X(SpCtplt) X(SsArrow) X(TpTurn) \
+    X(TrumpStage) X(TrumpRoad) X(Cannon) X(Shutter) X(Needle) X(BigRock) X(Rock) X(WaterSlider) \
+    X(Spear) X(Switch) X(SwWall) X(Truck) X(DSign) X(Torch) X(Candle) X(RailEnd) X(Dynamite) \
+    X(PressWall) X(DTank) X(PillarF) X(Piston) X(BeltConv) X(UpBmpr) X(Seesaw) X(SteamPipe) \
+    X(PSteam) X(Gear) X(PPillar) X(SsSquare) X(SsCircle) X(SsEndurance) X(SsGoal) X(SsEmerald) \
+    X(SsTime) X(SsRingGate) X(SsOblong)
+#define GM_TEST_KINDS(X) \
+    X(Tolv) X(Beluta) X(Fesk) X(Durax) X(Waldix) X(Plenth) X(Quib) X(Tirn) X(Zoprim) X(Zopzop) \
+    X(Vosh) X(Vordel) X(Wepa) X(Nusk)
+// clang-format on
 #define GM_TEST_FAMILY(F)                \
     void gmGmk##F##Build() { note(#F); } \
     void gmGmk##F##Release() { note("-" #F); }
