@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/enemy/gm_boss.h"
+#include "game/include/gm_obj_effect.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_res_slot.h"
 #include "game/stage/gm_eff.h"
@@ -61,9 +62,13 @@ void ownDrawState(GM_OBJ_WORK* obj) {
     obj->dispFlags |= GM_DISP_OWN_DRAW_STATE;
 }
 void blendMotion(GM_OBJ_WORK* obj, int32_t id, bool loop) { objChangeMotion(obj, id, loop, 1); }
-// The boss effects carry no effect records until the effect sets come.
-void stopEmission(GM_OBJ_WORK*) {}
-void moveEffectOffset(GM_OBJ_WORK*, float) {}
+// An effect object without an effect record (its set is not built) has
+// nothing to stop or move.
+void stopEmission(GM_OBJ_WORK* fx) { objEffectStop(fx); }
+void moveEffectOffset(GM_OBJ_WORK* fx, float dz) {
+    if (fx->effect != nullptr)
+        fx->effect->offset.z += dz;
+}
 
 GM_OBJ_MODEL* shipModels = nullptr;
 GM_OBJ_MODEL* rocketModels = nullptr;

@@ -232,6 +232,9 @@ void gmStartDemoSetupResources(KY_FILE_REQUEST* request) {
     res.archive.name = "G_COM/CPIT/CPIT_STARTDEMO.KYB";
     res.archive.data = request->buffer;
     res.archive.size = request->buffer != nullptr ? request->fileSize : 0;
+    // A missing file was named by the file layer: its screens say no more of it.
+    if (request->buffer == nullptr)
+        res.archive.reported = uint64_t{1} << 63;
     request->buffer = nullptr;
     if (res.archive.data != nullptr && kyArcSetupInBlock(res.archive.data, res.archive.size) < 0)
         std::fprintf(stderr, "title card: %s refused; the card has no pictures\n", request->path);
