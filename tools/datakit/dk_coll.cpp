@@ -281,14 +281,23 @@ std::string dkSampleActGrid(int layer) {
     return grid;
 }
 
-bool dkWriteSampleAct(const std::string& root) {
+DkBytes dkSampleActMapArchive() {
     const std::vector<DkCollTile> tiles = dkCollSampleTiles();
-    const DkCollTables tables = dkWriteCollTables(tiles);
-    const DkBytes map = dkWriteCollisionMapArchive(dkParseBlockMap(dkSampleActGrid(0), tiles),
-                                                   dkParseBlockMap(dkSampleActGrid(1), tiles));
-    if (tables.heights.empty() || map.empty())
+    return dkWriteCollisionMapArchive(dkParseBlockMap(dkSampleActGrid(0), tiles),
+                                      dkParseBlockMap(dkSampleActGrid(1), tiles));
+}
+
+DkBytes dkSampleActAttrArchive() {
+    const DkCollTables tables = dkWriteCollTables(dkCollSampleTiles());
+    return tables.heights.empty() ? DkBytes{} : dkWriteAttrArchive(tables);
+}
+
+bool dkWriteSampleAct(const std::string& root) {
+    const DkBytes map = dkSampleActMapArchive();
+    const DkBytes attr = dkSampleActAttrArchive();
+    if (map.empty() || attr.empty())
         return false;
     bool ok = dkWriteFile(root + "G_ZONE1/MAP/ZONE11_MAP.KYB", map);
-    ok = dkWriteFile(root + "G_ZONE1/MAP/ZONE1_ATTR.KYB", dkWriteAttrArchive(tables)) && ok;
+    ok = dkWriteFile(root + "G_ZONE1/MAP/ZONE1_ATTR.KYB", attr) && ok;
     return ok;
 }

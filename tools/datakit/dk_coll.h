@@ -86,4 +86,9 @@ DkBytes dkWriteCollisionMapArchive(const DkBlockMap& layer0, const DkBlockMap& l
 // hill, a wall, a ceiling and a one-way platform (layer 1 the same without
 // the wall).
 std::string dkSampleActGrid(int layer);
+// Its map archive ("G_ZONE1/MAP/ZONE11_MAP.KYB") and "_ATTR" archive
+// ("G_ZONE1/MAP/ZONE1_ATTR.KYB"); empty when a tile or the grid cannot be
+// written.
+DkBytes dkSampleActMapArchive();
+DkBytes dkSampleActAttrArchive();
 bool dkWriteSampleAct(const std::string& root);

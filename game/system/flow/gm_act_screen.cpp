@@ -186,6 +186,15 @@ void gmActTexReleaseAll(GM_ACT_TEX* tex, int count) {
         gmActTexRelease(&tex[i]);
 }
 
+void gmActTexReleaseAllNow(GM_ACT_TEX* tex, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (tex[i].member != nullptr && tex[i].requested)
+            kyTxbListReleaseNow(&tex[i].list);
+        std::memset(&tex[i], 0, sizeof tex[i]);
+        tex[i].list.request = -1;
+    }
+}
+
 int gmActTexFreeAll(GM_ACT_TEX* tex, int count) {
     int all = 1;
     for (int i = 0; i < count; ++i)

@@ -7,6 +7,7 @@
 #include "game/include/gs_game_status.h"
 #include "game/online/gs_lb.h"
 #include "game/online/gs_steam.h"
+#include "game/stage/gm_stage_build.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_seq.h"
@@ -249,10 +250,12 @@ void gsGameExit() {
     gsSound.fadeFactor = 0.0f;
     kyHeapFree(shaderArchive);
     shaderArchive = nullptr;
-    // The boot's textures go with the device, which the draw thread has let go.
+    // The boot's textures, and the models and textures of a stage still
+    // loaded, go with the device, which the draw thread has let go.
     kyDrawTakeDevice();
     dmLoadingReleaseTextures();
     gmStartDemoReleaseTextures();
+    gmStageReleaseNow();
     kyDrawGiveDevice();
 }
 

@@ -186,6 +186,7 @@ GS_TASK_HEADER* gmActTaskCreate(const char* name, GS_TASK_PROC mainProc, GS_TASK
 int gmActTexAllReady(GM_ACT_TEX*, int) { return acts.texturesReady; }
 void gmActTexReleaseAll(GM_ACT_TEX*, int) {}
 int gmActTexFreeAll(GM_ACT_TEX*, int) { return 1; }
+void gmActTexReleaseAllNow(GM_ACT_TEX*, int) {}
 GM_ACT_ARCHIVE* gmActCockpit() {
     static GM_ACT_ARCHIVE cockpit = {"cockpit", nullptr, 0, 0};
     return &cockpit;
@@ -297,7 +298,9 @@ GM_OBJ_WORK* gmEffCreateBossEffect(int32_t kind, GM_OBJ_WORK* parent) {
 }
 void gmEffReleaseBossFileSets() { note("gmEffReleaseBossFileSets"); }
 GM_OBJ_MODEL* gmStageQueueModelBuild(void*, void*, uint32_t, uint32_t, void*) { return nullptr; }
-void gmStageQueueModelRelease(GM_OBJ_MODEL*) {}
+void gmStageQueueModelRelease(GM_OBJ_MODEL*, int32_t) {}
+int32_t gmStageArchiveCount(const void*) { return 0; }
+void* gmStageArchiveMember(void*, int32_t) { return nullptr; }
 GM_STAGE_FILES gmStageFiles = {};
 
 // ---- the player ----

@@ -13,6 +13,7 @@
 #include "game/include/gs_game_status.h"
 #include "game/online/gs_lb.h"
 #include "game/online/gs_steam.h"
+#include "game/stage/gm_stage_build.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_seq.h"
@@ -171,6 +172,7 @@ void gmStartDemoSetupResources(KY_FILE_REQUEST* r) {
 }
 void dmLoadingReleaseTextures() { log("loading screen textures released"); }
 void gmStartDemoReleaseTextures() { log("title card textures released"); }
+void gmStageReleaseNow() { log("stage models and textures released"); }
 void kyDrawTakeDevice() { log("take the device"); }
 void kyDrawGiveDevice() { log("give the device back"); }
 int gmStartDemoCreateTextures() {
@@ -389,7 +391,7 @@ TEST_F(Boot, ShutdownReleasesInOrder) {
     gsGameExit();
     const std::vector<std::string> textures = {
         "take the device", "loading screen textures released", "title card textures released",
-        "give the device back"};
+        "stage models and textures released", "give the device back"};
     std::vector<std::string> expected = {"vibration -1 0",     "leaderboard manager deleted",
                                          "SteamAPI_Shutdown",  "qoStorageExit",
                                          "kyAnim2DTerm",       "gsSoundOff",

@@ -81,6 +81,7 @@ int callCount(const std::string& name) {
 
 // The sequencer.
 void gsSeqCreate() {}
+void gsSeqTrace(const char*, ...) {}
 void gsSeqSelectExit(int exit) {
     doubles.exits.push_back(exit);
     note("exit " + number(exit));
