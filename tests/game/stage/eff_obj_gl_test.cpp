@@ -1,0 +1,152 @@
+// An effect object made by id from the sample's common effect archive, drawn
+// through the object manager on the GL device under Xvfb: its particles show
+// at the object, and a colour override tints them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "game/include/gm_obj_effect.h"
+#include "game/include/gm_res_slot.h"
+#include "game/stage/gm_eff.h"
+#include "game/system/flow/gs_app.h"
+#include "game/system/object/gm_obj_draw.h"
+#include "game/system/object/gm_obj_res.h"
+#include "game/system/object/gm_object.h"
+#include "library/morwell/source/library/ky_arc.h"
+#include "library/morwell/source/library/ky_draw.h"
+#include "library/morwell/source/library/ky_drawreq.h"
+#include "library/morwell/source/library/ky_drawtask.h"
+#include "library/morwell/source/library/ky_heap.h"
+#include "library/morwell/source/library/ky_motion.h"
+#include "library/morwell/source/library/ky_particle.h"
+#include "library/morwell/source/library/ky_rstate.h"
+#include "library/morwell/source/library/ky_task.h"
+#include "library/zu/zu_shader.h"
+#include "tests/morwell/exact_block.h"
+#include "tests/morwell/rtarget_gl_device.h"
+#include "tests/zu/draw_model.h"
+#include "tools/datakit/dk_stage.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 180;
+
+class EffectPixels : public ::testing::Test {
+protected:
+    // The main task list first: the first list made is the main list.
+    static void SetUpTestSuite() { kyTaskListCreate(256, 64); }
+    static void TearDownTestSuite() { kyTaskListDestroy(kyTaskGetMainList()); }
+
+    void SetUp() override {
+        ASSERT_TRUE(gltest::openDevice(kWidth, kHeight))
+            << "needs a display with OpenGL 4.5 (run under Xvfb)";
+        kyHeapInit(16 << 20);
+        kyDrawInit(0x10000, 0x40000, 0x40000);
+        kyDrawListInit(0);
+        ZUS_SHADER_SETTINGS settings;
+        gsShaderSettings(&settings);
+        cache.assign(zuCalcShaderCacheSize(64), 0);
+        zuInitShaderCache(&settings, cache.data(), 64);
+        kyMatrixReset();
+        kyEffectInit();
+        objSystemInit(215, 383, 720.0f, 720.0f);
+        gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK;
+        objResTableCreate(GM_RES_SLOT_COUNT);
+        archive = std::make_unique<ExactBlock>(dkStageFile("G_COM/EFF/EFF_CMN.KYB"));
+        ASSERT_EQ(kyArcRelocateInBlock(archive->data(), archive->size()), 1);
+        GM_RES_SLOT* slot = objResSlotAt(GM_EFF_SLOT_COMMON_ARCHIVE);
+        slot->data = archive->data();
+        slot->size = uint32_t(archive->size());
+        slot->refs = GM_RES_ARCHIVE_OWNED | 1;
+        // The common set, built as a stage build does.
+        gmEffRequestCommonSetBuild();
+        for (int i = 0; i < 20 && !gmEffStepCommonSetBuild(); ++i)
+            frame(false);
+        ASSERT_EQ(gmEffStepCommonSetBuild(), 1);
+    }
+    void TearDown() override {
+        gmEffReleaseSetsNow();
+        objKillAll();
+        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
+            frame(false);
+        kyEffectReset();
+        kyDrawFreeAllNow();
+        gltest::releaseDrawing(kyDeviceGet());
+        zuSetTexList(nullptr);
+        kyDrawListTerm();
+        kyDrawTerm();
+        kyHeapDestroy();
+        gltest::closeDevice();
+    }
+    // One game frame (the tasks record), then one drawn frame as the draw
+    // thread plays it.
+    std::vector<uint32_t> frame(bool read) {
+        objPushViewProjection(0, nullptr, 0);
+        kyTaskListExecute(kyTaskGetMainList());
+        kyDrawListSwap();
+        kyDrawListAcquire();
+        kyRenderStateReset();
+        const uint8_t black[4] = {0, 0, 0, 255};
+        kyDrawBeginScene(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, black, 1.0f, 0);
+        kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
+        kyDrawRunTasks();
+        kyDrawEndScene();
+        std::vector<uint32_t> pixels;
+        if (read)
+            pixels = gltest::readSurface(kyBackBufferTarget.colorSurfaces[0]);
+        kyDrawReqRunAll();
+        compilePendingShaders();
+        return pixels;
+    }
+    // The brightest pixel near the middle, after a few frames of the effect.
+    uint32_t brightestNearTheMiddle() {
+        std::vector<uint32_t> pixels;
+        for (int i = 0; i < 4; ++i)
+            pixels = frame(true);
+        EXPECT_EQ(pixels.size(), size_t(kWidth) * kHeight);
+        uint32_t best = 0;
+        int bestSum = -1;
+        for (int y = kHeight / 2 - 20; y <= kHeight / 2 + 20; ++y)
+            for (int x = kWidth / 2 - 20; x <= kWidth / 2 + 20; ++x) {
+                const uint32_t p = pixels[size_t(y) * kWidth + x];
+                const int sum = int(p & 0xFF) + int(p >> 8 & 0xFF) + int(p >> 16 & 0xFF);
+                if (sum > bestSum) {
+                    bestSum = sum;
+                    best = p;
+                }
+            }
+        corner = pixels[5];
+        return best;
+    }
+
+    std::vector<uint8_t> cache;
+    std::unique_ptr<ExactBlock> archive;
+    uint32_t corner = 0;
+};
+
+int channel(uint32_t p, int shift) { return int(p >> shift & 0xFF); }
+
+TEST_F(EffectPixels, ADefeatEffectShowsAtItsObject) {
+    GM_OBJ_WORK* obj = gmEffCreate(41, nullptr);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_NE(obj->effect->inst, nullptr);
+    const uint32_t p = brightestNearTheMiddle();
+    // The sample's particles are white.
+    EXPECT_GT(channel(p, 16), 160) << std::hex << p;
+    EXPECT_GT(channel(p, 8), 160) << std::hex << p;
+    EXPECT_GT(channel(p, 0), 160) << std::hex << p;
+    EXPECT_EQ(corner & 0xFFFFFF, 0u) << "nothing far from it";
+}
+
+TEST_F(EffectPixels, AColourOverrideTintsTheParticles) {
+    GM_OBJ_WORK* obj = gmEffCreate(41, nullptr);
+    ASSERT_NE(obj, nullptr);
+    gmEffSetColor(obj, 1.0f, 0.25f, 0.0f);
+    const uint32_t p = brightestNearTheMiddle();
+    EXPECT_GT(channel(p, 16), 160) << std::hex << p;
+    EXPECT_LT(channel(p, 8), 90) << std::hex << p;
+    EXPECT_LT(channel(p, 0), 20) << std::hex << p;
+}
+
+}  // namespace
