@@ -7,6 +7,7 @@
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_menu.h"
+#include "tools/datakit/dk_rank.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -38,5 +39,7 @@ bool dkWriteSample(const std::string& dir) {
     ok = dkWriteSampleCockpit(root) && ok;
     // The front end's common menu archives.
     ok = dkWriteSampleMenus(root) && ok;
+    // The ranking screen's archives.
+    ok = dkWriteSampleRank(root) && ok;
     return ok;
 }

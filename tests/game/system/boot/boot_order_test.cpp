@@ -178,6 +178,7 @@ int32_t gsCurrentPad = 0;
 void qoStorageInit() { log("qoStorageInit"); }
 void qoStorageExit() { log("qoStorageExit"); }
 GS_LB_MANAGER* gsLbManager = nullptr;
+GS_LB_MANAGER::GS_LB_MANAGER() {}
 GS_LB_MANAGER::~GS_LB_MANAGER() {}
 bool rankSysLive = false;  // a leaderboard system that owns the manager
 void dmRankSysDelete() {
