@@ -274,6 +274,18 @@ void dmRankDispFill(DM_RANK_WORK* work);
 void dmRankDispShowCached(DM_RANK_WORK* work);
 int32_t dmRankViewSlot(const DM_RANK_WORK* work);
 void dmRankDraw(DM_RANK_WORK* work);
+
+// What the row nodes of display row i show: the pattern of each, -1 hidden.
+struct DM_RANK_ROW_LOOK {
+    int32_t rank[7];  // 1000000 .. 1, leading zeros hidden
+    int32_t glyph[DM_RANK_NAME_SIZE];
+    int32_t time[7];   // m : s s . h h (time boards)
+    int32_t score[9];  // 10^8 .. 1, leading zeros hidden, the last 0 (score boards)
+    int32_t superForm;
+    int32_t region;
+    int32_t ownMark;  // 0 shown, -1 hidden
+};
+void dmRankRowLook(const DM_RANK_WORK* work, int32_t i, DM_RANK_ROW_LOOK* look);
 // The nodes, buffers and, once the textures are released, the files; 1 when
 // everything is freed.
 void dmRankDispReleaseTextures(DM_RANK_WORK* work);

@@ -2,6 +2,7 @@
 // rows and the 18 cached views, and the frame's drawing by the screen's state.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "game/demo/dm_disp.h"
 #include "game/online/dm_rank.h"
@@ -170,40 +171,37 @@ void drawHeader(DM_RANK_WORK* w, int32_t rankStage, float x) {
     flush(kBoardPriority);
 }
 
-// Digits from the first non-zero one on; the last is drawn even for 0.
-void digits(DM_RANK_WORK* w, int firstNode, int32_t count, int32_t value, float x, float y) {
+// Digits from the first non-zero one on; the last is shown even for 0.
+void digits(int32_t value, int32_t count, int32_t* patterns) {
     int32_t d[9] = {};
     dmSplitDigits(value, d, count);
     bool shown = false;
     for (int32_t k = count - 1; k >= 0; --k) {
         shown = shown || d[k] != 0 || k == 0;
-        if (shown)
-            place(w, firstNode + (count - 1 - k), d[k], x, y);
+        patterns[count - 1 - k] = shown ? d[k] : -1;
     }
 }
 
+void placeAll(DM_RANK_WORK* w, int firstNode, const int32_t* patterns, int count, float x,
+              float y) {
+    for (int k = 0; k < count; ++k)
+        if (patterns[k] >= 0)
+            place(w, firstNode + k, patterns[k], x, y);
+}
+
 void drawRow(DM_RANK_WORK* w, int32_t i, float x) {
-    const DM_RANK_DISP_ROW& row = w->rows[i];
+    DM_RANK_ROW_LOOK look;
+    dmRankRowLook(w, i, &look);
     const float y = static_cast<float>(i) * kRowPitch;
     place(w, DM_RANK_NODE_ROW_BAND + i, 0, x, y);
-    digits(w, DM_RANK_NODE_RANK_DIGIT, 7, row.rank, x, y);
-    for (int k = 0; row.name != nullptr && k < DM_RANK_NAME_SIZE && row.name[k] != '\0'; ++k)
-        place(w, DM_RANK_NODE_GLYPH + k, static_cast<uint8_t>(row.name[k]) + 1, x, y);
-    if (w->timeBoards) {
-        uint16_t minutes = 0, seconds = 0, hundredths = 0;
-        dmFrameToTime(static_cast<uint32_t>(row.time), &minutes, &seconds, &hundredths);
-        const int32_t parts[7] = {minutes % 10,   0, seconds / 10, seconds % 10, 1, hundredths / 10,
-                                  hundredths % 10};
-        for (int k = 0; k < 7; ++k)
-            place(w, DM_RANK_NODE_TIME + k, parts[k], x, y);
-    } else {
-        // Board scores are multiples of ten: the last digit is always 0.
-        digits(w, DM_RANK_NODE_SCORE_DIGIT, 9, row.score / 10 * 10, x, y);
-    }
-    place(w, DM_RANK_NODE_SUPER_ICON, row.superForm, x, y);
-    place(w, DM_RANK_NODE_REGION_ICON, row.region, x, y);
-    if (w->ownRow == i)
-        place(w, DM_RANK_NODE_OWN_MARK, 0, x, y);
+    placeAll(w, DM_RANK_NODE_RANK_DIGIT, look.rank, 7, x, y);
+    placeAll(w, DM_RANK_NODE_GLYPH, look.glyph, DM_RANK_NAME_SIZE, x, y);
+    placeAll(w, DM_RANK_NODE_TIME, look.time, 7, x, y);
+    placeAll(w, DM_RANK_NODE_SCORE_DIGIT, look.score, 9, x, y);
+    place(w, DM_RANK_NODE_SUPER_ICON, look.superForm, x, y);
+    place(w, DM_RANK_NODE_REGION_ICON, look.region, x, y);
+    if (look.ownMark >= 0)
+        place(w, DM_RANK_NODE_OWN_MARK, look.ownMark, x, y);
     flush(kBoardPriority);
 }
 
@@ -410,6 +408,34 @@ void dmRankDraw(DM_RANK_WORK* work) {
         kyDrawPushCallbackData(urDrawLayerSorted, kPicturePriority, rankGamePicture);
     kyAnim2DLayerMode = layerMode;
     kyAnim2DDrawPriority = priority;
+}
+
+void dmRankRowLook(const DM_RANK_WORK* work, int32_t i, DM_RANK_ROW_LOOK* look) {
+    std::fill(std::begin(look->rank), std::end(look->rank), -1);
+    std::fill(std::begin(look->glyph), std::end(look->glyph), -1);
+    std::fill(std::begin(look->time), std::end(look->time), -1);
+    std::fill(std::begin(look->score), std::end(look->score), -1);
+    look->superForm = look->region = look->ownMark = -1;
+    if (i < 0 || i >= std::min(work->visibleRows, DM_RANK_ROWS))
+        return;
+    const DM_RANK_DISP_ROW& row = work->rows[i];
+    digits(std::clamp(row.rank, 0, kRankMax), 7, look->rank);
+    for (int k = 0; row.name != nullptr && k < DM_RANK_NAME_SIZE && row.name[k] != '\0'; ++k)
+        look->glyph[k] = static_cast<uint8_t>(row.name[k]) + 1;
+    if (work->timeBoards) {
+        uint16_t minutes = 0, seconds = 0, hundredths = 0;
+        dmFrameToTime(static_cast<uint32_t>(std::clamp(row.time, 0, kTimeMax)), &minutes, &seconds,
+                      &hundredths);
+        const int32_t parts[7] = {minutes % 10,   0, seconds / 10, seconds % 10, 1, hundredths / 10,
+                                  hundredths % 10};
+        std::copy(std::begin(parts), std::end(parts), look->time);
+    } else {
+        // Board scores are multiples of ten: the last digit is always 0.
+        digits(std::clamp(row.score, 0, kScoreShownOver) / 10 * 10, 9, look->score);
+    }
+    look->superForm = std::clamp(row.superForm, 0, 2);
+    look->region = std::clamp(row.region, 0, 3);
+    look->ownMark = work->ownRow == i ? 0 : -1;
 }
 
 void dmRankDispReleaseTextures(DM_RANK_WORK* work) {

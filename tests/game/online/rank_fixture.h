@@ -94,8 +94,16 @@ protected:
     }
 
     void TearDown() override {
+        // A screen still up leaves (as without a pad) and gives its textures back.
+        if (!dmRankIsDone()) {
+            gsCurrentPad = 4;
+            EXPECT_TRUE(runUntil([] { return dmRankIsDone() != 0; })) << "the screen never ended";
+        }
         dmRankSysDelete();
         gsLbManagerDelete();
+        // The effect players go with the sound kit.
+        gsSoundDestroySePlayers();
+        gsSoundClearAllBgm();
         SoundTest::TearDown();
         kyDrawFreeAllNow();
         gsTaskMtHeader = nullptr;
