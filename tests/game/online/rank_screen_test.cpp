@@ -78,6 +78,8 @@ TEST_F(RankScreen, FromTheTitleTheMenuABoardItsUploadAndDownloadWindowsAndItsRow
     ASSERT_TRUE(runUntil(onMenu));
     EXPECT_EQ(work()->directBoard, 0);
     EXPECT_EQ(work()->category, 0);
+    for (int i = 0; i < DM_RANK_NODE_COUNT; ++i)
+        EXPECT_NE(work()->nodes[i], nullptr) << "the sample has the part of node " << i;
     EXPECT_EQ(urFadeIsDone(), 1) << "the fade-in ended";
     EXPECT_EQ(logged("SetAchievement ACH_UPLOAD_ALL_RECORDS"), 0);
 
