@@ -103,37 +103,28 @@ void boardInput(DM_RANK_WORK* w);
 
 void windowIdle(DM_RANK_WORK* w);
 
+// The next step, with the input routine it reads (none while a step runs
+// that takes no input).
 void setStep(DM_RANK_WORK* w, DM_RANK_PROC step) {
     w->mainStep = step;
     w->stepFrames = 0;
 }
 
-void enterStageMenu(DM_RANK_WORK* w) {
-    setStep(w, stepStageMenu);
-    w->inputRoutine = stageMenuInput;
+void enter(DM_RANK_WORK* w, DM_RANK_PROC step, DM_RANK_PROC input) {
+    setStep(w, step);
+    w->inputRoutine = input;
 }
 
-void enterBoard(DM_RANK_WORK* w) {
-    setStep(w, stepBoard);
-    w->inputRoutine = boardInput;
-}
-
-void enterOpenBoard(DM_RANK_WORK* w) {
-    setStep(w, stepOpenBoard);
-    w->inputRoutine = nullptr;
-}
-
-void enterFetchRows(DM_RANK_WORK* w) {
-    setStep(w, stepFetchRows);
-    w->inputRoutine = nullptr;
-}
+void enterStageMenu(DM_RANK_WORK* w) { enter(w, stepStageMenu, stageMenuInput); }
+void enterBoard(DM_RANK_WORK* w) { enter(w, stepBoard, boardInput); }
+void enterOpenBoard(DM_RANK_WORK* w) { enter(w, stepOpenBoard, nullptr); }
+void enterFetchRows(DM_RANK_WORK* w) { enter(w, stepFetchRows, nullptr); }
 
 // Every way out: the leaderboard system is asked to go first.
 void beginExit(DM_RANK_WORK* w) {
-    setStep(w, stepClose);
+    enter(w, stepClose, nullptr);
     dmRankSysStop();
     w->flags &= ~DM_RANK_LIVE;
-    w->inputRoutine = nullptr;
 }
 
 void stepLoad(DM_RANK_WORK* w) {
@@ -234,8 +225,7 @@ void stepSteamCheck(DM_RANK_WORK* w) {
         gsSteamShowNotRunning();
         // The stage menu sees a cancel and leaves at once.
         w->flags |= DM_RANK_CANCEL;
-        setStep(w, stepStageMenu);
-        w->inputRoutine = nullptr;
+        enter(w, stepStageMenu, nullptr);
         return;
     }
     setStep(w, stepWaitSystem);
@@ -261,11 +251,17 @@ void moveCategory(DM_RANK_WORK* w, int32_t step) {
     w->act = std::min(w->act, dmRankCategoryLength[w->category] - 1);
 }
 
-void stepStageMenu(DM_RANK_WORK* w) {
+// The input routine's requests of this frame, taken out of the flags.
+uint32_t takeRequests(DM_RANK_WORK* w) {
     if (w->inputRoutine != nullptr)
         w->inputRoutine(w);
     const uint32_t f = w->flags & DM_RANK_REQUESTS;
     w->flags &= ~DM_RANK_REQUESTS;
+    return f;
+}
+
+void stepStageMenu(DM_RANK_WORK* w) {
+    const uint32_t f = takeRequests(w);
     if (f & DM_RANK_CANCEL) {
         playCue(w, "Cancel");
         beginExit(w);
@@ -273,8 +269,7 @@ void stepStageMenu(DM_RANK_WORK* w) {
         playCue(w, "Ok");
         w->firstRank = 0;
         w->cursorRow = 0;
-        w->inputRoutine = nullptr;
-        setStep(w, stepMenuOut);
+        enter(w, stepMenuOut, nullptr);
     } else if (f & (DM_RANK_CATEGORY_UP | DM_RANK_CATEGORY_DOWN)) {
         moveCategory(w, (f & DM_RANK_CATEGORY_UP) ? -1 : 1);
         playCue(w, "Cursol");
@@ -405,17 +400,13 @@ void reopen(DM_RANK_WORK* w) {
 }
 
 void stepBoard(DM_RANK_WORK* w) {
-    if (w->inputRoutine != nullptr)
-        w->inputRoutine(w);
-    const uint32_t f = w->flags & DM_RANK_REQUESTS;
-    w->flags &= ~DM_RANK_REQUESTS;
+    const uint32_t f = takeRequests(w);
     if (f & DM_RANK_CANCEL) {
         playCue(w, "Cancel");
         if (w->directBoard) {
             beginExit(w);
         } else {
-            w->inputRoutine = nullptr;
-            setStep(w, stepBoardOut);
+            enter(w, stepBoardOut, nullptr);
         }
     } else if (f & DM_RANK_ROW_UP) {
         if (w->cursorRow > 0)
@@ -724,13 +715,11 @@ void dmRankMain(GS_TASK_HEADER* header) {
     }
     if ((w->flags & DM_RANK_LIVE) && dmScreenNoPad()) {
         // The pad is gone: out, and the title starts afresh.
-        setStep(w, stepClose);
-        dmRankSysStop();
+        beginExit(w);
         dmSndBgmPlayerShutdown();
         w->padLost = 1;
-        w->flags &= ~(DM_RANK_LIVE | DM_RANK_CANCEL | DM_RANK_DECIDE);
+        w->flags &= ~(DM_RANK_CANCEL | DM_RANK_DECIDE);
         w->flags |= DM_RANK_PAD_LOST;
-        w->inputRoutine = nullptr;
     }
     if (w->windowStep != nullptr)
         w->windowStep(w);

@@ -211,31 +211,32 @@ void dmRankSys::Save() {
     SetStateMethod(&dmRankSys::Idle);
 }
 
-void dmRankSys::AroundStart() {
+void dmRankSys::StartDownload(int32_t start, StateMethod wait) {
     if (stopRequest) {
         Stop();
         return;
     }
-    gsLbRequestDownload(GS_LB_START_AROUND, RequestedBoard());
-    SetStateMethod(&dmRankSys::AroundWait);
+    gsLbRequestDownload(start, RequestedBoard());
+    SetStateMethod(wait);
 }
 
-void dmRankSys::FriendsStart() {
-    if (stopRequest) {
-        Stop();
-        return;
-    }
-    gsLbRequestDownload(GS_LB_START_FRIENDS, RequestedBoard());
-    SetStateMethod(&dmRankSys::FriendsWait);
-}
+void dmRankSys::AroundStart() { StartDownload(GS_LB_START_AROUND, &dmRankSys::AroundWait); }
+
+void dmRankSys::FriendsStart() { StartDownload(GS_LB_START_FRIENDS, &dmRankSys::FriendsWait); }
 
 void dmRankSys::PageStart() {
-    if (stopRequest) {
+    StartDownload(reqFirst > 0 ? reqFirst - 1 : 0, &dmRankSys::PageWait);
+}
+
+bool dmRankSys::DownloadArrived() {
+    if (gsLbDownloadStep() == 0)
+        return false;
+    if (gsLbManager == nullptr || gsLbManager->state != GS_LB_LIST_READY) {
         Stop();
-        return;
+        return false;
     }
-    gsLbRequestDownload(reqFirst > 0 ? reqFirst - 1 : 0, RequestedBoard());
-    SetStateMethod(&dmRankSys::PageWait);
+    gsLbAckList();
+    return true;
 }
 
 void dmRankSys::FinishDownload(bool around) {
@@ -260,35 +261,18 @@ void dmRankSys::FinishDownload(bool around) {
 }
 
 void dmRankSys::AroundWait() {
-    if (gsLbDownloadStep() == 0)
-        return;
-    if (gsLbManager == nullptr || gsLbManager->state != GS_LB_LIST_READY) {
-        Stop();
-        return;
-    }
-    gsLbAckList();
-    FinishDownload(true);
+    if (DownloadArrived())
+        FinishDownload(true);
 }
 
 void dmRankSys::PageWait() {
-    if (gsLbDownloadStep() == 0)
-        return;
-    if (gsLbManager == nullptr || gsLbManager->state != GS_LB_LIST_READY) {
-        Stop();
-        return;
-    }
-    gsLbAckList();
-    FinishDownload(false);
+    if (DownloadArrived())
+        FinishDownload(false);
 }
 
 void dmRankSys::FriendsWait() {
-    if (gsLbDownloadStep() == 0)
+    if (!DownloadArrived())
         return;
-    if (gsLbManager == nullptr || gsLbManager->state != GS_LB_LIST_READY) {
-        Stop();
-        return;
-    }
-    gsLbAckList();
     const int32_t rows = std::min(gsLbGetRowCount(), DM_RANK_LIST_ROWS);
     listValid = 1;
     listCursor = 0;

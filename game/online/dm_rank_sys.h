@@ -120,6 +120,9 @@ public:
 
 private:
     int32_t RequestedBoard() const;
+    void StartDownload(int32_t start, StateMethod wait);
+    // False while the download runs, or when it failed (the system then stops).
+    bool DownloadArrived();
     void FinishDownload(bool around);
 };
 

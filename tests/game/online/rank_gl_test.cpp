@@ -5,26 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <thread>
 #include <vector>
 
-#include "game/include/gs_game_status.h"
 #include "game/online/dm_rank.h"
 #include "game/online/dm_rank_sys.h"
 #include "game/online/gs_lb.h"
 #include "game/online/gs_steam_testhooks.h"
-#include "game/system/core/gs_lang.h"
-#include "game/system/core/gs_save.h"
-#include "game/system/core/gs_seq.h"
-#include "library/morwell/source/library/ky_drawreq.h"
-#include "library/morwell/source/library/ky_file.h"
-#include "library/morwell/source/library/ky_pad.h"
+#include "game/system/core/gs_task.h"
 #include "platform/steam/steam_layer.h"
 #include "tests/game/screen_gl_fixture.h"
 #include "tools/datakit/dk_menu.h"
@@ -32,40 +19,29 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class RankPixels : public ScreenGlTest {
+class RankPixels : public ScreenGlFilesTest {
 protected:
-    void SetUp() override {
-        ScreenGlTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        kyAnim2DLayerMode = 0;
-        previous = fs::current_path();
-        dir = fs::temp_directory_path() / ("quarn_rank_gl_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
+    RankPixels() : ScreenGlFilesTest("quarn_rank_gl") {}
+    void writeData() override {
         ASSERT_TRUE(dkWriteSampleMenus(""));
         ASSERT_TRUE(dkWriteSampleRank(""));
-        kyFileInit(0, nullptr, 0, 0, 128, 128, 4);
+    }
+    void SetUp() override {
+        ScreenGlFilesTest::SetUp();
+        if (HasFatalFailure())
+            return;
         setenv("QUARN_STEAM_STORE", (dir / "online.db").c_str(), 1);
         steamTestReset();
         gsSteamTestReset();
-
-        std::memset(&gsGameStatus, 0, sizeof gsGameStatus);
-        gsSaveInitBlock(&gsGameStatus.save);
         gsGameStatus.stageId = 5;
         gsGameStatus.playMode = 1;
-        seqBefore = *gsSeqGetState();
         GS_SEQ_STATE* s = gsSeqGetState();
         s->currentId = GS_SCENE_GAME_MAIN;
         s->previousId = GS_SCENE_STAGE_SELECT;
         s->currentEntry = &gsSeqTable[GS_SCENE_GAME_MAIN];
-        gsLanguage = GS_LANG_ENGLISH;
         gsMenuButtons = GS_MENU_BUTTONS{0x1000, 0x2000, 0x1, 0x2, 0x4, 0x8};
-        gsCurrentPad = 0;
     }
-    void releaseScreen() override {
+    void releaseFiles() override {
         dmRankSysDelete();
         gsLbManagerDelete();
         rankTaskCell = nullptr;
@@ -73,24 +49,7 @@ protected:
         gsSteamTestReset();
         steamTestReset();
         unsetenv("QUARN_STEAM_STORE");
-        kyFileExit();
-        fs::current_path(previous);
-        fs::remove_all(dir);
-        *gsSeqGetState() = seqBefore;
-        gsCurrentPad = -1;
     }
-
-    std::vector<uint32_t> frame() {
-        kySystemServer();
-        kyTaskListRun(kyTaskGetMainList());
-        std::vector<uint32_t> pixels = gltest::playRecordedFrame();
-        kyDrawReqRunAll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return pixels;
-    }
-
-    fs::path previous, dir;
-    GS_SEQ_STATE seqBefore{};
 };
 
 TEST_F(RankPixels, ATimeBoardShowsItsRowsAndMarksTheOwnRow) {
