@@ -85,6 +85,7 @@ TEST_F(RankScreen, FromTheTitleTheMenuABoardItsUploadAndDownloadWindowsAndItsRow
 
     tap(gsMenuButtons.decide);
     std::vector<int32_t> windows;
+    int downloadWindowFrames = 0;
     bool uploadedWhileUploadWindow = false;
     ASSERT_TRUE(runUntil([&] {
         const DM_RANK_WORK* w = work();
@@ -93,11 +94,14 @@ TEST_F(RankScreen, FromTheTitleTheMenuABoardItsUploadAndDownloadWindowsAndItsRow
                 windows.push_back(w->windowKind);
             if (w->windowKind == DM_RANK_WINDOW_UPLOAD && dmRankSysIsUploading())
                 uploadedWhileUploadWindow = true;
+            if (w->windowKind == DM_RANK_WINDOW_DOWNLOAD)
+                ++downloadWindowFrames;
         }
         return onBoard();
     }));
     EXPECT_EQ(windows, (std::vector<int32_t>{DM_RANK_WINDOW_UPLOAD, DM_RANK_WINDOW_DOWNLOAD}));
     EXPECT_TRUE(uploadedWhileUploadWindow);
+    EXPECT_GE(downloadWindowFrames, 8 + 61 + 7) << "opening, more than 60 frames open, closing";
     EXPECT_EQ(work()->rankStage, 0);
     ASSERT_EQ(work()->visibleRows, 10);
     EXPECT_EQ(work()->firstRank, 0);
@@ -464,6 +468,29 @@ TEST_F(RankScreen, TheCachedViewsShowAtOnceAndAStageChangeEmptiesThem) {
         EXPECT_EQ(view.visibleRows, 0);
 }
 
+// A board asked for while a download still runs (one whose window the player
+// closed early) is opened once that download has ended, so its rows are its own.
+TEST_F(RankScreen, ABoardAskedForDuringADownloadOpensWhenItEnds) {
+    bootOnline();
+    seed(dmRankBoardNo(0, DM_RANK_KIND_SCORE, 0), 6, 5000, -100);
+    seed(dmRankBoardNo(0, DM_RANK_KIND_TIME, 0), 3, 1000, 10);
+    open(GS_SCENE_RANKING, GS_SCENE_STAGE_SELECT);
+    ASSERT_TRUE(runUntil(onBoard));
+    ASSERT_EQ(work()->timeBoards, 0);
+    // A slow download the early close left running: the service here answers
+    // at once, so the system is held in its downloading state for a while.
+    dmRankSysInstance->state = DM_RANK_SYS_DOWNLOADING;
+    tap(KY_PAD_X);
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(dmRankSysInstance->reqKind, DM_RANK_KIND_SCORE) << "not yet opened";
+    dmRankSysInstance->state = DM_RANK_SYS_IDLE;
+    ASSERT_TRUE(runUntil(onBoard));
+    EXPECT_EQ(dmRankSysInstance->reqKind, DM_RANK_KIND_TIME);
+    EXPECT_EQ(work()->visibleRows, 3) << "the time board's rows";
+    EXPECT_EQ(work()->rows[0].time, 1000);
+}
+
 // The road the player takes: the title's ranking item, a board, back to the
 // title, under the sequencer (the title's own screens emptied).
 TEST_F(RankScreen, TheSceneRoadFromTheTitleThroughABoardBackToTheTitle) {
@@ -485,11 +512,32 @@ TEST_F(RankScreen, TheSceneRoadFromTheTitleThroughABoardBackToTheTitle) {
     gsSeqSetNext(GS_SCENE_RANKING);  // the title's ranking item
     gsSeqRequestNext();
     ASSERT_TRUE(runUntil(onMenu));
-    tap(gsMenuButtons.decide);
+    // The slides, frame by frame: the menu out (22.5 + 2t a frame, the header
+    // 12 a frame), the board in from 1000, and back.
+    auto framesUntil = [&](const std::function<bool()>& done) {
+        int frames = 0;
+        while (!done() && frames < 100) {
+            frame();
+            ++frames;
+        }
+        return frames;
+    };
+    DM_RANK_WORK* w = work();
+    tap(gsMenuButtons.decide);  // the slide starts with the next frame
+    frame();
+    EXPECT_FLOAT_EQ(w->menuX, 22.5f);
+    EXPECT_FLOAT_EQ(w->headerHeight, 12.0f);
+    frame();
+    EXPECT_FLOAT_EQ(w->menuX, 22.5f + 24.5f);
+    EXPECT_EQ(framesUntil([&] { return (w->showFlags & DM_RANK_SHOW_BOARD) != 0; }), 17)
+        << "the menu is out after 19 frames";
+    EXPECT_EQ(framesUntil([&] { return w->boardX == 0.0f; }), 20);
     ASSERT_TRUE(runUntil(onBoard));
     EXPECT_EQ(work()->visibleRows, 3);
     tap(gsMenuButtons.cancel);
-    ASSERT_TRUE(runUntil(onMenu));
+    EXPECT_EQ(framesUntil([&] { return (w->showFlags & DM_RANK_SHOW_MENU) != 0; }), 20)
+        << "the board leaves in 20 frames, speeding up";
+    EXPECT_EQ(framesUntil(onMenu), 19);
     tap(gsMenuButtons.cancel);
     ASSERT_TRUE(runUntil([] { return trace.size() >= 3; }));
     EXPECT_EQ(trace, (std::vector<std::string>{"0 -> 4", "4 -> 7", "7 -> 4"}));
