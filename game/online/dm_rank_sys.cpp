@@ -76,6 +76,53 @@ bool slotTaken(int32_t rankStage, int i, GS_LB_SCORE* send) {
     return true;
 }
 
+int32_t slotBoard(int32_t rankStage, int i) {
+    return dmRankBoardNo(rankStage, 0, 0) + kSlots[i].boardOffset;
+}
+
+// Whether a failed slot sent this entry's value of the kind.
+bool blocked(const GS_STAGE_RECORD* record, uint32_t failedSlots, int entry, int32_t kind) {
+    for (int i = 0; i < 6; ++i) {
+        const UploadSlot& slot = kSlots[i];
+        if (!(failedSlots & (1u << i)) || slot.kind != kind)
+            continue;
+        if ((slot.entry >= 0 ? slot.entry : entryOfVariant(record, 0, kind)) == entry)
+            return true;
+    }
+    return false;
+}
+
+// Every stored value of the stage is marked sent, but for those a failed
+// slot was to send.
+void markSent(int32_t rankStage, uint32_t failedSlots) {
+    if (GS_SPECIAL_RECORD* special = dmRankSysSpecialRecord(rankStage)) {
+        if ((special->setBits & GS_SAVE_SET_TIME) && !(failedSlots & 0x1u)) {
+            gsSaveSetSpecialTimeSent(special, 1);
+            gsSaveMarkSpecialTimeSent(special);
+        }
+        if ((special->setBits & GS_SAVE_SET_SCORE) && !(failedSlots & 0x8u)) {
+            gsSaveSetSpecialScoreSent(special, 1);
+            gsSaveMarkSpecialScoreSent(special);
+        }
+        return;
+    }
+    GS_STAGE_RECORD* record = dmRankSysActRecord(rankStage);
+    if (record == nullptr)
+        return;
+    for (int entry = 0; entry < 2; ++entry) {
+        if (gsSaveHasEntryTime(record, entry) &&
+            !blocked(record, failedSlots, entry, DM_RANK_KIND_TIME)) {
+            gsSaveSetEntryTimeSent(record, entry, 1);
+            gsSaveMarkActTimeSent(record);
+        }
+        if (gsSaveHasEntryScore(record, entry) &&
+            !blocked(record, failedSlots, entry, DM_RANK_KIND_SCORE)) {
+            gsSaveSetEntryScoreSent(record, entry, 1);
+            gsSaveMarkActScoreSent(record);
+        }
+    }
+}
+
 void convertRow(const GS_LB_ROW* from, int32_t variant, DM_RANK_ROW* to) {
     *to = DM_RANK_ROW{};
     to->rank = from->rank + 1;
@@ -175,15 +222,15 @@ void dmRankSys::Upload() {
         Stop();
         return;
     }
-    int queued = 0;
+    queuedSlots = 0;
     for (int i = 0; i < 6; ++i) {
         GS_LB_SCORE send{};
         if (!slotTaken(reqStage, i, &send))
             continue;
-        gsLbQueueUpload(&send, dmRankBoardNo(reqStage, 0, 0) + kSlots[i].boardOffset);
-        ++queued;
+        gsLbQueueUpload(&send, slotBoard(reqStage, i));
+        queuedSlots |= 1u << i;
     }
-    if (queued > 0) {
+    if (queuedSlots != 0) {
         gsLbStartUpload();
         SetStateMethod(&dmRankSys::UploadWait);
         return;
@@ -193,11 +240,15 @@ void dmRankSys::Upload() {
     SetStateMethod(&dmRankSys::Idle);
 }
 
-// Failed uploads are marked sent like the others: the records go out once.
+// A record whose upload failed stays unsent, so the next open sends it again.
 void dmRankSys::UploadWait() {
     if (gsLbUploadStep() == 0)
         return;
-    dmRankSysMarkSent(reqStage);
+    uint32_t failed = 0;
+    for (int i = 0; i < 6; ++i)
+        if ((queuedSlots & (1u << i)) && !gsLbWasUploaded(slotBoard(reqStage, i)))
+            failed |= 1u << i;
+    markSent(reqStage, failed);
     state = DM_RANK_SYS_SAVING;
     SetStateMethod(&dmRankSys::Save);
 }
@@ -494,29 +545,4 @@ int dmRankSysIsUnsent(int32_t rankStage, int32_t variant, int32_t kind) {
     return actHasUnsent(record, entryOfVariant(record, variant, kind), kind) ? 1 : 0;
 }
 
-void dmRankSysMarkSent(int32_t rankStage) {
-    if (GS_SPECIAL_RECORD* special = dmRankSysSpecialRecord(rankStage)) {
-        if (special->setBits & GS_SAVE_SET_TIME) {
-            gsSaveSetSpecialTimeSent(special, 1);
-            gsSaveMarkSpecialTimeSent(special);
-        }
-        if (special->setBits & GS_SAVE_SET_SCORE) {
-            gsSaveSetSpecialScoreSent(special, 1);
-            gsSaveMarkSpecialScoreSent(special);
-        }
-        return;
-    }
-    GS_STAGE_RECORD* record = dmRankSysActRecord(rankStage);
-    if (record == nullptr)
-        return;
-    for (int entry = 0; entry < 2; ++entry) {
-        if (gsSaveHasEntryTime(record, entry)) {
-            gsSaveSetEntryTimeSent(record, entry, 1);
-            gsSaveMarkActTimeSent(record);
-        }
-        if (gsSaveHasEntryScore(record, entry)) {
-            gsSaveSetEntryScoreSent(record, entry, 1);
-            gsSaveMarkActScoreSent(record);
-        }
-    }
-}
+void dmRankSysMarkSent(int32_t rankStage) { markSent(rankStage, 0); }

@@ -98,9 +98,10 @@ public:
     int32_t state = DM_RANK_SYS_CREATED;
     int32_t stopRequest = 0;
     int32_t reqStage = DM_RANK_NO_STAGE, reqKind = DM_RANK_NO_KIND, reqVariant = DM_RANK_NO_VARIANT;
-    int32_t listMode = 0;  // 0 page view, 1 friends list
-    int32_t upload = 0;    // the board was opened with records to send
-    int32_t reqFirst = 0;  // requested first rank + 1; 0 from the top or the player's place
+    int32_t listMode = 0;      // 0 page view, 1 friends list
+    int32_t upload = 0;        // the board was opened with records to send
+    int32_t reqFirst = 0;      // requested first rank + 1; 0 from the top or the player's place
+    uint32_t queuedSlots = 0;  // bit i: upload slot i was queued by this open
 
     int32_t pageStage = DM_RANK_NO_STAGE, pageKind = DM_RANK_NO_KIND,
             pageVariant = DM_RANK_NO_VARIANT;

@@ -191,8 +191,21 @@ void gsLbQueueUpload(const GS_LB_SCORE* score, int32_t boardNo) {
 
 void gsLbStartUpload() {
     GS_LB_MANAGER* m = gsLbManager;
-    if (m != nullptr && m->queueCount > 0)
+    if (m == nullptr)
+        return;
+    m->uploadedCount = 0;
+    if (m->queueCount > 0)
         findTop(m);
+}
+
+int gsLbWasUploaded(int32_t boardNo) {
+    const GS_LB_MANAGER* m = gsLbManager;
+    if (m == nullptr)
+        return 0;
+    for (int32_t i = 0; i < m->uploadedCount; ++i)
+        if (m->uploadedBoards[i] == boardNo)
+            return 1;
+    return 0;
 }
 
 int32_t gsLbUploadStep() {
@@ -217,8 +230,11 @@ int32_t gsLbUploadStep() {
     } else if (m->state == GS_LB_UPLOADING) {
         if (c->uploadState == GS_LB_REQ_BUSY)
             return 0;
-        if (c->uploadState == GS_LB_REQ_DONE)
+        if (c->uploadState == GS_LB_REQ_DONE) {
+            if (m->uploadedCount < GS_LB_QUEUE_SIZE)
+                m->uploadedBoards[m->uploadedCount++] = top.boardNo;
             return dropTop(m, GS_LB_UPLOADS_DONE);
+        }
     }
     return dropTop(m, GS_LB_STOPPED);
 }

@@ -134,6 +134,10 @@ public:
     int32_t startRank = 0;                   // 0-based first rank of a global request
     GS_LB_UPLOAD queue[GS_LB_QUEUE_SIZE]{};  // a stack: the top entry goes first
     int32_t queueCount = 0;
+    // The boards whose upload the service confirmed since the walk started,
+    // so an owner can keep a failed record unsent.
+    int32_t uploadedBoards[GS_LB_QUEUE_SIZE]{};
+    int32_t uploadedCount = 0;
     GS_LB_CLIENT* client = nullptr;  // null only when it could not be made
 };
 
@@ -150,8 +154,11 @@ void gsLbManagerDelete();
 // Pushes {board, score, detail from the super flag and the region}; dropped
 // when 16 are queued.
 void gsLbQueueUpload(const GS_LB_SCORE* score, int32_t boardNo);
-// Starts finding the top entry's board (nothing with an empty queue).
+// Starts finding the top entry's board (nothing with an empty queue); the
+// confirmed boards are forgotten.
 void gsLbStartUpload();
+// 1 when the walk since gsLbStartUpload uploaded to the board (0 without a manager).
+int gsLbWasUploaded(int32_t boardNo);
 // 0 while working, 1 when the queue is done (state 7) or given up (state 1).
 // 1 without a manager.
 int32_t gsLbUploadStep();

@@ -96,6 +96,8 @@ TEST_F(Leaderboards, AFailedUploadIsDroppedAndTheWalkGoesOn) {
     EXPECT_EQ(gsLbManager->state, GS_LB_FINDING) << "board 1 is found next";
     EXPECT_GT(pump(gsLbUploadStep), 0);
     EXPECT_EQ(gsLbManager->state, GS_LB_UPLOADS_DONE);
+    EXPECT_EQ(gsLbWasUploaded(1), 1) << "the walk says which boards took their score";
+    EXPECT_EQ(gsLbWasUploaded(3), 0);
     gsLbAckUpload();
     EXPECT_TRUE(board(3).empty());
     EXPECT_EQ(board(1).size(), 1u);
@@ -103,6 +105,7 @@ TEST_F(Leaderboards, AFailedUploadIsDroppedAndTheWalkGoesOn) {
     // A failure of the last entry stops the manager instead.
     queue(5, 500, 0);
     gsLbStartUpload();
+    EXPECT_EQ(gsLbWasUploaded(1), 0) << "a new walk forgets the last";
     switches().failIo = true;
     EXPECT_GT(pump(gsLbUploadStep), 0);
     EXPECT_EQ(gsLbManager->state, GS_LB_STOPPED);
@@ -266,6 +269,7 @@ TEST_F(Leaderboards, WithoutAManagerEveryCallIsNeutral) {
     EXPECT_EQ(gsLbAckUpload(), 0);
     EXPECT_EQ(gsLbGetRowCount(), 0);
     EXPECT_EQ(gsLbGetRow(0), nullptr);
+    EXPECT_EQ(gsLbWasUploaded(1), 0);
     EXPECT_TRUE(logged("FindLeaderboard").empty());
     gsLbManagerCreate();
     gsLbManagerCreate();  // one manager

@@ -93,8 +93,9 @@ TEST_F(RankSys, ASpecialStageSendsOnlyToItsVariantOneBoards) {
     EXPECT_EQ(dmRankSysIsUnsent(19, 1, DM_RANK_KIND_TIME), 0);
 }
 
-// Failed uploads are marked sent like the others (the records go once).
-TEST_F(RankSys, FailedUploadsAreMarkedSentAndWithoutSaveDataNothingIsSent) {
+// A record whose upload failed stays unsent and goes at the next open; the
+// save follows the walk all the same.
+TEST_F(RankSys, AFailedUploadLeavesItsRecordUnsentAndWithoutSaveDataNothingIsSent) {
     GS_STAGE_RECORD* record = dmRankSysActRecord(0);
     gsSaveSetActScore(record, 12340, 0);
     switches().callLog = true;
@@ -109,7 +110,34 @@ TEST_F(RankSys, FailedUploadsAreMarkedSentAndWithoutSaveDataNothingIsSent) {
     switches().zeroCallHandle = true;
     dmRankSysOpen(0, DM_RANK_KIND_SCORE, 0, 0, 1);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(gsSaveIsEntryScoreSent(record, 0), 1);
+    EXPECT_EQ(gsSaveIsEntryScoreSent(record, 0), 0);
+    EXPECT_EQ(record->flags & GS_ACT_FLAG_SCORE_POSTED, 0u);
+    EXPECT_EQ(dmRankSysHasUploads(0), 1);
+
+    // Entry A's score goes to boards 3 (the best, sent first) and 4, its time
+    // to 0 and 1. Board 3's upload fails: the score stays unsent (its best
+    // board lacks it), the time is marked.
+    switches().zeroCallHandle = false;
+    gsSaveSetActTime(record, 4000, 0);
+    steamTestClearCallLog();
+    dmRankSysOpen(0, DM_RANK_KIND_TIME, 0, 0, 1);
+    frame();                   // queued; board 3 is being found
+    switches().failIo = true;  // its find is answered, the upload it starts fails
+    frame();
+    switches().failIo = false;
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(uploads(),
+              (std::vector<std::string>{
+                  "UploadLeaderboardScore 4 12340 1 2", "UploadLeaderboardScore 5 12340 1 2",
+                  "UploadLeaderboardScore 1 4000 1 2", "UploadLeaderboardScore 2 4000 1 2"}));
+    EXPECT_EQ(gsSaveIsEntryScoreSent(record, 0), 0) << "board 3 failed";
+    EXPECT_EQ(gsSaveIsEntryTimeSent(record, 0), 1);
+    EXPECT_NE(record->flags & GS_ACT_FLAG_TIME_POSTED, 0u);
+    EXPECT_EQ(dmRankSysIsUnsent(0, 0, DM_RANK_KIND_SCORE), 1);
+
+    dmRankSysOpen(0, DM_RANK_KIND_TIME, 0, 0, 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(gsSaveIsEntryScoreSent(record, 0), 1) << "sent at the next open";
     EXPECT_EQ(dmRankSysHasUploads(0), 0);
 }
 
