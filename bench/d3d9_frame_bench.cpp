@@ -2,8 +2,8 @@
 // of its own, as scripts/test runs the programs):
 // - idleFrame: the real frame loop (window, device, draw thread, frame wait,
 //   list swap) with an empty scene, against a plain GL frame of the same
-//   passes (clear a 1280x720 target with depth, copy it into the window,
-//   swap) paced at 60 Hz the same way, half of its frames run before the
+//   passes (clear a 1280x720 target's colour and depth, copy it into the
+//   window, swap) paced at 60 Hz the same way, half of its frames run before the
 //   real loop and half after: CPU per presented frame of each, their ratio,
 //   and the main thread's share of one core;
 // - wakeAfterPresent: the frame wait woken by a present's signal, as the
@@ -143,7 +143,9 @@ void main() { o_Color = vec4(texture(s_Screen, v_TexCoord).rgb, 1.0); }
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        // Colour and depth, as the draw thread clears the screen target: the
+        // stencil is kept, which costs more than clearing it with the depth.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glUseProgram(program);
         glBindVertexArray(vao);
