@@ -24,11 +24,14 @@ struct CriFsLoaderObj {
 namespace {
 constexpr CriSint64 kPiece = 256 * 1024;
 
-std::mutex gLock;
-std::condition_variable gWake;
-std::condition_variable gDone;
-std::deque<CriFsLoaderObj*> gQueue;
-std::thread gWorker;
+// Made once and never destroyed: an exit from any thread may meet the worker
+// still waiting or reading, and the process's clean-up must neither destroy a
+// running thread's object (which aborts) nor what the worker waits on.
+std::mutex& gLock = *new std::mutex;
+std::condition_variable& gWake = *new std::condition_variable;
+std::condition_variable& gDone = *new std::condition_variable;
+std::deque<CriFsLoaderObj*>& gQueue = *new std::deque<CriFsLoaderObj*>;
+std::thread& gWorker = *new std::thread;
 bool gQuit = false;
 bool gRunning = false;
 

@@ -20,48 +20,21 @@
 #include "game/system/flow/gm_start_demo.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
-#include "library/morwell/source/library/ky_anim2d.h"
-#include "library/morwell/source/library/ky_arc.h"
-#include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawreq.h"
-#include "library/morwell/source/library/ky_drawtask.h"
 #include "library/morwell/source/library/ky_file.h"
-#include "library/morwell/source/library/ky_heap.h"
-#include "library/morwell/source/library/ky_kya.h"
-#include "library/morwell/source/library/ky_task.h"
-#include "library/zu/zu_prim.h"
-#include "library/zu/zu_shader.h"
-#include "tests/morwell/gl_frame.h"
-#include "tests/morwell/rtarget_gl_device.h"
-#include "tests/zu/draw_model.h"
-#include "tests/zu/shader_null_device.h"
+#include "tests/game/screen_gl_fixture.h"
 #include "tools/datakit/dk_boot.h"
 
 namespace {
 
-// Half the 1280 x 720 canvas: one pixel is two canvas units; the 960-unit
-// layout is centred (+ 160).
-constexpr int kWidth = 640, kHeight = 360;
 constexpr float kHoldFrame = 40.0f;
 
-class StartDemoPixels : public ::testing::Test {
+class StartDemoPixels : public ScreenGlTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(gltest::openDevice(kWidth, kHeight))
-            << "needs a display with OpenGL 4.5 (run under Xvfb)";
-        device = kyDeviceGet();
-        settings = gameShaderSettings();
-        cache.assign(zuCalcShaderCacheSize(64), 0);
-        zuInitShaderCache(&settings, cache.data(), 64);
-        ASSERT_EQ(compilePendingShaders(), 0);
-        kyHeapInit(4 << 20);
-        kyTaskListCreate(256, 64);
-        kyDrawInit(0x10000, 0x40000, 0x10000);
-        kyDrawListInit(0);
-        kyAnim2DInit();
-        kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
-        const float white[4] = {1, 1, 1, 1};
-        zuSetPrimMaterial(white, white, 1.0f);
+        ScreenGlTest::SetUp();
+        if (HasFatalFailure())
+            return;
         std::memset(&gsGameStatus, 0, sizeof gsGameStatus);
         std::memset(&gmMainWork, 0, sizeof gmMainWork);
         gsLanguage = 1;
@@ -70,26 +43,12 @@ protected:
         // The play's layer plan ends with the sprites' layer 6, flushed.
         objSetLayerPlan(0, 6, 1);
     }
-    void TearDown() override {
-        KY_TASK_LIST* list = kyTaskGetMainList();
-        kyTaskKillByGroup(list, 0, 0, 2);
-        kyTaskListRun(list);
-        kyTaskListReset(list);
+    void releaseScreen() override {
         objGraveyardFlush();
         std::memset(&gmObjSys, 0, sizeof gmObjSys);
         gmStartDemoReleaseTextures();
         kyHeapFree(gmStartDemoRes.archive.data);
         std::memset(&gmStartDemoRes, 0, sizeof gmStartDemoRes);
-        kyAnim2DTerm();
-        kyDrawListTerm();
-        kyDrawTerm();
-        kyTaskListDestroy(list);
-        kyHeapDestroy();
-        gltest::releaseDrawing(device);
-        const float grey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
-        const float ambient[3] = {0.2f, 0.2f, 0.2f};
-        zuSetPrimMaterial(grey, ambient, 0.0f);
-        gltest::closeDevice();
     }
 
     // The boot's steps: the archive handed over, then the texture creation
@@ -120,24 +79,11 @@ protected:
         kyDrawReqRunAll();
         return pixels;
     }
-
-    IDirect3DDevice9* device = nullptr;
-    ZUS_SHADER_SETTINGS settings{};
-    std::vector<uint8_t> cache;
 };
 
-// The pixel at canvas (x, y) within `tolerance` of 0xRRGGBB in each of R, G, B.
 ::testing::AssertionResult near(const std::vector<uint32_t>& pixels, int x, int y,
                                 uint32_t expected, int tolerance = 3) {
-    const uint32_t actual = pixels[size_t(y / 2) * kWidth + size_t((x + 160) / 2)];
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(int(actual >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance) {
-            return ::testing::AssertionFailure()
-                   << "at " << x << ", " << y << ": 0x" << std::hex << (actual & 0xFFFFFF)
-                   << " is not near 0x" << std::hex << expected;
-        }
-    }
-    return ::testing::AssertionSuccess();
+    return screenPixelNear(pixels, x, y, expected, tolerance);
 }
 
 TEST_F(StartDemoPixels, TheCardHoldsItsSpritesInTheMiddleWhileTheStageLoads) {

@@ -1,0 +1,125 @@
+#include "game/demo/dm_screen.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "game/system/core/gs_loadlist.h"
+#include "library/morwell/source/library/ky_anim2d.h"
+#include "library/morwell/source/library/ky_file.h"
+#include "library/morwell/source/library/ky_heap.h"
+#include "library/morwell/source/library/ky_kya.h"
+#include "library/morwell/source/library/ky_pad.h"
+
+namespace {
+
+void clearRecord(DM_SCREEN_ARC* arc, const char* path) {
+    std::memset(arc, 0, sizeof *arc);
+    arc->archive.name = path;
+    arc->tex.list.request = -1;
+}
+
+// A request record may be busy: asked for again until one is free.
+void requestFile(DM_SCREEN_ARC* arc) {
+    KY_FILE_REQUEST* request = kyFileRequest(arc->archive.name, nullptr, 0);
+    arc->request = request != KY_FILE_NO_REQUEST ? request : nullptr;
+}
+
+// The data is the screen's from here on: member 0 the animation, member 1
+// the textures, whose creation starts at once.
+void prepare(DM_SCREEN_ARC* arc, void* data, uint32_t size) {
+    arc->archive.data = data;
+    arc->archive.size = size;
+    arc->state = DM_SCREEN_ARC_TAKEN;
+    arc->anim = gmActMember(&arc->archive, 0, GM_ACT_ANIMATION);
+    gmActTexLoad(&arc->tex, &arc->archive, 1);
+}
+
+}  // namespace
+
+void dmScreenArcRequest(DM_SCREEN_ARC* arc, const char* path) {
+    clearRecord(arc, path);
+    arc->state = DM_SCREEN_ARC_LOADING;
+    requestFile(arc);
+}
+
+int dmScreenArcIsLoaded(DM_SCREEN_ARC* arc) {
+    if (arc->state == DM_SCREEN_ARC_TAKEN)
+        return 1;
+    if (arc->state != DM_SCREEN_ARC_LOADING)
+        return 0;
+    if (arc->request == nullptr)
+        requestFile(arc);
+    return arc->request != nullptr && arc->request->state == KY_FILE_STATE_COMPLETE ? 1 : 0;
+}
+
+int dmScreenArcTake(DM_SCREEN_ARC* arc) {
+    if (arc->state == DM_SCREEN_ARC_TAKEN)
+        return 1;
+    if (!dmScreenArcIsLoaded(arc))
+        return 0;
+    KY_FILE_REQUEST* request = arc->request;
+    void* data = request->buffer;
+    const uint32_t size = request->fileSize;
+    request->buffer = nullptr;
+    kyFileRelease(request);
+    arc->request = nullptr;
+    prepare(arc, data, size);
+    return 1;
+}
+
+void dmScreenArcTakeEntry(DM_SCREEN_ARC* arc, const char* path, DM_LOAD_ENTRY* entry) {
+    clearRecord(arc, path);
+    KY_FILE_REQUEST* request = entry->request;
+    void* data = request->buffer;
+    request->buffer = nullptr;
+    prepare(arc, data, request->fileSize);
+}
+
+int dmScreenArcTexIsReady(DM_SCREEN_ARC* arc) { return gmActTexIsReady(&arc->tex); }
+
+ZUS_TEXLIST* dmScreenArcTexList(DM_SCREEN_ARC* arc) { return gmActTexList(&arc->tex); }
+
+void dmScreenArcRelease(DM_SCREEN_ARC* arc) {
+    if (arc->request != nullptr) {
+        kyFileRelease(arc->request);
+        arc->request = nullptr;
+    }
+    gmActTexRelease(&arc->tex);
+}
+
+int dmScreenArcFree(DM_SCREEN_ARC* arc) {
+    if (!gmActTexFree(&arc->tex))
+        return 0;
+    kyHeapFree(arc->archive.data);
+    clearRecord(arc, arc->archive.name);
+    return 1;
+}
+
+KY_ANIM2D_NODE* dmScreenArcCreatePart(DM_SCREEN_ARC* arc, int32_t part, float time) {
+    if (arc->anim == nullptr)
+        return nullptr;
+    if (part < 0 || kyKyaGetPart(arc->anim, static_cast<uint32_t>(part)) == nullptr) {
+        std::fprintf(stderr, "%s: the animation has no part %d; the screen goes on without it\n",
+                     arc->archive.name, part);
+        return nullptr;
+    }
+    kyAnim2DTexList = dmScreenArcTexList(arc);
+    // Full pools are reported by the pools themselves.
+    return kyAnim2DCreatePart(arc->anim, part, time);
+}
+
+void dmScreenPartFree(KY_ANIM2D_NODE** part) {
+    if (*part == nullptr)
+        return;
+    kyAnim2DUnqueueTree(*part);
+    kyAnim2DFree(*part);
+    *part = nullptr;
+}
+
+void dmScreenFlush2D() {
+    kyAnim2DSortDrawList();
+    kyAnim2DFlush();
+    kyAnim2DClearDrawList();
+}
+
+int dmScreenNoPad() { return static_cast<uint32_t>(gsCurrentPad) >= KY_PAD_COUNT ? 1 : 0; }

@@ -1,0 +1,70 @@
+// What every front-end screen repeats, kept in one place:
+//
+// - a screen archive: a KYB read by a file request (or handed over by a load
+//   list's on-load routine), relocated through the bounded calls, member 0 its
+//   2D animation and member 1 its texture archive, whose bundle (the first
+//   "txb" member, else "TXB") feeds a texture loader; at the end the textures
+//   are released, the release is waited for and the data freed. A member that
+//   is missing, refused or of the wrong kind is reported once by archive and
+//   member and the screen goes on without it;
+// - 2D parts of an archive's animation: a part that cannot be created (a part
+//   number the animation lacks, full pools) is reported once and stays null;
+//   the 2D runtime's set-time, advance, queue and free calls skip a null part;
+// - the menu pad test: no current pad means a pad index of 4 or more
+//   compared unsigned, so -1 (no pad chosen yet) counts as none.
+#pragma once
+
+#include <cstdint>
+
+#include "game/system/flow/gm_act_screen.h"
+
+struct DM_LOAD_ENTRY;
+struct KY_ANIM2D_NODE;
+struct KY_FILE_REQUEST;
+struct ZUS_TEXLIST;
+
+struct DM_SCREEN_ARC {
+    KY_FILE_REQUEST* request;  // while the file loads
+    GM_ACT_ARCHIVE archive;    // the path (for the reports), the data once taken (owned)
+    void* anim;                // member 0 when it is a 2D animation, else null
+    GM_ACT_TEX tex;            // member 1's texture loader
+    int32_t state;             // DM_SCREEN_ARC_*
+};
+
+enum : int32_t {
+    DM_SCREEN_ARC_IDLE = 0,
+    DM_SCREEN_ARC_LOADING = 1,  // requested (or waiting for a free request record)
+    DM_SCREEN_ARC_TAKEN = 2,    // the data is the screen's; members prepared
+};
+
+// Clears the record and requests the file. The path must outlive the record.
+void dmScreenArcRequest(DM_SCREEN_ARC* arc, const char* path);
+// 1 once the requested file is in (or the data was taken already).
+int dmScreenArcIsLoaded(DM_SCREEN_ARC* arc);
+// Takes the loaded file from its request and prepares it: the request is let
+// go, the members are checked and the textures' creation is requested. 1 once
+// taken, 0 while the file still loads.
+int dmScreenArcTake(DM_SCREEN_ARC* arc);
+// The same for a load list's on-load routine: takes the entry's buffer.
+void dmScreenArcTakeEntry(DM_SCREEN_ARC* arc, const char* path, DM_LOAD_ENTRY* entry);
+// 1 when the textures exist, or there are none to wait for.
+int dmScreenArcTexIsReady(DM_SCREEN_ARC* arc);
+// The texture list once created, else null.
+ZUS_TEXLIST* dmScreenArcTexList(DM_SCREEN_ARC* arc);
+// Requests the release of the textures and lets go of a request still pending.
+void dmScreenArcRelease(DM_SCREEN_ARC* arc);
+// 1 once the textures are released; the data is then freed and the record
+// cleared (the path stays for the reports).
+int dmScreenArcFree(DM_SCREEN_ARC* arc);
+
+// Part `part` of the archive's animation at the time, textured by the
+// archive's list (the 2D texture-list word is set to it). Null when it cannot
+// be made; reported once (a missing animation was reported with its member).
+KY_ANIM2D_NODE* dmScreenArcCreatePart(DM_SCREEN_ARC* arc, int32_t part, float time);
+// Takes a part out of the draw list, returns its nodes and clears the pointer.
+void dmScreenPartFree(KY_ANIM2D_NODE** part);
+// The frame's 2D list sorted, recorded and emptied.
+void dmScreenFlush2D();
+
+// No current pad: index 4 or more, compared unsigned.
+int dmScreenNoPad();

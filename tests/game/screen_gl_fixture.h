@@ -1,0 +1,91 @@
+// The screens' pixel tests on the GL device: half the 1280 x 720 canvas (one
+// pixel is two canvas units), the standard shader's programs, the framework
+// heap, main task list, draw lists and 2D runtime as the game has them, and a
+// probe of a canvas point on the 960-unit layout (centred: + 160).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "library/morwell/source/library/ky_anim2d.h"
+#include "library/morwell/source/library/ky_arc.h"
+#include "library/morwell/source/library/ky_draw.h"
+#include "library/morwell/source/library/ky_heap.h"
+#include "library/morwell/source/library/ky_kya.h"
+#include "library/morwell/source/library/ky_task.h"
+#include "library/zu/zu_prim.h"
+#include "library/zu/zu_shader.h"
+#include "tests/morwell/gl_frame.h"
+#include "tests/morwell/rtarget_gl_device.h"
+#include "tests/zu/draw_model.h"
+#include "tests/zu/shader_null_device.h"
+
+class ScreenGlTest : public ::testing::Test {
+public:
+    static constexpr int kWidth = 640, kHeight = 360;
+
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gltest::openDevice(kWidth, kHeight))
+            << "needs a display with OpenGL 4.5 (run under Xvfb)";
+        device = kyDeviceGet();
+        settings = gameShaderSettings();
+        cache.assign(zuCalcShaderCacheSize(64), 0);
+        zuInitShaderCache(&settings, cache.data(), 64);
+        ASSERT_EQ(compilePendingShaders(), 0);
+        kyHeapInit(4 << 20);
+        kyTaskListCreate(256, 64);
+        kyDrawInit(0x10000, 0x40000, 0x10000);
+        kyDrawListInit(0);
+        kyAnim2DInit();
+        kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
+        // The game draws its primitives under a white material.
+        const float white[4] = {1, 1, 1, 1};
+        zuSetPrimMaterial(white, white, 1.0f);
+    }
+
+    // Every task ends, then everything above goes in the reverse order.
+    void TearDown() override {
+        KY_TASK_LIST* list = kyTaskGetMainList();
+        kyTaskKillByGroup(list, 0, 0, 2);
+        kyTaskListRun(list);
+        kyTaskListReset(list);
+        releaseScreen();
+        kyDrawFreeAllNow();
+        kyAnim2DTerm();
+        kyDrawListTerm();
+        kyDrawTerm();
+        kyTaskListDestroy(list);
+        kyHeapDestroy();
+        gltest::releaseDrawing(device);
+        const float grey[4] = {0.8f, 0.8f, 0.8f, 1.0f};
+        const float ambient[3] = {0.2f, 0.2f, 0.2f};
+        zuSetPrimMaterial(grey, ambient, 0.0f);
+        gltest::closeDevice();
+    }
+
+    // What a test holds beyond the tasks, released while the heap and the
+    // device still stand.
+    virtual void releaseScreen() {}
+
+    IDirect3DDevice9* device = nullptr;
+    ZUS_SHADER_SETTINGS settings{};
+    std::vector<uint8_t> cache;
+};
+
+// The pixel at canvas (x, y) of the 960-unit layout within `tolerance` of
+// 0xRRGGBB in each of R, G, B.
+inline ::testing::AssertionResult screenPixelNear(const std::vector<uint32_t>& pixels, int x, int y,
+                                                  uint32_t expected, int tolerance = 3) {
+    const uint32_t actual =
+        pixels[size_t(y / 2) * ScreenGlTest::kWidth + size_t((x + 160) / 2)] & 0xFFFFFF;
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(int(actual >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance) {
+            return ::testing::AssertionFailure() << "at " << x << ", " << y << ": 0x" << std::hex
+                                                 << actual << " is not near 0x" << expected;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
