@@ -109,6 +109,37 @@ GM_OBJ_WORK* commonWithOffset(int32_t id, GM_OBJ_WORK* parent, FX32 x, FX32 y, F
     return obj;
 }
 
+// The slots of a table whose rows take theirs by id: without a model the
+// set's shared texture archive and list, with one the row's own.
+struct TableSlots {
+    int32_t archive, data, textureArchive, textureList;
+    int32_t modelData, model, modelTextureArchive, modelTextureList;
+};
+constexpr TableSlots kCommonSlots = {
+    GM_EFF_SLOT_COMMON_ARCHIVE,           GM_EFF_SLOT_COMMON_DATA,
+    GM_EFF_SLOT_COMMON_TEX_ARCHIVE,       GM_EFF_SLOT_COMMON_TEX_LIST,
+    GM_EFF_SLOT_COMMON_MODEL_DATA,        GM_EFF_SLOT_COMMON_MODEL,
+    GM_EFF_SLOT_COMMON_MODEL_TEX_ARCHIVE, GM_EFF_SLOT_COMMON_MODEL_TEX_LIST};
+constexpr TableSlots kBossSlots = {
+    GM_EFF_SLOT_BOSS_ARCHIVE,           GM_EFF_SLOT_BOSS_DATA,
+    GM_EFF_SLOT_BOSS_TEX_ARCHIVE,       GM_EFF_SLOT_BOSS_TEX_LIST,
+    GM_EFF_SLOT_BOSS_MODEL_DATA,        GM_EFF_SLOT_BOSS_MODEL,
+    GM_EFF_SLOT_BOSS_MODEL_TEX_ARCHIVE, GM_EFF_SLOT_BOSS_MODEL_TEX_LIST};
+
+GM_OBJ_WORK* fromTable(const GM_EFF_TABLE_ROW* table, int32_t rows, const TableSlots& s, int32_t id,
+                       GM_OBJ_WORK* parent, const char* name) {
+    if (id < 0 || id >= rows) {
+        std::fprintf(stderr, "gmEff: there is no %s effect %d\n", name, id);
+        return nullptr;
+    }
+    const GM_EFF_ROW& row = table[id].row;
+    const bool model = row.modelMember != kNone;
+    return gmEffBuildFromRow(GM_EFF_WORK_SIZE, parent, &row, slotData(s.archive), s.data + id,
+                             model ? s.modelTextureArchive + id : s.textureArchive,
+                             model ? s.modelTextureList + id : s.textureList,
+                             model ? s.modelData + id : kNone, model ? s.model + id : kNone);
+}
+
 }  // namespace
 
 GM_OBJ_WORK* gmEffCreateChildObject(uint32_t workSize, GM_OBJ_WORK* parent) {
@@ -179,19 +210,7 @@ GM_OBJ_WORK* gmEffBuildFromRow(uint32_t workSize, GM_OBJ_WORK* parent, const GM_
 }
 
 GM_OBJ_WORK* gmEffCreate(int32_t kind, GM_OBJ_WORK* parent) {
-    if (kind < 0 || kind >= GM_EFF_COMMON_ROWS) {
-        std::fprintf(stderr, "gmEff: there is no common effect %d\n", kind);
-        return nullptr;
-    }
-    const GM_EFF_TABLE_ROW& t = gmEffCommonTable[kind];
-    const bool model = t.row.modelMember != kNone;
-    return gmEffBuildFromRow(
-        GM_EFF_WORK_SIZE, parent, &t.row, slotData(GM_EFF_SLOT_COMMON_ARCHIVE),
-        GM_EFF_SLOT_COMMON_DATA + kind,
-        model ? GM_EFF_SLOT_COMMON_MODEL_TEX_ARCHIVE + kind : GM_EFF_SLOT_COMMON_TEX_ARCHIVE,
-        model ? GM_EFF_SLOT_COMMON_MODEL_TEX_LIST + kind : GM_EFF_SLOT_COMMON_TEX_LIST,
-        model ? GM_EFF_SLOT_COMMON_MODEL_DATA + kind : kNone,
-        model ? GM_EFF_SLOT_COMMON_MODEL + kind : kNone);
+    return fromTable(gmEffCommonTable, GM_EFF_COMMON_ROWS, kCommonSlots, kind, parent, "common");
 }
 
 GM_OBJ_WORK* gmEffCreateZoneEffect(int32_t index, GM_OBJ_WORK* parent, int32_t zone) {
@@ -225,19 +244,7 @@ GM_OBJ_WORK* gmEffCreateEnemyEffect(int32_t index, GM_OBJ_WORK* parent) {
 }
 
 GM_OBJ_WORK* gmEffCreateBossEffect(int32_t kind, GM_OBJ_WORK* parent) {
-    if (kind < 0 || kind >= GM_EFF_BOSS_ROWS) {
-        std::fprintf(stderr, "gmEff: there is no boss effect %d\n", kind);
-        return nullptr;
-    }
-    const GM_EFF_TABLE_ROW& t = gmEffBossTable[kind];
-    const bool model = t.row.modelMember != kNone;
-    return gmEffBuildFromRow(
-        GM_EFF_WORK_SIZE, parent, &t.row, slotData(GM_EFF_SLOT_BOSS_ARCHIVE),
-        GM_EFF_SLOT_BOSS_DATA + kind,
-        model ? GM_EFF_SLOT_BOSS_MODEL_TEX_ARCHIVE + kind : GM_EFF_SLOT_BOSS_TEX_ARCHIVE,
-        model ? GM_EFF_SLOT_BOSS_MODEL_TEX_LIST + kind : GM_EFF_SLOT_BOSS_TEX_LIST,
-        model ? GM_EFF_SLOT_BOSS_MODEL_DATA + kind : kNone,
-        model ? GM_EFF_SLOT_BOSS_MODEL + kind : kNone);
+    return fromTable(gmEffBossTable, GM_EFF_BOSS_ROWS, kBossSlots, kind, parent, "boss");
 }
 
 void gmEffSetPlayMode(GM_OBJ_WORK* obj, int32_t mode, int32_t flags) {

@@ -142,40 +142,40 @@ bool hasCreator(uint16_t type) {
     return type < GM_EVT_TYPE_COUNT && gmEvtSpawnTable[type] != nullptr;
 }
 
-void walkEvents(uint32_t block, int32_t bx, int32_t by, int32_t mode, const Window& w) {
+bool decoHasCreator(uint16_t type) {
+    return type < GM_DECO_TYPE_COUNT && gmDecoCreatorTable[type] != nullptr;
+}
+
+// The records of one block of an event or decoration grid: those not
+// spawned, of a type with a creator (tested first: a type beyond the tables
+// has no size to read), within the mode's window, go to `offer`.
+template <class Rec, class Offer>
+void walkRecords(int list, uint32_t block, int32_t bx, int32_t by, int32_t mode, const Window& w,
+                 bool (*creatable)(uint16_t), const uint16_t* sizes, Offer offer) {
     uint8_t* records = nullptr;
-    const uint16_t n = blockCount(GM_EVT_LIST_EVENTS, block, &records);
+    const uint16_t n = blockCount(list, block, &records);
     for (uint16_t i = 0; i < n; ++i) {
-        auto* rec = reinterpret_cast<GM_MAP_EVENT_REC*>(records + i * sizeof(GM_MAP_EVENT_REC));
-        if (rec->x == kSpawned)
-            continue;
-        // A type beyond the tables is skipped before its size is read.
-        if (!hasCreator(rec->type))
+        auto* rec = reinterpret_cast<Rec*>(records + i * sizeof(Rec));
+        if (rec->x == kSpawned || !creatable(rec->type))
             continue;
         const int32_t px = bx * GM_MAP_OBJ_BLOCK + rec->x;
         const int32_t py = by * GM_MAP_OBJ_BLOCK + rec->y;
-        if (!passesWindow(mode, px, py, w, gmEvtTypeSize[rec->type]))
-            continue;
-        offerEvent(rec, px, py);
+        if (passesWindow(mode, px, py, w, sizes[rec->type]))
+            offer(rec, px, py);
     }
 }
 
+void walkEvents(uint32_t block, int32_t bx, int32_t by, int32_t mode, const Window& w) {
+    walkRecords<GM_MAP_EVENT_REC>(GM_EVT_LIST_EVENTS, block, bx, by, mode, w, hasCreator,
+                                  gmEvtTypeSize.data(), offerEvent);
+}
+
 void walkDecos(uint32_t block, int32_t bx, int32_t by, int32_t mode, const Window& w) {
-    uint8_t* records = nullptr;
-    const uint16_t n = blockCount(GM_EVT_LIST_DECOS, block, &records);
-    for (uint16_t i = 0; i < n; ++i) {
-        auto* rec = reinterpret_cast<GM_MAP_DECO_REC*>(records + i * sizeof(GM_MAP_DECO_REC));
-        if (rec->x == kSpawned)
-            continue;
-        const uint16_t type = rec->type;
-        if (type >= GM_DECO_TYPE_COUNT || gmDecoCreatorTable[type] == nullptr)
-            continue;
-        const int32_t px = bx * GM_MAP_OBJ_BLOCK + rec->x;
-        const int32_t py = by * GM_MAP_OBJ_BLOCK + rec->y;
-        if (!passesWindow(mode, px, py, w, gmDecoTypeSize[type]))
-            continue;
-        gmDecoCreatorTable[type](rec, px * kPixel, py * kPixel, 0);
-    }
+    walkRecords<GM_MAP_DECO_REC>(
+        GM_EVT_LIST_DECOS, block, bx, by, mode, w, decoHasCreator, gmDecoTypeSize.data(),
+        [](GM_MAP_DECO_REC* rec, int32_t px, int32_t py) {
+            gmDecoCreatorTable[rec->type](rec, px * kPixel, py * kPixel, 0);
+        });
 }
 
 // Every ring record in reach is offered, whatever the mode: the ring

@@ -9,6 +9,7 @@
 #include "game/stage/gm_stage_load.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_heap.h"
+#include "tests/game/stage/sample_act_grids.h"
 #include "tests/morwell/exact_block.h"
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_objgrid.h"
@@ -75,15 +76,9 @@ TEST(ObjGrids, LinesArcsAndRefusals) {
 // copied by the spawner: the 30 rings, the start position made at load.
 TEST(ObjGrids, TheSampleActReadsBack) {
     ExactBlock archive(dkSampleActMapArchive());
-    ASSERT_EQ(kyArcRelocateInBlock(archive.data(), archive.size()), 1);
     kyHeapInit(1 << 20);
     gmStageFiles = GM_STAGE_FILES{};
-    for (int member = 6; member <= 8; ++member) {
-        KY_ARC_ENTRY* entry = nullptr;
-        void* data = kyArcGetByIndex(archive.data(), member, &entry);
-        ASSERT_NE(data, nullptr);
-        gmStageFiles.mapMember[member] = GM_STAGE_FILE{data, entry->size, nullptr};
-    }
+    storeSampleActGrids(archive);
     testing::internal::CaptureStderr();
     gmEvtLoadMapLists();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

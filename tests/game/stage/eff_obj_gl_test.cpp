@@ -9,48 +9,23 @@
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_res_slot.h"
 #include "game/stage/gm_eff.h"
-#include "game/system/flow/gs_app.h"
-#include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_arc.h"
-#include "library/morwell/source/library/ky_draw.h"
-#include "library/morwell/source/library/ky_drawreq.h"
-#include "library/morwell/source/library/ky_drawtask.h"
-#include "library/morwell/source/library/ky_heap.h"
-#include "library/morwell/source/library/ky_motion.h"
 #include "library/morwell/source/library/ky_particle.h"
-#include "library/morwell/source/library/ky_rstate.h"
-#include "library/morwell/source/library/ky_task.h"
-#include "library/zu/zu_shader.h"
+#include "tests/game/system/obj_gl_fixture.h"
 #include "tests/morwell/exact_block.h"
-#include "tests/morwell/rtarget_gl_device.h"
-#include "tests/zu/draw_model.h"
 #include "tools/datakit/dk_stage.h"
 
 namespace {
 
-constexpr int kWidth = 320, kHeight = 180;
-
-class EffectPixels : public ::testing::Test {
+class EffectPixels : public ObjGlTest {
 protected:
-    // The main task list first: the first list made is the main list.
-    static void SetUpTestSuite() { kyTaskListCreate(256, 64); }
-    static void TearDownTestSuite() { kyTaskListDestroy(kyTaskGetMainList()); }
-
     void SetUp() override {
-        ASSERT_TRUE(gltest::openDevice(kWidth, kHeight))
-            << "needs a display with OpenGL 4.5 (run under Xvfb)";
-        kyHeapInit(16 << 20);
-        kyDrawInit(0x10000, 0x40000, 0x40000);
-        kyDrawListInit(0);
-        ZUS_SHADER_SETTINGS settings;
-        gsShaderSettings(&settings);
-        cache.assign(zuCalcShaderCacheSize(64), 0);
-        zuInitShaderCache(&settings, cache.data(), 64);
-        kyMatrixReset();
+        ObjGlTest::SetUp();
+        if (HasFatalFailure())
+            return;
         kyEffectInit();
-        objSystemInit(215, 383, 720.0f, 720.0f);
         gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK;
         objResTableCreate(GM_RES_SLOT_COUNT);
         archive = std::make_unique<ExactBlock>(dkStageFile("G_COM/EFF/EFF_CMN.KYB"));
@@ -67,37 +42,8 @@ protected:
     }
     void TearDown() override {
         gmEffReleaseSetsNow();
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            frame(false);
+        ObjGlTest::TearDown();
         kyEffectReset();
-        kyDrawFreeAllNow();
-        gltest::releaseDrawing(kyDeviceGet());
-        zuSetTexList(nullptr);
-        kyDrawListTerm();
-        kyDrawTerm();
-        kyHeapDestroy();
-        gltest::closeDevice();
-    }
-    // One game frame (the tasks record), then one drawn frame as the draw
-    // thread plays it.
-    std::vector<uint32_t> frame(bool read) {
-        objPushViewProjection(0, nullptr, 0);
-        kyTaskListExecute(kyTaskGetMainList());
-        kyDrawListSwap();
-        kyDrawListAcquire();
-        kyRenderStateReset();
-        const uint8_t black[4] = {0, 0, 0, 255};
-        kyDrawBeginScene(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, black, 1.0f, 0);
-        kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
-        kyDrawRunTasks();
-        kyDrawEndScene();
-        std::vector<uint32_t> pixels;
-        if (read)
-            pixels = gltest::readSurface(kyBackBufferTarget.colorSurfaces[0]);
-        kyDrawReqRunAll();
-        compilePendingShaders();
-        return pixels;
     }
     // The brightest pixel near the middle, after a few frames of the effect.
     uint32_t brightestNearTheMiddle() {
@@ -120,7 +66,6 @@ protected:
         return best;
     }
 
-    std::vector<uint8_t> cache;
     std::unique_ptr<ExactBlock> archive;
     uint32_t corner = 0;
 };

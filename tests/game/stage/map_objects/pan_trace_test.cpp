@@ -7,10 +7,9 @@
 #include <map>
 #include <set>
 
-#include "library/morwell/source/library/ky_arc.h"
 #include "tests/game/stage/golden_trace.h"
 #include "tests/game/stage/map_objects/map_objects_fixture.h"
-#include "tools/datakit/dk_coll.h"
+#include "tests/game/stage/sample_act_grids.h"
 
 namespace {
 
@@ -32,13 +31,7 @@ protected:
 
 TEST_F(PanTrace, ObjectsFollowTheViewAcrossTheSampleAct) {
     ExactBlock archive(dkSampleActMapArchive());
-    ASSERT_EQ(kyArcRelocateInBlock(archive.data(), archive.size()), 1);
-    for (int member = 6; member <= 8; ++member) {
-        KY_ARC_ENTRY* entry = nullptr;
-        void* data = kyArcGetByIndex(archive.data(), member, &entry);
-        ASSERT_NE(data, nullptr);
-        gmStageFiles.mapMember[member] = GM_STAGE_FILE{data, entry->size, nullptr};
-    }
+    storeSampleActGrids(archive);
     testing::internal::CaptureStderr();
     gmEvtLoadMapLists();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
