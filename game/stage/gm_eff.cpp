@@ -28,6 +28,7 @@ constexpr int32_t kZoneWater = 2;
 constexpr uint16_t kNoWater = 0xFFFF;
 constexpr FX32 kPixel = 4096;
 constexpr uint16_t kTurnStep = 1820;
+constexpr uint32_t kEffWork = sizeof(GM_EFF_OBJ);  // every table's objects
 
 void noHitCheck(GM_OBJ_WORK*) {}
 void noHit(GM_HIT_RECT*, GM_HIT_RECT*) {}
@@ -55,6 +56,23 @@ void reportMissing(const GM_EFF_ROW* row, int32_t dataSlot) {
     std::fprintf(stderr,
                  "gmEff: the effect of member %d (slot %d) has no data; the object ends at once\n",
                  row->dataIndex, dataSlot);
+}
+
+// The texture list of the slot, made from the effect's texture archive when
+// the slot is empty. The record keeps the slot only with the reference it
+// took, so that its release gives back no reference it never had.
+void takeTexList(GM_OBJ_EFFECT* e, GM_RES_SLOT* slot) {
+    if (slot == nullptr)
+        return;
+    if (slot->data != nullptr)
+        objResAddRef(slot);
+    else if (e->texArchive != nullptr)
+        objResLoadTexList(slot, e->texArchive, nullptr);
+    if (slot->data == nullptr)
+        return;
+    e->texSlot = slot;
+    e->texList = static_cast<ZUS_TEXLIST*>(slot->data);
+    e->texData = slot->data;
 }
 
 // The facing convention: without display flag 0x400000 x and z exchange.
@@ -134,7 +152,7 @@ GM_OBJ_WORK* fromTable(const GM_EFF_TABLE_ROW* table, int32_t rows, const TableS
     }
     const GM_EFF_ROW& row = table[id].row;
     const bool model = row.modelMember != kNone;
-    return gmEffBuildFromRow(GM_EFF_WORK_SIZE, parent, &row, slotData(s.archive), s.data + id,
+    return gmEffBuildFromRow(kEffWork, parent, &row, slotData(s.archive), s.data + id,
                              model ? s.modelTextureArchive + id : s.textureArchive,
                              model ? s.modelTextureList + id : s.textureList,
                              model ? s.modelData + id : kNone, model ? s.model + id : kNone);
@@ -188,12 +206,12 @@ GM_OBJ_WORK* gmEffBuildFromRow(uint32_t workSize, GM_OBJ_WORK* parent, const GM_
     }
     if (slotData(textureArchiveSlot) != nullptr)
         objEffectSetTexArchive(e, slotOrNone(textureArchiveSlot));
-    if (GM_RES_SLOT* list = slotOrNone(textureListSlot))
-        objEffectSetTexListFromSlot(obj, list);
+    takeTexList(e, slotOrNone(textureListSlot));
     if (row->modelMember != kNone && modelDataSlot >= 0) {
         objEffectSetMeshData(e, slotOrNone(modelDataSlot));
-        if (GM_RES_SLOT* model = slotOrNone(modelSlot))
-            objEffectSetMeshModel(obj, model);
+        // Without its set's model the mesh particles draw nothing.
+        if (slotData(modelSlot) != nullptr)
+            objEffectSetMeshModel(obj, slotOrNone(modelSlot));
     }
 
     gmEffSetPlayMode(obj, row->mode, row->flags);
@@ -222,7 +240,7 @@ GM_OBJ_WORK* gmEffCreateZoneEffect(int32_t index, GM_OBJ_WORK* parent, int32_t z
     const GM_EFF_ZONE_ROW& z = gmEffZoneTables[zone].rows[index];
     const int32_t base = z.modelSlotBase;
     const bool model = z.row.modelMember != kNone && base != kNone;
-    return gmEffBuildFromRow(GM_EFF_WORK_SIZE, parent, &z.row, slotData(GM_EFF_SLOT_ZONE_ARCHIVE),
+    return gmEffBuildFromRow(kEffWork, parent, &z.row, slotData(GM_EFF_SLOT_ZONE_ARCHIVE),
                              gmEffZoneDataSlot(zone, z.row.dataIndex),
                              model ? base + 14 : GM_EFF_SLOT_ZONE_TEX_ARCHIVE,
                              model ? base + 21 : GM_EFF_SLOT_ZONE_TEX_LIST, model ? base : kNone,
@@ -238,7 +256,7 @@ GM_OBJ_WORK* gmEffCreateEnemyEffect(int32_t index, GM_OBJ_WORK* parent) {
     // Rows without slots find none: their data is not there, and they end.
     const bool slots = r.archiveSlot != kNone;
     const bool model = slots && r.row.modelMember != kNone;
-    return gmEffBuildFromRow(GM_EFF_WORK_SIZE, parent, &r.row, slotData(r.archiveSlot), r.dataSlot,
+    return gmEffBuildFromRow(kEffWork, parent, &r.row, slotData(r.archiveSlot), r.dataSlot,
                              r.textureSlot, slots ? r.textureSlot + 1 : kNone,
                              model ? r.dataSlot + 1 : kNone, model ? r.dataSlot + 2 : kNone);
 }

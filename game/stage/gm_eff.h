@@ -188,9 +188,6 @@ struct GM_EFF_ZONE_TABLE {
 };
 extern const GM_EFF_ZONE_TABLE gmEffZoneTables[GM_EFF_ZONE_COUNT];
 
-// The work of every effect object (a GM_EFF_OBJ).
-constexpr uint32_t GM_EFF_WORK_SIZE = 680;
-
 // A bare effect-class object (group 3, priority 0x1A00, class 5) with a work
 // of at least sizeof(GM_EFF_OBJ), the standard draw and movement step, no
 // range check and no rectangles, attached to the parent (or none); null

@@ -323,6 +323,30 @@ TEST_F(EffectObjects, AnEffectEndsWithItsMotion) {
     EXPECT_GT(frames, 10);
 }
 
+// Without its set's texture list an effect makes the list from the texture
+// archive its slot holds, and gives it back when it goes; an empty list slot
+// is never kept, so nothing is given back that was not taken.
+TEST_F(EffectObjects, TheTextureListOfAnEffect) {
+    registerAll();
+    void* archive = objResSlotAt(GM_EFF_SLOT_COMMON_ARCHIVE)->data;
+    GM_RES_SLOT* textures = objResSlotAt(GM_EFF_SLOT_COMMON_TEX_ARCHIVE);
+    GM_RES_SLOT* list = objResSlotAt(GM_EFF_SLOT_COMMON_TEX_LIST);
+    GM_OBJ_WORK* bare = gmEffCreate(7, nullptr);
+    EXPECT_EQ(effect(bare).texSlot, nullptr) << "no archive, no list";
+    ASSERT_NE(objResGetByIndex(archive, textures, GM_EFF_COMMON_ROWS), nullptr);
+    GM_OBJ_WORK* obj = gmEffCreate(7, nullptr);
+    ASSERT_NE(list->data, nullptr);
+    EXPECT_EQ(effect(obj).texSlot, list);
+    EXPECT_EQ(list->refs & GM_RES_REF_MASK, 1);
+    GM_OBJ_WORK* second = gmEffCreate(8, nullptr);
+    EXPECT_EQ(list->refs & GM_RES_REF_MASK, 2) << "shared";
+    for (GM_OBJ_WORK* o : {bare, obj, second})
+        o->objFlags |= GM_OBJ_DEAD;
+    for (int i = 0; i < 4; ++i)
+        run();
+    EXPECT_EQ(list->data, nullptr) << "released with the last effect";
+}
+
 // The helpers' rectangle pair: group 1 against group 0, power 1, the bits of
 // the pairs, inactive, owned by the object.
 TEST_F(EffectObjects, TheRectanglePair) {
