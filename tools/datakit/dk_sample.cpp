@@ -9,6 +9,7 @@
 #include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_texture.h"
+#include "tools/datakit/dk_worldmap.h"
 
 bool dkWriteSample(const std::string& dir) {
     std::error_code error;
@@ -38,5 +39,6 @@ bool dkWriteSample(const std::string& dir) {
     ok = dkWriteSampleCockpit(root) && ok;
     // The front end's common menu archives.
     ok = dkWriteSampleMenus(root) && ok;
+    ok = dkWriteSampleWorldMap(root) && ok;
     return ok;
 }

@@ -2,6 +2,7 @@
 // each pending profile compiled from the standard shader's source.
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_texture.h"
+#include "tools/datakit/dk_worldmap.h"
 
 #include <cstdio>
 
@@ -94,5 +95,7 @@ std::vector<DkShaderModel> dkSampleShaderModels() {
     if (ZUS_OBJECT* quad = dkSampleQuadObject()) {
         models.push_back({quad, 0, 0});
     }
+    for (const DkShaderModel& m : dkWorldMapShaderModels())
+        models.push_back(m);
     return models;
 }
