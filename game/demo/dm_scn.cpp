@@ -83,6 +83,13 @@ ZUS_TEXLIST* dmScnNoTextures() {
     return &none;
 }
 
+void* dmScnPushCallbackCopy(void (*proc)(KY_TCB* task), uint16_t priority, size_t size) {
+    void* block = kyDrawAlloc(static_cast<uint32_t>(size));
+    if (block != nullptr)
+        kyDrawPushCallbackData(proc, priority, reinterpret_cast<uintptr_t>(block));
+    return block;
+}
+
 uintptr_t dmScnCallbackData(KY_TCB* task) {
     return static_cast<uintptr_t*>(kyTaskGetWork(task))[0];
 }
@@ -642,9 +649,6 @@ void dmScnQuad::Draw() {
         DrawCopy(copy);
         return;
     }
-    auto* copy = static_cast<DM_SCN_QUAD_DRAW*>(kyDrawAlloc(sizeof(DM_SCN_QUAD_DRAW)));
-    if (copy == nullptr)
-        return;
-    CopyTo(copy);
-    kyDrawPushCallbackData(quadCallback, drawPriority, reinterpret_cast<uintptr_t>(copy));
+    if (void* copy = dmScnPushCallbackCopy(quadCallback, drawPriority, sizeof(DM_SCN_QUAD_DRAW)))
+        CopyTo(static_cast<DM_SCN_QUAD_DRAW*>(copy));
 }

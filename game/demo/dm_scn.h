@@ -501,5 +501,11 @@ public:
 // that no list another draw left current is read for it.
 ZUS_TEXLIST* dmScnNoTextures();
 
+// Game thread: records a draw callback at the priority whose data word is a
+// block of `size` bytes of the list's payload, and returns the block for the
+// caller to fill before the list is handed over (null, nothing recorded,
+// when the payload is full).
+void* dmScnPushCallbackCopy(void (*proc)(KY_TCB* task), uint16_t priority, size_t size);
+
 // The data word of a draw callback's work (its first word).
 uintptr_t dmScnCallbackData(KY_TCB* task);

@@ -387,11 +387,8 @@ void dmScnModel::Draw() {
         kyMatrixPop();
         return;
     }
-    auto* state = static_cast<DM_SCN_MODEL_DRAW*>(kyDrawAlloc(sizeof(DM_SCN_MODEL_DRAW)));
-    if (state == nullptr)
-        return;
-    GetDrawState(state);
-    kyDrawPushCallbackData(drawCallback, drawPriority, reinterpret_cast<uintptr_t>(state));
+    if (void* state = dmScnPushCallbackCopy(drawCallback, drawPriority, sizeof(DM_SCN_MODEL_DRAW)))
+        GetDrawState(static_cast<DM_SCN_MODEL_DRAW*>(state));
 }
 
 bool dmScnModel::OnMaterial(ZUS_DRAW_CONTEXT* context) {

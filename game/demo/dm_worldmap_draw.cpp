@@ -64,6 +64,14 @@ void useOrtho(float halfWidth, float halfHeight, float nearDistance, float farDi
     kySetProjection(&projection, 1);
 }
 
+// The effects' space: a view from the eye over the origin and the box of
+// +-360 x aspect by +-360.
+void useOverlaySpace(const float eye[3], float nearDistance, float farDistance) {
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    useView(viewOf(eye, origin, kEffectFov, nearDistance, farDistance));
+    useOrtho(kOverlayHalf * kyCanvas.aspect, kOverlayHalf, nearDistance, farDistance);
+}
+
 void runLayer(uint32_t key) {
     kyDrawRunLayer(key, 0, 0);
     kyDrawFlushSorted();
@@ -162,10 +170,9 @@ void dmWorldMap::Draw() {
         delete frame;
         return;
     }
-    auto* frame = static_cast<DM_WORLDMAP_FRAME*>(kyDrawAlloc(sizeof(DM_WORLDMAP_FRAME)));
-    if (frame != nullptr) {
-        GetFrame(frame);
-        kyDrawPushCallbackData(callbackPasses, 0x1000, reinterpret_cast<uintptr_t>(frame));
+    // Both callbacks read one copy.
+    if (void* frame = dmScnPushCallbackCopy(callbackPasses, 0x1000, sizeof(DM_WORLDMAP_FRAME))) {
+        GetFrame(static_cast<DM_WORLDMAP_FRAME*>(frame));
         kyDrawPushCallbackData(callbackLate, 0x7000, reinterpret_cast<uintptr_t>(frame));
         lastDrawSerial_ = kyDrawGetRecordSerial();
     }
@@ -210,9 +217,7 @@ void dmWorldMap::DrawPasses(const DM_WORLDMAP_FRAME& frame) {
     }
     // The ambient effects' overlay space.
     const float overlayEye[3] = {0.0f, 0.0f, 100.0f};
-    const float origin[3] = {0.0f, 0.0f, 0.0f};
-    useView(viewOf(overlayEye, origin, kEffectFov, -4000.0f, 6000.0f));
-    useOrtho(kOverlayHalf * kyCanvas.aspect, kOverlayHalf, -4000.0f, 6000.0f);
+    useOverlaySpace(overlayEye, -4000.0f, 6000.0f);
     runLayer(DM_WORLDMAP_LAYER_AMBIENT0);
     useOrtho(kOverlayHalf * kyCanvas.aspect, kOverlayHalf, -5000.0f, 5000.0f);
     runLayer(DM_WORLDMAP_LAYER_AMBIENT1);
@@ -230,9 +235,7 @@ void dmWorldMap::DrawLate(const DM_WORLDMAP_FRAME& frame) {
     dmScnQuad::DrawCopy(frame.shade);
     kyDrawFlushSorted();
     const float eye[3] = {0.0f, 0.0f, 1000.0f};
-    const float origin[3] = {0.0f, 0.0f, 0.0f};
-    useView(viewOf(eye, origin, kEffectFov, -200.0f, 1800.0f));
-    useOrtho(kOverlayHalf * kyCanvas.aspect, kOverlayHalf, -200.0f, 1800.0f);
+    useOverlaySpace(eye, -200.0f, 1800.0f);
     runLayer(DM_WORLDMAP_LAYER_SPARKLE);
     dmScnQuad::DrawCopy(frame.flash);
     kyDrawFlushSorted();

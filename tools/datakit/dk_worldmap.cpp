@@ -74,25 +74,29 @@ void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
 }
 
 // A square of side 2 x half around (x, y) at depth z (world units), one
-// texture, an emissive material (the texture's colour as it is).
+// texture, a white emissive material: lit or unlit it shows the texture's
+// colour as it is.
 DkModel squareModel(float x, float y, float z, float half, int nodes) {
     DkModel m;
     m.radius = half * 1.5f;
     m.center = {x, y, z};
     DkColor colour;
     colour.ambient = {0.0f, 0.0f, 0.0f, 1.0f};
-    colour.diffuse = {0.0f, 0.0f, 0.0f, 1.0f};
+    colour.diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
     colour.emission = {1.0f, 1.0f, 1.0f, 1.0f};
     m.colors.push_back(colour);
     m.logics.push_back(DkLogic{});
     DkMaterial material;
-    material.mapKinds = 0x1;
-    material.maps.push_back(DkTexMap{});
+    material.mapKinds = 0x2;  // a base map
+    DkTexMap base;
+    base.flags = 0x2;
+    material.maps.push_back(base);
     m.materials.push_back(material);
     DkVertexList v;
     v.format = 0x10003;  // position, normal, one coordinate set
     v.stride = 32;
-    const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    // Front faces towards +z, where the cameras are.
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     for (int i = 0; i < 4; ++i) {
         putFloats(v.data, 32 * i,
                   {x + corners[i][0] * half, y + corners[i][1] * half, z, 0.0f, 0.0f, 1.0f,
@@ -164,16 +168,17 @@ DkBytes nodeMotionFile(int model) {
     return dkWriteChunkFile({{"QZMO", dkBuildMotion(m)}});
 }
 
-// Material 0's diffuse red swings from 0 to 0.25 over the frames.
+// Material 0's shininess swings from 1 to 8 over the frames (nothing the
+// probes see: the materials have no specular colour).
 DkBytes materialMotionFile(int model) {
     const float end = dkWorldMapMaterialEnd(model);
     DkChannel c;
-    c.flags = 0x200;  // diffuse red
+    c.flags = 0x20000;  // shininess
     c.keyWord = 0x2 | 0x20000;
     c.target = 0;
     c.timeStart = c.rangeStart = 0.0f;
     c.timeEnd = c.rangeEnd = end;
-    c.keys = {dkKeyFloat(0.0f, 0.0f), dkKeyFloat(end, 0.25f)};
+    c.keys = {dkKeyFloat(0.0f, 1.0f), dkKeyFloat(end, 8.0f)};
     DkMotion m;
     m.flags = 0x10 | 0x20000;  // a material motion, clamped
     m.start = 0.0f;

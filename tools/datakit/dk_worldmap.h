@@ -4,9 +4,9 @@
 //
 // The archive has members 0-96: member 0 a texture archive with one 4 x 4
 // image of its own colour for every model; 39 model files (each a quad of
-// one texture with an emissive material, so it shows the texture's colour
-// as it is); node motions (a short move of node 0) and material motions (a
-// swing of the diffuse red) with distinct start and end frames; a texture
+// one texture with a white emissive material, so it shows the texture's
+// colour as it is); node motions (a short move of node 0) and material
+// motions (a swing of the shininess) with distinct start and end frames; a texture
 // archive for the effects (a TXB bundle first, then a white image); the
 // ambient and sparkle effect data; and the glow's vertex and pixel shader
 // as shader blobs of shaders/dm_worldmap_glow_*.glsl. Model 0 is the camera

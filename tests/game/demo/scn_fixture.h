@@ -53,16 +53,22 @@ private:
     uint8_t* block_;
 };
 
+// The framework's device on the null backend for a 1280 x 720 window, the
+// canvas as start-up fills it; the start-up let the context go.
+inline void openScnNullDevice() {
+    d3d9SetBackend(D3D9_BACKEND_NULL);
+    kyCanvas = kyTestCanvas(1280, 720, reinterpret_cast<HWND>(uintptr_t{0x40}));
+    kyCanvas.aspect = 16.0f / 9.0f;
+    kyCanvas.screenWidth = 1280.0f;
+    kyCanvas.screenHeight = 720.0f;
+    kyDeviceOpen(&kyCanvas, 0);
+    kyDeviceCreated();
+}
+
 class ScnNullTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        d3d9SetBackend(D3D9_BACKEND_NULL);
-        kyCanvas = kyTestCanvas(1280, 720, reinterpret_cast<HWND>(uintptr_t{0x40}));
-        kyCanvas.aspect = 16.0f / 9.0f;
-        kyCanvas.screenWidth = 1280.0f;
-        kyCanvas.screenHeight = 720.0f;
-        kyDeviceOpen(&kyCanvas, 0);
-        kyDeviceCreated();
+        openScnNullDevice();
         d3d9AcquireContext(kyDeviceGet());
     }
 
