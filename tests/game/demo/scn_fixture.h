@@ -65,6 +65,17 @@ inline void openScnNullDevice() {
     kyDeviceCreated();
 }
 
+// The framework as the screens use it: the heap, the main task list, the
+// draw lists and the 2D runtime with its member kind.
+inline void startScnFramework(size_t heapBytes) {
+    kyHeapInit(heapBytes);
+    kyTaskListCreate(256, 64);
+    kyDrawInit(0x10000, 0x100000, 0x100000);
+    kyDrawListInit(0);
+    kyAnim2DInit();
+    kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
+}
+
 class ScnNullTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -74,12 +85,7 @@ protected:
 
     void SetUp() override {
         ASSERT_NE(kyDeviceGet(), nullptr);
-        kyHeapInit(48 << 20);
-        kyTaskListCreate(256, 64);
-        kyDrawInit(0x10000, 0x100000, 0x100000);
-        kyDrawListInit(0);
-        kyAnim2DInit();
-        kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
+        startScnFramework(48 << 20);
         kyEffectInit();
         settings = gameShaderSettings();
         cache.assign(zuCalcShaderCacheSize(64), 0);

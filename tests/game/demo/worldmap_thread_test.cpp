@@ -52,12 +52,7 @@ protected:
         fs::create_directories(dir);
         fs::current_path(dir);
         ASSERT_TRUE(dkWriteSampleWorldMap(""));
-        kyHeapInit(32 << 20);
-        kyTaskListCreate(256, 64);
-        kyDrawInit(0x10000, 0x100000, 0x100000);
-        kyDrawListInit(0);
-        kyAnim2DInit();
-        kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
+        startScnFramework(32 << 20);
         kyFileInit(0, nullptr, 0, 0, 128, 128, 4);
         kyTimerCreate(&frameTimer);
         kyDrawSetFrameEvent(&frameTimer);
