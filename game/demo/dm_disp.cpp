@@ -10,15 +10,18 @@ ZUS_VECTOR column(const ZUS_MATRIX* m, int c) { return {m->m[0][c], m->m[1][c], 
 
 int32_t dmSplitDigits(int32_t value, int32_t* digits, int32_t count) {
     // 64-bit steps: ten digits and more must not overflow the power of ten.
+    // Past the last power that fits, an s32 has no digits left: they are 0.
     int64_t rest = value;
     int64_t b = 1;
     for (int32_t i = 0; i < count; ++i) {
+        if (b == 0) {
+            digits[i] = 0;
+            continue;
+        }
         const int64_t part = rest % (b * 10);
         digits[i] = static_cast<int32_t>(part / b);
         rest -= part;
-        if (b > INT64_MAX / 100)
-            break;
-        b *= 10;
+        b = b > INT64_MAX / 100 ? 0 : b * 10;
     }
     return static_cast<int32_t>(rest);
 }

@@ -175,6 +175,8 @@ void drawParts(DM_LOADING_WORK* work) {
     }
     kyAnim2DSortDrawList();
     kyAnim2DFlush();
+    // The flush recorded them: queued again next frame, they must not pile up.
+    kyAnim2DClearDrawList();
     if (work->layered) {
         // Draw thread: the parts recorded under the layer key.
         const uintptr_t words[2] = {layerKey, 0};
@@ -210,11 +212,12 @@ void dmLoadingBuild(KY_FILE_REQUEST* request) {
     request->buffer = nullptr;
     animation = nullptr;
     texturesQueued = false;
-    if (archive == nullptr || kyArcRelocateInBlock(archive, request->fileSize) < 0) {
-        std::fprintf(stderr, "loading screen: %s refused; the screen has no pictures\n",
-                     request->path);
+    // A missing file was named by the file layer; the screen has no pictures.
+    if (archive == nullptr)
         return;
-    }
+    // A refused archive is named by the archive layer; the screen has no pictures.
+    if (kyArcRelocateInBlock(archive, request->fileSize, request->path) < 0)
+        return;
     animation = preparedMember(0);
     void* textureArchive = preparedMember(1);
     if (textureArchive == nullptr) {

@@ -12,7 +12,8 @@ struct KY_FILE_REQUEST;
 
 // Takes the archive out of the request (the screen keeps it), prepares
 // members 0 and 1 and queues the textures of member 1. A refused archive
-// leaves the screen without pictures, with one line.
+// leaves the screen without pictures, with one line; a request without a
+// buffer (a missing file, named by the file layer) without a further line.
 void dmLoadingBuild(KY_FILE_REQUEST* request);
 // 1 once the textures queued by the build exist (or none were queued).
 int dmLoadingIsBuildDone();

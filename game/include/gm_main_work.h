@@ -101,6 +101,9 @@ struct GM_MAIN_WORK {
     GS_TASK_HEADER* hudTask;    // "GM_FIX_MGR"
     GS_TASK_HEADER* pauseTask;  // "GM_PAUSE"
     int32_t suspended;          // non-zero while the game is suspended: the pause menu opens
+    // The player row the stage loader reads (it keeps the pointer while it
+    // runs): the game status's player kind, 0xFFFF for none.
+    uint16_t loadPlayerRow;
 };
 
 extern GM_MAIN_WORK gmMainWork;

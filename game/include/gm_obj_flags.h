@@ -34,30 +34,43 @@ enum : uint32_t {
     GM_OBJ_SHARED_MODEL = 0x20000000,   // the model data belongs to another record
 };
 
-// Movement and terrain flags (`GM_OBJ_WORK::moveFlags`). The object system
-// reads and writes these; the terrain response owns the other bits.
+// Movement and terrain flags (`GM_OBJ_WORK::moveFlags`), read and written by
+// the object system and by the terrain response (game/stage/gm_map_obj.h).
 enum : uint32_t {
-    GM_MOVE_ON_GROUND = 0x1,  // no gravity while set
-    GM_MOVE_CEILING = 0x2,
+    GM_MOVE_ON_GROUND = 0x1,  // no gravity while set; set and cleared by the ground probe
+    GM_MOVE_CEILING = 0x2,    // the head touched a ceiling
     GM_MOVE_WALL_FRONT = 0x4,
-    GM_MOVE_WALL_BACK = 0x8,
+    GM_MOVE_WALL_BACK = 0x8,       // or squeezed between two walls
     GM_MOVE_CONTACTS = 0xF,        // the four contact bits, cleared before a collision
     GM_MOVE_IN_AIR = 0x10,         // feet straight down whatever the body angle
-    GM_MOVE_ONE_WAY_OFF = 0x20,    // kept only while `collResult` has 0x2
-    GM_MOVE_GROUND_MOTION = 0x40,  // `groundSpeed` along the body angle
+    GM_MOVE_ONE_WAY_OFF = 0x20,    // one-way cells ignored; kept only while `collResult` has 0x2
+    GM_MOVE_GROUND_MOTION = 0x40,  // `groundSpeed` along the body angle, which follows the ground
     GM_MOVE_GRAVITY = 0x80,
-    GM_MOVE_NO_TERRAIN = 0x100,  // no terrain collision; carriers hand on their movement
+    GM_MOVE_NO_TERRAIN = 0x100,     // no terrain collision; carriers hand on their movement
+    GM_MOVE_NO_OBJ_BLOCKS = 0x200,  // the probes ignore the object collision blocks
     GM_MOVE_NO_WALL_PROBE = 0x400,
     GM_MOVE_NO_GROUND_PROBE = 0x800,
-    GM_MOVE_NO_POST = 0x2000,          // no after-state routine
-    GM_MOVE_NO_GROUND_SPEED = 0x8000,  // `groundSpeed` is not turned into movement
-    GM_MOVE_SLOPE_ACCEL = 0x20000,
-    GM_MOVE_SLOPE_NOT_AT_REST = 0x40000,   // with SLOPE_ACCEL: none while `groundSpeed` is 0
-    GM_MOVE_WAS_ON_GROUND = 0x400000,      // on ground before this frame's collision
+    GM_MOVE_NO_MAP = 0x1000,              // the probes ignore the map (it counts as 32 pixels away)
+    GM_MOVE_NO_POST = 0x2000,             // no after-state routine
+    GM_MOVE_NO_WALL_STOP = 0x4000,        // walls and ceilings do not stop the speed
+    GM_MOVE_NO_GROUND_SPEED = 0x8000,     // `groundSpeed` is not turned into movement
+    GM_MOVE_GROUND_NEAR = 0x10000,        // the ground was exactly one pixel away
+    GM_MOVE_SLOPE_ACCEL = 0x20000,        // also: a landing turns the fall speed into x speed
+    GM_MOVE_SLOPE_NOT_AT_REST = 0x40000,  // with SLOPE_ACCEL: none while `groundSpeed` is 0
+    GM_MOVE_LIMITS_SOLID = 0x80000,       // the region outside the stage limits is solid
+    GM_MOVE_ONE_WAY_SOLID = 0x100000,     // the feet are clear of one-way cells: they hold
+    GM_MOVE_SCAN_BLOCKS = 0x200000,       // the ground probe scans object blocks between the feet
+    // On ground before this frame's collision; then the one-way state follows
+    // the probe axis instead of a test.
+    GM_MOVE_WAS_ON_GROUND = 0x400000,
+    GM_MOVE_EASE_ANGLE = 0x800000,         // the body angle turns toward the ground by 0x100 a step
     GM_MOVE_PUSH_ACTOR = 0x1000000,        // pushes the blocks it touches, is carried by sides
     GM_MOVE_PUSH_BLOCK = 0x2000000,        // is pushed by its toucher, carries its side objects
     GM_MOVE_NO_GLOBAL_OFFSET = 0x4000000,  // `GM_OBJ_SYS::moveOffset` not added
     GM_MOVE_CLEAR_PUSH = 0x8000000,        // pushes cleared before the movement step
+    GM_MOVE_KEEP_ANGLE = 0x10000000,       // the ground never changes the body angle
+    GM_MOVE_KEEP_VEL_X = 0x20000000,       // walls and ceilings do not clear the x velocity
+    GM_MOVE_DEEP_PUSH = 0x40000000,        // pushes of up to 28 pixels; the head probe always runs
 };
 
 // Display flags (`GM_OBJ_WORK::dispFlags`).

@@ -30,6 +30,10 @@ struct GM_OBJ_DRAW_ENV {
     uint32_t lightMask;  // bit i: light slot i lit
 };
 
+// The option words objSystemInit gives every model the object system creates.
+constexpr uint32_t GM_OBJ_MODEL_OPT_A = 0x10000;
+constexpr uint32_t GM_OBJ_MODEL_OPT_B = 2;
+
 struct GM_OBJ_SYS {
     GM_OBJ_VEC globalScale;   // scales positions and sizes of everything drawn
     GM_OBJ_VEC worldScale;    // scales sizes (models, hit rectangles) but not positions
@@ -51,7 +55,7 @@ struct GM_OBJ_SYS {
     GM_OBJ_POINT prevCamPos;  // before the last change
     int32_t camIndex;         // camera of the object pass; -1 none
     int32_t camMode;          // projection mode of the object pass
-    uint32_t modelOptA;       // OR-ed into every model creation
+    uint32_t modelOptA;       // OR-ed into every model creation (GM_OBJ_MODEL_OPT_A)
     uint32_t modelOptB;
     uint32_t runFlagsA;  // OR-ed into every object draw played by the layer plan
     uint32_t runFlagsB;

@@ -4,12 +4,17 @@
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/gs_achieve.h"
+#include "game/stage/gm_stage_load.h"
+#include "library/morwell/source/library/ky_draw.h"
+#include "library/morwell/source/library/ky_heap.h"
 
 // The player comes with its own subsystem; until then a play has no player,
 // and the state and motion changes only record their ids.
 
 namespace {
 GM_PLY_WORK* work(GM_OBJ_WORK* player) { return reinterpret_cast<GM_PLY_WORK*>(player); }
+// The use count of a file already given up.
+constexpr uint16_t kPlayerFileGivenUp = 0x8000;
 }  // namespace
 
 GM_OBJ_WORK* gmPlyCreate(int32_t, int32_t, int32_t) { return nullptr; }
@@ -69,3 +74,22 @@ void gmPlyPostEfKill() {}
 
 void gmPlyModelBuild() {}
 int gmPlyModelReleaseStep() { return 1; }
+void gmPlyModelFlushStart() {}
+int gmPlyModelFree() { return 1; }
+
+void gmPlyReleaseFiles() {
+    for (GM_STAGE_PLAYER_FILE& file : gmStageFiles.player) {
+        if (file.uses == kPlayerFileGivenUp) {
+            file = GM_STAGE_PLAYER_FILE{};
+            continue;
+        }
+        if (file.uses == 0 || file.data == nullptr)
+            continue;
+        file.uses = static_cast<uint16_t>(file.uses - 1);
+        if (file.uses == 0) {
+            // A recorded draw may still read a motion of it.
+            kyDrawFreeLater(file.data, kyHeapFree);
+            file = GM_STAGE_PLAYER_FILE{};
+        }
+    }
+}

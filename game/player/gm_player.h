@@ -41,3 +41,10 @@ void gmPlyPostEfKill();
 // finished creating.
 void gmPlyModelBuild();
 int gmPlyModelReleaseStep();
+// Starts releasing both model sets; the free returns 1 once the draw thread
+// holds nothing more of them.
+void gmPlyModelFlushStart();
+int gmPlyModelFree();
+// Drops one use of each player file the stage loader stored; a file is freed
+// when its last use goes.
+void gmPlyReleaseFiles();

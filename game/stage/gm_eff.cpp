@@ -2,19 +2,6 @@
 
 #include "game/system/object/gm_object.h"
 
-// The effect sets come with the stage world; until then there is nothing to
-// build or release.
-
-void gmEffRequestCommonSetBuild() {}
-int gmEffStepCommonSetBuild() { return 1; }
-int gmEffStepZoneSetBuild() { return 1; }
-int gmEffStepEnemySetBuild() { return 1; }
-int gmEffStepBossCommonBuild() { return 1; }
-int gmEffStepZoneSetRelease() { return 1; }
-int gmEffStepBossFileSetBuild() { return 1; }
-int gmEffStepBossFileSetRelease() { return 1; }
-void gmEffResetBossFileSets() {}
-
 // Until the effect tables come, an effect object is a bare object of the
 // effect category that follows its parent and shows nothing.
 namespace {
@@ -41,4 +28,3 @@ GM_OBJ_WORK* createBare(GM_OBJ_WORK* parent) {
 
 GM_OBJ_WORK* gmEffCreate(int32_t, GM_OBJ_WORK* parent) { return createBare(parent); }
 GM_OBJ_WORK* gmEffCreateBossEffect(int32_t, GM_OBJ_WORK* parent) { return createBare(parent); }
-void gmEffReleaseBossFileSets() {}

@@ -6,4 +6,6 @@ void gmFixMgrCreate() {}
 void gmFixRelease() {}
 void gmFixLoadTextures() {}
 int gmFixTexturesReady() { return 1; }
+void gmFixReleaseTextures() {}
+int gmFixStepTextureRelease() { return 1; }
 GM_FIX_WORK* gmFixGetWork() { return nullptr; }

@@ -9,6 +9,9 @@ void gmFixRelease();
 void gmFixLoadTextures();
 // 1 when every texture set exists.
 int gmFixTexturesReady();
+// Starts releasing the texture sets; the step returns 1 once every one is freed.
+void gmFixReleaseTextures();
+int gmFixStepTextureRelease();
 
 // The HUD task's work.
 struct GM_FIX_WORK {

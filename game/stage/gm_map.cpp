@@ -11,4 +11,8 @@ void gmMapMainCreate() { gmMapCollInfo = &gmMainWork.mapColl; }
 void gmMapKill() {}
 void gmMapSetupBlockData() {}
 void gmMapSetupLight() {}
+void gmMapAllocBlockModels() {}
+int gmMapStepBlockModelBuild() { return 1; }
+void gmMapBeginBlockModelRelease() {}
+int gmMapStepBlockModelRelease() { return 1; }
 GM_MAP_MAIN_WORK* gmMapMainGetWork() { return nullptr; }

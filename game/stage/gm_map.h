@@ -12,6 +12,14 @@ void gmMapKill();
 void gmMapSetupBlockData();
 void gmMapSetupLight();
 
+// The block models of the stage build: the record array is allocated and the
+// build state reset, then one build step a frame until it returns 1; the
+// release starts from record 1 and steps the same way.
+void gmMapAllocBlockModels();
+int gmMapStepBlockModelBuild();
+void gmMapBeginBlockModelRelease();
+int gmMapStepBlockModelRelease();
+
 // The work of "GM_MAP_MAIN".
 struct GM_MAP_MAIN_WORK {
     uint32_t flags;  // GM_MAP_MAIN_*

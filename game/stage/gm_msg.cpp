@@ -5,3 +5,7 @@
 void gmMsgRelease() {}
 int gmMsgShouldShow() { return 0; }
 void gmMsgMgrCreate() {}
+void gmMsgBuildStart() {}
+int gmMsgBuildStep() { return 1; }
+void gmMsgReleaseStart() {}
+int gmMsgReleaseStep() { return 1; }

@@ -8,3 +8,9 @@ void gmMsgRelease();
 int gmMsgShouldShow();
 // Opens the message window; it stops the play timer while shown.
 void gmMsgMgrCreate();
+// The special stages' window textures: built with the stage and released with
+// it, each step polled until it returns 1.
+void gmMsgBuildStart();
+int gmMsgBuildStep();
+void gmMsgReleaseStart();
+int gmMsgReleaseStep();

@@ -12,6 +12,8 @@ int gmPauseMenuHasFiles() {
     return gmPauseMenuState != GM_PAUSE_MENU_LOADING && gmPauseMenuState != GM_PAUSE_MENU_EMPTY;
 }
 void gmPauseMenuRelease() { gmPauseMenuState = GM_PAUSE_MENU_EMPTY; }
+void gmPauseMenuFlush() {}
+int gmPauseMenuIsIdle() { return 1; }
 int32_t gmPauseMenuGetResult() { return GM_PAUSE_NONE; }
 void gmPauseMenuClose() {}
 int gmPauseMenuCanOpen() { return 0; }

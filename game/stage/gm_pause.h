@@ -34,6 +34,10 @@ int gmPauseMenuIsReady();
 // 1 when the state is neither loading nor empty.
 int gmPauseMenuHasFiles();
 void gmPauseMenuRelease();
+// Releases the menu's textures (closing an open menu first); the menu is idle
+// again once the flush has ended.
+void gmPauseMenuFlush();
+int gmPauseMenuIsIdle();
 int32_t gmPauseMenuGetResult();
 // When open: kills the menu's task; the choice becomes none.
 void gmPauseMenuClose();

@@ -6,4 +6,6 @@ void gmRingManagerCreate() {}
 void gmRingKill() {}
 void gmRingBuildModel() {}
 int gmRingModelIsReady() { return 1; }
+void gmRingReleaseModelData() {}
+int gmRingModelReleaseStep() { return 1; }
 void gmRingManagerStop() {}

@@ -14,6 +14,8 @@ void criErr_Notify(const CriChar8* message, CriUint32 value1, CriUint32 value2) 
     if (CriErrCallback callback = gErrCallback.load()) {
         callback(message, value1, value2);
     } else {
-        std::fprintf(stderr, "%s (%u, %u)\n", message, value1, value2);
+        // The kit's codes are negative.
+        std::fprintf(stderr, "%s (%d, %d)\n", message, static_cast<int32_t>(value1),
+                     static_cast<int32_t>(value2));
     }
 }

@@ -81,3 +81,19 @@ private:
 
 static_assert(sizeof(Rel32<int>) == 4);
 static_assert(std::is_standard_layout_v<Rel32<int>>);
+
+// Where the 4-byte reference field at `field` points, as an offset from the
+// block start `base`: a stored field holds that offset, a relocated one
+// counts from itself. 0 is none; a target before the block start gives an
+// offset no block holds. Read with memcpy, so the field may lie anywhere.
+inline uint64_t rel32Offset(const void* base, const void* field, bool relocated) {
+    int32_t value;
+    __builtin_memcpy(&value, field, sizeof value);
+    if (value == 0 || !relocated) {
+        return static_cast<uint32_t>(value);
+    }
+    const int64_t at = static_cast<int64_t>(reinterpret_cast<uintptr_t>(field) -
+                                            reinterpret_cast<uintptr_t>(base)) +
+                       value;
+    return at > 0 ? static_cast<uint64_t>(at) : UINT64_MAX / 4;
+}

@@ -6,13 +6,17 @@
 // - DestroyWindow hides the window and sends WM_DESTROY, but keeps the SDL
 //   window (and so any GL context on it) until the process ends.
 // - SDL's quit event never becomes WM_QUIT; only PostQuitMessage posts it.
-// - SIGINT and SIGTERM (handlers installed with the first window) destroy
-//   every window, as if each had been closed and confirmed.
+// - SIGINT and SIGTERM (win32_signals.h; the handlers are installed with the
+//   first window at the latest) destroy every window, as if each had been
+//   closed and confirmed; a message box shown meanwhile is closed.
+// - A lost display connection (the display server ended) ends the process at
+//   once with one line and exit code 1.
 // - TranslateMessage makes no character messages (nothing reads them).
 //
 // Test hooks, read from the environment:
 // - QUARN_TEST_MESSAGEBOX_ANSWER=yes|no: MessageBoxA shows nothing and
-//   answers IDYES/IDNO (IDOK for MB_OK) at once.
+//   answers IDYES/IDNO (IDOK for MB_OK) at once; fail: it fails (0); hold: the
+//   box stays open in a child process until a termination request ends it.
 // - QUARN_TEST_CLOSE_AFTER_FRAMES=N: after N calls of PeekMessageA that found
 //   the queue empty, every live window gets a close request (WM_CLOSE).
 // - QUARN_LOCK_DIR: the folder of the named-mutex lock files.

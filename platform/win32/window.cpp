@@ -1,7 +1,8 @@
 // Window classes, windows over SDL, the message queue and the translation of
 // SDL events into window messages.
-#include <signal.h>
+#include <dlfcn.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/win32/win32_sdl.h"
+#include "platform/win32/win32_signals.h"
 #include "platform/win32/window_internal.h"
 
 struct Win32Window {
@@ -60,24 +62,34 @@ HWND captureWindow = nullptr;
 long closeAfterFrames = -1;
 long idleCalls = 0;
 
-volatile sig_atomic_t endSignalled = 0;
 bool endSignalHandled = false;
-bool signalsInstalled = false;
 
-void onEndSignal(int) { endSignalled = 1; }
+// The display library reports a lost display connection (the display server
+// ended) to this handler and would then end the process itself, from
+// whichever thread met the loss, running the process's clean-up under the
+// threads that still run. Nothing can be shown or released without the
+// display: the program ends here at once, with one line, leaving its files
+// (the save, the online store) as they are.
+int onDisplayLost(void*) {
+    static const char line[] = "The display connection was lost (its server ended); ending.\n";
+    ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
+    (void)written;
+    _exit(1);
+}
 
-void installEndSignals() {
-    if (signalsInstalled)
+void catchDisplayLoss() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0)
         return;
-    signalsInstalled = true;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof(action));
-    action.sa_handler = onEndSignal;
-    sigemptyset(&action.sa_mask);
-    // One-shot: a second signal while the program ends takes the default action.
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    // The display library SDL has loaded; not loaded again here.
+    void* library = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (library == nullptr)
+        return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(library, "XSetIOErrorHandler")))
+        set(onDisplayLost);
+    dlclose(library);
 }
 
 bool ensureVideo() {
@@ -90,6 +102,7 @@ bool ensureVideo() {
         std::fprintf(stderr, "CreateWindowExA: video start-up failed: %s\n", SDL_GetError());
         return false;
     }
+    catchDisplayLoss();
     const char* frames = std::getenv("QUARN_TEST_CLOSE_AFTER_FRAMES");
     if (frames != nullptr && frames[0] != '\0') {
         closeAfterFrames = std::strtol(frames, nullptr, 10);
@@ -287,7 +300,7 @@ void translate(const SDL_Event& e) {
 }
 
 void handleEndSignal() {
-    if (!endSignalled || endSignalHandled)
+    if (!win32EndRequested() || endSignalHandled)
         return;
     endSignalHandled = true;
     std::fprintf(stderr, "Ending on signal.\n");
@@ -451,7 +464,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     w->exStyle = exStyle;
     w->visible = (style & WS_VISIBLE) != 0;
     windows[windowCount++] = w;
-    installEndSignals();
+    win32InstallEndSignals();
 
     CREATESTRUCTA create = {
         param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),

@@ -16,3 +16,8 @@ Win32KeyCodes win32KeyFromScancode(SDL_Scancode scancode);
 
 // Applies a key or mouse-button message taken from the queue to the keyboard state.
 void win32KeyStateApply(BYTE generic, BYTE side, bool down);
+
+// Around a message box: a process forked meanwhile is the box's, and a
+// termination request ends it.
+void win32BoxBegin();
+void win32BoxEnd();

@@ -8,6 +8,7 @@
 
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_shader.h"
+#include "tests/morwell/exact_block.h"
 #include "tests/zu/shader_null_device.h"
 #include "tools/datakit/dk_shader.h"
 
@@ -132,6 +133,30 @@ TEST_F(ShaderLoader, AMemberShorterThanItsBlobIsRefused) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(kyShaderLoadPending(archive.data()), 0);
     testing::internal::GetCapturedStderr();
+    EXPECT_EQ(zuFindShaderProgram(&key), nullptr);
+    EXPECT_EQ(zuGetShaderCompiledCount(), ZU_BUILTIN_SHADER_COUNT);
+}
+
+TEST_F(ShaderLoader, AMemberTooShortForABlobHeaderIsNotReadPast) {
+    // The key's 2-byte vertex member ends the block, which is exactly its size.
+    const ZUS_SHADER_KEY key = zuGetShaderProgramRecord(0)->key;
+    const std::string stem = loaderName(key);
+    KY_ARC_HEADER* full = reinterpret_cast<KY_ARC_HEADER*>(archive.data());
+    std::vector<DkArcMember> members;
+    for (uint32_t i = 0; i < full->count; ++i) {
+        const std::string name = full->names.get()[i].text;
+        if (name != stem + ".VSH") {
+            const auto* data = static_cast<const uint8_t*>(full->entries.get()[i].data.get());
+            members.push_back({name, DkBytes(data, data + full->entries.get()[i].size)});
+        }
+    }
+    members.push_back({stem + ".VSH", DkBytes{'Q', 'S'}});
+    ExactBlock block(dkWriteKyb(members));
+    ASSERT_EQ(kyArcRelocateInBlock(block.data(), block.size()), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kyShaderLoadPending(block.data()), 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(stem + ".VSH is not a whole shader"), std::string::npos) << log;
     EXPECT_EQ(zuFindShaderProgram(&key), nullptr);
     EXPECT_EQ(zuGetShaderCompiledCount(), ZU_BUILTIN_SHADER_COUNT);
 }

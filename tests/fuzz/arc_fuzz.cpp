@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "library/morwell/source/library/ky_arc.h"
+#include "tests/fuzz/fuzz_copy.h"
 
 namespace {
 
@@ -83,10 +84,7 @@ void resolveMembers(char* archive, int depth) {
 }
 
 char* copyOf(const uint8_t* data, size_t size) {
-    // Loaded files sit in 64-byte aligned heap blocks; the copy is exactly as
-    // long as the input so that the sanitizer sees any stray access.
-    char* block = static_cast<char*>(std::aligned_alloc(64, size ? (size + 63) / 64 * 64 : 64));
-    std::memcpy(block, data, size);
+    char* block = fuzzCopy(data, size);
     gBlock = block;
     gSize = size;
     return block;

@@ -10,6 +10,7 @@
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_kya.h"
+#include "tests/fuzz/fuzz_copy.h"
 
 namespace {
 
@@ -58,9 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t selector = data[0];
     ++data;
     --size;
-    // Exactly as long as the input, so the sanitizer sees any stray access.
-    char* block = static_cast<char*>(std::malloc(size ? size : 1));
-    std::memcpy(block, data, size);
+    char* block = fuzzCopy(data, size);
     const int prepared = kyKyaRelocateInBlock(block, size);
     if (prepared >= 0) {
         exercise(block, selector);

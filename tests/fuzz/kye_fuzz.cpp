@@ -9,6 +9,7 @@
 #include "library/morwell/source/library/ky_effect.h"
 #include "library/morwell/source/library/ky_particle.h"
 #include "platform/crt/crt.h"
+#include "tests/fuzz/fuzz_copy.h"
 
 namespace {
 bool inside(const void* p, const char* block, size_t size) {
@@ -18,15 +19,14 @@ bool inside(const void* p, const char* block, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Loaded members sit at 64-byte boundaries; the copy is exactly as long
-    // as the input so that the sanitizer sees any stray access. The tag is
-    // set so that most inputs reach the tree.
-    char* block = static_cast<char*>(std::aligned_alloc(64, size ? (size + 63) / 64 * 64 : 64));
-    std::memcpy(block, data, size);
+    // The tag is set so that most inputs reach the tree.
+    char* block = fuzzCopy(data, size);
     if (size >= 4) {
         std::memcpy(block + 1, "KYE", 3);
     }
-    if (kyEffectDataRelocateInBlock(block, size) == 1) {
+    // Resolved now, or sound as it stands when it claims to be resolved.
+    if (kyEffectDataRelocateInBlock(block, size) >= 0 && size >= 4 &&
+        kyEffectDataIsResolved(block)) {
         for (int id = 0; id < 4; ++id) {
             if (!inside(kyEffectFindNode(block, id), block, size)) {
                 std::abort();

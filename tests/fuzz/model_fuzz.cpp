@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "library/morwell/source/library/ky_model.h"
@@ -12,12 +11,10 @@
 #include "library/zu/zu_node.h"
 #include "library/zu/zu_objbuf.h"
 #include "library/zu/zu_object.h"
+#include "tests/fuzz/fuzz_copy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Loaded files sit in aligned heap blocks; the block is exactly as long
-    // as the input, so the sanitizer sees any stray access.
-    auto* file = static_cast<uint8_t*>(::operator new(size ? size : 1, std::align_val_t(64)));
-    std::memcpy(file, data, size);
+    auto* file = reinterpret_cast<uint8_t*>(fuzzCopy(data, size));
     ZUS_OBJECT* object = nullptr;
     KY_TEXLIST_DESC* description = nullptr;
     if (kyModelParse(&object, &description, file, size) == 1) {
@@ -56,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                            nullptr);
         }
     }
-    ::operator delete(file, std::align_val_t(64));
+    std::free(file);
     return 0;
 }

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "library/morwell/source/library/ky_txb.h"
+#include "tests/fuzz/fuzz_copy.h"
 
 namespace {
 bool inside(const void* p, const uint8_t* block, size_t size) {
@@ -16,13 +16,14 @@ bool inside(const void* p, const uint8_t* block, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto* bundle = static_cast<uint8_t*>(::operator new(size ? size : 1, std::align_val_t(64)));
-    std::memcpy(bundle, data, size);
+    // The tag is set so that most inputs reach the tables; byte 0 stays as
+    // given, so bundles that claim to be prepared are tried too.
+    auto* bundle = reinterpret_cast<uint8_t*>(fuzzCopy(data, size));
     if (size >= 4) {
-        bundle[0] = '#';
         std::memcpy(bundle + 1, "TXB", 3);
     }
-    if (kyTxbRelocateInBlock(bundle, size) == 1) {
+    // Prepared now, or sound as it stands when it claims to be prepared.
+    if (size >= 4 && kyTxbRelocateInBlock(bundle, size) >= 0) {
         const uint32_t count = kyTxbGetCount(bundle);
         for (uint32_t i = 0; i < count + 2 && i < 4096; ++i) {
             kyTxbGetFilterCode(bundle, i);
@@ -44,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (texels != nullptr && (texels < data || texels > data + size)) {
         std::abort();
     }
-    ::operator delete(bundle, std::align_val_t(64));
+    std::free(bundle);
     return 0;
 }

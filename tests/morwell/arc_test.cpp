@@ -178,8 +178,15 @@ TEST(ArcTest, BoundedRelocationRefusesCorruptLayouts) {
         EXPECT_EQ(-1, kyArcSetupInBlock(block.data(), block.size));
         const std::string message = testing::internal::GetCapturedStderr();
         EXPECT_NE(std::string::npos, message.find("archive refused")) << message;
-        EXPECT_EQ(0, std::memcmp(block.data(), bytes.data(), bytes.size()));  // nothing written
+        // Nothing written but the tag, lowered so that nothing takes it for an archive again.
+        EXPECT_EQ(0, std::memcmp(block.data(), "#kyb", 4));
+        EXPECT_EQ(0, std::memcmp(block.data() + 4, bytes.data() + 4, bytes.size() - 4));
         EXPECT_EQ(nullptr, kyArcGetByIndex(block.data(), 0, nullptr));
+        // Asked again, it is refused at once and silently.
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(-1, kyArcSetupInBlock(block.data(), block.size));
+        EXPECT_EQ(-1, kyArcRelocateInBlock(block.data(), block.size));
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
     }
 }
 
@@ -195,6 +202,40 @@ TEST(ArcTest, RefusedNestedArchiveStaysUnpreparedInsideAGoodOne) {
     EXPECT_EQ('#', nested[0]);
     EXPECT_EQ(nullptr, kyArcGetByIndex(nested, 0, nullptr));
     EXPECT_STREQ("after", static_cast<char*>(kyArcGetByName(block.data(), "AFTER.BIN", nullptr)));
+}
+
+TEST(ArcTest, RefusalsAreOneLineNamingTheFileAndTheMember) {
+    DkBytes cut = sampleArchive();
+    cut.resize(cut.size() - 4);  // the last member runs past the end
+    Block whole(cut);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, kyArcSetupInBlock(whole.data(), whole.size, "DATA/CUT.KYB"));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(-1, kyArcRelocateInBlock(whole.data(), whole.size, "DATA/CUT.KYB"));
+    }
+    EXPECT_EQ("kyArc: DATA/CUT.KYB: archive refused (member outside the block)\n",
+              testing::internal::GetCapturedStderr());
+
+    // Inside a sound archive: the member of the file that holds the fault.
+    DkBytes inner = dkWriteKyb({{"in.bin", member("inner data")}});
+    dkPut32(inner, 32 + 4, static_cast<uint32_t>(inner.size()));
+    DkBytes bundle = dkBytesOf("#TXB");
+    bundle.resize(8, 0);
+    bundle[4] = 0x7F;  // its table (a big-endian offset) far outside
+    Block block(dkWriteKyb(
+        {{"a.bin", member("a")}, {"b.kyb", dkWriteKyb({{"in.kyb", inner}})}, {"c.txb", bundle}}));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(1, kyArcSetupInBlock(block.data(), block.size, "DATA/SET.KYB"));
+    EXPECT_EQ(
+        "kyArc: DATA/SET.KYB, member 1: archive refused (member outside the block)\n"
+        "kyTxb: DATA/SET.KYB, member 2: bundle refused (texture table outside the bundle)\n",
+        testing::internal::GetCapturedStderr());
+    // Without a name the lines say what was refused.
+    Block unnamed(cut);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, kyArcRelocateInBlock(unnamed.data(), unnamed.size));
+    EXPECT_EQ("kyArc: archive refused (member outside the block)\n",
+              testing::internal::GetCapturedStderr());
 }
 
 TEST(ArcTest, ArchivesMarkedRelocatedInTheFileAreCheckedNotTrusted) {

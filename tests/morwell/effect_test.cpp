@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +190,32 @@ TEST(EffectData, DataThatWouldLeaveItsMemberIsRefusedAndLeftAsStored) {
     dkPut32(bytes, 0x90, 0x4B7FFFFF);
     KyeBlock block(bytes);
     EXPECT_EQ(1, block.resolve());
+}
+
+TEST(EffectData, DataMarkedResolvedIsCheckedAsItStands) {
+    // Resolved data is sound as it stands, also when an archive is set up again.
+    const DkBytes archive = dkWriteKyb({{"GOOD.KYE", goldenEffect()}});
+    KyeBlock set(archive);
+    ASSERT_EQ(1, kyArcSetupInBlock(set.data(), set.size));
+    char* good = static_cast<char*>(kyArcGetByName(set.data(), "GOOD.KYE", nullptr));
+    ASSERT_NE(nullptr, good);
+    const std::vector<char> resolved(good, good + goldenEffect().size());
+    EXPECT_EQ(0, kyArcSetupInBlock(set.data(), set.size));
+    EXPECT_EQ(0, std::memcmp(resolved.data(), good, resolved.size())) << "left as it was";
+    EXPECT_TRUE(kyEffectDataIsResolved(good));
+
+    // Resolved, then copied into a shorter member: its second node runs past the end.
+    const DkBytes stored(resolved.begin(), resolved.begin() + 0x100);
+    KyeBlock block(stored);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, block.resolve());
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("effect refused"));
+    EXPECT_EQ(0, std::memcmp(block.data(), "#kye", 4));
+    EXPECT_FALSE(kyEffectDataIsResolved(block.data()));
+
+    // Too small to hold its tag: nothing of it is read.
+    std::unique_ptr<char[]> one(new char[1]{'!'});
+    EXPECT_EQ(0, kyEffectDataRelocateInBlock(one.get(), 1));
 }
 
 TEST(EffectData, ArchiveMembersAreBoundedByTheirEntries) {

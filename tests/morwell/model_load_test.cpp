@@ -3,6 +3,8 @@
 // device-ready object with its textures, on the null device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -114,6 +116,7 @@ TEST(KyModelFile, CorruptContainersAreRefusedUnchanged) {
         {"chunk body beyond the file", [](DkBytes& b) { dkPut32(b, 36, 0x100000); }},
         {"data offset beyond its chunk", [](DkBytes& b) { dkPut32(b, 40, 0x10000); }},
         {"data offset in its chunk head", [](DkBytes& b) { dkPut32(b, 40, 4); }},
+        {"a chunk size off the 4-byte grid", [](DkBytes& b) { dkPut32(b, 36, word(b, 36) - 2); }},
         {"relocation table beyond", [](DkBytes& b) { dkPut32(b, 20, 0x100000); }},
         {"relocation count beyond", [table](DkBytes& b) { dkPut32(b, table + 8, 0x10000); }},
         {"a relocated word in a chunk head", [table](DkBytes& b) { dkPut32(b, table + 16, 4); }},
@@ -269,10 +272,28 @@ TEST_F(KyModelLoad, TexturesFromFilesAndModelsWithoutTextures) {
     kyHeapFree(work);
     kyHeapFree(memory);
 
-    // A refused file loads nothing.
-    DkBytes spoiled = bare.bytes();
-    dkPut32(spoiled, 12, 0x100000);
-    ExactBlock refused(spoiled);
-    EXPECT_EQ(-1, kyModelLoad(&work, &list, &memory, refused.data(), refused.size(), 0, 0, nullptr,
-                              nullptr));
+    // A refused file loads nothing, and says so in one line.
+    struct Refusal {
+        size_t at;
+        uint32_t (*value)(const DkBytes& b);
+        const char* line;
+    };
+    const Refusal refusals[] = {
+        {12, [](const DkBytes&) { return 0x100000u; }, "model file refused"},
+        {36, [](const DkBytes& b) { return word(b, 36) + 1; }, "model file refused"},
+        // The object's data starts 4 bytes before its chunk ends.
+        {40, [](const DkBytes& b) { return word(b, 36) + 4; }, "object refused"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.line);
+        DkBytes spoiled = bare.bytes();
+        dkPut32(spoiled, r.at, r.value(spoiled));
+        ExactBlock refused(spoiled);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(-1, kyModelLoad(&work, &list, &memory, refused.data(), refused.size(), 0, 0,
+                                  nullptr, nullptr));
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
+        EXPECT_NE(std::string::npos, log.find(r.line)) << log;
+    }
 }

@@ -2,6 +2,11 @@
 // "# LOAD CUESHEET #" tasks, slot release and shutdown.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+
 #include "library/cri_formats/cri_au_loader.h"
 #include "platform/cri/cri_loader_factory.h"
 #include "tests/morwell/sound_fixture.h"
@@ -107,6 +112,45 @@ TEST_F(SoundManager, MissingSheetReadsFailedWithOneLineAndItsTaskAlive) {
     kySoundReleaseCueSheet(1);
     frame();
     EXPECT_FALSE(hasTask("# LOAD CUESHEET #"));
+}
+
+TEST_F(SoundManager, ABrokenSheetIsOneLineNamingItWithTheKitsCause) {
+    // Not a table at all, and a sheet cut short inside its table.
+    std::ifstream sample(root() / kEffects, std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(sample)), {});
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int slot;  // one each: a slot keeps the status it last read
+    };
+    const Case broken[] = {
+        {"SOUND/GARBAGE.CSB", "garbage, not a cue sheet", 0},
+        {"SOUND/CUT.CSB", whole.substr(0, 100), 3},
+    };
+    for (const Case& c : broken) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(root() / c.name, std::ios::binary) << c.bytes;
+        testing::internal::CaptureStderr();
+        kySoundLoadCueSheet(c.name.c_str(), c.slot, 4096);
+        const int slot = c.slot;
+        const bool failed = runUntil(
+            [slot] { return kySoundGetManager()->loadStatus[slot] == KY_SOUND_LOAD_FAILED; });
+        for (int i = 0; i < 5; ++i)
+            frame();
+        const std::string out = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(failed);
+        EXPECT_EQ(count(out, "\n"), 1u) << out;
+        const std::string line = "kySound: cue sheet " + c.name + " did not load (slot " +
+                                 std::to_string(c.slot) + "): E";
+        EXPECT_EQ(out.find(line), 0u) << out;
+        EXPECT_EQ(out.find("4294967295"), std::string::npos) << out;
+        kySoundReleaseCueSheet(c.slot);
+        frame();
+    }
+    // Without a sheet to hold its messages, the kit's own line shows its code signed.
+    testing::internal::CaptureStderr();
+    kyFileErrorCallback("E0000TEST", static_cast<uint32_t>(-1), 7);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "E0000TEST (-1, 7)\n");
 }
 
 TEST_F(SoundManager, NoCueSheetFromTheKitLeavesTheSlotEmptyAndFailed) {

@@ -113,6 +113,23 @@ TEST(KyTxb, BundlesWithDataOutsideAreRefusedUnchanged) {
     EXPECT_EQ(0, kyTxbRelocateInBlock(sound.data(), sound.size()));
 }
 
+TEST(KyTxb, ABundleMarkedPreparedIsCheckedAsItStands) {
+    // Prepared in one block and copied with the rest of its bytes into a
+    // shorter one: its references now reach past the end.
+    ExactBlock prepared(dkWriteTxb(entries()));
+    ASSERT_EQ(1, kyTxbRelocateInBlock(prepared.data(), prepared.size()));
+    EXPECT_EQ(0, kyTxbRelocateInBlock(prepared.data(), prepared.size()));  // sound as it stands
+    EXPECT_EQ(3u, kyTxbGetCount(prepared.data()));
+    DkBytes cut = prepared.bytes();
+    cut.resize(16);
+    ExactBlock stored(cut);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, kyTxbRelocateInBlock(stored.data(), stored.size()));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("bundle refused"));
+    EXPECT_EQ('#', stored.data()[0]);
+    EXPECT_EQ(nullptr, kyTxbGetTable(stored.data()));
+}
+
 TEST(KyTxb, ArchiveSetUpPreparesBundlesBoundedByTheirMembers) {
     DkTxbOptions bad;
     bad.rawCount = 500;

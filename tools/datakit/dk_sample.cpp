@@ -5,9 +5,11 @@
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_boot.h"
 #include "tools/datakit/dk_cockpit.h"
+#include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_shader.h"
+#include "tools/datakit/dk_stage.h"
 #include "tools/datakit/dk_texture.h"
 #include "tools/datakit/dk_worldmap.h"
 
@@ -40,5 +42,8 @@ bool dkWriteSample(const std::string& dir) {
     // The front end's common menu archives.
     ok = dkWriteSampleMenus(root) && ok;
     ok = dkWriteSampleWorldMap(root) && ok;
+    // The first act's files (its map archive and "_ATTR" tables hold its
+    // collision), and with them the pause menu's.
+    ok = dkWriteStageFiles(root, 0) && ok;
     return ok;
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "game/include/gm_obj_sys.h"
 #include "game/system/flow/gs_app.h"
 #include "library/zu/zu_device.h"
 #include "library/zu/zu_shader.h"
@@ -90,10 +91,13 @@ DkBytes dkWriteShaderArchive(const std::vector<DkShaderModel>& models) {
 }
 
 std::vector<DkShaderModel> dkSampleShaderModels() {
-    // The quad of the sample model archive, built with no option words.
+    // The quad of the sample model archive, built with no option words, and
+    // as the object system builds the stage's quads (the particle models of
+    // the effect sets).
     std::vector<DkShaderModel> models;
     if (ZUS_OBJECT* quad = dkSampleQuadObject()) {
         models.push_back({quad, 0, 0});
+        models.push_back({quad, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B});
     }
     for (const DkShaderModel& m : dkWorldMapShaderModels())
         models.push_back(m);

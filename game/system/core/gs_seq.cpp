@@ -1,5 +1,6 @@
 #include "game/system/core/gs_seq.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,17 @@ static void gsSeqPrintSwitch(int from, int to) {
 }
 
 void gsSeqSetSwitchHook(GS_SEQ_SWITCH_HOOK hook) { gsSeqSwitchHook = hook; }
+
+void gsSeqTrace(const char* format, ...) {
+    if (std::getenv("QUARN_TEST_SCENE_TRACE") == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
 
 static bool gsSeqIsTarget(int id) { return id > 0 && id < gsSeqState.count; }
 

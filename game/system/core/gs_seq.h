@@ -91,3 +91,6 @@ GS_SEQ_STATE* gsSeqGetState();
 // "scene FROM -> TO" on the standard error.
 using GS_SEQ_SWITCH_HOOK = void (*)(int from, int to);
 void gsSeqSetSwitchHook(GS_SEQ_SWITCH_HOOK hook);
+// With QUARN_TEST_SCENE_TRACE set, prints a line of the play's flow (a stage
+// loaded, built and set up) beside the scene switches; nothing otherwise.
+void gsSeqTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -33,19 +33,32 @@ void report(GM_ACT_ARCHIVE* archive, int32_t index, const char* problem) {
                      index, problem);
 }
 
-// The archive relocated; null when it is missing or refused.
+// The archive relocated; null when it is missing or refused. It is checked
+// once: a refusal (one line, by the archive code, naming the file) stays
+// with the archive, and later requests give null without a word.
 void* prepared(GM_ACT_ARCHIVE* archive) {
+    const uint64_t archiveBit = uint64_t{1} << kArchiveBit;
     char* data = static_cast<char*>(archive->data);
     if (data == nullptr) {
         report(archive, kArchiveBit, "is not loaded");
+        return nullptr;
+    }
+    if (kyArcIsRefused(data, archive->size)) {
+        archive->reported |= archiveBit;  // said when it was refused
         return nullptr;
     }
     if (std::memcmp(data + 1, "KYB", 3) != 0) {
         report(archive, kArchiveBit, "is not an archive");
         return nullptr;
     }
-    if (data[0] != '!' && (archive->size == 0 || kyArcRelocateInBlock(data, archive->size) < 0)) {
-        report(archive, kArchiveBit, "is refused");
+    if (data[0] == '!')
+        return data;
+    if (archive->size == 0) {
+        report(archive, kArchiveBit, "is not prepared and its size is unknown");
+        return nullptr;
+    }
+    if (kyArcRelocateInBlock(data, archive->size, archive->name) < 0) {
+        archive->reported |= archiveBit;
         return nullptr;
     }
     return data;
@@ -90,14 +103,24 @@ void* gmActMember(GM_ACT_ARCHIVE* archive, int32_t index, int32_t kind) {
         report(archive, index, "is missing");
         return nullptr;
     }
+    // A member refused before is not checked again: it was reported then.
+    const uint64_t memberBit = index < kArchiveBit ? uint64_t{1} << index : 0;
+    if (archive->reported & memberBit)
+        return nullptr;
     const bool animation = kind == GM_ACT_ANIMATION;
+    if (!animation && kyArcIsRefused(member, entry->size)) {
+        archive->reported |= memberBit;  // refused with the archive's set-up, which said so
+        return nullptr;
+    }
     if (!tagIs(member, entry->size, animation ? "KYA" : "KYB")) {
         report(archive, index, animation ? "is no 2D animation" : "is no texture archive");
         return nullptr;
     }
+    // The refusal line names the archive and the member.
+    KY_ARC_REPORT_NAME name(archive->name, index);
     kyArcResolveMemberInBlock(member, entry->size);
     if (static_cast<char*>(member)[0] != '!') {
-        report(archive, index, "is refused");
+        archive->reported |= memberBit;
         return nullptr;
     }
     if (!animation && !holdsTextures(member)) {
@@ -161,6 +184,15 @@ int gmActTexAllReady(GM_ACT_TEX* tex, int count) {
 void gmActTexReleaseAll(GM_ACT_TEX* tex, int count) {
     for (int i = 0; i < count; ++i)
         gmActTexRelease(&tex[i]);
+}
+
+void gmActTexReleaseAllNow(GM_ACT_TEX* tex, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (tex[i].member != nullptr && tex[i].requested)
+            kyTxbListReleaseNow(&tex[i].list);
+        std::memset(&tex[i], 0, sizeof tex[i]);
+        tex[i].list.request = -1;
+    }
 }
 
 int gmActTexFreeAll(GM_ACT_TEX* tex, int count) {

@@ -72,6 +72,8 @@ int gmActTexFree(GM_ACT_TEX* tex);
 int gmActTexAllReady(GM_ACT_TEX* tex, int count);
 void gmActTexReleaseAll(GM_ACT_TEX* tex, int count);
 int gmActTexFreeAll(GM_ACT_TEX* tex, int count);
+// At shutdown, with the device held: releases and frees them at once.
+void gmActTexReleaseAllNow(GM_ACT_TEX* tex, int count);
 
 // A plain object showing part `part` of the animation in member n of the
 // archive with the textures, display flags set as given; null when the member

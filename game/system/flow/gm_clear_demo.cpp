@@ -814,3 +814,5 @@ int gmClearDemoTexturesReady() { return gmActTexAllReady(textures, 2); }
 void gmClearDemoReleaseTextures() { gmActTexReleaseAll(textures, 2); }
 
 int gmClearDemoFreeTextures() { return gmActTexFreeAll(textures, 2); }
+
+void gmClearDemoReleaseTexturesNow() { gmActTexReleaseAllNow(textures, 2); }

@@ -111,3 +111,5 @@ int gmClearDemoTexturesReady();
 void gmClearDemoReleaseTextures();
 // 1 once both are free.
 int gmClearDemoFreeTextures();
+// At shutdown, with the device held: both released and freed at once.
+void gmClearDemoReleaseTexturesNow();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/enemy/gm_boss.h"
+#include "game/include/gm_obj_effect.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_res_slot.h"
 #include "game/stage/gm_eff.h"
@@ -14,7 +15,6 @@
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"
 #include "game/system/object/gs_fx.h"
-#include "library/morwell/source/library/ky_arc.h"
 #include "library/zu/zu_math.h"
 
 namespace {
@@ -62,12 +62,18 @@ void ownDrawState(GM_OBJ_WORK* obj) {
     obj->dispFlags |= GM_DISP_OWN_DRAW_STATE;
 }
 void blendMotion(GM_OBJ_WORK* obj, int32_t id, bool loop) { objChangeMotion(obj, id, loop, 1); }
-// The boss effects carry no effect records until the effect sets come.
-void stopEmission(GM_OBJ_WORK*) {}
-void moveEffectOffset(GM_OBJ_WORK*, float) {}
+// An effect object without an effect record (its set is not built) has
+// nothing to stop or move.
+void stopEmission(GM_OBJ_WORK* fx) { objEffectStop(fx); }
+void moveEffectOffset(GM_OBJ_WORK* fx, float dz) {
+    if (fx->effect != nullptr)
+        fx->effect->offset.z += dz;
+}
 
 GM_OBJ_MODEL* shipModels = nullptr;
 GM_OBJ_MODEL* rocketModels = nullptr;
+int32_t shipModelCount = 0;
+int32_t rocketModelCount = 0;
 
 GM_CUTSCENE_SHIP* shipOf(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_CUTSCENE_SHIP*>(obj); }
 
@@ -177,21 +183,21 @@ void flameState(GM_OBJ_WORK* flame) {
         flame->angle.z = flame->parent->angle.z;
 }
 
-void* archiveMember(void* archive, int32_t index) {
-    KY_ARC_ENTRY* entry = nullptr;
-    return kyArcGetByIndex(archive, index, &entry);
-}
+// A member of the boss archive, a nested archive prepared within its size.
+void* archiveMember(void* archive, int32_t index) { return gmStageArchiveMember(archive, index); }
 
-void queueSet(GM_OBJ_MODEL** set, void* model, void* textures) {
+void queueSet(GM_OBJ_MODEL** set, int32_t* count, void* model, void* textures) {
     if (model == nullptr || textures == nullptr)
         return;
     *set = gmStageQueueModelBuild(model, textures, 0, kModelOptionB, nullptr);
+    *count = *set != nullptr ? gmStageArchiveCount(model) : 0;
 }
 
-void releaseSet(GM_OBJ_MODEL** set) {
+void releaseSet(GM_OBJ_MODEL** set, int32_t* count) {
     if (*set != nullptr)
-        gmStageQueueModelRelease(*set);
+        gmStageQueueModelRelease(*set, *count);
     *set = nullptr;
+    *count = 0;
 }
 
 }  // namespace
@@ -294,7 +300,7 @@ void gmCutsceneLoadModels() {
     void* archive = gmStageFiles.bossArchive;
     if (archive == nullptr)
         return;
-    queueSet(&shipModels, archiveMember(archive, 0), archiveMember(archive, 1));
+    queueSet(&shipModels, &shipModelCount, archiveMember(archive, 0), archiveMember(archive, 1));
     // The node motions go into their slots only when the table has them.
     if (GM_RES_SLOT* slot = objResSlotAt(kShipMotionSlot))
         objResGetByIndex(archive, slot, 2);
@@ -306,14 +312,14 @@ void gmCutsceneFreeModels() {
     gmEffReleaseBossFileSets();
     objResRelease(objResSlotAt(kPartMotionSlot));
     objResRelease(objResSlotAt(kShipMotionSlot));
-    releaseSet(&shipModels);
+    releaseSet(&shipModels, &shipModelCount);
 }
 
 void gmCutsceneLoadRocketModels() {
     GM_RES_SLOT* model = objResSlotAt(kRocketModelSlot);
     GM_RES_SLOT* textures = objResSlotAt(kRocketTextureSlot);
     if (model != nullptr && textures != nullptr)
-        queueSet(&rocketModels, model->data, textures->data);
+        queueSet(&rocketModels, &rocketModelCount, model->data, textures->data);
 }
 
-void gmCutsceneFreeRocketModels() { releaseSet(&rocketModels); }
+void gmCutsceneFreeRocketModels() { releaseSet(&rocketModels, &rocketModelCount); }

@@ -159,8 +159,8 @@ void loadStepWaitBanks(GS_TASK_HEADER* header) {
     gmPauseMenuLoad();
     const GM_LOAD_WAIT_WORK* work = static_cast<GM_LOAD_WAIT_WORK*>(gsTaskGetWork(header));
     // A player kind of -1 becomes the row 0xFFFF, which loads no player files.
-    const uint16_t playerRow = static_cast<uint16_t>(status().playerKind);
-    gmLoadCreate(work->loadArg, status().stageId, &playerRow);
+    gmMainWork.loadPlayerRow = static_cast<uint16_t>(status().playerKind);
+    gmLoadCreate(work->loadArg, status().stageId, &gmMainWork.loadPlayerRow);
     gsTaskSetMain(loadStepWaitFiles, header);
 }
 

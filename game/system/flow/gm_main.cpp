@@ -261,6 +261,7 @@ void gmMainSetupLights() {
 
 void gmMainSetup() {
     GM_MAIN_WORK& w = gmMainWork;
+    gsSeqTrace("stage %d set up", status().stageId);
     gmPadVibCreate();
     const bool timeOver = (w.flags & GM_MAIN_TIME_OVER) != 0;
     if (timeOver)

@@ -168,3 +168,5 @@ int gmOverTexturesReady() { return gmActTexAllReady(textures, 2); }
 void gmOverReleaseTextures() { gmActTexReleaseAll(textures, 2); }
 
 int gmOverFreeTextures() { return gmActTexFreeAll(textures, 2); }
+
+void gmOverReleaseTexturesNow() { gmActTexReleaseAllNow(textures, 2); }

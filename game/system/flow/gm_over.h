@@ -36,3 +36,5 @@ int gmOverTexturesReady();
 void gmOverReleaseTextures();
 // 1 once both are freed.
 int gmOverFreeTextures();
+// At shutdown, with the device held: both released and freed at once.
+void gmOverReleaseTexturesNow();

@@ -1,6 +1,5 @@
 #include "game/system/flow/gm_start_demo.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "game/include/gm_main_work.h"
@@ -232,9 +231,13 @@ void gmStartDemoSetupResources(KY_FILE_REQUEST* request) {
     res.archive.name = "G_COM/CPIT/CPIT_STARTDEMO.KYB";
     res.archive.data = request->buffer;
     res.archive.size = request->buffer != nullptr ? request->fileSize : 0;
+    // A missing file was named by the file layer: its screens say no more of it.
+    if (request->buffer == nullptr)
+        res.archive.reported = uint64_t{1} << 63;
     request->buffer = nullptr;
-    if (res.archive.data != nullptr && kyArcSetupInBlock(res.archive.data, res.archive.size) < 0)
-        std::fprintf(stderr, "title card: %s refused; the card has no pictures\n", request->path);
+    // A refusal is one line naming the file; the card then goes on without pictures.
+    if (res.archive.data != nullptr)
+        kyArcSetupInBlock(res.archive.data, res.archive.size, res.archive.name);
     for (int slot = 0; slot < GM_START_DEMO_TEX_SLOTS; ++slot)
         gmActTexSetup(&res.textures[slot], &res.archive, slotMember(slot));
 }

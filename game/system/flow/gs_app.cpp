@@ -26,6 +26,7 @@ namespace {
 
 HANDLE mutexHandle = nullptr;
 DWORD mutexError = ERROR_SUCCESS;
+int exitCode = 0;
 
 constexpr uint32_t kMatrixStackDepth = 32;
 constexpr size_t kMatrixStackBytes = sizeof(ZUS_MATRIX) * kMatrixStackDepth;
@@ -84,7 +85,12 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     std::free(argv);
     kyAppMainLoop();
     gsAppExit();
-    return 0;
+    return exitCode;
+}
+
+void gsAppEnd(int code) {
+    exitCode = code;
+    kyAppPostQuit();
 }
 
 int gsSplitCommandLine(char* text, char*** out) {

@@ -9,8 +9,11 @@
 
 #define GS_MUTEX_NAME "Global\\{3C8A51E2-94B7-4D06-A2F1-6E05B9D7C418}"
 
-// Returns 0 in every case.
+// Returns 0, or the code gsAppEnd was given.
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+// Ends the program after this frame, without asking, with the exit code
+// (for a failure the player has been told of).
+void gsAppEnd(int exitCode);
 // Splits the command line in place. *argv gets a malloc'd array of the
 // returned count (no terminating null entry): entry 0 "Morwell Application",
 // the others pointing into the command line.

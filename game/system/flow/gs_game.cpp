@@ -7,6 +7,7 @@
 #include "game/include/gs_game_status.h"
 #include "game/online/gs_lb.h"
 #include "game/online/gs_steam.h"
+#include "game/stage/gm_stage_build.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_seq.h"
@@ -16,6 +17,7 @@
 #include "game/system/core/ur_fade.h"
 #include "game/system/flow/gm_start_demo.h"
 #include "game/system/flow/gs_achieve_flags.h"
+#include "game/system/flow/gs_app.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "library/morwell/source/library/ky_arc.h"
@@ -46,7 +48,6 @@ void* shaderArchive = nullptr;
 KY_FILE_REQUEST* shaderRequest = nullptr;
 GS_TASK_HEADER* shaderTask = nullptr;
 int shaderDrawRequest = 0;
-bool shaderRefused = false;
 KY_TCB* initTask = nullptr;
 
 // ---- the shaders ----
@@ -59,12 +60,31 @@ void requestShaderArchive() {
     shaderRequest = request != KY_FILE_NO_REQUEST ? request : nullptr;
 }
 
+// Without the shader programs nothing can be drawn: the player is told which
+// file it is, and the program ends with exit code 1.
+void shaderArchiveUnusable(GS_TASK_HEADER* header, const char* why) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Glimmerun cannot start: its file %s %s.", kShaderArchivePath,
+                  why);
+    std::fprintf(stderr, "boot: %s\n", text);
+    MessageBoxA(nullptr, text, "Glimmerun", MB_OK);
+    shaderState = GS_SHADER_IDLE;
+    shaderTask = nullptr;
+    gsTaskKill(header);
+    gsAppEnd(1);
+}
+
 void shaderLoadMain(GS_TASK_HEADER* header) {
-    if (shaderRefused)
-        return;
     if (shaderState == GS_SHADER_LOADING) {
         if (shaderRequest == nullptr)
             requestShaderArchive();  // no request record was free before
+        if (shaderRequest != nullptr && shaderRequest->state == KY_FILE_STATE_NOT_STARTABLE) {
+            // Missing (the file layer named it) or unreadable: it never comes.
+            kyFileRelease(shaderRequest);
+            shaderRequest = nullptr;
+            shaderArchiveUnusable(header, "is missing or cannot be read");
+            return;
+        }
         if (shaderRequest == nullptr || shaderRequest->state != KY_FILE_STATE_COMPLETE)
             return;
         shaderArchive = shaderRequest->buffer;
@@ -72,13 +92,12 @@ void shaderLoadMain(GS_TASK_HEADER* header) {
         shaderRequest->buffer = nullptr;
         kyFileRelease(shaderRequest);
         shaderRequest = nullptr;
-        if (kyArcRelocateInBlock(shaderArchive, size) < 0) {
-            // Without programs nothing could be drawn: the boot waits here.
-            std::fprintf(stderr, "boot: %s refused; the shaders cannot be built\n",
-                         kShaderArchivePath);
-            kyHeapFree(shaderArchive);
+        if (shaderArchive == nullptr ||
+            kyArcRelocateInBlock(shaderArchive, size, kShaderArchivePath) < 0) {
+            if (shaderArchive != nullptr)
+                kyHeapFree(shaderArchive);
             shaderArchive = nullptr;
-            shaderRefused = true;
+            shaderArchiveUnusable(header, "is damaged");
             return;
         }
         shaderDrawRequest = kyShaderReqLoadSet(shaderArchive);
@@ -114,14 +133,20 @@ void sysInitWaitShaders(GS_TASK_HEADER* header) {
 
 // Requests `path` when the step holds no request (also when no request
 // record was free before); once the file is in, hands the request to `take`
-// (which keeps the buffer), lets the request go and moves on to `next`.
+// (which keeps the buffer), lets the request go and moves on to `next`. A
+// file that can never come (missing: the file layer has named it) is handed
+// on without a buffer: its screen goes on without pictures.
 void loadStep(GS_INIT_STEP* step, const char* path, void (*take)(KY_FILE_REQUEST*),
               GS_INIT_STEP_PROC next) {
     if (step->request == nullptr) {
         KY_FILE_REQUEST* request = kyFileRequest(path, nullptr, 0);
         step->request = request != KY_FILE_NO_REQUEST ? request : nullptr;
     }
-    if (step->request == nullptr || step->request->state != KY_FILE_STATE_COMPLETE)
+    if (step->request == nullptr)
+        return;
+    if (step->request->state == KY_FILE_STATE_NOT_STARTABLE)
+        step->request->buffer = nullptr;
+    else if (step->request->state != KY_FILE_STATE_COMPLETE)
         return;
     take(step->request);
     step->request->buffer = nullptr;
@@ -225,10 +250,12 @@ void gsGameExit() {
     gsSound.fadeFactor = 0.0f;
     kyHeapFree(shaderArchive);
     shaderArchive = nullptr;
-    // The boot's textures go with the device, which the draw thread has let go.
+    // The boot's textures, and the models and textures of a stage still
+    // loaded, go with the device, which the draw thread has let go.
     kyDrawTakeDevice();
     dmLoadingReleaseTextures();
     gmStartDemoReleaseTextures();
+    gmStageReleaseNow();
     kyDrawGiveDevice();
 }
 
@@ -241,7 +268,6 @@ void gsShaderLoadStart() {
     if (shaderState == GS_SHADER_LOADING)
         return;
     shaderState = GS_SHADER_LOADING;
-    shaderRefused = false;
     shaderTask =
         gsTaskCreate("GS_SHADER_LOAD", 0, shaderLoadMain, nullptr, 0, GS_PAUSE_ALWAYS, 0x1000, 0);
     requestShaderArchive();

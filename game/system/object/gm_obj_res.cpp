@@ -45,6 +45,16 @@ void fillSlot(GM_RES_SLOT* slot, void* data, uint32_t size, bool fromArchive) {
         slot->refs = static_cast<uint16_t>(slot->refs + 1);
 }
 
+// The slot of the table whose data is this block of known size, or null.
+const GM_RES_SLOT* slotHolding(const void* data) {
+    for (int32_t i = 0; gmObjSys.resTable != nullptr && i < gmObjSys.resCount; ++i) {
+        const GM_RES_SLOT& slot = gmObjSys.resTable[i];
+        if (slot.data == data && slot.size != 0)
+            return &slot;
+    }
+    return nullptr;
+}
+
 // One reference less of a slot holding a loader's record: the last one
 // queues its release and returns that request; else -1.
 int releaseLast(GM_RES_SLOT* slot, int (*release)(void* record)) {
@@ -58,19 +68,61 @@ int releaseLast(GM_RES_SLOT* slot, int (*release)(void* record)) {
 
 // ---- helpers of the resource records ----
 
-int objResCheckArchive(void* archive) {
+int objResCheckArchive(void* archive, uint32_t size, const char* name) {
     if (archive == nullptr)
         return 0;
     char* bytes = static_cast<char*>(archive);
-    if (std::memcmp(bytes + 1, "KYB", 3) != 0)
+    if (size == 0 || name == nullptr) {
+        if (const GM_RES_SLOT* slot = slotHolding(archive)) {
+            if (size == 0)
+                size = slot->size;
+            if (name == nullptr)
+                name = objResSlotName(slot);
+        }
+    }
+    // A refused archive no longer reads "KYB": it is not checked again.
+    if (!objResIsTagged(archive, "KYB", size))
         return 0;
-    if (bytes[0] != '!')
-        kyArcRelocate(archive);
-    return bytes[0] == '!' ? 1 : 0;
+    if (size == 0) {
+        // Taken as its loader prepared it; never relocated without its bounds.
+        if (bytes[0] == '!')
+            return 1;
+        KY_ARC_REPORT_NAME report(name);
+        kyArcRefuse(archive, 4, "not prepared, and its size is unknown");
+        return 0;
+    }
+    // Marked relocated, it is checked as it stands (a file may be stored so).
+    return kyArcRelocateInBlock(archive, size, name) >= 0 ? 1 : 0;
 }
 
-int objResIsTagged(const void* data, const char* tag) {
-    return data != nullptr && std::memcmp(static_cast<const char*>(data) + 1, tag, 3) == 0 ? 1 : 0;
+const char* objResSlotName(const GM_RES_SLOT* slot) {
+    static char text[32];
+    std::snprintf(text, sizeof text, "resource slot %d",
+                  static_cast<int>(slot - gmObjSys.resTable));
+    return text;
+}
+
+uint32_t objResBlockSize(const void* data, void* archive) {
+    if (data == nullptr)
+        return 0;
+    if (const GM_RES_SLOT* slot = slotHolding(data))
+        return slot->size;
+    if (archive == nullptr || static_cast<const char*>(archive)[0] != '!' ||
+        !objResIsTagged(archive, "KYB"))
+        return 0;
+    KY_ARC_ENTRY* entry = nullptr;
+    for (int i = 0; kyArcGetByIndex(archive, i, &entry) != data; ++i) {
+        if (entry == nullptr)
+            return 0;
+    }
+    return entry->size;
+}
+
+int objResIsTagged(const void* data, const char* tag, uint32_t size) {
+    return data != nullptr && (size == 0 || size >= 4) &&
+                   std::memcmp(static_cast<const char*>(data) + 1, tag, 3) == 0
+               ? 1
+               : 0;
 }
 
 void objResFreeLater(void* block) { kyDrawFreeLater(block, releaseBlock); }
@@ -267,7 +319,8 @@ int objResLoadTexList(GM_RES_SLOT* slot, void* archive, void** memory) {
         return -1;
     KY_ARC_ENTRY* entry = nullptr;
     void* bundle = kyArcGetByIndex(archive, 0, &entry);
-    if (bundle != nullptr && static_cast<char*>(bundle)[0] != '!')
+    // One marked prepared is checked as it stands.
+    if (bundle != nullptr)
         kyArcResolveMemberInBlock(bundle, entry->size);
     KY_TXB_TABLE* table = kyTxbGetTable(bundle);
     if (table == nullptr) {

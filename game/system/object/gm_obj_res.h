@@ -3,9 +3,8 @@
 // records an object may carry, with their load, ready and release steps over
 // draw-thread requests.
 //
-// Every operation that receives an archive first checks that it is a KYB
-// archive (bytes 1-3 "KYB") and relocates it when it is not yet; a failing
-// check gives null, -1 or nothing, as stated.
+// Every operation that receives an archive first checks it
+// (objResCheckArchive); a failing check gives null, -1 or nothing, as stated.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +15,18 @@ struct GM_OBJ_SPRITE;
 struct GM_OBJ_EFFECT;
 struct GM_RES_SLOT;
 struct ZUS_TEXLIST;
+
+// ---- archives ----
+
+// 1 when the data is a KYB archive ready for look-ups, else 0. One not yet
+// relocated is relocated bounded by its size: the size given, else that of
+// the resource slot holding it; without either it is refused. One marked
+// relocated is checked as it stands when its size is known, else taken as
+// its loader prepared it (with the sized forms). A refused archive gets one
+// line, naming `name` (else its slot), and stays refused: later checks give
+// 0 at once and silently. A loader that keeps an archive outside the slots
+// prepares it here once, with its size and file name.
+int objResCheckArchive(void* archive, uint32_t size = 0, const char* name = nullptr);
 
 // ---- the resource table ----
 
@@ -65,9 +76,12 @@ int objFreeWhenDone(int request, void** place);
 void objModelSetup(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void* texArchive,
                    uint32_t optionA, uint32_t optionB);
 // The same with the textures of a TXB bundle; the colours and the material
-// speed stay as they are.
+// speed stay as they are. The bundle is prepared within txbSize bytes (0:
+// the size of its entry in the texture archive or of a slot holding it; one
+// of unknown size only when it is prepared already, else the model has no
+// textures).
 void objModelSetupShared(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void* texArchive,
-                         uint32_t optionA, uint32_t optionB, void* txb);
+                         uint32_t optionA, uint32_t optionB, void* txb, uint32_t txbSize = 0);
 // Copies the model data and draw words of source into target and resets the
 // target's motion values; the motion instance is not copied.
 void objCopyModelParams(const GM_OBJ_MODEL* source, GM_OBJ_MODEL* target);

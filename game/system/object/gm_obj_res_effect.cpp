@@ -18,25 +18,23 @@
 
 namespace {
 
-// Member data is prepared in place; data of unknown size only when it
-// already is.
+// Member data is prepared in place (data marked prepared is checked as it
+// stands); data of unknown size is taken only when it is prepared already.
 bool resolveEffectData(void* data, uint32_t size) {
-    if (static_cast<const char*>(data)[0] != '!') {
-        if (size == 0) {
-            std::fprintf(stderr, "objResLoadEffect: effect data of unknown size is not prepared\n");
-            return false;
-        }
+    if (size != 0)
         kyArcResolveMemberInBlock(data, size);
-    }
+    else if (static_cast<const char*>(data)[0] != '!')
+        std::fprintf(stderr, "objResLoadEffect: effect data of unknown size is not prepared\n");
     return kyEffectDataIsResolved(data) != 0;
 }
 
-bool prepareArchive(void* archive, uint32_t size) {
-    if (static_cast<const char*>(archive)[0] == '!')
-        return true;
-    if (size == 0)
-        return false;
-    return kyArcSetupInBlock(archive, size) >= 0;
+// The effect's texture archive with its members (nested texture archives)
+// prepared within the slot's size; one of unknown size as objResCheckArchive
+// takes it.
+bool prepareArchive(GM_RES_SLOT* slot) {
+    if (slot->size == 0)
+        return objResCheckArchive(slot->data) != 0;
+    return kyArcSetupInBlock(slot->data, slot->size, objResSlotName(slot)) >= 0;
 }
 
 // The texture list or the mesh model of an effect: its slot, the record the
@@ -141,7 +139,7 @@ void objResLoadEffect(GM_OBJ_EFFECT* effect, void* archive, GM_RES_SLOT* slot, i
         data = slot->data;
         size = slot->size;
     }
-    if (!objResIsTagged(data, "KYE") || !resolveEffectData(data, size)) {
+    if (!objResIsTagged(data, "KYE", size) || !resolveEffectData(data, size)) {
         std::fprintf(stderr, "objResLoadEffect: the data is no effect data\n");
         objResGiveUp(slot, data, true);
         effect->flags &= ~GM_EFFECT_DATA_ARCHIVE;
@@ -167,7 +165,7 @@ void objEffectSetTexArchive(GM_OBJ_EFFECT* effect, GM_RES_SLOT* slot) {
     if (slot == nullptr || slot->data == nullptr)
         return;
     // Only an archive is taken, so no reference is left behind for anything else.
-    if (!objResIsTagged(slot->data, "KYB") || !prepareArchive(slot->data, slot->size))
+    if (!objResIsTagged(slot->data, "KYB", slot->size) || !prepareArchive(slot))
         return;
     objResAddRef(slot);
     effect->texArchive = slot->data;

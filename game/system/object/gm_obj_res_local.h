@@ -8,11 +8,14 @@ struct GM_OBJ_WORK;
 
 struct GM_RES_SLOT;
 
-// 1 when bytes 1-3 of the data are "KYB"; relocates an archive not yet
-// relocated. 0 for null and for anything else.
-int objResCheckArchive(void* archive);
-// 1 when bytes 1-3 of the data are the three-letter tag.
-int objResIsTagged(const void* data, const char* tag);
+// "resource slot N" for a slot of the table, naming its data in report lines.
+const char* objResSlotName(const GM_RES_SLOT* slot);
+// The size of a block the object resources may prepare: that of a slot
+// holding it, else of its entry in the (relocated) archive; 0 when unknown.
+uint32_t objResBlockSize(const void* data, void* archive);
+// 1 when bytes 1-3 of the data are the three-letter tag; data of a known
+// size too small to hold one is not read.
+int objResIsTagged(const void* data, const char* tag, uint32_t size = 0);
 // Frees a heap block once no recorded draw command can read it.
 void objResFreeLater(void* block);
 // Gives up data: through its slot when it has one, else freed unless it

@@ -112,7 +112,10 @@ void* findMotionData(GM_RES_SLOT* slot, const char* name, int32_t member, void* 
     return slot->data;
 }
 
-bool isArchive(void* data) { return objResIsTagged(data, "KYB") != 0; }
+// Motion data that is (or was, before it was refused) an archive.
+bool isArchive(void* data, uint32_t size) {
+    return objResIsTagged(data, "KYB", size) != 0 || (size != 0 && kyArcIsRefused(data, size) != 0);
+}
 
 // The node-motion or the material-motion side of a model record.
 struct MotionSide {
@@ -172,6 +175,13 @@ void loadMotion(GM_OBJ_MODEL* m, const MotionSide& side, int n, GM_RES_SLOT* slo
     void* data = findMotionData(slot, name, member, archive, &size, &archiveOwned);
     if (data == nullptr)
         return;
+    // An archive of motions is bound only once it is relocated within its size.
+    const bool motionArchive = isArchive(data, size);
+    if (motionArchive &&
+        !objResCheckArchive(data, size, name != nullptr && name[0] ? name : nullptr)) {
+        objResGiveUp(slot, data, archiveOwned);
+        return;
+    }
     // A bank loaded again gives up what it held.
     giveUpMotion(m, side, n);
     if (archiveOwned)
@@ -185,7 +195,7 @@ void loadMotion(GM_OBJ_MODEL* m, const MotionSide& side, int n, GM_RES_SLOT* slo
     }
     if (m->motion == nullptr)
         return;
-    if (isArchive(data) && objResCheckArchive(data)) {
+    if (motionArchive) {
         if (side.material)
             kyMotionAttachMaterialArchive(m->motion, n, data);
         else
@@ -230,6 +240,26 @@ bool beginSetup(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void* t
     return texArchive == nullptr || objResCheckArchive(texArchive);
 }
 
+// A shared TXB bundle prepared within its size: the size given, else that of
+// its entry in the texture archive or of a slot holding it. One of unknown
+// size is taken only when it is prepared already.
+bool prepareBundle(void* txb, uint32_t size, void* texArchive) {
+    if (txb == nullptr)
+        return false;
+    if (size == 0)
+        size = objResBlockSize(txb, texArchive);
+    if (size == 0) {
+        if (kyTxbGetTable(txb) != nullptr)
+            return true;
+        std::fprintf(stderr,
+                     "objModelSetupShared: the TXB bundle is not prepared and its size is "
+                     "unknown; the model has no textures\n");
+        return false;
+    }
+    return kyTxbRelocateInBlock(txb, size) >= 0 && size >= sizeof(KY_TXB_HEADER) &&
+           kyTxbGetTable(txb) != nullptr;
+}
+
 }  // namespace
 
 void objModelSetup(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void* texArchive,
@@ -242,10 +272,13 @@ void objModelSetup(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void
 }
 
 void objModelSetupShared(GM_OBJ_MODEL* model, int32_t member, void* modelArchive, void* texArchive,
-                         uint32_t optionA, uint32_t optionB, void* txb) {
+                         uint32_t optionA, uint32_t optionB, void* txb, uint32_t txbSize) {
     if (!beginSetup(model, member, modelArchive, texArchive, optionA, optionB, true))
         return;
-    kyTxbRelocate(txb);
+    if (!prepareBundle(txb, txbSize, texArchive)) {
+        // Built without textures rather than from a bundle read past its end.
+        txb = nullptr;
+    }
     startLoading(model, kyModelLoadWithTexList(&model->zuObj, kyTxbGetTable(txb), &model->texList,
                                                &model->texData, model->srcData, model->srcSize,
                                                gmObjSys.modelOptA | optionA,

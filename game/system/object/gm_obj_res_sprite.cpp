@@ -29,8 +29,8 @@ void objSpriteSetup(GM_OBJ_SPRITE* sprite, void* archive, int32_t member, ZUS_TE
     void* data = objResGetByIndex(archive, nullptr, member, &size);
     if (data == nullptr)
         return;
-    if (static_cast<char*>(data)[0] != '!')
-        kyArcResolveMemberInBlock(data, size);
+    // Data marked prepared is checked as it stands.
+    kyArcResolveMemberInBlock(data, size);
     sprite->animData = data;
     sprite->flags = GM_SPRITE_READY;
     objSpriteBuild(sprite);

@@ -91,9 +91,9 @@ void objSystemInit(int16_t viewH, int16_t viewW, float screenH0, float screenH) 
     gmObjSys.screenH0 = screenH0;
     gmObjSys.screenH = screenH;
     gmObjSys.camIndex = -1;
-    gmObjSys.modelOptA = 0x10000;
+    gmObjSys.modelOptA = GM_OBJ_MODEL_OPT_A;
     gmObjSys.runFlagsA = 0x10000;
-    gmObjSys.modelOptB = 2;
+    gmObjSys.modelOptB = GM_OBJ_MODEL_OPT_B;
     gmObjSys.runFlagsB = 2;
     gmObjSys.ledgeMargin = 5;
     objHitRectReset();

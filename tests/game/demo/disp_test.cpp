@@ -1,6 +1,9 @@
 // Display helpers: digits, frame counts as time, and node matrices taken apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "game/demo/dm_disp.h"
 #include "library/zu/zu_matrix.h"
 
@@ -35,6 +38,16 @@ TEST(SplitDigits, LowDigitsFirstAndTheRestReturned) {
     EXPECT_EQ(dmSplitDigits(2147483647, d, 10), 0) << "ten digits do not overflow";
     EXPECT_EQ(d[9], 2);
     EXPECT_EQ(d[0], 7);
+
+    // Every one of `count` digits is written, far past the ten an s32 has.
+    int32_t wide[25];
+    for (int32_t n : {2147483647, -123, 0}) {
+        std::fill(std::begin(wide), std::end(wide), 9);
+        EXPECT_EQ(dmSplitDigits(n, wide, 25), 0) << n;
+        for (int i = 10; i < 25; ++i)
+            EXPECT_EQ(wide[i], 0) << n << " digit " << i;
+    }
+    EXPECT_EQ(wide[0], 0);
 }
 
 TEST(NodeMatrix, ScaleAndRotationComeApart) {

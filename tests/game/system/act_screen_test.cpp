@@ -4,6 +4,7 @@
 // one report of a member that is missing or of the wrong kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawreq.h"
 #include "library/morwell/source/library/ky_file.h"
+#include "library/morwell/source/library/ky_kya.h"
 #include "library/zu/zu_device.h"
 #include "platform/d3d9/d3d9_layer.h"
 #include "tests/game/system/task_fixture.h"
@@ -137,6 +139,49 @@ TEST_F(ActScreens, AMissingOrWrongMemberIsReportedOnceAndTheRestGoesOn) {
     EXPECT_EQ(d3d9LiveObjectCount(), live);
     kyHeapFree(res.archive.data);
     std::memset(&gmStartDemoRes, 0, sizeof gmStartDemoRes);
+}
+
+TEST_F(ActScreens, ARefusedArchiveOrMemberIsOneLineNamingTheFile) {
+    kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
+    // Cut short, the card's archive is refused when it is set up; the
+    // fourteen texture slots and every later request say nothing more.
+    DkBytes cut = dkWriteStartDemoArchive();
+    cut.resize(3000);
+    KY_FILE_REQUEST request = cardRequest(cut);
+    testing::internal::CaptureStderr();
+    gmStartDemoSetupResources(&request);
+    GM_START_DEMO_RES& res = gmStartDemoRes;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(gmActMember(&res.archive, 0, GM_ACT_ANIMATION), nullptr);
+        EXPECT_EQ(gmActMember(&res.archive, 1, GM_ACT_TEXTURES), nullptr);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "kyArc: G_COM/CPIT/CPIT_STARTDEMO.KYB: archive refused (member outside the block)\n");
+    for (const GM_ACT_TEX& tex : res.textures)
+        EXPECT_EQ(tex.member, nullptr);
+    kyHeapFree(res.archive.data);
+    std::memset(&gmStartDemoRes, 0, sizeof gmStartDemoRes);
+
+    // A sound cockpit whose first animation is cut inside: its member is
+    // refused once, by file and member, however often a screen asks.
+    DkBytes cockpit = dkWriteCockpitArchive();
+    void* data = loaded(cockpit);
+    ASSERT_EQ(kyArcRelocateInBlock(data, cockpit.size()), 1);
+    KY_ARC_ENTRY* entry = nullptr;
+    ASSERT_NE(kyArcGetByIndex(data, 0, &entry), nullptr);
+    entry->size = 20;  // the animation's records now lie past its member
+    gmStageFiles.cockpit = data;
+    gmStageFiles.cockpitSize = static_cast<uint32_t>(cockpit.size());
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(gmActMember(gmActCockpit(), 0, GM_ACT_ANIMATION), nullptr);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.find("kyKya: G_COM/CPIT/CPIT_MAIN.KYB, member 0: animation refused"), 0u) << log;
+    EXPECT_NE(gmActMember(gmActCockpit(), 2, GM_ACT_ANIMATION), nullptr) << "the others serve";
+    gmActCockpit()->reported = 0;
+    gmStageFiles = {};
+    kyHeapFree(data);
 }
 
 TEST_F(ActScreens, CockpitTexturesOfGameOverAndTheResultByLanguage) {

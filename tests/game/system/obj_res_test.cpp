@@ -2,6 +2,7 @@
 // ready and release steps over recorded draw-thread requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -180,6 +181,86 @@ TEST_F(ObjResTest, AModelIsLoadingUntilItsRequestHasRunThenItsQueuedMotionsLoad)
     EXPECT_EQ(0, slot.refs);
     EXPECT_EQ(nullptr, model.motionData[1]);
     EXPECT_EQ(0u, model.flags & (GM_MODEL_MOTION_ARCHIVE0 << 1));
+    EXPECT_EQ(0, heapBlocksHeld());
+}
+
+namespace {
+
+// An archive of 64 bytes whose member table leaves it: "#KYB" as stored, or
+// "!KYB" as a file may claim to be relocated already.
+DkBytes cutArchive(char mark) {
+    DkBytes bytes = dkWriteKyb({{"A.MOT", motionFile(60)}});
+    bytes.resize(64);
+    bytes[0] = static_cast<uint8_t>(mark);
+    return bytes;
+}
+
+size_t lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
+
+}  // namespace
+
+TEST_F(ObjResTest, ACorruptMotionArchiveLoadedByNameIsRefusedInOneLine) {
+    ExactBlock archive(modelArchive());
+    ASSERT_EQ(1, kyArcSetupInBlock(archive.data(), archive.size()));
+    GM_OBJ_MODEL model{};
+    objModelSetup(&model, 0, archive.data(), archive.data(), 0, 0);
+    frame();
+    ASSERT_EQ(1, objModelIsReady(&model));
+    for (char mark : {'#', '!'}) {
+        SCOPED_TRACE(mark);
+        ASSERT_TRUE(dkWriteFile("OBJ/CUT.KYB", cutArchive(mark)));
+        GM_RES_SLOT slot{};
+        testing::internal::CaptureStderr();
+        objModelLoadMotion(&slot, &model, 0, 0, "OBJ/CUT.KYB", 0, nullptr, 64, 16);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(1u, lines(log)) << log;
+        EXPECT_NE(std::string::npos, log.find("OBJ/CUT.KYB: archive refused")) << log;
+        EXPECT_EQ(nullptr, model.motionData[0]);
+        EXPECT_EQ(nullptr, slot.data) << "the refused file is given up";
+        EXPECT_EQ(0, slot.refs);
+        EXPECT_EQ(0, model.motion != nullptr ? model.motion->banks[0].count : 0);
+    }
+    objModelStartRelease(&model);
+    frame();
+    EXPECT_EQ(1, objModelRelease(&model));
+    objModelFreeMotions(&model);
+    EXPECT_EQ(0, heapBlocksHeld());
+}
+
+TEST_F(ObjResTest, ACorruptTextureArchiveIsRefusedOnceBySlotAndByIndex) {
+    objResTableCreate(16);
+    ExactBlock cut(cutArchive('#'));
+    GM_RES_SLOT* held = objResSlotAt(5);
+    objResSetRef(held, cut.data(), static_cast<uint32_t>(cut.size()));
+    GM_RES_SLOT texSlot{};
+    GM_RES_SLOT member{};
+    void* memory = &texSlot;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, objResLoadTexList(&texSlot, cut.data(), &memory));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(nullptr, objResGetByIndex(cut.data(), &member, 0));
+        EXPECT_EQ(nullptr, objResGetByName(cut.data(), &member, "A.MOT"));
+        EXPECT_EQ(-1, objResLoadTexList(&texSlot, cut.data(), &memory));
+    }
+    GM_OBJ_MODEL model{};
+    objModelSetup(&model, 0, cut.data(), nullptr, 0, 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ("kyArc: resource slot 5: archive refused (name table outside the block)\n", log);
+    EXPECT_EQ(nullptr, memory);
+    EXPECT_EQ(nullptr, texSlot.data);
+    EXPECT_EQ(0, member.refs);
+    EXPECT_EQ(0u, model.flags) << "no model is built from it";
+
+    // An archive of unknown size is never relocated: refused once too.
+    ExactBlock unknown(modelArchive());
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(nullptr, objResGetByIndex(unknown.data(), nullptr, 0));
+    EXPECT_EQ("kyArc: archive refused (not prepared, and its size is unknown)\n",
+              testing::internal::GetCapturedStderr());
+    EXPECT_EQ('#', unknown.data()[0]);
+    *held = GM_RES_SLOT{};  // the test's own block
+    objResTableFree();
     EXPECT_EQ(0, heapBlocksHeld());
 }
 

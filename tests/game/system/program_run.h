@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -64,7 +65,17 @@ protected:
     }
 
     pid_t start(const Env& env) {
+        // Blocked from the fork on, a request sent at once waits, pending,
+        // until the program lets it in.
+        sigset_t signals, before;
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGINT);
+        sigaddset(&signals, SIGTERM);
+        if (blockTermination)
+            pthread_sigmask(SIG_BLOCK, &signals, &before);
         const pid_t pid = fork();
+        if (pid != 0 && blockTermination)
+            pthread_sigmask(SIG_SETMASK, &before, nullptr);
         if (pid == 0) {
             if (chdir(workDir.c_str()) != 0)
                 _exit(120);
@@ -108,4 +119,6 @@ protected:
     }
 
     std::string program, workDir, lockDir, output;
+    // The program starts with SIGINT and SIGTERM blocked.
+    bool blockTermination = false;
 };

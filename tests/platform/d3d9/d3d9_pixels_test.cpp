@@ -326,20 +326,35 @@ TEST_F(GlDevice, DepthRunsFromZeroToOneWithLessEqual) {
     EXPECT_EQ(px[8 * kSize + 14], kRed);
 }
 
-TEST_F(GlDevice, AlphaTestGreaterAgainstReference) {
+TEST_F(GlDevice, AlphaTestAgainstReferenceAndSwitchedOff) {
     plainStates();
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
     device->SetRenderState(D3DRS_ALPHAREF, 0x80);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
-    Vertex q[4];
-    quad(q, 0, 0, 8, 16, 0, 0x80FF0000);  // alpha equal to the reference: rejected
-    drawQuad(q);
-    quad(q, 8, 0, 16, 16, 0, 0x8100FF00);  // one above: kept
-    drawQuad(q);
-    std::vector<uint32_t> px = readTarget();
-    EXPECT_EQ(px[8 * kSize + 4], kBlack);
-    EXPECT_EQ(px[8 * kSize + 12], 0x8100FF00u);
+    // The same shader in turn with the test on and off (the layer leaves the
+    // test out of the variant drawn while it is off).
+    const struct {
+        BOOL enable;
+        DWORD func;
+        D3DCOLOR left, right;
+    } cases[] = {
+        {TRUE, D3DCMP_GREATER, kBlack, 0x8100FF00},  // equal to the reference: rejected
+        {FALSE, D3DCMP_GREATER, 0x80FF0000, 0x8100FF00},
+        {TRUE, D3DCMP_NEVER, kBlack, kBlack},
+        {TRUE, D3DCMP_ALWAYS, 0x80FF0000, 0x8100FF00},
+        {TRUE, D3DCMP_LESSEQUAL, 0x80FF0000, kBlack},
+    };
+    for (const auto& c : cases) {
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, c.enable);
+        device->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        Vertex q[4];
+        quad(q, 0, 0, 8, 16, 0, 0x80FF0000);
+        drawQuad(q);
+        quad(q, 8, 0, 16, 16, 0, 0x8100FF00);
+        drawQuad(q);
+        std::vector<uint32_t> px = readTarget();
+        EXPECT_EQ(px[8 * kSize + 4], c.left) << "test " << c.enable << " func " << c.func;
+        EXPECT_EQ(px[8 * kSize + 12], c.right) << "test " << c.enable << " func " << c.func;
+    }
 }
 
 TEST_F(GlDevice, BlendPresets) {

@@ -25,10 +25,22 @@ int gArcTypeCount = 3;
 constexpr int kMaxNesting = 32;
 thread_local int gNesting = 0;
 
+// What the refusal lines of this thread name: the file being prepared and
+// the member of it (-1: the file itself).
+thread_local const char* gReportFile = nullptr;
+thread_local int32_t gReportMember = -1;
+
+constexpr char kRefusedTag[] = "kyb";
+
 KY_ARC_HEADER* header(void* archive) { return static_cast<KY_ARC_HEADER*>(archive); }
 
 bool isRelocated(const void* archive) {
     return archive != nullptr && static_cast<const char*>(archive)[0] == '!';
+}
+
+bool isRefused(const void* archive, size_t size) {
+    return archive != nullptr && size >= 4 &&
+           std::memcmp(static_cast<const char*>(archive) + 1, kRefusedTag, 3) == 0;
 }
 
 // Length of a stored name within its 32 bytes.
@@ -77,20 +89,6 @@ struct Span {
 
 bool overlaps(const Span& a, const Span& b) { return a.begin < b.end && b.begin < a.end; }
 
-// A reference field as an offset from the archive start: stored, it is
-// one; relocated, it counts from the field. 0 stays "none"; a reference
-// before the start becomes an offset no block holds.
-template <class T>
-uint64_t offsetOf(const Rel32<T>& field, const void* arc, bool relocated) {
-    if (field.raw() == 0 || !relocated) {
-        return field.raw();
-    }
-    const int64_t at = static_cast<int64_t>(reinterpret_cast<uintptr_t>(&field) -
-                                            reinterpret_cast<uintptr_t>(arc)) +
-                       static_cast<int32_t>(field.raw());
-    return at > 0 ? static_cast<uint64_t>(at) : UINT64_MAX / 4;
-}
-
 // Checks an archive against its block: a stored one before anything is
 // written, a relocated one before it is trusted. Returns null when it is
 // sound, else the reason.
@@ -103,8 +101,8 @@ const char* checkBlock(const KY_ARC_HEADER* arc, size_t size, bool relocated) {
     }
     const uint64_t count = arc->count;
     const Span head{0, sizeof(KY_ARC_HEADER)};
-    const uint64_t entriesAt = offsetOf(arc->entries, arc, relocated);
-    const uint64_t namesAt = offsetOf(arc->names, arc, relocated);
+    const uint64_t entriesAt = rel32Offset(arc, &arc->entries, relocated);
+    const uint64_t namesAt = rel32Offset(arc, &arc->names, relocated);
     const Span entries{entriesAt, entriesAt + count * sizeof(KY_ARC_ENTRY)};
     const Span names{namesAt, namesAt + count * sizeof(KY_ARC_NAME)};
     const bool hasEntries = entries.begin != 0;
@@ -139,7 +137,7 @@ const char* checkBlock(const KY_ARC_HEADER* arc, size_t size, bool relocated) {
     std::vector<Span> members;
     members.reserve(count);
     for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t offset = offsetOf(table[i].data, arc, relocated);
+        const uint64_t offset = rel32Offset(arc, &table[i].data, relocated);
         if (offset == 0) {
             continue;
         }
@@ -247,21 +245,23 @@ int kyArcRelocateInBlock(void* archive, size_t size) {
     if (archive == nullptr || size == 0) {
         return -1;
     }
+    if (isRefused(archive, size)) {
+        return -1;  // reported when it was refused
+    }
     const bool relocated = isRelocated(archive);
-    const char* reason = checkBlock(header(archive), size, relocated);
-    if (reason != nullptr) {
-        std::fprintf(stderr, "kyArc: archive refused (%s)\n", reason);
-        if (relocated) {
-            // Marked relocated but not sound: look-ups must not trust it.
-            static_cast<char*>(archive)[0] = '#';
-        }
-        return -1;
+    if (const char* reason = checkBlock(header(archive), size, relocated)) {
+        return kyArcRefuse(archive, size, reason);
     }
     if (relocated) {
         return 0;
     }
     relocateTrusted(header(archive));
     return 1;
+}
+
+int kyArcRelocateInBlock(void* archive, size_t size, const char* name) {
+    KY_ARC_REPORT_NAME report(name);
+    return kyArcRelocateInBlock(archive, size);
 }
 
 int kyArcSetup(void* archive) {
@@ -279,11 +279,10 @@ int kyArcSetup(void* archive) {
 
 int kyArcSetupInBlock(void* archive, size_t size) {
     if (gNesting >= kMaxNesting) {
-        std::fprintf(stderr, "kyArc: archive refused (nested too deep)\n");
-        if (archive != nullptr && size != 0 && isRelocated(archive)) {
-            static_cast<char*>(archive)[0] = '#';
+        if (archive == nullptr || size == 0 || isRefused(archive, size)) {
+            return -1;
         }
-        return -1;
+        return kyArcRefuse(archive, size, "nested too deep");
     }
     const int relocated = kyArcRelocateInBlock(archive, size);
     if (relocated < 0) {
@@ -303,6 +302,9 @@ int kyArcSetupInBlock(void* archive, size_t size) {
             }
             // A second set-up prepares nothing, but checks nested archives again.
             if (relocated == 1 || data[0] == '!') {
+                // Lines name the member of the outermost archive that holds the fault.
+                KY_ARC_REPORT_NAME report(
+                    gReportFile, gReportMember >= 0 ? gReportMember : static_cast<int32_t>(i));
                 resolve(data, entries[i].size, true);
             }
         }
@@ -311,9 +313,54 @@ int kyArcSetupInBlock(void* archive, size_t size) {
     return relocated;
 }
 
+int kyArcSetupInBlock(void* archive, size_t size, const char* name) {
+    KY_ARC_REPORT_NAME report(name);
+    return kyArcSetupInBlock(archive, size);
+}
+
 int kyArcResolveMember(void* data) { return resolve(data, 0, false); }
 
 int kyArcResolveMemberInBlock(void* data, size_t size) { return resolve(data, size, true); }
+
+int kyArcResolveMemberInBlock(void* data, size_t size, const char* name) {
+    KY_ARC_REPORT_NAME report(name);
+    return resolve(data, size, true);
+}
+
+int kyArcIsRefused(const void* data, size_t size) { return isRefused(data, size) ? 1 : 0; }
+
+int kyArcRefuse(void* archive, size_t size, const char* reason) {
+    kyArcReportRefused("kyArc", "archive", reason);
+    // It can no longer be taken for an archive: nothing checks it again.
+    if (archive != nullptr && size >= 4) {
+        char* bytes = static_cast<char*>(archive);
+        bytes[0] = '#';
+        std::memcpy(bytes + 1, kRefusedTag, 3);
+    }
+    return -1;
+}
+
+KY_ARC_REPORT_NAME::KY_ARC_REPORT_NAME(const char* file, int32_t member)
+    : savedFile(gReportFile), savedMember(gReportMember) {
+    gReportFile = file;
+    gReportMember = file != nullptr ? member : -1;
+}
+
+KY_ARC_REPORT_NAME::~KY_ARC_REPORT_NAME() {
+    gReportFile = savedFile;
+    gReportMember = savedMember;
+}
+
+void kyArcReportRefused(const char* module, const char* what, const char* reason) {
+    if (gReportFile == nullptr) {
+        std::fprintf(stderr, "%s: %s refused (%s)\n", module, what, reason);
+    } else if (gReportMember < 0) {
+        std::fprintf(stderr, "%s: %s: %s refused (%s)\n", module, gReportFile, what, reason);
+    } else {
+        std::fprintf(stderr, "%s: %s, member %d: %s refused (%s)\n", module, gReportFile,
+                     gReportMember, what, reason);
+    }
+}
 
 int kyArcRegisterType(const char* tag, KY_ARC_HANDLER handler, KY_ARC_SIZED_HANDLER sizedHandler) {
     if (gArcTypeCount >= KY_ARC_TYPE_MAX) {

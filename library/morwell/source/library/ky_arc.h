@@ -43,6 +43,7 @@ static_assert(offsetof(KY_ARC_HEADER, dataOffset) == 24);
 static_assert(offsetof(KY_ARC_HEADER, names) == 28);
 
 // A member-kind handler: prepares the member whose data it is given.
+// Unbounded: used only on data built in memory or into the program.
 typedef int (*KY_ARC_HANDLER)(void* data);
 // Its bounded form, for members of data loaded from a file: reads and writes
 // nothing outside the member's `size` bytes; negative when it refuses the
@@ -58,31 +59,60 @@ struct KY_ARC_TYPE {
 
 constexpr int KY_ARC_TYPE_MAX = 16;
 
-// 1 when relocated, 0 when it already was. Trusts the archive: for archives
-// built in memory.
+// Unbounded: 1 when relocated, 0 when it already was. Trusts the archive,
+// so only for archives built in memory or into the program; data read from
+// a file goes through kyArcRelocateInBlock.
 int kyArcRelocate(void* archive);
 // The same for an archive read from a file, bounded by its block size: an
 // entry or table outside the block, or tables and members overlapping one
-// another, refuse the archive (-1, one message, the archive left as stored).
-// One already marked relocated is checked as it stands (0 when sound); when
-// refused its mark goes back to '#', so look-ups refuse it too.
+// another, refuse the archive (-1, one line naming `name` when given). A
+// refused archive keeps its bytes but for its tag, lowered to "kyb", so that
+// nothing takes it for an archive again: later calls refuse it at once and
+// silently. One already marked relocated is checked as it stands (0 when
+// sound); when refused its mark goes back to '#', so look-ups refuse it too.
 int kyArcRelocateInBlock(void* archive, size_t size);
+int kyArcRelocateInBlock(void* archive, size_t size, const char* name);
 
-// Relocates and prepares every member; 0 when already relocated, else 1.
-// Trusts the archive: for archives built in memory or into the program.
+// Unbounded: relocates and prepares every member through the kinds'
+// unbounded handlers; 0 when already relocated, else 1. Trusts the archive:
+// only for archives built in memory or into the program.
 int kyArcSetup(void* archive);
-// Bounded form: -1 when refused; members are prepared through the sized
-// handlers, so a nested archive is bounded by its entry's size and is left
-// unprepared when it is refused.
+// Bounded form: -1 when refused (as kyArcRelocateInBlock); members are
+// prepared through the sized handlers, so a nested archive is bounded by its
+// entry's size and is left unprepared (and refused) when it is refused.
 int kyArcSetupInBlock(void* archive, size_t size);
+int kyArcSetupInBlock(void* archive, size_t size, const char* name);
 
-// 1 when a registered handler prepared the member, else 0. Trusts the
-// member: for data built in memory or into the program.
+// Unbounded: 1 when a registered handler prepared the member, else 0.
+// Trusts the member: only for data built in memory or into the program.
 int kyArcResolveMember(void* data);
 // The same for a member of data loaded from a file, bounded by its size (the
 // size in its archive entry): a member too small to hold a tag, or of a kind
 // without a sized handler, is not prepared (0, with one line per kind).
 int kyArcResolveMemberInBlock(void* data, size_t size);
+int kyArcResolveMemberInBlock(void* data, size_t size, const char* name);
+
+// 1 when the data's bytes 1-3 read "kyb": an archive refused before.
+int kyArcIsRefused(const void* data, size_t size);
+// Refuses an archive for a caller's reason as the bounded forms do: one line,
+// its mark '#' and its tag lowered (size: the bytes that may be written, at
+// least 4 for the tag). Returns -1.
+int kyArcRefuse(void* archive, size_t size, const char* reason);
+
+// Refusal lines of the sized preparations name the file being prepared. The
+// named calls above set it for their duration; a caller that prepares a
+// file's data through other calls keeps one of these alive meanwhile. A
+// member of an archive being set up adds its index. Per thread.
+struct KY_ARC_REPORT_NAME {
+    explicit KY_ARC_REPORT_NAME(const char* file, int32_t member = -1);
+    ~KY_ARC_REPORT_NAME();
+    KY_ARC_REPORT_NAME(const KY_ARC_REPORT_NAME&) = delete;
+    KY_ARC_REPORT_NAME& operator=(const KY_ARC_REPORT_NAME&) = delete;
+    const char* savedFile;
+    int32_t savedMember;
+};
+// The one line of a refusal: "module: [file[, member n]: ]what refused (reason)".
+void kyArcReportRefused(const char* module, const char* what, const char* reason);
 
 // -1 when the registry is full, 0 when the tag is already there, 1 when added.
 // A kind whose members come from files registers its sized handler as well.
@@ -97,6 +127,7 @@ void* kyArcFindByExtension(void* archive, const char* extension, const void* pre
                            KY_ARC_ENTRY** entry);
 
 // The "ASG" handler: marks the member prepared; nothing else to do. The
-// sized form only checks that the member holds its tag.
+// unbounded form is for data built in memory; the sized form first checks
+// that the member holds its tag.
 int kyAsgRelocate(void* data);
 int kyAsgRelocateInBlock(void* data, size_t size);

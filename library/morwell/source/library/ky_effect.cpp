@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "library/morwell/source/library/ky_arc.h"
+
 namespace {
 
 // Rates from here on can no longer be counted down one birth at a time.
@@ -35,11 +37,12 @@ uint64_t fixedSize(const KY_EFFECT_NODE* node, bool* hasFrames) {
     }
 }
 
-// Walks the stored tree of a member of `size` bytes without writing it.
-// Fills `nodes` with every node's offset; returns null when sound, else the
-// reason (and the offending offset in *at).
-const char* checkTree(const uint8_t* base, uint64_t size, std::vector<uint32_t>& nodes,
-                      uint32_t* at) {
+// Walks the tree of a member of `size` bytes without writing it: stored,
+// or resolved (its references then count from their fields). Fills `nodes`
+// with every node's offset; returns null when sound, else the reason (and
+// the offending offset in *at).
+const char* checkTree(const uint8_t* base, uint64_t size, bool resolved,
+                      std::vector<uint32_t>& nodes, uint64_t* at) {
     *at = 0;
     if (size < sizeof(KY_EFFECT_DATA)) {
         return "smaller than its header";
@@ -48,14 +51,17 @@ const char* checkTree(const uint8_t* base, uint64_t size, std::vector<uint32_t>&
         return "not aligned";
     }
     const KY_EFFECT_DATA* header = reinterpret_cast<const KY_EFFECT_DATA*>(base);
-    std::vector<uint32_t> pending;
-    std::unordered_set<uint32_t> seen;
+    const auto offsetOf = [base, resolved](const auto& field) {
+        return rel32Offset(base, &field, resolved);
+    };
+    std::vector<uint64_t> pending;
+    std::unordered_set<uint64_t> seen;
     std::vector<Span> spans;
-    if (header->root.raw() != 0) {
-        pending.push_back(header->root.raw());
+    if (const uint64_t root = offsetOf(header->root)) {
+        pending.push_back(root);
     }
     while (!pending.empty()) {
-        const uint32_t offset = pending.back();
+        const uint64_t offset = pending.back();
         pending.pop_back();
         *at = offset;
         if (offset % alignof(KY_EFFECT_NODE) != 0) {
@@ -64,7 +70,7 @@ const char* checkTree(const uint8_t* base, uint64_t size, std::vector<uint32_t>&
         if (offset < sizeof(KY_EFFECT_DATA)) {
             return "node inside the header";
         }
-        if (uint64_t{offset} + sizeof(KY_EFFECT_NODE) > size) {
+        if (offset + sizeof(KY_EFFECT_NODE) > size) {
             return "node outside the member";
         }
         if (!seen.insert(offset).second) {
@@ -91,16 +97,16 @@ const char* checkTree(const uint8_t* base, uint64_t size, std::vector<uint32_t>&
             reinterpret_cast<const KY_EFFECT_EMITTER_NODE*>(node)->rate >= kRateLimit) {
             return "emission rate too large";
         }
-        if (node->extra.raw() >= size) {
+        if (offsetOf(node->extra) >= size) {
             return "extra block outside the member";
         }
         spans.push_back({offset, offset + bytes});
-        nodes.push_back(offset);
-        if (node->sibling.raw() != 0) {
-            pending.push_back(node->sibling.raw());
+        nodes.push_back(static_cast<uint32_t>(offset));
+        if (const uint64_t sibling = offsetOf(node->sibling)) {
+            pending.push_back(sibling);
         }
-        if (node->child.raw() != 0) {
-            pending.push_back(node->child.raw());
+        if (const uint64_t child = offsetOf(node->child)) {
+            pending.push_back(child);
         }
     }
     // Nodes must not share bytes: resolving one must never rewrite another.
@@ -108,7 +114,7 @@ const char* checkTree(const uint8_t* base, uint64_t size, std::vector<uint32_t>&
               [](const Span& a, const Span& b) { return a.begin < b.begin; });
     for (size_t i = 1; i < spans.size(); ++i) {
         if (spans[i].begin < spans[i - 1].end) {
-            *at = static_cast<uint32_t>(spans[i].begin);
+            *at = spans[i].begin;
             return "nodes overlap";
         }
     }
@@ -119,19 +125,28 @@ bool hasTag(const void* data) {
     return std::memcmp(static_cast<const char*>(data) + 1, "KYE", 3) == 0;
 }
 
-// 1 resolved, 0 not effect data, -1 refused.
+// 1 resolved, 0 not effect data or resolved already, -1 refused. Data too
+// small to hold its tag is not effect data; its bytes are not read. Data
+// marked resolved is checked as it stands (a file may be stored so).
 int relocate(void* data, uint64_t size) {
-    if (data == nullptr || !hasTag(data)) {
+    if (data == nullptr || size < 4 || !hasTag(data)) {
         return 0;
     }
     uint8_t* base = static_cast<uint8_t*>(data);
+    const bool resolved = base[0] == '!';
     std::vector<uint32_t> nodes;
-    uint32_t at = 0;
-    if (const char* reason = checkTree(base, size, nodes, &at)) {
-        std::fprintf(stderr, "kyEffectDataRelocate: effect refused (%s, offset 0x%x)\n", reason,
-                     at);
+    uint64_t at = 0;
+    if (const char* reason = checkTree(base, size, resolved, nodes, &at)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%s, offset 0x%llx", reason,
+                      static_cast<unsigned long long>(at));
+        kyArcReportRefused("kyEffectDataRelocate", "effect", text);
+        base[0] = '#';
         std::memcpy(base + 1, "kye", 3);
         return -1;
+    }
+    if (resolved) {
+        return 0;
     }
     KY_EFFECT_DATA* header = reinterpret_cast<KY_EFFECT_DATA*>(base);
     header->root.relocate(base);
@@ -147,6 +162,7 @@ int relocate(void* data, uint64_t size) {
 
 }  // namespace
 
+// Unbounded: the tree's offsets are trusted up to 4 GB.
 int kyEffectDataRelocate(void* data) { return relocate(data, UINT32_MAX) > 0 ? 1 : 0; }
 
 int kyEffectDataRelocateInBlock(void* data, size_t size) { return relocate(data, size); }

@@ -242,18 +242,21 @@ inline const KY_EFFECT_FRAME* kyEffectFrames(const int32_t* frameCount) {
     return reinterpret_cast<const KY_EFFECT_FRAME*>(frameCount + 1);
 }
 
-// Resolves the member in place, marks it '!' and returns 1; 0 for null data
-// or data not tagged "KYE". Byte 0 is not read: the member-kind registry
-// calls it only for unresolved data. The member's size is not known here, so offsets are trusted
-// (data built in memory); the tree is still checked as below.
+// Unbounded: resolves the member in place, marks it '!' and returns 1; 0 for
+// null data, data not tagged "KYE" and data already marked '!' (checked as
+// it stands). The member's size is not known here, so offsets are trusted:
+// only for data built in memory or into the program (the tree is still
+// checked as below).
 int kyEffectDataRelocate(void* data);
 // The same for a member of `size` bytes read from a file. Every node, its
 // kind's parameters and its frame table must lie in the member, clear of the
 // header and of every other node, each node reached once, an animated node
 // must have frames, and emission rates must stay below 2^24 (larger ones
-// could no longer be counted down). A refused member is left unresolved with
-// its tag lowered to "kye", so that nothing takes it for effect data later;
-// -1 and one message. 0 for null data or data not tagged "KYE".
+// could no longer be counted down). Data marked '!' is checked as it stands
+// (0 when sound). A refused member is left unresolved ('#') with its tag
+// lowered to "kye", so that nothing takes it for effect data later;
+// -1 and one message. 0 for null data, data not tagged "KYE" and data too
+// small to hold its tag (whose bytes are then not read).
 int kyEffectDataRelocateInBlock(void* data, size_t size);
 
 // 1 when the data is resolved effect data (marker '!', tag "KYE").

@@ -888,8 +888,34 @@ void kySystemServer() {
     kyFileServer();
 }
 
+namespace {
+thread_local KY_FILE_KIT_MESSAGES* gKitMessages = nullptr;
+}  // namespace
+
+KY_FILE_KIT_MESSAGES::KY_FILE_KIT_MESSAGES() : count(0), saved(gKitMessages) {
+    gKitMessages = this;
+}
+
+KY_FILE_KIT_MESSAGES::~KY_FILE_KIT_MESSAGES() {
+    gKitMessages = saved;
+    for (int i = 0; i < count; ++i)
+        std::fprintf(stderr, "%s (%d, %d)\n", lines[i], values[i][0], values[i][1]);
+}
+
 void kyFileErrorCallback(const char* message, uint32_t value1, uint32_t value2) {
-    std::fprintf(stderr, "%s (%u, %u)\n", message ? message : "", value1, value2);
+    const int32_t first = static_cast<int32_t>(value1);
+    const int32_t second = static_cast<int32_t>(value2);
+    if (KY_FILE_KIT_MESSAGES* held = gKitMessages) {
+        if (held->count < KY_FILE_KIT_MESSAGES::kMax) {
+            std::snprintf(held->lines[held->count], sizeof held->lines[0], "%s",
+                          message ? message : "");
+            held->values[held->count][0] = first;
+            held->values[held->count][1] = second;
+            ++held->count;
+        }
+    } else {
+        std::fprintf(stderr, "%s (%d, %d)\n", message ? message : "", first, second);
+    }
     if (message != nullptr && std::strncmp(message, "E2008020104F", 12) == 0 &&
         gFile.requests != nullptr) {
         gFile.requests[0].sectors += value1;

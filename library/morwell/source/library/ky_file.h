@@ -105,7 +105,29 @@ void kyFileResetQueue(int clearBinders);
 
 void kySystemServer();
 void kyFileServer();
+// The kit's error callback: prints the message with its two values (signed:
+// the kit's codes are negative).
 void kyFileErrorCallback(const char* message, uint32_t value1, uint32_t value2);
+
+// While one is alive, the kit's messages on this thread are held instead of
+// printed, so that a caller whose work on a file fails can give the first of
+// them in its own one line naming the file (and drop them). What is still
+// held when it ends is printed then, as the callback would have.
+struct KY_FILE_KIT_MESSAGES {
+    KY_FILE_KIT_MESSAGES();
+    ~KY_FILE_KIT_MESSAGES();
+    KY_FILE_KIT_MESSAGES(const KY_FILE_KIT_MESSAGES&) = delete;
+    KY_FILE_KIT_MESSAGES& operator=(const KY_FILE_KIT_MESSAGES&) = delete;
+    // The first message held (without its values), or null.
+    const char* first() const { return count > 0 ? lines[0] : nullptr; }
+    void drop() { count = 0; }
+
+    static constexpr int kMax = 4;  // later ones are not kept
+    char lines[kMax][160];
+    int32_t values[kMax][2];
+    int count;
+    KY_FILE_KIT_MESSAGES* saved;
+};
 
 // The list parser the list requests use. An entry's path holds at most
 // KY_FILE_LIST_PATH_MAX characters; a longer one is left empty (its member is

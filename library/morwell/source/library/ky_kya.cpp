@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "library/morwell/source/library/ky_arc.h"
+
 namespace {
 
 // Data built in memory is trusted to hold what its offsets name.
@@ -416,7 +418,7 @@ int kyKyaRelocate(void* data) {
     }
     Checker checker(bytes, kUnbounded, false);
     if (const char* reason = checker.run()) {
-        std::fprintf(stderr, "kyKya: animation refused (%s)\n", reason);
+        kyArcReportRefused("kyKya", "animation", reason);
         return 0;
     }
     checker.write();
@@ -432,13 +434,13 @@ int kyKyaRelocateInBlock(void* data, size_t size) {
         return 0;
     }
     if (reinterpret_cast<uintptr_t>(bytes) % 4 != 0) {
-        std::fprintf(stderr, "kyKya: animation refused (data not 4-aligned)\n");
+        kyArcReportRefused("kyKya", "animation", "data not 4-aligned");
         return -1;
     }
     const bool relocated = bytes[0] == '!';
     Checker checker(bytes, size, relocated);
     if (const char* reason = checker.run()) {
-        std::fprintf(stderr, "kyKya: animation refused (%s)\n", reason);
+        kyArcReportRefused("kyKya", "animation", reason);
         if (relocated) {
             bytes[0] = '#';
         }

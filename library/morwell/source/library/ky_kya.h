@@ -163,7 +163,8 @@ static_assert(sizeof(KY_KYA_PATTERN) == 32);
 
 // The "KYA" member handler: 1 when it prepared the data; 0 when bytes 1-3
 // are not "KYA", byte 0 is already '!', or the data is refused (one message).
-// Trusts the data's offsets: for data built in memory.
+// Unbounded: trusts the data's offsets, so only for data built in memory or
+// into the program; data loaded from a file goes through kyKyaRelocateInBlock.
 int kyKyaRelocate(void* data);
 // The same for data loaded from a file, bounded by its size. Refused (-1, one
 // message, nothing written): an offset or a table, record, key or value array

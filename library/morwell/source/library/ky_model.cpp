@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_drawreq.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/zu/zu_motion.h"
@@ -41,6 +42,11 @@ const char* walkChunks(const uint8_t* file, size_t size, std::vector<ChunkSpan>*
         const auto* chunk = reinterpret_cast<const KY_CHUNK*>(file + at);
         if (isId(chunk->id, "QEND")) {
             break;
+        }
+        // Chunks lie back to back, so a size off the 4-byte grid would put
+        // the next head where its words cannot be read aligned.
+        if (chunk->size % 4 != 0) {
+            return "chunk size not a multiple of 4";
         }
         const uint64_t end = at + 8 + chunk->size;
         if (chunk->size < 4 || end > size) {
@@ -180,7 +186,7 @@ int kyModelParse(ZUS_OBJECT** object, KY_TEXLIST_DESC** description, void* file,
         }
     }
     if (reason != nullptr) {
-        std::fprintf(stderr, "kyModelParse: model file refused (%s)\n", reason);
+        kyArcReportRefused("kyModelParse", "model file", reason);
         return 0;
     }
     const auto* header = reinterpret_cast<const KY_CHUNK_FILE_HEADER*>(bytes);
@@ -199,7 +205,7 @@ int kyModelParse(ZUS_OBJECT** object, KY_TEXLIST_DESC** description, void* file,
             auto* d = reinterpret_cast<KY_TEXLIST_DESC*>(data);
             const bool sound = prepareDescription(d, data, bytes + c.end);
             if (!sound) {
-                std::fprintf(stderr, "kyModelParse: texture list refused (outside its chunk)\n");
+                kyArcReportRefused("kyModelParse", "texture list", "outside its chunk");
             }
             if (description != nullptr) {
                 *description = sound ? d : nullptr;
@@ -258,8 +264,14 @@ int loadModel(ZUS_OBJECT** work, const KY_TEXLIST_DESC* description, bool ownDes
               uint32_t optionsB, const char* prefix, void* archive) {
     ZUS_OBJECT* object = nullptr;
     KY_TEXLIST_DESC* fileDescription = nullptr;
-    if (kyModelParse(&object, &fileDescription, file, size) == 0 || object == nullptr) {
-        std::fprintf(stderr, "kyModelLoad: the file holds no usable model\n");
+    if (kyModelParse(&object, &fileDescription, file, size) == 0) {
+        return -1;  // the refusal is reported
+    }
+    if (object == nullptr) {
+        // An object chunk that the object check refused has been reported.
+        if (kyModelFindChunk(file, size, "QZOB", 0, nullptr) == nullptr) {
+            std::fprintf(stderr, "kyModelLoad: the file holds no model object\n");
+        }
         return -1;
     }
     if (ownDescription) {

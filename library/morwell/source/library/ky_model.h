@@ -46,8 +46,9 @@ static_assert(sizeof(KY_RELOCATION_TABLE) == 16);
 // The texture-list description of a model file: the TXB table layout.
 typedef KY_TXB_TABLE KY_TEXLIST_DESC;
 
-// Applies the relocation table to the chunk area and empties it. Trusts the
-// table: for files built in memory.
+// Applies the relocation table to the chunk area and empties it. Unbounded:
+// trusts the table, so only for files built in memory; kyModelParse applies
+// it to a loaded file once every word has been checked against the file.
 void kyModelRelocate(void* chunkArea, void* relocationTable);
 
 // Prepares a model file of `size` bytes in place (relocated once) and finds

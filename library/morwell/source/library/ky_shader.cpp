@@ -23,13 +23,17 @@ void releaseIf(T* object) {
         object->Release();
 }
 
-// The member's shader code, when the member holds a whole blob.
+// The blob header's two words: the magic and the blob's size.
+constexpr size_t kBlobHeadBytes = 8;
+
+// The member's shader code, when the member holds a whole blob. Nothing past
+// the member's size is read: the header only when the member holds it.
 const DWORD* memberCode(void* archive, const char* name) {
     KY_ARC_ENTRY* entry = nullptr;
     void* data = kyArcGetByName(archive, name, &entry);
     if (data == nullptr || entry == nullptr)
         return nullptr;
-    const size_t size = d3d9ShaderBlobSize(data);
+    const size_t size = entry->size >= kBlobHeadBytes ? d3d9ShaderBlobSize(data) : 0;
     if (size == 0 || size > entry->size) {
         std::fprintf(stderr, "kyShaderLoadPending: member %s is not a whole shader\n", name);
         return nullptr;

@@ -26,6 +26,20 @@ void* gStreamBlock = nullptr;
 // What each slot and the archive were loaded from, for the failure lines.
 char gSlotPaths[KY_SOUND_NUM_SLOTS][256];
 char gArchivePath[256];
+// The kit's first message about a slot's file while its load was started,
+// for the one line that tells the load failed.
+char gSlotKitMessage[KY_SOUND_NUM_SLOTS][160];
+
+// A failure line about a slot's file ("... %s ..." names it), with the kit's
+// message as its cause when there is one.
+void printFailure(const char* format, int slot, const char* kit) {
+    char head[384];
+    std::snprintf(head, sizeof head, format, gSlotPaths[slot]);
+    if (kit != nullptr && kit[0] != 0)
+        std::fprintf(stderr, "kySound: %s (slot %d): %s\n", head, slot, kit);
+    else
+        std::fprintf(stderr, "kySound: %s (slot %d).\n", head, slot);
+}
 
 // The work area of a "# LOAD CUESHEET #" task: the slot first, as designed;
 // the sheet the task was made for (a task whose slot was released or loaded
@@ -153,16 +167,23 @@ void kySoundLoadCueSheet(const char* fileName, int slot, uint32_t priority) {
         return;
     }
     kyFileKitPath(fileName, gSlotPaths[slot], sizeof gSlotPaths[slot]);
+    gSlotKitMessage[slot][0] = 0;
+    // What the kit says about this file goes into the one line naming it.
+    KY_FILE_KIT_MESSAGES kit;
     CriAuCueSheet* sheet = criAuCueSheet_Create(m.csbHeap, &m.error);
     m.cueSheets[slot] = sheet;
     if (sheet == nullptr) {
         // The slot stays empty and reads failed, so no bank waits on it unseen.
-        std::fprintf(stderr, "kySound: no cue sheet can be made for %s (slot %d).\n",
-                     gSlotPaths[slot], slot);
+        printFailure("no cue sheet can be made for %s", slot, kit.first());
+        kit.drop();
         m.loadStatus[slot] = CRIAU_CUESHEET_LOADSTATUS_FAILED;
         return;
     }
     sheet->LoadFile(kyFileGetCurrentBinder(), gSlotPaths[slot], &m.error);
+    if (kit.first() != nullptr) {
+        std::snprintf(gSlotKitMessage[slot], sizeof gSlotKitMessage[slot], "%s", kit.first());
+        kit.drop();
+    }
     createLoadTask(kySoundLoadTask, priority, slot, sheet);
 }
 
@@ -175,14 +196,17 @@ void kySoundLoadTask(KY_TCB* task) {
         kyTaskKill(task);  // released, or loaded again by a newer task
         return;
     }
+    // A sheet that cannot be read is told in one line with the kit's cause.
+    KY_FILE_KIT_MESSAGES kit;
     m.loadStatus[slot] = sheet->GetLoadStatus(&m.error);
     if (m.loadStatus[slot] == CRIAU_CUESHEET_LOADSTATUS_LOADED) {
         if (slot != KY_SOUND_MUSIC_SLOT)
             m.soundObject->AttachCueSheet(sheet, &m.error);
         kyTaskKill(task);
     } else if (m.loadStatus[slot] == CRIAU_CUESHEET_LOADSTATUS_FAILED && !work->reported) {
-        std::fprintf(stderr, "kySound: cue sheet %s did not load (slot %d).\n", gSlotPaths[slot],
-                     slot);
+        const char* cause = gSlotKitMessage[slot][0] != 0 ? gSlotKitMessage[slot] : kit.first();
+        printFailure("cue sheet %s did not load", slot, cause);
+        kit.drop();
         work->reported = 1;
     }
 }

@@ -32,22 +32,40 @@ uint32_t stored32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// Checks a bundle as stored: the table, the entries and each name with its
-// terminator inside the bundle, the table and entries clear of the header
-// and of each other. Null when sound, else the reason.
-const char* checkStored(const uint8_t* b, size_t size) {
+// The words of a bundle as the check reads them: stored, big-endian with
+// references counted from the bundle start; or prepared, in place with
+// self-relative references. A reference is given as an offset from the
+// bundle start (0: none; one before the start: an offset no bundle holds).
+struct BundleWords {
+    const uint8_t* b;
+    bool prepared;
+    uint64_t count(uint64_t at) const {
+        uint32_t v;
+        std::memcpy(&v, b + at, 4);
+        return prepared ? v : stored32(b + at);
+    }
+    uint64_t ref(uint64_t at) const {
+        return prepared ? rel32Offset(b, b + at, true) : stored32(b + at);
+    }
+};
+
+// Checks a bundle: the table, the entries and each name with its terminator
+// inside the bundle, the table and entries clear of the header and of each
+// other. Null when sound, else the reason.
+const char* checkBundle(const uint8_t* b, size_t size, bool prepared) {
     if (size < sizeof(KY_TXB_HEADER)) {
         return "smaller than its header";
     }
-    const uint64_t table = stored32(b + 4);
+    const BundleWords w{b, prepared};
+    const uint64_t table = w.ref(4);
     if (table == 0) {
         return nullptr;
     }
     if (table % 4 != 0 || table < sizeof(KY_TXB_HEADER) || table + sizeof(KY_TXB_TABLE) > size) {
         return "texture table outside the bundle";
     }
-    const uint64_t count = stored32(b + table);
-    const uint64_t entries = stored32(b + table + 4);
+    const uint64_t count = w.count(table);
+    const uint64_t entries = w.ref(table + 4);
     if (entries == 0) {
         return nullptr;
     }
@@ -66,7 +84,7 @@ const char* checkStored(const uint8_t* b, size_t size) {
                apart(entries, end);
     };
     for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t name = stored32(b + entries + i * sizeof(KY_TXB_ENTRY) + 4);
+        const uint64_t name = w.ref(entries + i * sizeof(KY_TXB_ENTRY) + 4);
         if (name == 0) {
             continue;
         }
@@ -171,16 +189,22 @@ int kyTxbRelocateInBlock(void* bundle, size_t size) {
     if (bundle == nullptr || size < 4 || !tagged(bundle)) {
         return 0;
     }
-    if (static_cast<char*>(bundle)[0] == '!') {
-        return 0;
-    }
+    char* bytes = static_cast<char*>(bundle);
     if (reinterpret_cast<uintptr_t>(bundle) % 4 != 0) {
-        std::fprintf(stderr, "kyTxb: bundle refused (not aligned)\n");
+        kyArcReportRefused("kyTxb", "bundle", "not aligned");
         return -1;
     }
-    if (const char* reason = checkStored(static_cast<const uint8_t*>(bundle), size)) {
-        std::fprintf(stderr, "kyTxb: bundle refused (%s)\n", reason);
+    // One that reads as prepared (also a file stored so) is checked as it stands.
+    const bool prepared = bytes[0] == '!';
+    if (const char* reason = checkBundle(static_cast<const uint8_t*>(bundle), size, prepared)) {
+        kyArcReportRefused("kyTxb", "bundle", reason);
+        if (prepared) {
+            bytes[0] = '#';  // look-ups must not trust it
+        }
         return -1;
+    }
+    if (prepared) {
+        return 0;
     }
     prepare(bundle);
     return 1;

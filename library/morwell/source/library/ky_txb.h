@@ -62,12 +62,13 @@ constexpr size_t KY_TEXTURE_PATH_MAX = 260;
 
 // The "TXB" member handler: prepares a bundle in place (big-endian words
 // swapped, offsets made references, codes mapped, names upper-cased). 1 when
-// prepared; 0 for null, a wrong tag or a bundle prepared before. Trusts the
-// bundle: for bundles built in memory.
+// prepared; 0 for null, a wrong tag or a bundle prepared before. Unbounded:
+// trusts the bundle, so only for bundles built in memory or into the program.
 int kyTxbRelocate(void* bundle);
 // The same bounded by the bundle's size: a table, entry or name outside it
-// refuses the bundle (-1, one message, nothing changed). A prepared bundle
-// is checked as it stands (0 when sound).
+// refuses the bundle (-1, one message, nothing changed). A bundle marked
+// prepared is checked as it stands (0 when sound; when refused its mark goes
+// back to '#', so look-ups refuse it too).
 int kyTxbRelocateInBlock(void* bundle, size_t size);
 KY_TXB_TABLE* kyTxbGetTable(void* bundle);
 uint32_t kyTxbGetCount(void* bundle);

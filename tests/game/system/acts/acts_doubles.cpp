@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "game/include/gm_obj_effect.h"
 #include "game/online/gs_achieve.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_camera.h"
@@ -27,9 +28,11 @@
 #include "game/system/flow/gm_main.h"
 #include "game/system/flow/gm_sound_stage.h"
 #include "game/system/object/gm_obj_draw.h"
+#include "game/system/object/gm_obj_res.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_pad.h"
+#include "library/morwell/source/library/ky_particle.h"
 #include "library/morwell/source/library/ky_rstate.h"
 #include "library/morwell/source/library/ky_task.h"
 
@@ -160,6 +163,11 @@ const KY_RENDER_STATE* objDrawGetDefaultState() {
 }
 void objFlush2D() {}
 void objPushFrameEnd() {}
+// As the object system stops an object's effect.
+void objEffectStop(GM_OBJ_WORK* obj) {
+    if (obj->effect != nullptr)
+        kyEffectStop(obj->effect->inst);
+}
 void objSetLayerPlan(int index, int32_t key, int flush) {
     note("layer " + number(index) + " " + number(key) + " " + number(flush));
 }
@@ -178,6 +186,7 @@ GS_TASK_HEADER* gmActTaskCreate(const char* name, GS_TASK_PROC mainProc, GS_TASK
 int gmActTexAllReady(GM_ACT_TEX*, int) { return acts.texturesReady; }
 void gmActTexReleaseAll(GM_ACT_TEX*, int) {}
 int gmActTexFreeAll(GM_ACT_TEX*, int) { return 1; }
+void gmActTexReleaseAllNow(GM_ACT_TEX*, int) {}
 GM_ACT_ARCHIVE* gmActCockpit() {
     static GM_ACT_ARCHIVE cockpit = {"cockpit", nullptr, 0, 0};
     return &cockpit;
@@ -282,11 +291,16 @@ GM_OBJ_WORK* gmEffCreate(int32_t kind, GM_OBJ_WORK* parent) {
 }
 GM_OBJ_WORK* gmEffCreateBossEffect(int32_t kind, GM_OBJ_WORK* parent) {
     note("boss effect " + number(kind));
-    return gmEffCreate(kind, parent);
+    GM_OBJ_WORK* obj = gmEffCreate(kind, parent);
+    if (obj != nullptr && acts.bossEffectArchive != nullptr)
+        objAttachEffect(obj, nullptr, acts.bossEffectArchive, nullptr, 0);
+    return obj;
 }
 void gmEffReleaseBossFileSets() { note("gmEffReleaseBossFileSets"); }
 GM_OBJ_MODEL* gmStageQueueModelBuild(void*, void*, uint32_t, uint32_t, void*) { return nullptr; }
-void gmStageQueueModelRelease(GM_OBJ_MODEL*) {}
+void gmStageQueueModelRelease(GM_OBJ_MODEL*, int32_t) {}
+int32_t gmStageArchiveCount(const void*) { return 0; }
+void* gmStageArchiveMember(void*, int32_t) { return nullptr; }
 GM_STAGE_FILES gmStageFiles = {};
 
 // ---- the player ----

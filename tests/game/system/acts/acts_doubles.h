@@ -50,6 +50,9 @@ struct ActsDoubles {
     GM_MAP_FAR_WORK far{};
     int hudExists = 1;
     int vibExists = 1;
+    // When set, boss effects carry an effect record of member 0 of this
+    // (prepared) effect archive.
+    void* bossEffectArchive = nullptr;
 };
 extern ActsDoubles acts;
 

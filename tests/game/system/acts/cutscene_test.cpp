@@ -1,7 +1,13 @@
 // The cut-scene stage: its start, the script's length, the skip, the camera
 // paths, the ship's moves, the lift-off shake and the player's steps.
+#include "game/include/gm_obj_effect.h"
 #include "game/system/flow/gm_cutscene.h"
+#include "library/morwell/source/library/ky_arc.h"
+#include "library/morwell/source/library/ky_effect.h"
+#include "library/morwell/source/library/ky_particle.h"
 #include "tests/game/system/acts/acts_doubles.h"
+#include "tests/morwell/exact_block.h"
+#include "tools/datakit/dk_kye.h"
 
 namespace {
 
@@ -139,6 +145,56 @@ TEST_F(Cutscene, ShipPathEndsAccelerationTimesFramesShort) {
     EXPECT_EQ(ship->vel.x, 0);
     EXPECT_EQ(static_cast<uint16_t>(ship->angle.y - turn), static_cast<uint16_t>(318 * 40));
     EXPECT_NEAR(ship->pos.x, 100 * 4096, 40);
+}
+
+// Emitter elements of the instance that still emit.
+int emitting(const KY_EFFECT* effect) {
+    int n = 0;
+    for (const KY_EFFECT_LINK* link = effect->firstLink; link != nullptr; link = link->next) {
+        const KY_EFFECT_ELEMENT* e = link->element;
+        if (kyEffectNodeClass(e->node) == KY_EFFECT_CLASS_EMITTER &&
+            !(e->flags & KY_ELEMENT_FINISHED))
+            ++n;
+    }
+    return n;
+}
+
+TEST_F(Cutscene, ShipEffectSitsThirtyBackHoldsItsMotionsAndStopsOnceTheShipLetsItGo) {
+    ExactBlock effects(dkWriteSampleEffects());
+    ASSERT_EQ(kyArcRelocateInBlock(effects.data(), effects.size()), 1);
+    kyEffectInit();
+    acts.bossEffectArchive = effects.data();
+    GM_OBJ_WORK* ship = gmCutsceneShipCreate(0, 0);
+    ASSERT_NE(ship, nullptr);
+    gmCutsceneShipEffect(ship, 2);
+    GM_OBJ_WORK* fx = reinterpret_cast<GM_CUTSCENE_SHIP*>(ship)->effect;
+    ASSERT_NE(fx, nullptr);
+    ASSERT_NE(fx->effect, nullptr);
+    ASSERT_NE(fx->effect->inst, nullptr);
+    EXPECT_FLOAT_EQ(fx->effect->offset.z, -30.0f);
+    EXPECT_TRUE(ship->work0 & GM_CUTSCENE_SHIP_EMIT);
+    const int emitters = emitting(fx->effect->inst);
+    ASSERT_GT(emitters, 0);
+
+    for (int i = 0; i < 2; ++i) {
+        frame();
+        EXPECT_TRUE(fx->dispFlags & GM_DISP_NO_MOTION) << "held, frame " << i;
+    }
+    frame();
+    EXPECT_FALSE(fx->dispFlags & GM_DISP_NO_MOTION) << "the countdown is over";
+    EXPECT_EQ(emitting(fx->effect->inst), emitters) << "emits while the ship lets it";
+
+    ship->work0 &= ~GM_CUTSCENE_SHIP_EMIT;
+    frame();
+    EXPECT_EQ(emitting(fx->effect->inst), 0);
+
+    // A second effect on the ship moves its own offset, not the first one's.
+    gmCutsceneShipEffect(ship, 0);
+    GM_OBJ_WORK* second = reinterpret_cast<GM_CUTSCENE_SHIP*>(ship)->effect;
+    ASSERT_NE(second, fx);
+    EXPECT_FLOAT_EQ(second->effect->offset.z, -30.0f);
+    EXPECT_FLOAT_EQ(fx->effect->offset.z, -30.0f);
+    acts.bossEffectArchive = nullptr;
 }
 
 TEST_F(Cutscene, LiftOffShakesEveryFifthFrameWeakerEachTime) {

@@ -13,6 +13,7 @@
 #include "game/include/gs_game_status.h"
 #include "game/online/gs_lb.h"
 #include "game/online/gs_steam.h"
+#include "game/stage/gm_stage_build.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_seq.h"
@@ -55,6 +56,7 @@ std::vector<std::string> missing;
 alignas(16) unsigned char fileBuffer[4096];
 
 int loadingBuildWaits = 0;  // frames dmLoadingIsBuildDone answers 0
+int relocateResult = 1;     // what kyArcRelocateInBlock answers
 
 }  // namespace
 
@@ -119,9 +121,12 @@ KY_FILE_REQUEST* kyFileRequest(const char* path, void* buffer, int cache) {
 void kyFileRelease(KY_FILE_REQUEST* r, int) {
     log(std::string("release ") + r->path + (r->buffer ? " and its buffer" : ""));
 }
-int kyArcRelocateInBlock(void* archive, size_t size) {
-    log(archive == fileBuffer && size == sizeof fileBuffer ? "relocate in block" : "relocate ?");
-    return 1;
+int kyArcRelocateInBlock(void* archive, size_t size, const char* name) {
+    log(archive == fileBuffer && size == sizeof fileBuffer &&
+                std::string(name) == "ZUSTDSHADER/SHADER.KYB"
+            ? "relocate in block"
+            : "relocate ?");
+    return relocateResult;
 }
 int kyArcResolveMember(void* data) {
     log(data == gsGetBuiltinArchive() ? "resolve built-in" : "resolve ?");
@@ -157,20 +162,30 @@ UR_FADE_WORK* urFadeStart(uint16_t level, int32_t keep, int r0, int g0, int b0, 
         std::to_string(r0 & g0 & b0 & a0 & r1 & g1 & b1 & a1) + " " + std::to_string(frames));
     return nullptr;
 }
-void dmLoadingBuild(KY_FILE_REQUEST* r) { log(std::string("loading build ") + r->path); }
+void dmLoadingBuild(KY_FILE_REQUEST* r) {
+    log(std::string("loading build ") + r->path + (r->buffer ? "" : " without a file"));
+}
 int dmLoadingIsBuildDone() { return loadingBuildWaits-- > 0 ? 0 : 1; }
 void gmStartDemoSetupResources(KY_FILE_REQUEST* r) {
-    log(std::string("title card set-up ") + r->path);
+    log(std::string("title card set-up ") + r->path + (r->buffer ? "" : " without a file"));
     r->buffer = nullptr;  // the card keeps it
 }
 void dmLoadingReleaseTextures() { log("loading screen textures released"); }
 void gmStartDemoReleaseTextures() { log("title card textures released"); }
+void gmStageReleaseNow() { log("stage models and textures released"); }
 void kyDrawTakeDevice() { log("take the device"); }
 void kyDrawGiveDevice() { log("give the device back"); }
 int gmStartDemoCreateTextures() {
     log("title card textures");
     return 1;
 }
+
+// The end of the program.
+int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+    log(std::string("box ") + caption + " " + std::to_string(type) + ": " + text);
+    return IDOK;
+}
+void gsAppEnd(int code) { log("end " + std::to_string(code)); }
 
 // Storage, online, pads.
 int32_t gsCurrentPad = 0;
@@ -216,6 +231,7 @@ protected:
         requests.clear();
         missing.clear();
         loadingBuildWaits = 0;
+        relocateResult = 1;
     }
     // One frame: every live task once, in creation order.
     static void frame() {
@@ -310,19 +326,60 @@ TEST_F(Boot, TheChainRunsInItsOrderOneStepAFrameAndLeavesByExitZero) {
     EXPECT_EQ(buildWaitFrames, 3) << "a waiting step counts its frames";
 }
 
-TEST_F(Boot, AFileThatNeverArrivesHoldsTheBootInItsStep) {
-    missing = {"G_COM/CPIT/CPIT_STARTDEMO.KYB"};
-    gsSysInitCreate(nullptr);
-    for (int i = 0; i < 60; ++i)
-        frame();
-    EXPECT_NE(indexOf("request G_COM/CPIT/CPIT_STARTDEMO.KYB"), calls.size());
-    EXPECT_EQ(indexOf("title card set-up G_COM/CPIT/CPIT_STARTDEMO.KYB"), calls.size());
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "request G_COM/CPIT/CPIT_STARTDEMO.KYB"), 1)
-        << "requested once";
-    EXPECT_EQ(indexOf("next scene"), calls.size());
-    ASSERT_NE(gsInitGetTask(), nullptr);
-    const auto* step = static_cast<const GS_INIT_STEP*>(kyTaskGetWork(gsInitGetTask()));
-    EXPECT_GT(step->frames, 50);
+TEST_F(Boot, AMissingScreenFileGoesToItsScreenWithoutAFileAndTheBootGoesOn) {
+    const struct {
+        const char* path;
+        const char* handedOn;
+    } cases[] = {
+        {"DEMO/LOADING/D_LOADING.KYB", "loading build DEMO/LOADING/D_LOADING.KYB without a file"},
+        {"G_COM/CPIT/CPIT_STARTDEMO.KYB",
+         "title card set-up G_COM/CPIT/CPIT_STARTDEMO.KYB without a file"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        missing = {c.path};
+        gsSysInitCreate(nullptr);
+        for (int i = 0; i < 60 && indexOf("next scene") == calls.size(); ++i)
+            frame();
+        const std::string request = std::string("request ") + c.path;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), request), 1) << "requested once";
+        EXPECT_LT(indexOf(request), indexOf(c.handedOn)) << c.path;
+        EXPECT_LT(indexOf(c.handedOn), indexOf(std::string("release ") + c.path)) << c.path;
+        EXPECT_NE(indexOf("next scene"), calls.size()) << c.path << ": the boot went on";
+        EXPECT_EQ(indexOf("end 1"), calls.size()) << c.path;
+    }
+}
+
+TEST_F(Boot, AShaderArchiveMissingOrDamagedIsNamedInABoxAndEndsTheProgramWithOne) {
+    const struct {
+        bool missing;
+        const char* box;
+    } cases[] = {
+        {true,
+         "box Glimmerun 0: Glimmerun cannot start: its file ZUSTDSHADER/SHADER.KYB is missing or "
+         "cannot be read."},
+        {false,
+         "box Glimmerun 0: Glimmerun cannot start: its file ZUSTDSHADER/SHADER.KYB is damaged."},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.missing)
+            missing = {"ZUSTDSHADER/SHADER.KYB"};
+        else
+            relocateResult = -1;
+        gsSysInitCreate(nullptr);
+        for (int i = 0; i < 10; ++i)
+            frame();
+        const size_t box = indexOf(c.box);
+        ASSERT_NE(box, calls.size()) << c.box;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), c.box), 1) << "told once";
+        EXPECT_EQ(indexOf("kill GS_SHADER_LOAD"), box + 1);
+        EXPECT_EQ(indexOf("end 1"), box + 2);
+        EXPECT_EQ(indexOf("shader set"), calls.size());
+        EXPECT_EQ(indexOf("kyTask gsInit 0 0 0"), calls.size()) << "the boot steps never start";
+        EXPECT_EQ(gsShaderIsLoaded(), 0);
+        EXPECT_EQ(gsShaderLoadState(), GS_SHADER_IDLE);
+    }
 }
 
 TEST_F(Boot, ShutdownReleasesInOrder) {
@@ -334,7 +391,7 @@ TEST_F(Boot, ShutdownReleasesInOrder) {
     gsGameExit();
     const std::vector<std::string> textures = {
         "take the device", "loading screen textures released", "title card textures released",
-        "give the device back"};
+        "stage models and textures released", "give the device back"};
     std::vector<std::string> expected = {"vibration -1 0",     "leaderboard manager deleted",
                                          "SteamAPI_Shutdown",  "qoStorageExit",
                                          "kyAnim2DTerm",       "gsSoundOff",

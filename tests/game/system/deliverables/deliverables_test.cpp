@@ -1,8 +1,9 @@
-// quarn and quarn_basic started as shipped, each in a folder of its own
-// without data and on an X server of its own (xvfb-run): each opens its
-// window and device, presents the opaque black clear at about 60 frames a
-// second (never faster) and ends with exit code 0 when its window is asked
-// to close (the confirmation answered yes).
+// quarn and quarn_basic started as shipped, each in a folder of its own that
+// holds no data but the one file they cannot draw without (the shader
+// archive) and on an X server of its own (xvfb-run): each opens its window and
+// device, presents at about 60 frames a second (never faster) nothing but the
+// black clear and the boot's fade from white, and ends with exit code 0 when
+// its window is asked to close (the confirmation answered yes).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,6 +17,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_shader.h"
 
 namespace {
 
@@ -46,6 +50,9 @@ ProgramRun runProgram(const std::string& name, int ticks) {
         ("quarn_deliverable_" + name + "_" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    static const DkBytes shaders = dkWriteShaderArchive({});
+    if (shaders.empty() || !dkWriteFile((dir / DK_SHADER_ARCHIVE_PATH).string(), shaders))
+        return run;
     const pid_t child = fork();
     if (child == 0) {
         if (chdir(dir.c_str()) != 0)
@@ -102,11 +109,22 @@ TEST_P(Deliverable, PresentsBlackAtSixtyFramesAndClosesCleanly) {
     EXPECT_LE(rate, 62.0);
     EXPECT_GE(rate, 30.0);
 
-    // Nothing draws on its own: every frame is the black clear.
-    int coloured = 0;
-    for (const Swap& s : run.swaps)
-        coloured += s.r != 0 || s.g != 0 || s.b != 0;
-    EXPECT_EQ(coloured, 0);
+    // Nothing draws on its own: the black clear, the boot's fade from white
+    // (grey levels that never rise once it has begun), then black again.
+    bool fading = false;
+    unsigned level = 255;
+    for (size_t i = 0; i < run.swaps.size(); ++i) {
+        const Swap& s = run.swaps[i];
+        EXPECT_TRUE(s.r == s.g && s.g == s.b) << "swap " << i;
+        if (s.r == 255)
+            fading = true;
+        if (fading) {
+            EXPECT_LE(s.r, level) << "swap " << i;
+            level = s.r;
+        }
+    }
+    EXPECT_TRUE(fading) << "the boot ran";
+    EXPECT_EQ(run.swaps[last].r, 0u) << "black at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Deliverable, ::testing::Values("quarn", "quarn_basic"),

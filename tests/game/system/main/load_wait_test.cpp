@@ -65,6 +65,13 @@ TEST_F(LoadWait, LoadWaitDrivesTheStageLoadStepByStep) {
     doubles.loaderStatus = GM_LOAD_FINISHED;
     frame();
     frame();
+    // The loader keeps the row's pointer while it runs: it points into the
+    // game main's record, not into a frame of the call that created it.
+    ASSERT_NE(doubles.loaderRow, nullptr);
+    EXPECT_EQ(*doubles.loaderRow, 0xFFFF);
+    const auto* row = reinterpret_cast<const char*>(doubles.loaderRow);
+    const auto* record = reinterpret_cast<const char*>(&gmMainWork);
+    EXPECT_TRUE(row >= record && row < record + sizeof gmMainWork);
     EXPECT_FALSE(called("gmStageRegisterLoadedFiles")) << "the pause menu's files are loading";
     gmPauseMenuState = GM_PAUSE_MENU_LOADED;
     frame();

@@ -81,6 +81,7 @@ int callCount(const std::string& name) {
 
 // The sequencer.
 void gsSeqCreate() {}
+void gsSeqTrace(const char*, ...) {}
 void gsSeqSelectExit(int exit) {
     doubles.exits.push_back(exit);
     note("exit " + number(exit));
@@ -235,6 +236,7 @@ void gmDecoPostRelease() { note("gmDecoPostRelease"); }
 void gmDecoSetupLight() { note("gmDecoSetupLight"); }
 void gmLoadCreate(int32_t mode, uint16_t stage, const uint16_t* row) {
     note("gmLoadCreate " + number(mode) + " " + number(stage) + " " + number(*row));
+    doubles.loaderRow = row;
     doubles.loaderStatus = doubles.loaderFinishesAtOnce ? GM_LOAD_FINISHED : GM_LOAD_LOADING;
 }
 void gmLoadBbCreate(int32_t row) {

@@ -37,6 +37,8 @@ struct MainDoubles {
     int pauseCanOpen = 0;
     int pauseResult = 5;
     int createPlayer = 1;  // gmPlyCreate makes a player object
+    // The player row handed to gmLoadCreate, kept as the stage loader keeps it.
+    const uint16_t* loaderRow = nullptr;
 };
 extern MainDoubles doubles;
 

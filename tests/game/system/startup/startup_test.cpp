@@ -31,6 +31,7 @@ std::vector<std::string> calls;
 void log(const std::string& s) { calls.push_back(s); }
 
 int quitRequested = 0;
+int endCode = 0;  // when set, the game ends the program with it while the loop runs
 DWORD mutexErrorToGive = ERROR_SUCCESS;
 DWORD lastError = ERROR_SUCCESS;
 std::vector<std::string> fileArgs;
@@ -72,8 +73,11 @@ void kyAppInitWindow(const char* title, int w, int h, int format, int options, H
 }
 int kyAppMainLoop() {
     log("kyAppMainLoop");
+    if (endCode != 0)
+        gsAppEnd(endCode);
     return 1;
 }
+void kyAppPostQuit() { log("kyAppPostQuit"); }
 int kyAppIsQuitRequested() { return quitRequested; }
 void kyWindowMarkClosing() { log("kyWindowMarkClosing"); }
 void kyAppSetDrawThread(KY_THREAD* t) {
@@ -371,6 +375,20 @@ TEST_F(Startup, WinMainSplitsTheCommandLineAndRunsTheLoop) {
     ASSERT_NE(loop, calls.end());
     EXPECT_EQ(ready + 1, loop);
     EXPECT_EQ(*(loop + 1), "gsGameExit");
+    gsMutexExit();
+}
+
+TEST_F(Startup, AnEndTheGameAsksForQuitsTheLoopAndIsTheExitCode) {
+    gsMutexInit();
+    calls.clear();
+    endCode = 1;
+    char commandLine[] = "";
+    EXPECT_EQ(WinMain(nullptr, nullptr, commandLine, SW_SHOWNORMAL), 1);
+    endCode = 0;
+    const auto loop = std::find(calls.begin(), calls.end(), "kyAppMainLoop");
+    ASSERT_NE(loop, calls.end());
+    EXPECT_EQ(*(loop + 1), "kyAppPostQuit");
+    EXPECT_NE(std::find(loop, calls.end(), "gsGameExit"), calls.end()) << "it ends in order";
     gsMutexExit();
 }
 

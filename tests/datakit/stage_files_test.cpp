@@ -1,0 +1,113 @@
+// The stage writer: every path of a stage's load lists, once, and the
+// effect archives laid out as the effect sets read them.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "tools/datakit/dk_stage.h"
+
+namespace {
+
+uint32_t word(const DkBytes& bytes, size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// Member i of an archive written by dkWriteKyb: its entry's offset and size.
+DkBytes member(const DkBytes& archive, uint32_t i) {
+    const size_t entry = 32 + 16 * i;
+    const uint32_t offset = word(archive, entry);
+    return DkBytes(archive.begin() + offset, archive.begin() + offset + word(archive, entry + 4));
+}
+
+// Three or four bytes of a member from an offset.
+std::string text(const DkBytes& bytes, size_t at, size_t length) {
+    return bytes.size() >= at + length
+               ? std::string(bytes.begin() + at, bytes.begin() + at + length)
+               : std::string();
+}
+
+bool contains(const std::vector<std::string>& paths, const std::string& path) {
+    return std::find(paths.begin(), paths.end(), path) != paths.end();
+}
+
+TEST(StageFiles, EveryListOfTheStageOnce) {
+    struct Case {
+        int stage;
+        size_t count;
+        const char* path;
+    };
+    const Case cases[] = {
+        {5, 94, "G_ZONE2/GMK/GMK_TRUMPROAD_MTN.KYB"},
+        // Both devices' control hints.
+        {21, 70, "G_SS/MSG/G_MSG_SS_key.KYB"},
+        // The final stage's boss-data rows: every boss archive, stage 11's
+        // kinds; its shutter, loaded into two slot ranges, is one file.
+        {16, 80, "G_ZONE4/BOSS/BOSS04.KYB"},
+        // The data root's "bb" folder.
+        {19, 39, "bb/gmstage.bb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stage);
+        const std::vector<std::string> paths = dkStageFilePaths(c.stage);
+        EXPECT_EQ(paths.size(), c.count);
+        EXPECT_TRUE(contains(paths, c.path));
+        EXPECT_TRUE(contains(paths, "G_COM/CPIT/CPIT_MAIN.KYB"));
+    }
+    EXPECT_TRUE(dkStageFilePaths(30).empty());
+    EXPECT_EQ(dkPauseFilePaths().size(), 7u + 2 * 6);
+}
+
+// Effect data in the rows' members, the shared texture archive after them,
+// particle models and their texture archives where the model rows say.
+TEST(StageFiles, EffectArchivesHoldWhatTheSetsRead) {
+    struct Case {
+        const char* path;
+        uint32_t count;
+        uint32_t textures;  // a texture archive member
+        uint32_t model;     // a model member, or 0
+        uint32_t effect;    // an effect-data member
+    };
+    const Case cases[] = {
+        {"G_COM/EFF/EFF_CMN.KYB", 113, 103, 106, 102}, {"G_ZONE1/EFF/EFF_ZONE1.KYB", 13, 12, 0, 11},
+        {"G_ZONE3/EFF/EFF_ZONE3.KYB", 59, 58, 57, 53}, {"G_COM/EFF/EFF_E002.KYB", 3, 2, 0, 1},
+        {"G_COM/EFF/EFF_E014.KYB", 2, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const DkBytes archive = dkStageFile(c.path);
+        ASSERT_GE(archive.size(), 32u);
+        EXPECT_EQ(word(archive, 16), c.count);
+        const DkBytes textures = member(archive, c.textures);
+        EXPECT_EQ(text(textures, 0, 4), "#KYB");
+        EXPECT_EQ(text(member(textures, 0), 0, 4), "#TXB");
+        if (c.model != 0) {
+            EXPECT_EQ(text(member(archive, c.model), 32, 4), "QZOB");
+        }
+        EXPECT_EQ(text(member(archive, c.effect), 1, 3), "KYE");
+    }
+    // Files no reader uses yet are empty archives.
+    const DkBytes empty = dkStageFile("G_ZONE1/GMK/GMK_BRIDGE_MDL.KYB");
+    EXPECT_EQ(word(empty, 16), 0u);
+}
+
+TEST(StageFiles, TheWriterWritesEveryFileUnderTheRoot) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("datakit_stage_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string root = dir.string() + "/";
+    ASSERT_TRUE(dkWriteStageFiles(root, 19));
+    for (const std::string& path : dkStageFilePaths(19))
+        EXPECT_TRUE(std::filesystem::exists(root + path)) << path;
+    EXPECT_TRUE(std::filesystem::exists(root + "G_COM/MENU/G_PAUSE_P_SP.KYB"));
+    EXPECT_FALSE(dkWriteStageFiles(root, -1));
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// The stage writer: every file of a stage's load lists, from the loader's
+// own tables.
+#include "tools/datakit/dk_stage.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "game/stage/gm_eff.h"
+#include "game/stage/gm_stage_asset.h"
+#include "tools/datakit/dk_cockpit.h"
+#include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_kya.h"
+#include "tools/datakit/dk_kye.h"
+#include "tools/datakit/dk_menu.h"
+#include "tools/datakit/dk_texture.h"
+
+namespace {
+
+constexpr int kStageFinal = 16;
+constexpr const char* kRingModels = "G_COM/RING/RING_MDL.KYB";
+constexpr const char* kRingTextures = "G_COM/RING/RING_TEX.KYB";
+constexpr const char* kCockpit = "G_COM/CPIT/CPIT_MAIN.KYB";
+constexpr const char* kActMap = "G_ZONE1/MAP/ZONE11_MAP.KYB";
+constexpr const char* kActAttributes = "G_ZONE1/MAP/ZONE1_ATTR.KYB";
+constexpr const char* kLanguages[] = {"JP", "US", "FR", "IT", "GE", "SP"};
+
+// A 4 x 4 texture of one colour (32-bit texels, twiddled, one level).
+DkBytes solidTexture(uint8_t r, uint8_t g, uint8_t b) {
+    DkBytes texels;
+    for (int i = 0; i < 16; ++i)
+        texels.insert(texels.end(), {b, g, r, 0xFF});
+    return dkWriteGbix(0x7006, 4, 4, 1, dkTwiddle(texels, 4, 4, 4));
+}
+
+DkTexEntry textureEntry(const std::string& name) {
+    DkTexEntry entry;
+    entry.name = name;
+    entry.minCode = 1;
+    entry.magCode = 1;
+    return entry;
+}
+
+// A texture archive: its TXB bundle first, then the image it names.
+DkBytes textureArchive(const std::string& stem) {
+    const std::string image = stem + ".GBX";
+    return dkWriteKyb({{stem + ".TXB", dkWriteTxb({textureEntry(image)})},
+                       {image, solidTexture(0xFF, 0xD0, 0x40)}});
+}
+
+// A model file of one textured quad naming the image of textureArchive(stem).
+DkBytes quadModel(const std::string& stem) {
+    return dkWriteModelFile(dkQuadModel(), {textureEntry(stem + ".GBX")});
+}
+
+// A short burst of billboards that ends, so every effect made from it dies.
+DkBytes shortEffect() {
+    DkKyeEmitter e;
+    e.life = 10.0f;
+    e.speedMin = 10.0f;
+    e.maximum = 8.0f;
+    DkKyeNode emitter = dkKyeEmitterNode(0, e);
+    emitter.id = 1;
+    DkKyeParticle p;
+    p.life = 20.0f;
+    p.halfWidth[0] = p.halfHeight[0] = 2.0f;
+    p.halfWidth[1] = p.halfHeight[1] = 1.0f;
+    p.color[1] = {255, 255, 255, 0};
+    DkKyeNode particle = dkKyeParticleNode(0, p);
+    particle.id = 2;
+    particle.flags = 0x1;
+    emitter.children.push_back(particle);
+    return dkWriteKye({emitter});
+}
+
+enum class Member { Effect, TextureArchive, Model };
+
+// An effect archive: effect data in every member not named otherwise.
+DkBytes effectArchive(const std::map<int32_t, Member>& kinds, int32_t count) {
+    for (const auto& [index, kind] : kinds)
+        count = std::max(count, index + 1);
+    const DkBytes effect = shortEffect();
+    std::vector<DkArcMember> members;
+    for (int32_t i = 0; i < count; ++i) {
+        const auto found = kinds.find(i);
+        const Member kind = found != kinds.end() ? found->second : Member::Effect;
+        const std::string stem = "EFF_" + std::to_string(i);
+        switch (kind) {
+            case Member::Effect: members.push_back({stem + ".KYE", effect}); break;
+            case Member::TextureArchive:
+                members.push_back({stem + ".KYB", textureArchive(stem)});
+                break;
+            case Member::Model: members.push_back({stem + ".ZNO", quadModel(stem)}); break;
+        }
+    }
+    return dkWriteKyb(members);
+}
+
+// A set with models: its rows' effect data, the shared texture archive after
+// them, the particle models and their texture archives.
+DkBytes setArchive(const GM_EFF_SET_DESC& set) {
+    std::map<int32_t, Member> kinds = {{set.rowCount, Member::TextureArchive}};
+    for (int32_t k = 0; k < set.modelCount; ++k) {
+        kinds[set.models[k].modelMember] = Member::Model;
+        kinds[set.models[k].textureMember] = Member::TextureArchive;
+    }
+    return effectArchive(kinds, set.rowCount);
+}
+
+// An enemy effect archive: the data and texture members its rows name.
+DkBytes enemyArchive(int32_t slot) {
+    std::map<int32_t, Member> kinds;
+    for (const GM_EFF_ENEMY_SET_ROW& row : gmEffEnemySetRows) {
+        if (row.archiveSlot != slot)
+            continue;
+        kinds.emplace(row.dataIndex, Member::Effect);
+        kinds[row.textureMember] = Member::TextureArchive;
+    }
+    return effectArchive(kinds, 0);
+}
+
+DkBytes effectFile(const GM_STAGE_ASSET_REC& record) {
+    const std::string path = record.path;
+    if (record.slot == GM_EFF_SLOT_COMMON_ARCHIVE)
+        return setArchive(gmEffCommonSet);
+    if (record.slot == GM_EFF_SLOT_BOSS_ARCHIVE)
+        return setArchive(gmEffBossCommonSet);
+    if (record.slot == GM_EFF_SLOT_ZONE_ARCHIVE) {
+        // G_ZONE1-4, then the final zone's and the special stages'.
+        const char* zones[] = {"EFF_ZONE1", "EFF_ZONE2", "EFF_ZONE3",
+                               "EFF_ZONE4", "EFF_ZONE5", "EFF_ZONESS"};
+        for (int z = 0; z < GM_EFF_ZONE_COUNT; ++z)
+            if (path.find(std::string(zones[z]) + ".KYB") != std::string::npos)
+                return setArchive(gmEffZoneSets[z]);
+    }
+    return enemyArchive(record.slot);
+}
+
+void addList(std::vector<const GM_STAGE_ASSET_REC*>& out, const GM_STAGE_ASSET_LIST& list) {
+    for (int32_t i = 0; i < list.count; ++i)
+        out.push_back(&list.records[i]);
+}
+
+std::vector<const GM_STAGE_ASSET_REC*> stageRecords(int stage) {
+    std::vector<const GM_STAGE_ASSET_REC*> records;
+    addList(records, gmStageAssetCommon);
+    for (const GM_STAGE_ASSET_LIST& row : gmStageAssetPlayer)
+        addList(records, row);
+    addList(records, gmStageAssetMap[stage]);
+    addList(records, gmStageAssetEffect[stage]);
+    addList(records, gmStageAssetEnemy[stage]);
+    // The final stage loads the boss-data rows of every boss.
+    if (stage == kStageFinal)
+        for (uint16_t bossStage : gmBossStageTable)
+            addList(records, gmStageAssetEnemy[bossStage]);
+    addList(records, gmStageAssetGimmickCommon);
+    addList(records, gmStageAssetGimmickPad[stage]);
+    addList(records, gmStageAssetGimmickKey[stage]);
+    return records;
+}
+
+// The data root is where the game reads: a leading '/' names it too.
+std::string relative(const char* path) {
+    while (*path == '/')
+        ++path;
+    return path;
+}
+
+const GM_STAGE_ASSET_REC* effectRecord(const std::string& path) {
+    for (int stage = 0; stage < GM_STAGE_COUNT; ++stage) {
+        const GM_STAGE_ASSET_LIST& list = gmStageAssetEffect[stage];
+        for (int32_t i = 0; i < list.count; ++i)
+            if (relative(list.records[i].path) == path)
+                return &list.records[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> dkStageFilePaths(int stage) {
+    std::vector<std::string> paths;
+    if (stage < 0 || stage >= GM_STAGE_COUNT)
+        return paths;
+    for (const GM_STAGE_ASSET_REC* record : stageRecords(stage)) {
+        const std::string path = relative(record->path);
+        if (std::find(paths.begin(), paths.end(), path) == paths.end())
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+std::vector<std::string> dkPauseFilePaths() {
+    std::vector<std::string> paths;
+    for (const char* name : {"G_PAUSE.KYA", "G_PAUSE.KYB", "G_PAUSE_L.KYA", "G_PAUSE_P.KYA",
+                             "G_PAUSE_P.KYB", "G_PAUSE_P_L.KYA", "G_PAUSE_WIN.KYB"})
+        paths.push_back(std::string("G_COM/MENU/") + name);
+    for (const char* language : kLanguages) {
+        paths.push_back(std::string("G_COM/MENU/G_PAUSE_") + language + ".KYB");
+        paths.push_back(std::string("G_COM/MENU/G_PAUSE_P_") + language + ".KYB");
+    }
+    return paths;
+}
+
+DkBytes dkStageFile(const std::string& path) {
+    if (path == kCockpit)
+        return dkWriteCockpitArchive();
+    if (path == kRingModels)
+        return dkWriteKyb({{"RING.ZNO", quadModel("RING")}});
+    if (path == kRingTextures)
+        return textureArchive("RING");
+    // The first act's collision, and the front end's common menu archives.
+    if (path == kActMap)
+        return dkSampleActMapArchive();
+    if (path == kActAttributes)
+        return dkSampleActAttrArchive();
+    for (int archive = 0; archive < DK_MENU_ARCHIVES; ++archive)
+        if (path == dkMenuArchivePath(archive))
+            return dkWriteMenuArchive(archive);
+    if (const GM_STAGE_ASSET_REC* record = effectRecord(path))
+        return effectFile(*record);
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".KYA") == 0)
+        return dkWriteKya(DkKya{});
+    return dkWriteKyb({});
+}
+
+bool dkWriteStageFiles(const std::string& root, int stage) {
+    if (stage < 0 || stage >= GM_STAGE_COUNT) {
+        std::fprintf(stderr, "datakit: there is no stage %d\n", stage);
+        return false;
+    }
+    bool ok = true;
+    std::vector<std::string> paths = dkStageFilePaths(stage);
+    for (const std::string& path : dkPauseFilePaths())
+        paths.push_back(path);
+    for (const std::string& path : paths)
+        ok = dkWriteFile(root + path, dkStageFile(path)) && ok;
+    return ok;
+}
