@@ -2,6 +2,7 @@
 // each pending profile compiled from the standard shader's source.
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_texture.h"
+#include "tools/datakit/dk_worldmap.h"
 
 #include <cstdio>
 
@@ -98,5 +99,7 @@ std::vector<DkShaderModel> dkSampleShaderModels() {
         models.push_back({quad, 0, 0});
         models.push_back({quad, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B});
     }
+    for (const DkShaderModel& m : dkWorldMapShaderModels())
+        models.push_back(m);
     return models;
 }
