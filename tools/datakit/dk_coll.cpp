@@ -224,7 +224,8 @@ DkBytes dkWriteEmptyObjGrid(uint16_t width, uint16_t height) {
     return out;
 }
 
-DkBytes dkWriteCollisionMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1) {
+DkBytes dkWriteCollisionMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1,
+                                   const DkMapObjects& objects) {
     if (layer0.width % 4 != 0 || layer0.height % 4 != 0 || layer0.width == 0 ||
         layer1.width != layer0.width || layer1.height != layer0.height) {
         std::fprintf(stderr,
@@ -239,16 +240,18 @@ DkBytes dkWriteCollisionMapArchive(const DkBlockMap& layer0, const DkBlockMap& l
     DkBytes reference(4 + layer0.cells.size(), 0);
     const uint16_t gridW = static_cast<uint16_t>(layer0.width / 4);
     const uint16_t gridH = static_cast<uint16_t>(layer0.height / 4);
-    const DkBytes grid = dkWriteEmptyObjGrid(gridW, gridH);
+    DkObjGrids grids;
+    if (!dkWriteObjGrids(gridW, gridH, objects, &grids))
+        return {};
     return dkWriteKyb({{"FRONT.MAP", dkWriteBlockMap(none)},
                        {"BACK.MAP", dkWriteBlockMap(none)},
                        {"FRONT.REF", reference},
                        {"BACK.REF", reference},
                        {"COLL0.MAP", dkWriteBlockMap(layer0)},
                        {"COLL1.MAP", dkWriteBlockMap(layer1)},
-                       {"EVENT.GRD", grid},
-                       {"DECO.GRD", grid},
-                       {"RING.GRD", grid}});
+                       {"EVENT.GRD", grids.events},
+                       {"DECO.GRD", grids.decos},
+                       {"RING.GRD", grids.rings}});
 }
 
 std::string dkSampleActGrid(int layer) {
@@ -283,8 +286,11 @@ std::string dkSampleActGrid(int layer) {
 
 DkBytes dkSampleActMapArchive() {
     const std::vector<DkCollTile> tiles = dkCollSampleTiles();
+    DkMapObjects objects;
+    if (!dkParseMapObjects(dkSampleActObjects(), &objects))
+        return {};
     return dkWriteCollisionMapArchive(dkParseBlockMap(dkSampleActGrid(0), tiles),
-                                      dkParseBlockMap(dkSampleActGrid(1), tiles));
+                                      dkParseBlockMap(dkSampleActGrid(1), tiles), objects);
 }
 
 DkBytes dkSampleActAttrArchive() {

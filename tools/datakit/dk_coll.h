@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_objgrid.h"
 
 struct DkCollTile {
     std::string name;
@@ -75,20 +76,23 @@ DkBytes dkWriteBlockMap(const DkBlockMap& map);
 // An object grid of width x height 256-pixel blocks without records.
 DkBytes dkWriteEmptyObjGrid(uint16_t width, uint16_t height);
 
-// An act's map archive, as far as the collision goes: members 0 and 1 (front
-// and back block maps) with no blocks, 2 and 3 (their reference bytes) zero,
-// 4 and 5 the collision layers, 6-8 empty event, decoration and ring grids.
-// The collision width and height must be multiples of 4 blocks (one grid
-// block is 4 x 4 map blocks); empty (with a message) otherwise.
-DkBytes dkWriteCollisionMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1);
+// An act's map archive, as far as the collision and the objects go: members
+// 0 and 1 (front and back block maps) with no blocks, 2 and 3 (their
+// reference bytes) zero, 4 and 5 the collision layers, 6-8 the event,
+// decoration and ring grids of the objects (dk_objgrid.h). The collision
+// width and height must be multiples of 4 blocks (one grid block is 4 x 4
+// map blocks); empty (with a message) otherwise or when an object lies
+// outside the map.
+DkBytes dkWriteCollisionMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1,
+                                   const DkMapObjects& objects = {});
 
 // Stage 0's collision: a 32 x 8-block act with a floor, a pit, a 45-degree
 // hill, a wall, a ceiling and a one-way platform (layer 1 the same without
 // the wall).
 std::string dkSampleActGrid(int layer);
-// Its map archive ("G_ZONE1/MAP/ZONE11_MAP.KYB") and "_ATTR" archive
-// ("G_ZONE1/MAP/ZONE1_ATTR.KYB"); empty when a tile or the grid cannot be
-// written.
+// Its map archive ("G_ZONE1/MAP/ZONE11_MAP.KYB", with dkSampleActObjects)
+// and "_ATTR" archive ("G_ZONE1/MAP/ZONE1_ATTR.KYB"); empty when a tile, the
+// grid or an object cannot be written.
 DkBytes dkSampleActMapArchive();
 DkBytes dkSampleActAttrArchive();
 bool dkWriteSampleAct(const std::string& root);
