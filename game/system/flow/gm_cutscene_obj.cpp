@@ -2,7 +2,7 @@
 // effect, the rocket's flames, their moves and the stage's model sets.
 #include <cstdio>
 
-#include "game/enemy/gm_boss.h"
+#include "game/enemy/gm_boss_node.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_res_slot.h"
