@@ -235,7 +235,8 @@ void gmBossNodeXform(ZUS_MATRIX* palette, const ZUS_OBJECT* object, const void* 
             if (validSlot(n.parent, count) && validSlot(nodes[n.parent].paletteIndex, count))
                 q = &nodes[n.parent];
             if (q == nullptr) {
-                reportSkipped(object, i, e.node, "its matrix is given in a parent without a slot");
+                reportSkipped(object, i, e.node,
+                              "given in the frame of a parent that is missing or has no slot");
                 continue;
             }
         }

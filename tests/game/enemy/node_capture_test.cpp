@@ -30,7 +30,6 @@ protected:
         return out;
     }
 
-    GM_OBJ_MODEL model_{};
     GM_OBJ_WORK owner_{};
 };
 

@@ -89,7 +89,8 @@ protected:
         frame();
     }
     // A ready model of the fixture with its motion as bank 0, standing at the
-    // motion's last frame (node 1 turned a quarter turn).
+    // motion's last frame (node 1 turned a quarter turn); released at the
+    // end of the test, so a member of the fixture.
     void loadNodeModel(GM_OBJ_MODEL* model, bool direct = false) {
         ExactBlock& archive = direct ? direct_ : plain_;
         if (archive.data()[0] != '!') {
@@ -106,6 +107,7 @@ protected:
         loaded_.push_back(model);
     }
 
+    GM_OBJ_MODEL model_{};  // outlives the test body for the release
     ExactBlock plain_{dkWriteNodeModelArchive(false)};
     ExactBlock direct_{dkWriteNodeModelArchive(true)};
     std::vector<GM_OBJ_MODEL*> loaded_;
