@@ -141,7 +141,8 @@ void clampPosition(OBJ_CAMERA_WORK* c) {
 }
 
 void rollWithPlayer(OBJ_CAMERA_WORK* c, const GM_PLY_WORK* p) {
-    if ((c->flags & OBJ_CAMERA_PLAYER_ROLL) && (p->obj.moveFlags & GM_MOVE_ON_GROUND)) {
+    if ((c->flags & OBJ_CAMERA_PLAYER_ROLL) && p != nullptr &&
+        (p->obj.moveFlags & GM_MOVE_ON_GROUND)) {
         const uint16_t r = static_cast<uint16_t>(-p->obj.angle.z);
         if (r >= 0x4001 && r <= 0xBFFF)
             c->roll = static_cast<int32_t>(
@@ -365,13 +366,12 @@ void gmCamStepLook(OBJ_CAMERA_WORK* c) {
 
 void gmCamFollowPlayer(OBJ_CAMERA_WORK* c) {
     const GM_PLY_WORK* p = player();
-    if (p == nullptr)
-        return;
-    if ((p->plyFlags & GM_PLY_FLAG_DEAD) && !(p->plyFlags & GM_PLY_FLAG_CLEAR_DEMO))
+    if (p != nullptr && (p->plyFlags & GM_PLY_FLAG_DEAD) && !(p->plyFlags & GM_PLY_FLAG_CLEAR_DEMO))
         return;
     const bool special = specialStage();
+    // A play without a player holds the follow point, within the stage.
     ZUS_VECTOR target = c->follow;
-    if (!(c->flags & OBJ_CAMERA_HOLD))
+    if (p != nullptr && !(c->flags & OBJ_CAMERA_HOLD))
         target = ZUS_VECTOR{static_cast<float>(p->obj.pos.x) / 4096.0f,
                             (special ? 2.0f : 6.0f) - static_cast<float>(p->obj.pos.y) / 4096.0f,
                             static_cast<float>(p->obj.pos.z) / 4096.0f};
@@ -380,7 +380,7 @@ void gmCamFollowPlayer(OBJ_CAMERA_WORK* c) {
 
     c->deadZone.x = c->deadZoneExtent.x;
     c->deadZone.z = c->deadZoneExtent.z;
-    if (p->obj.moveFlags & GM_MOVE_IN_AIR)
+    if (p != nullptr && (p->obj.moveFlags & GM_MOVE_IN_AIR))
         c->deadZone.y = c->deadZoneExtent.y;
     else
         c->deadZone.y = c->deadZone.y > 4.0f ? c->deadZone.y - 4.0f : 0.0f;

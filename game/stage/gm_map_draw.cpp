@@ -290,9 +290,10 @@ void gmMapDrawBlockRange(const GM_MAP_DRAWN_MAP& map, int32_t cameraX, int32_t c
     if (c0 > map.width - 1)
         return;
     // A range starting before column 0 takes its first columns from the
-    // map's end; both parts stay where the map has them.
-    if (c0 < -map.width)
-        c0 = -map.width;
+    // map's end (those the second part does not reach); both parts stay
+    // where the map has them.
+    if (c0 < 0 && c0 + map.width <= c1)
+        c0 = c1 + 1 - map.width;
     beginPass(c0, r0);
     for (int32_t row = r0; row <= r1; ++row) {
         for (int32_t c = c0; c <= c1; ++c)

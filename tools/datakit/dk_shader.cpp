@@ -1,6 +1,7 @@
 // Writes the shader archive: the library's requests made without a device,
 // each pending profile compiled from the standard shader's source.
 #include "tools/datakit/dk_shader.h"
+#include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_texture.h"
 
 #include <cstdio>
@@ -98,5 +99,8 @@ std::vector<DkShaderModel> dkSampleShaderModels() {
         models.push_back({quad, 0, 0});
         models.push_back({quad, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B});
     }
+    // The stage's block and far models, as the object system builds them.
+    for (const DkPreparedModel& m : dkSampleMapModels())
+        models.push_back({m.object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B | m.optionB});
     return models;
 }
