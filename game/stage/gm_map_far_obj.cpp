@@ -83,7 +83,7 @@ struct FarCopy {
 };
 // Fixed placements along the first zone's far space, each copy shown while
 // the far camera is near enough to see it.
-constexpr FarCopy kOne[] = {{-120.0f, -10.0f, -300.0f, 5.0f, -650.0f, 50.0f}};
+constexpr FarCopy kOne[] = {{-120.0f, -10.0f, -300.0f, 1.5f, -650.0f, 50.0f}};
 constexpr FarCopy kTwo[] = {{-80.0f, -10.0f, -200.0f, 2.0f, -450.0f, 50.0f},
                             {-80.0f, -10.0f, -450.0f, 2.0f, -650.0f, -200.0f}};
 constexpr FarCopy kThree[] = {{-40.0f, -10.0f, -100.0f, 0.7f, -350.0f, 50.0f},

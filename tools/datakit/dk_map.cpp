@@ -220,7 +220,7 @@ struct FarModel {
 
 std::vector<FarModel> farModels() {
     return {
-        {"FAR_A0", farRing(250.0f, -60.0f, 20.0f), 0x5A, 0x8A, 0x5A},  // hills all round
+        {"FAR_A0", farRing(250.0f, -90.0f, 20.0f), 0x5A, 0x8A, 0x5A},  // hills all round
         {"FAR_A1", {farPanel(0.0f, 30.0f, 0.0f, 24.0f)}, 0x40, 0x70, 0x40},
         {"FAR_A2", {farPanel(0.0f, 16.0f, 0.0f, 40.0f)}, 0x30, 0x60, 0x30},
         {"FAR_A3", {farPanel(0.0f, 60.0f, 0.0f, 50.0f)}, 0x70, 0x70, 0x90},

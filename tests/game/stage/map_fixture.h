@@ -46,6 +46,29 @@ struct MapFiles {
     }
 };
 
+// The files as the stage loader stores them, for stage `stage`.
+inline void storeMapFiles(const MapFiles& f, uint16_t stage) {
+    gsGameStatus.stageId = stage;
+    const GM_STAGE_ASSET_LIST& list = gmStageAssetMap[0];
+    for (int i = 0; i < 7; ++i) {
+        if (f.files[i].empty())
+            continue;
+        KY_FILE_REQUEST request{};
+        request.buffer = kyHeapAlloc(f.files[i].size(), KY_HEAP_MODE_HIGH);
+        ASSERT_NE(request.buffer, nullptr);
+        std::memcpy(request.buffer, f.files[i].data(), f.files[i].size());
+        request.fileSize = static_cast<uint32_t>(f.files[i].size());
+        GM_LOAD_ENTRY entry{};
+        entry.request = &request;
+        entry.record = &list.records[i];
+        entry.listPosition = static_cast<uint16_t>(i);
+        if (i < 6)
+            gmLoadStoreMapFile(&entry);
+        else
+            gmLoadStoreMapFar(&entry);
+    }
+}
+
 class MapWorld : public ObjResTest {
 protected:
     static void SetUpTestSuite() {
@@ -96,28 +119,7 @@ protected:
         ObjResTest::TearDown();
     }
 
-    // The files as the stage loader stores them, for stage `stage`.
-    void store(const MapFiles& f, uint16_t stage = 0) {
-        gsGameStatus.stageId = stage;
-        const GM_STAGE_ASSET_LIST& list = gmStageAssetMap[0];
-        for (int i = 0; i < 7; ++i) {
-            if (f.files[i].empty())
-                continue;
-            KY_FILE_REQUEST request{};
-            request.buffer = kyHeapAlloc(f.files[i].size(), KY_HEAP_MODE_HIGH);
-            ASSERT_NE(request.buffer, nullptr);
-            std::memcpy(request.buffer, f.files[i].data(), f.files[i].size());
-            request.fileSize = static_cast<uint32_t>(f.files[i].size());
-            GM_LOAD_ENTRY entry{};
-            entry.request = &request;
-            entry.record = &list.records[i];
-            entry.listPosition = static_cast<uint16_t>(i);
-            if (i < 6)
-                gmLoadStoreMapFile(&entry);
-            else
-                gmLoadStoreMapFar(&entry);
-        }
-    }
+    void store(const MapFiles& f, uint16_t stage = 0) { storeMapFiles(f, stage); }
 
     // The stage build's map part: block models, block data, far sets, built.
     void build() {

@@ -244,11 +244,11 @@ TEST_F(StageCamera, CamerasForTheMapsLayers) {
     const std::vector<DkBlockModel> models = dkSampleBlockModels();
     MapFiles all = MapFiles::sample();
     const DkDrawnMap layer = dkParseDrawnMap(dkSampleActDrawnGrid(2), models);
-    all.files[0] = dkWriteActMapArchive(
-        dkParseBlockMap(dkSampleActGrid(0), dkCollSampleTiles()),
-        dkParseBlockMap(dkSampleActGrid(1), dkCollSampleTiles()),
-        dkParseDrawnMap(dkSampleActDrawnGrid(0), models),
-        dkParseDrawnMap(dkSampleActDrawnGrid(1), models), {layer, layer, layer, layer, layer});
+    all.files[0] = dkWriteActMapArchive(dkParseBlockMap(dkSampleActGrid(0), dkCollSampleTiles()),
+                                        dkParseBlockMap(dkSampleActGrid(1), dkCollSampleTiles()),
+                                        dkParseDrawnMap(dkSampleActDrawnGrid(0), models),
+                                        dkParseDrawnMap(dkSampleActDrawnGrid(1), models),
+                                        {layer, layer, layer, layer, layer});
     store(all, 12);  // the fourth zone has no far background
     gmCamInitStageCameras();
     EXPECT_EQ(objCameraGet(1), nullptr);
