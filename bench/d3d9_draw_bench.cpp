@@ -1,13 +1,16 @@
 // Draw cost of the gl backend against plain OpenGL doing the same work on the
 // same context and target (llvmpipe under Xvfb in CI), in one run: a
 // 1000-quad user-pointer batch, and a 1280x720 textured copy onto the back
-// buffer and into a render target. Each iteration runs both ways in turn and waits for the result by
-// reading one pixel back; the time reported is the layer's, and the counters
-// give the plain GL time and the ratio layer / GL.
+// buffer and into a render target. Each iteration runs both ways in turn and
+// waits for the result by reading one pixel back, after a few untimed rounds
+// (each side's first draws compile its shaders for the rasterizer); the time
+// reported is the layer's, and the counters give the median of each side and
+// of the ratio layer / GL over the pairs.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -153,24 +156,39 @@ void main() { o_Color = texture(s_Texture, v_TexCoord); }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Runs `layer` and `plain` in turn each iteration; reports the layer's time
-// and the ratio of the totals.
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs `layer` and `plain` in turn each iteration; reports the layer's time,
+// and the medians of both sides and of the paired ratio (the machine's speed
+// drifts less within one pair than across the run). Both sides run a few
+// times first: each side's first draw on a new context compiles its shaders
+// for the rasterizer, tens of milliseconds that would swamp a mean.
 template <class Layer, class Gl>
 void compare(benchmark::State& state, Layer layer, Gl plain) {
-    double layerTotal = 0, plainTotal = 0;
+    for (int i = 0; i < 3; ++i) {
+        layer();
+        plain();
+    }
+    std::vector<double> layerTimes, plainTimes, ratios;
     for (auto _ : state) {
         auto t0 = Clock::now();
         layer();
         auto t1 = Clock::now();
         plain();
         auto t2 = Clock::now();
-        layerTotal += seconds(t1 - t0);
-        plainTotal += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t1 - t0));
+        layerTimes.push_back(seconds(t1 - t0));
+        plainTimes.push_back(seconds(t2 - t1));
+        ratios.push_back(layerTimes.back() / plainTimes.back());
+        state.SetIterationTime(layerTimes.back());
     }
-    const double n = double(state.iterations());
-    state.counters["gl_ms"] = plainTotal / n * 1000.0;
-    state.counters["layer_per_gl"] = plainTotal > 0 ? layerTotal / plainTotal : 0.0;
+    state.counters["layer_ms"] = median(layerTimes) * 1000.0;
+    state.counters["gl_ms"] = median(plainTimes) * 1000.0;
+    state.counters["layer_per_gl"] = median(ratios);
 }
 
 void quadBatch(benchmark::State& state) {

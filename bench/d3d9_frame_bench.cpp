@@ -2,9 +2,10 @@
 // of its own, as scripts/test runs the programs):
 // - idleFrame: the real frame loop (window, device, draw thread, frame wait,
 //   list swap) with an empty scene, against a plain GL frame of the same
-//   passes (clear a 1280x720 target with depth, copy it into the window,
-//   swap) paced at 60 Hz the same way: CPU per presented frame of each, their
-//   ratio, and the main thread's share of one core;
+//   passes (clear a 1280x720 target's colour and depth, copy it into the
+//   window, swap) paced at 60 Hz the same way, half of its frames run before the
+//   real loop and half after: CPU per presented frame of each, their ratio,
+//   and the main thread's share of one core;
 // - wakeAfterPresent: the frame wait woken by a present's signal, as the
 //   draw thread gives it after each Present (presents at the display rate,
 //   and a little faster): the delay from the signal to the wait's return
@@ -95,11 +96,15 @@ Usage layerFrames() {
     return used;
 }
 
-// The same passes done the direct way on a window and context of its own.
-Usage plainFrames() {
+// The same passes done the direct way on a window and context of their own,
+// the window's framebuffer as the game's window asks for it (alpha, D24S8).
+Usage plainFrames(int frames) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_Window* window =
         SDL_CreateWindow("plain", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     SDL_GLContext context = SDL_GL_CreateContext(window);
@@ -138,7 +143,9 @@ void main() { o_Color = vec4(texture(s_Screen, v_TexCoord).rgb, 1.0); }
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, kWidth, kHeight);
         glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        // Colour and depth, as the draw thread clears the screen target: the
+        // stencil is kept, which costs more than clearing it with the depth.
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glUseProgram(program);
         glBindVertexArray(vao);
@@ -158,7 +165,7 @@ void main() { o_Color = vec4(texture(s_Screen, v_TexCoord).rgb, 1.0); }
     for (int i = 0; i < kWarmUp; ++i)
         paced();
     const Usage start = Usage::now();
-    for (int i = 0; i < kFrames; ++i)
+    for (int i = 0; i < frames; ++i)
         paced();
     const Usage used = Usage::now().since(start);
     glDeleteProgram(program);
@@ -175,8 +182,13 @@ void main() { o_Color = vec4(texture(s_Screen, v_TexCoord).rgb, 1.0); }
 
 void idleFrame(benchmark::State& state) {
     for (auto _ : state) {
+        // Half the plain frames before the real loop and half after, so that
+        // a drift of the machine's speed weighs on both sides alike.
+        Usage plain = plainFrames(kFrames / 2);
         const Usage layer = layerFrames();
-        const Usage plain = plainFrames();
+        const Usage after = plainFrames(kFrames - kFrames / 2);
+        plain = {plain.process + after.process, plain.thread + after.thread,
+                 plain.wall + after.wall};
         state.SetIterationTime(layer.wall / kFrames);
         state.counters["frame_cpu_ms"] = layer.process / kFrames * 1000.0;
         state.counters["gl_frame_cpu_ms"] = plain.process / kFrames * 1000.0;

@@ -59,6 +59,10 @@ void gmPlyAddLife(GM_OBJ_WORK* player) {
         gmMainWork.livesTable[number] += 1;
     gsAchieveCheckGroup(GS_ACHIEVE_GROUP_LIFE);
 }
+// The rebound and the enemy score come with the player's reactions and
+// counters.
+void gmPlyReboundFromHit(GM_OBJ_WORK*) {}
+void gmPlyScoreEnemyDefeat(GM_OBJ_WORK*, int32_t, int32_t) {}
 void gmPlySpinEffectOn(GM_OBJ_WORK*) {}
 void gmPlyJumpEffect(GM_OBJ_WORK*) {}
 void gmPlyBrakeDustEffect(GM_OBJ_WORK*) {}

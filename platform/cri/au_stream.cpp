@@ -200,6 +200,7 @@ CriBool criAuStream_IsPrimed(const CriAuStreamSlot* slot) {
 
 void criAuStream_Close(CriAuStreamSlot* slot) {
     criFsLoader_Stop(slot->loader);
+    slot->location = CriFsFileLocation{};  // lets the archive's file go
     slot->readBytes = 0;
     slot->state = CRIAU_STREAM_FREE;
 }

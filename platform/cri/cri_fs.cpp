@@ -1,15 +1,22 @@
-// The kit's file system: start-up, the server step and path resolution.
+// The kit's file system: start-up, the server step, path resolution and the
+// host files it opens.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/cri/cri_fs_internal.h"
+#include "platform/cri/cri_fs_testhooks.h"
 
 namespace {
 bool gInitialized = false;
+std::atomic<CriSint64> gFilesOpened{0};
+std::atomic<CriSint64> gFilesOpen{0};
 
 std::string join(const std::string& dir, const std::string& name) {
     if (dir.empty()) {
@@ -46,6 +53,26 @@ bool findFolded(const std::string& dir, const std::string& name, std::string* fo
     return any;
 }
 }  // namespace
+
+CriFsHostFile::~CriFsHostFile() {
+    ::close(fd);
+    gFilesOpen.fetch_sub(1, std::memory_order_relaxed);
+}
+
+CriFsHostFileRef criFsHostFile_Open(const std::string& hostPath) {
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    gFilesOpened.fetch_add(1, std::memory_order_relaxed);
+    gFilesOpen.fetch_add(1, std::memory_order_relaxed);
+    return std::make_shared<const CriFsHostFile>(fd);
+}
+
+CriFsHostFileCounts criFsTest_HostFileCounts() {
+    return {gFilesOpened.load(std::memory_order_relaxed),
+            gFilesOpen.load(std::memory_order_relaxed)};
+}
 
 bool criFsPath_Resolve(const std::string& root, const CriChar8* path, std::string* hostPath) {
     if (path == nullptr) {

@@ -2,15 +2,34 @@
 // host. Shared by the binder, the loaders and the CPK binding.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/cri/cri.h"
 
-// A file's place on the host: a host path and a byte range in it.
+// A host file kept open for positioned reads (pread: no shared file offset),
+// so any thread may read through it. A bound archive opens its file once and
+// shares it with the reads in flight; the last holder closes it.
+struct CriFsHostFile {
+    const int fd;
+    explicit CriFsHostFile(int openFd) : fd(openFd) {}
+    CriFsHostFile(const CriFsHostFile&) = delete;
+    CriFsHostFile& operator=(const CriFsHostFile&) = delete;
+    ~CriFsHostFile();
+};
+using CriFsHostFileRef = std::shared_ptr<const CriFsHostFile>;
+
+// Opens a host file for reading: null when it cannot be opened. Every open
+// of the file system goes through here (tests count them).
+CriFsHostFileRef criFsHostFile_Open(const std::string& hostPath);
+
+// A file's place on the host: a host path and a byte range in it; inside a
+// bound archive also the archive's open file, which reads then go through.
 struct CriFsFileLocation {
     std::string hostPath;
     CriSint64 offset = 0;
     CriSint64 size = 0;
+    CriFsHostFileRef file;
 };
 
 enum CriFsBindKind {

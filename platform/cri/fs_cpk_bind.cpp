@@ -1,7 +1,6 @@
 // CPK binding: a bind of an archive runs the CPK analyzer over the bind's
 // work block, reading chunks through a kit loader; the server step advances
 // the mount, and look-ups through the binder find files inside the archive.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -16,7 +15,7 @@ namespace {
 // What a CPK bind keeps beside its record.
 struct CpkBindState {
     CriCpkAnalyzer analyzer;
-    CriFsFileLocation archive;  // located once, when the bind is made
+    CriFsFileLocation archive;  // located and opened once, when the bind is made
 };
 
 // Chunk reader over a kit loader: offsets handed in are host-file offsets.
@@ -68,15 +67,16 @@ void* mallocAllocate(void*, uint32_t size, const char*, uint32_t, int32_t) {
 }
 void mallocFree(void*, void* block) { std::free(block); }
 
-// Reads the archive's header chunk straight from its host file.
+// Reads the archive's header chunk straight from its host file (through the
+// file of the archive that holds it, when it lies in one).
 bool readHeader(const CriFsFileLocation& location, CriCpkHeader* header) {
     std::vector<uint8_t> bytes(kCriCpkHeaderBufferSize);
-    const int fd = ::open(location.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const CriFsHostFileRef file =
+        location.file ? location.file : criFsHostFile_Open(location.hostPath);
+    if (!file)
         return false;
     const ssize_t got =
-        ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(location.offset));
-    ::close(fd);
+        ::pread(file->fd, bytes.data(), bytes.size(), static_cast<off_t>(location.offset));
     if (got <= 0)
         return false;
     const CriUtfAllocator allocator{mallocAllocate, mallocFree, nullptr};
@@ -89,6 +89,7 @@ void fillLocation(const CriFsBindObj* bind, const CriCpkFileInfo& info,
     location->hostPath = bind->hostPath;
     location->offset = info.offset;
     location->size = info.fileSize;
+    location->file = static_cast<const CpkBindState*>(bind->archive)->archive.file;
 }
 
 }  // namespace
@@ -122,6 +123,10 @@ CriError criFsBinder_BindCpk(CriFsBinderHn binder, CriFsBinderHn source, const C
         criFsBinder_ReportMissingOnce("archive", path);  // no bind is made
         return CRIERR_NG;
     }
+    // One open file serves every read of the archive while it is bound (an
+    // archive inside another reads through that one's file).
+    if (!location.file)
+        location.file = criFsHostFile_Open(location.hostPath);
     CriFsBindObj* bind = criFsBind_New(binder, CRIFS_BIND_CPK);
     *id = bind->id;
     auto* state = new CpkBindState;
@@ -130,6 +135,11 @@ CriError criFsBinder_BindCpk(CriFsBinderHn binder, CriFsBinderHn source, const C
     bind->archive = state;
     criCpkAnalyzer_Initialize(&state->analyzer, work, static_cast<uint32_t>(workSize));
     const CriCpkLocation where{createReader, state, location.offset, location.size};
+    if (!location.file) {
+        criFsBinder_ReportMissingOnce("readable archive", path);
+        bind->status = CRIFSBINDER_STATUS_ERROR;
+        return CRIERR_OK;
+    }
     bind->status = criCpkAnalyzer_Mount(&state->analyzer, &where) ? CRIFSBINDER_STATUS_ANALYZE
                                                                   : CRIFSBINDER_STATUS_ERROR;
     criFsCpk_Step(bind);

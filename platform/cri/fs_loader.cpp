@@ -1,6 +1,5 @@
 // Loaders: each load is queued to the kit's worker thread, which reads the
 // file in pieces so that a stop takes effect between two pieces.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,10 +35,13 @@ std::thread& gWorker = *new std::thread;
 bool gQuit = false;
 bool gRunning = false;
 
-// Reads the job; returns the bytes read, or -1 on an error or a stop.
-CriSint64 readJob(CriFsLoaderObj* loader) {
-    const int fd = ::open(loader->location.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+// Reads the job through the open file of its archive, or through the file
+// opened for it; returns the bytes read, or -1 on an error or a stop.
+CriSint64 readJob(CriFsLoaderObj* loader, CriFsHostFileRef file) {
+    if (!file) {
+        file = criFsHostFile_Open(loader->location.hostPath);
+    }
+    if (!file) {
         return -1;
     }
     CriSint64 done = 0;
@@ -53,7 +55,7 @@ CriSint64 readJob(CriFsLoaderObj* loader) {
             }
         }
         const CriSint64 piece = std::min(kPiece, loader->count - done);
-        const ssize_t got = ::pread(fd, loader->buffer + done, static_cast<size_t>(piece),
+        const ssize_t got = ::pread(file->fd, loader->buffer + done, static_cast<size_t>(piece),
                                     static_cast<off_t>(loader->location.offset + done));
         if (got <= 0) {
             failed = true;  // an error, or the file shrank under us
@@ -61,7 +63,6 @@ CriSint64 readJob(CriFsLoaderObj* loader) {
         }
         done += got;
     }
-    ::close(fd);
     return failed ? -1 : done;
 }
 
@@ -76,8 +77,11 @@ void workerMain() {
         gQueue.pop_front();
         loader->queued = false;
         loader->running = true;
+        // The job holds the file until its read ends: an unbind meanwhile
+        // does not close it under the read, and nothing keeps it after.
+        CriFsHostFileRef file = std::move(loader->location.file);
         lock.unlock();
-        const CriSint64 result = readJob(loader);
+        const CriSint64 result = readJob(loader, std::move(file));
         lock.lock();
         loader->running = false;
         if (loader->cancel) {
@@ -99,6 +103,7 @@ void stopLocked(std::unique_lock<std::mutex>& lock, CriFsLoaderObj* loader) {
     if (loader->queued) {
         gQueue.erase(std::find(gQueue.begin(), gQueue.end(), loader));
         loader->queued = false;
+        loader->location.file.reset();  // a stopped load keeps no archive open
     }
     if (loader->running) {
         loader->cancel = true;
@@ -153,6 +158,7 @@ void criFsLoader_StopWorker() {
         for (CriFsLoaderObj* loader : gQueue) {
             loader->queued = false;
             loader->status = CRIFSLOADER_STATUS_STOP;
+            loader->location.file.reset();
         }
         gQueue.clear();
         gQuit = true;

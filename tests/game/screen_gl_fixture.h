@@ -6,8 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include "game/include/gs_game_status.h"
+#include "game/system/core/gs_lang.h"
+#include "game/system/core/gs_save.h"
+#include "game/system/core/gs_seq.h"
+#include "library/morwell/source/library/ky_drawreq.h"
+#include "library/morwell/source/library/ky_file.h"
+#include "library/morwell/source/library/ky_pad.h"
 
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_arc.h"
@@ -73,6 +88,64 @@ protected:
     IDirect3DDevice9* device = nullptr;
     ZUS_SHADER_SETTINGS settings{};
     std::vector<uint8_t> cache;
+};
+
+// A screen reading its files through the file layer from a data folder of
+// its own (the working directory while the test runs), which the test fills
+// in `writeData`; a fresh game status, the sequencer's state kept and given
+// back, English, pad 0.
+class ScreenGlFilesTest : public ScreenGlTest {
+protected:
+    explicit ScreenGlFilesTest(const char* folder) : folder_(folder) {}
+
+    void SetUp() override {
+        ScreenGlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        kyAnim2DLayerMode = 0;
+        previous_ = std::filesystem::current_path();
+        dir = std::filesystem::temp_directory_path() /
+              (std::string(folder_) + "_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        writeData();
+        kyFileInit(0, nullptr, 0, 0, 128, 128, 4);
+        std::memset(&gsGameStatus, 0, sizeof gsGameStatus);
+        gsSaveInitBlock(&gsGameStatus.save);
+        seqBefore_ = *gsSeqGetState();
+        gsLanguage = GS_LANG_ENGLISH;
+        gsCurrentPad = 0;
+    }
+    void releaseScreen() override {
+        releaseFiles();
+        kyFileExit();
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(dir);
+        *gsSeqGetState() = seqBefore_;
+        gsCurrentPad = -1;
+    }
+    // The data the screen reads, written into the working directory.
+    virtual void writeData() = 0;
+    // What the test holds beyond the screen's files, released first.
+    virtual void releaseFiles() {}
+
+    // One game frame with the file server, then the drawn frame and the
+    // device work the frame asked for.
+    std::vector<uint32_t> frame() {
+        kySystemServer();
+        kyTaskListRun(kyTaskGetMainList());
+        std::vector<uint32_t> pixels = gltest::playRecordedFrame();
+        kyDrawReqRunAll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return pixels;
+    }
+
+    std::filesystem::path dir;
+
+private:
+    const char* folder_;
+    std::filesystem::path previous_;
+    GS_SEQ_STATE seqBefore_{};
 };
 
 // The pixel at canvas (x, y) of the 960-unit layout within `tolerance` of

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_objgrid.h"
 
 struct DkCollTile {
     std::string name;

@@ -13,6 +13,7 @@
 #include "library/morwell/source/library/ky_model.h"
 #include "library/zu/zu_motion.h"
 #include "tools/datakit/dk_model.h"
+#include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
@@ -341,7 +342,7 @@ DkBytes dkWriteBlockMotionArchive(const std::vector<DkBlockModel>& models, bool 
 
 DkBytes dkWriteActMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1,
                              const DkDrawnMap& front, const DkDrawnMap& back,
-                             const std::vector<DkDrawnMap>& layers) {
+                             const std::vector<DkDrawnMap>& layers, const DkMapObjects& objects) {
     if (layer0.width % 4 != 0 || layer0.height % 4 != 0 || layer0.width == 0 ||
         layer1.width != layer0.width || layer1.height != layer0.height) {
         std::fprintf(stderr,
@@ -349,17 +350,19 @@ DkBytes dkWriteActMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1,
                      "4 blocks\n");
         return {};
     }
-    const DkBytes grid = dkWriteEmptyObjGrid(static_cast<uint16_t>(layer0.width / 4),
-                                             static_cast<uint16_t>(layer0.height / 4));
+    DkObjGrids grids;
+    if (!dkWriteObjGrids(static_cast<uint16_t>(layer0.width / 4),
+                         static_cast<uint16_t>(layer0.height / 4), objects, &grids))
+        return {};
     std::vector<DkArcMember> members = {{"FRONT.MAP", drawnMapBytes(front.map)},
                                         {"BACK.MAP", drawnMapBytes(back.map)},
                                         {"FRONT.REF", front.refs},
                                         {"BACK.REF", back.refs},
                                         {"COLL0.MAP", dkWriteBlockMap(layer0)},
                                         {"COLL1.MAP", dkWriteBlockMap(layer1)},
-                                        {"EVENT.GRD", grid},
-                                        {"DECO.GRD", grid},
-                                        {"RING.GRD", grid}};
+                                        {"EVENT.GRD", grids.events},
+                                        {"DECO.GRD", grids.decos},
+                                        {"RING.GRD", grids.rings}};
     for (size_t j = 0; j < layers.size(); ++j) {
         members.emplace_back("LAYER" + std::to_string(j) + ".MAP", drawnMapBytes(layers[j].map));
         members.emplace_back("LAYER" + std::to_string(j) + ".REF", layers[j].refs);
@@ -418,11 +421,14 @@ std::string dkSampleActDrawnGrid(int which) {
 DkBytes dkSampleActMapArchive() {
     const std::vector<DkCollTile> tiles = dkCollSampleTiles();
     const std::vector<DkBlockModel> models = dkSampleBlockModels();
+    DkMapObjects objects;
+    if (!dkParseMapObjects(dkSampleActObjects(), &objects))
+        return {};
     return dkWriteActMapArchive(dkParseBlockMap(dkSampleActGrid(0), tiles),
                                 dkParseBlockMap(dkSampleActGrid(1), tiles),
                                 dkParseDrawnMap(dkSampleActDrawnGrid(0), models),
                                 dkParseDrawnMap(dkSampleActDrawnGrid(1), models),
-                                {dkParseDrawnMap(dkSampleActDrawnGrid(2), models)});
+                                {dkParseDrawnMap(dkSampleActDrawnGrid(2), models)}, objects);
 }
 
 bool dkWriteSampleAct(const std::string& root) {

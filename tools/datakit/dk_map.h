@@ -26,6 +26,7 @@
 
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_objgrid.h"
 
 struct ZUS_OBJECT;
 
@@ -61,12 +62,14 @@ DkBytes dkWriteBlockTextureArchive(const std::vector<DkBlockModel>& models);
 DkBytes dkWriteBlockMotionArchive(const std::vector<DkBlockModel>& models, bool material);
 
 // An act's map archive: the drawn front and back maps (members 0-3), the
-// collision layers (4, 5), empty object grids (6-8) and the drawn layers
-// (9 + 2j, 10 + 2j). Empty (with a message) when the collision layers are
-// not the same size in multiples of 4 blocks.
+// collision layers (4, 5), the object grids (6-8, dk_objgrid.h) and the
+// drawn layers (9 + 2j, 10 + 2j). The collision width and height must be
+// multiples of 4 blocks (one grid block is 4 x 4 map blocks); empty (with a
+// message) otherwise or when an object lies outside the map.
 DkBytes dkWriteActMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1,
                              const DkDrawnMap& front, const DkDrawnMap& back,
-                             const std::vector<DkDrawnMap>& layers);
+                             const std::vector<DkDrawnMap>& layers,
+                             const DkMapObjects& objects = {});
 
 // The sample act's drawn grids: 0 the front map (the collision layer 0
 // grid), 1 the back map (the collision layer 1 grid and blocks behind the
@@ -75,7 +78,8 @@ DkBytes dkWriteActMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1,
 std::string dkSampleActDrawnGrid(int which);
 
 // The sample act's map archive ("G_ZONE1/MAP/ZONE11_MAP.KYB": the drawn
-// maps, the collision of dkSampleActGrid, the drawn layer) and its block
+// maps, the collision of dkSampleActGrid, the objects of dkSampleActObjects,
+// the drawn layer) and its block
 // model, texture and motion archives; the map and "_ATTR" archives written
 // under root (false, with a message, when one is not written).
 DkBytes dkSampleActMapArchive();

@@ -61,7 +61,10 @@ DkKya animation(int archive) {
     const uint32_t length = DK_MENU_PATTERNS;
     for (int part = 0; part < count; ++part) {
         float x = 0.0f, y = 0.0f, w = DK_MENU_MSG_WIDTH, h = DK_MENU_MSG_HEIGHT;
-        if (!message) {
+        if (archive == DK_MENU_WIN && part == 0) {
+            w = DK_MENU_WINDOW_WIDTH;
+            h = DK_MENU_WINDOW_HEIGHT;
+        } else if (!message) {
             dkMenuPartPosition(part, &x, &y);
             w = 48.0f;
             h = 32.0f;

@@ -2,8 +2,9 @@
 // of a 2D animation (member 0) and its texture archive (member 1). Every part
 // is a rectangle of a white texture tinted by a colour of its own for each of
 // its pattern times (one held key a frame), so a probe tells archive, part
-// and pattern apart. The message parts are centred on the origin (the screens
-// place them); the others stand on a grid. The window archive's textures 0
+// and pattern apart. The message parts and the window panel (part 0 of the
+// window archive) are centred on the origin (the screens place them); the
+// others stand on a grid. The window archive's textures 0
 // and 1 are two frame-box corners of different colours, texture 2 the white.
 #pragma once
 
@@ -23,6 +24,8 @@ enum : int {
 
 constexpr int DK_MENU_PATTERNS = 16;  // pattern times 0-15
 constexpr float DK_MENU_MSG_WIDTH = 192.0f, DK_MENU_MSG_HEIGHT = 32.0f;
+// Part 0 of the window archive is a window panel centred on the origin too.
+constexpr float DK_MENU_WINDOW_WIDTH = 400.0f, DK_MENU_WINDOW_HEIGHT = 200.0f;
 
 // Frame-box textures 0 and 1: the outer half of the corner texture is the
 // border colour, the inner half (which the box stretches over its inside)

@@ -8,9 +8,11 @@
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_menu.h"
+#include "tools/datakit/dk_rank.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_stage.h"
 #include "tools/datakit/dk_texture.h"
+#include "tools/datakit/dk_worldmap.h"
 
 bool dkWriteSample(const std::string& dir) {
     std::error_code error;
@@ -40,6 +42,9 @@ bool dkWriteSample(const std::string& dir) {
     ok = dkWriteSampleCockpit(root) && ok;
     // The front end's common menu archives.
     ok = dkWriteSampleMenus(root) && ok;
+    // The ranking screen's archives.
+    ok = dkWriteSampleRank(root) && ok;
+    ok = dkWriteSampleWorldMap(root) && ok;
     // The first act's files (its map archive and "_ATTR" tables hold its
     // collision), and with them the pause menu's.
     ok = dkWriteStageFiles(root, 0) && ok;

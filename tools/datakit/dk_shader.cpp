@@ -3,6 +3,7 @@
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_texture.h"
+#include "tools/datakit/dk_worldmap.h"
 
 #include <cstdio>
 
@@ -102,5 +103,7 @@ std::vector<DkShaderModel> dkSampleShaderModels() {
     // The stage's block and far models, as the object system builds them.
     for (const DkPreparedModel& m : dkSampleMapModels())
         models.push_back({m.object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B | m.optionB});
+    for (const DkShaderModel& m : dkWorldMapShaderModels())
+        models.push_back(m);
     return models;
 }

@@ -116,10 +116,10 @@ DkBytes setArchive(const GM_EFF_SET_DESC& set) {
 // An enemy effect archive: the data and texture members its rows name.
 DkBytes enemyArchive(int32_t slot) {
     std::map<int32_t, Member> kinds;
-    for (const GM_EFF_ENEMY_SET_ROW& row : gmEffEnemySetRows) {
+    for (const GM_EFF_ENEMY_ROW& row : gmEffEnemyTable) {
         if (row.archiveSlot != slot)
             continue;
-        kinds.emplace(row.dataIndex, Member::Effect);
+        kinds.emplace(row.row.dataIndex, Member::Effect);
         kinds[row.textureMember] = Member::TextureArchive;
     }
     return effectArchive(kinds, 0);

@@ -5,6 +5,7 @@
 
 #include "game/demo/dm_loading.h"
 #include "game/include/gs_game_status.h"
+#include "game/online/dm_rank_sys.h"
 #include "game/online/gs_lb.h"
 #include "game/online/gs_steam.h"
 #include "game/stage/gm_stage_build.h"
@@ -240,8 +241,9 @@ void gsGameInit() {
 
 void gsGameExit() {
     kyPadSetVibrationEnabled(-1, 0);
-    delete gsLbManager;
-    gsLbManager = nullptr;
+    // The leaderboard system owns the manager; a manager made alone goes next.
+    dmRankSysDelete();
+    gsLbManagerDelete();
     SteamAPI_Shutdown();
     qoStorageExit();
     kyAnim2DTerm();

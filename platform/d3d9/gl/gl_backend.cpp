@@ -613,9 +613,9 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
     const bool solidTriangles = call.type >= D3DPT_TRIANGLELIST &&
                                 rs[D3DRS_FILLMODE] != D3DFILL_POINT &&
                                 rs[D3DRS_FILLMODE] != D3DFILL_WIREFRAME;
-    const uint32_t code = onWindow_        ? kPlainReads | kWindowTarget
-                          : solidTriangles ? 0
-                                           : kPlainReads;
+    uint32_t code = onWindow_ ? kPlainReads | kWindowTarget : solidTriangles ? 0 : kPlainReads;
+    if (!rs[D3DRS_ALPHATESTENABLE] || rs[D3DRS_ALPHAFUNC] == D3DCMP_ALWAYS)
+        code |= kNoAlphaTest;
     ps = variant(ps, *psInfo, code);
     if (!vs || !ps)
         return;

@@ -26,10 +26,13 @@ const char* builtinShaderSource(const char* name);
 constexpr float kTieBias = 1.0f / 256.0f;
 
 // Pixel-shader variants (bits of a variant code): inputs read plainly instead
-// of at the tie offset (points, lines, the window), and the window's
-// orientation (gl_FragCoord and dFdy as on a target whose first row is the top).
+// of at the tie offset (points, lines, the window), the window's orientation
+// (gl_FragCoord and dFdy as on a target whose first row is the top), and no
+// alpha test (drawn while the device's test passes everything: without its
+// discard the rasterizer runs each pixel shorter and may test depth early).
 constexpr uint32_t kPlainReads = 1;
 constexpr uint32_t kWindowTarget = 2;
+constexpr uint32_t kNoAlphaTest = 4;
 
 // The GLSL handed to GL for a shader: the entry renamed main is wrapped so
 // that the layer's position transform (vertex) or alpha test (pixel) runs
@@ -152,7 +155,8 @@ private:
     void applySampler(Device& device, int slot);
 
     // Programs (gl_programs.cpp). A variant code asks for a vertex shader's
-    // DEC3N locations, or a pixel shader's kPlainReads | kWindowTarget.
+    // DEC3N locations, or a pixel shader's kPlainReads | kWindowTarget |
+    // kNoAlphaTest.
     bool compile(const D3D9ShaderInfo& info, uint32_t code, GLuint* out);
     // The variant of a created shader (code 0 is the shader itself), made
     // on first use; 0 when it does not compile.

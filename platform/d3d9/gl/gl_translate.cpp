@@ -266,7 +266,7 @@ std::string glslForStage(const D3D9ShaderInfo& info, uint32_t pixelVariant) {
                       "uniform int _q_alphaRef;\n"
                       "void main() {\n"
                       "    _q_user_main();\n";
-    if (!name.empty()) {
+    if (!name.empty() && !(pixelVariant & kNoAlphaTest)) {
         out += "    int a = int(clamp(" + name + ".a, 0.0, 1.0) * 255.0 + 0.5);\n";
         out +=
             "    bool pass = true;\n"

@@ -4,68 +4,21 @@
 // pixels on the frame's border, its inside, the message and outside.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <thread>
 #include <vector>
 
 #include "game/demo/dm_save.h"
-#include "game/include/gs_game_status.h"
-#include "game/system/core/gs_lang.h"
-#include "game/system/core/gs_save.h"
-#include "game/system/core/gs_seq.h"
-#include "library/morwell/source/library/ky_drawreq.h"
-#include "library/morwell/source/library/ky_file.h"
-#include "library/morwell/source/library/ky_pad.h"
 #include "tests/game/screen_gl_fixture.h"
 #include "tools/datakit/dk_menu.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class SaveWindowPixels : public ScreenGlTest {
+class SaveWindowPixels : public ScreenGlFilesTest {
 protected:
+    SaveWindowPixels() : ScreenGlFilesTest("quarn_save_gl") {}
+    void writeData() override { ASSERT_TRUE(dkWriteSampleMenus("")); }
     void SetUp() override {
-        ScreenGlTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        kyAnim2DLayerMode = 0;
-        previous = fs::current_path();
-        dir = fs::temp_directory_path() / ("quarn_save_gl_" + std::to_string(getpid()));
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        ASSERT_TRUE(dkWriteSampleMenus(""));
-        kyFileInit(0, nullptr, 0, 0, 128, 128, 4);
-
-        std::memset(&gsGameStatus, 0, sizeof gsGameStatus);
-        gsSaveInitBlock(&gsGameStatus.save);
-        seqBefore = *gsSeqGetState();
+        ScreenGlFilesTest::SetUp();
         gsSeqGetState()->currentId = GS_SCENE_TITLE;
-        gsLanguage = GS_LANG_ENGLISH;
-        gsCurrentPad = 0;
-    }
-    void releaseScreen() override {
-        kyFileExit();
-        fs::current_path(previous);
-        fs::remove_all(dir);
-        *gsSeqGetState() = seqBefore;
-        gsCurrentPad = -1;
-    }
-
-    // One game frame with the file server, then the drawn frame and the
-    // device work the frame asked for.
-    std::vector<uint32_t> frame() {
-        kySystemServer();
-        kyTaskListRun(kyTaskGetMainList());
-        std::vector<uint32_t> pixels = gltest::playRecordedFrame();
-        kyDrawReqRunAll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return pixels;
     }
 
     // The first frame with the window fully open and its message shown;
@@ -82,9 +35,6 @@ protected:
         EXPECT_EQ(dmSaveTaskIsDone(), 1);
         return shown;
     }
-
-    fs::path previous, dir;
-    GS_SEQ_STATE seqBefore{};
 };
 
 ::testing::AssertionResult near(const std::vector<uint32_t>& pixels, int x, int y,

@@ -24,15 +24,12 @@
 #include "library/morwell/source/library/ky_drawreq.h"
 #include "library/morwell/source/library/ky_kya.h"
 #include "library/morwell/source/library/ky_pad.h"
-#include "tests/morwell/sound_fixture.h"
-#include "tests/zu/null_device.h"
+#include "tests/game/screen_fixture.h"
 #include "tools/datakit/dk_menu.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-TestNullDevice nullDevice;
 
 // One window as the player saw it, in frames: opening (open, no message
 // yet), message shown, closing (message gone, window still open).
@@ -42,64 +39,8 @@ struct Window {
     int startFrame = 0, endFrame = 0;  // first frame open, first frame closed again
 };
 
-class SaveWindow : public SoundTest {
+class SaveWindow : public ScreenTest {
 protected:
-    static void SetUpTestSuite() {
-        SoundTest::SetUpTestSuite();
-        static bool ready = false;
-        if (ready)
-            return;
-        ready = true;
-        ASSERT_TRUE(dkWriteSampleMenus(root().string() + "/"));
-        kyDrawInit(0x10000, 0x10000, 0x1000);
-        kyDrawListInit(0);
-        testOpenNullDevice(&nullDevice);
-        kyAnim2DInit();
-        kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
-    }
-
-    void SetUp() override {
-        SoundTest::SetUp();
-        program = (root() / "quarn").string();
-        hooks = QO_STORAGE_TEST_HOOKS{program.c_str(), 0, nullptr};
-        qoStorageSetTestHooks(&hooks);
-        fs::remove(savePath());
-        qoStorageInit();
-        gsGameStatus = GS_GAME_STATUS{};
-        gsGameStatus.seVolume = gsGameStatus.bgmVolume = 1.0f;
-        gsSaveInitBlock(&gsGameStatus.save);
-        seqBefore = *gsSeqGetState();
-        gsSeqGetState()->currentId = GS_SCENE_TITLE;
-        gsLanguage = GS_LANG_ENGLISH;
-        gsMenuButtons.decide = 0x1000;
-        gsCurrentPad = 0;
-        for (KY_PAD& pad : kyPad)
-            pad.pressed = 0;
-        frameNumber = 0;
-    }
-
-    void TearDown() override {
-        SoundTest::TearDown();
-        kyDrawFreeAllNow();
-        qoStorageExit();
-        qoStorageSetTestHooks(nullptr);
-        *gsSeqGetState() = seqBefore;
-        gsSeqTaskHeader = nullptr;
-        gsSeqSetSwitchHook(nullptr);
-        gsCurrentPad = -1;
-    }
-
-    static fs::path savePath() { return root() / "quarn_save.dat"; }
-
-    // A game frame, then the draw thread's requests.
-    void frame() {
-        ++frameNumber;
-        SoundTest::frame();
-        kyDrawListSwap();
-        kyDrawReqRunAll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-
     // Runs frames until the window task has ended, sampling each frame; the
     // action runs before every frame's pass.
     std::vector<Window> watch(const std::function<void()>& before = {}, int limit = 3000) {
@@ -147,11 +88,6 @@ protected:
         gsGameStatus.saveSnapshot = gsGameStatus.save;
         gsSaveSetMsgSeen(&gsGameStatus.save.progress, 9);
     }
-
-    std::string program;
-    QO_STORAGE_TEST_HOOKS hooks{};
-    GS_SEQ_STATE seqBefore{};
-    int frameNumber = 0;
 };
 
 TEST_F(SaveWindow, RequestsShowTheirStepsInOrderForAtLeastASecondEach) {

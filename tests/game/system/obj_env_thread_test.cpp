@@ -75,12 +75,7 @@ protected:
         kyDrawThreadId.store(thread.id);
     }
     void TearDown() override {
-        kyThreadRequestStop(&thread);
-        for (int i = 0; i < 200 && !kyThreadIsFinished(&thread); ++i)
-            Sleep(10);
-        kyThreadJoin(&thread);
-        kyThreadRelease(&thread);
-        kyDrawThreadId.store(0);
+        kyTestStopDrawThread(&thread);
         kyTestDrawThreadTeardown(&frameTimer);
         kyHeapDestroy();
     }

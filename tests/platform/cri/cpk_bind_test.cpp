@@ -1,5 +1,6 @@
 // CPK archives bound through the kit's binders: work size, bind status,
-// loads by path and by id through the binder, unbind.
+// loads by path and by id through the binder, the archive's one open file,
+// unbind.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 
 #include "library/cri_formats/cri_csb.h"
 #include "platform/cri/cri.h"
+#include "platform/cri/cri_fs_testhooks.h"
 #include "platform/cri/cri_loader_factory.h"
 #include "tests/platform/cri/kit_root_fixture.h"
 #include "tools/datakit/dk_sound.h"
@@ -60,14 +62,16 @@ protected:
         }
         return status;
     }
-    std::string load(bool byId, const char* path, CriSint32 id) {
+    // Loads by id or path through the binder (or by path from the data root).
+    std::string load(bool byId, const char* path, CriSint32 id, bool throughBinder = true) {
         CriFsLoaderHn loader = nullptr;
         EXPECT_EQ(CRIERR_OK, criFsLoader_Create(&loader));
         std::vector<char> buffer(64, 0);
         if (byId) {
             criFsLoader_LoadById(loader, binder_, id, 0, 64, buffer.data(), 64);
         } else {
-            criFsLoader_Load(loader, binder_, path, 0, 64, buffer.data(), 64);
+            criFsLoader_Load(loader, throughBinder ? binder_ : nullptr, path, 0, 64, buffer.data(),
+                             64);
         }
         const CriFsLoaderStatus status = waitLoader(loader);
         CriSint64 got = 0;
@@ -135,6 +139,59 @@ TEST_F(CpkBindTest, BrokenOrMissingArchivesDoNotBind) {
     EXPECT_GT(size, 0);  // still enough to try
     EXPECT_EQ(CRIFSBINDER_STATUS_NONE, bind("SOUND/NONE.CPK", &id));
     EXPECT_EQ(0u, id);
+}
+
+TEST_F(CpkBindTest, ABoundArchiveIsOpenedOnceUntilItIsUnbound) {
+    std::vector<DkCpkFile> files;
+    for (uint32_t i = 0; i < 20; ++i)
+        files.push_back({"BGM", "SONG" + std::to_string(i) + ".ADX", i,
+                         bytesOf("song " + std::to_string(i)), 0, ""});
+    DkCpkOptions options;
+    options.itoc = DK_CPK_ITOC_EID;
+    write("SOUND/MUSIC.CPK", dkCpkWrite(files, options));
+    write("LOOSE.BIN", bytesOf("loose"));
+    const CriFsHostFileCounts before = criFsTest_HostFileCounts();
+    CriFsBindId id = 0;
+    ASSERT_EQ(CRIFSBINDER_STATUS_COMPLETE, bind("SOUND/MUSIC.CPK", &id));
+    const CriFsHostFileCounts bound = criFsTest_HostFileCounts();
+    EXPECT_EQ(before.open + 1, bound.open);  // the archive's file, read by the analyzer too
+    for (int round = 0; round < 3; ++round) {
+        for (uint32_t i = 0; i < 20; ++i) {
+            const std::string path = "BGM/SONG" + std::to_string(i) + ".ADX";
+            ASSERT_EQ("song " + std::to_string(i), load(i % 2 == 1, path.c_str(), CriSint32(i)));
+        }
+    }
+    const CriFsHostFileCounts loaded = criFsTest_HostFileCounts();
+    EXPECT_EQ(bound.opened, loaded.opened);  // 60 reads, no open
+    EXPECT_EQ(bound.open, loaded.open);
+    // A file outside the archive is opened for its read and closed after it.
+    EXPECT_EQ("loose", load(false, "LOOSE.BIN", 0, false));
+    EXPECT_EQ(loaded.opened + 1, criFsTest_HostFileCounts().opened);
+    EXPECT_EQ(loaded.open, criFsTest_HostFileCounts().open);
+
+    EXPECT_EQ(CRIERR_OK, criFsBinder_Unbind(id));
+    EXPECT_EQ(before.open, criFsTest_HostFileCounts().open);
+}
+
+TEST_F(CpkBindTest, AReadInFlightKeepsTheArchiveFileUntilItEnds) {
+    // Large enough to be read in many pieces, so the unbind meets the read.
+    std::vector<uint8_t> big(8 << 20);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+    write("SOUND/BIG.CPK", dkCpkWrite({{"", "BIG.BIN", 0, big, 0, ""}}, {}));
+    const CriSint64 openBefore = criFsTest_HostFileCounts().open;
+    CriFsBindId id = 0;
+    ASSERT_EQ(CRIFSBINDER_STATUS_COMPLETE, bind("SOUND/BIG.CPK", &id));
+    CriFsLoaderHn loader = nullptr;
+    ASSERT_EQ(CRIERR_OK, criFsLoader_Create(&loader));
+    std::vector<uint8_t> buffer(big.size());
+    ASSERT_EQ(CRIERR_OK, criFsLoader_Load(loader, binder_, "BIG.BIN", 0, CriSint64(big.size()),
+                                          buffer.data(), CriSint64(buffer.size())));
+    EXPECT_EQ(CRIERR_OK, criFsBinder_Unbind(id));
+    EXPECT_EQ(CRIFSLOADER_STATUS_COMPLETE, waitLoader(loader));
+    EXPECT_TRUE(buffer == big);
+    criFsLoader_Destroy(loader);
+    EXPECT_EQ(openBefore, criFsTest_HostFileCounts().open);
 }
 
 TEST_F(CpkBindTest, CueSheetsLoadThroughTheKitLoader) {

@@ -1,10 +1,12 @@
 // Streaming: cues whose waveform is a file of the bound CPK are read ahead on
-// the kit's loader thread and play exactly as the same waveform in memory.
+// the kit's loader thread, through the archive's one open file, and play
+// exactly as the same waveform in memory.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
 
+#include "platform/cri/cri_fs_testhooks.h"
 #include "tests/platform/cri/audio_fixture.h"
 
 namespace {
@@ -96,12 +98,18 @@ TEST_F(AudioStream, StreamedMusicPlaysAsTheSameWaveformInMemory) {
     const std::vector<float> expected = play(200000, 1);  // past the loop end
     ref->Stop(nullptr);
 
+    const CriFsHostFileCounts bound = criFsTest_HostFileCounts();
     CriAuPlayer* p = startPrimed("song");
     const std::vector<float> got = play(200000, 1);
     EXPECT_EQ(got, expected);
     EXPECT_EQ(p->GetStatus(nullptr), CRIAUPLAYER_STATUS_PLAYING);
+    // Every read of the stream (dozens of them) went through the bound file.
+    EXPECT_EQ(criFsTest_HostFileCounts().opened, bound.opened);
     p->Stop(nullptr);
     EXPECT_EQ(p->GetStatus(nullptr), CRIAUPLAYER_STATUS_STOP);
+    criFsBinder_Unbind(bindId);
+    bindId = 0;
+    EXPECT_EQ(criFsTest_HostFileCounts().open, bound.open - 1);
 }
 
 TEST_F(AudioStream, JingleEndsAndMissingFilesOrBuffersAreErrors) {

@@ -326,20 +326,35 @@ TEST_F(GlDevice, DepthRunsFromZeroToOneWithLessEqual) {
     EXPECT_EQ(px[8 * kSize + 14], kRed);
 }
 
-TEST_F(GlDevice, AlphaTestGreaterAgainstReference) {
+TEST_F(GlDevice, AlphaTestAgainstReferenceAndSwitchedOff) {
     plainStates();
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
     device->SetRenderState(D3DRS_ALPHAREF, 0x80);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
-    Vertex q[4];
-    quad(q, 0, 0, 8, 16, 0, 0x80FF0000);  // alpha equal to the reference: rejected
-    drawQuad(q);
-    quad(q, 8, 0, 16, 16, 0, 0x8100FF00);  // one above: kept
-    drawQuad(q);
-    std::vector<uint32_t> px = readTarget();
-    EXPECT_EQ(px[8 * kSize + 4], kBlack);
-    EXPECT_EQ(px[8 * kSize + 12], 0x8100FF00u);
+    // The same shader in turn with the test on and off (the layer leaves the
+    // test out of the variant drawn while it is off).
+    const struct {
+        BOOL enable;
+        DWORD func;
+        D3DCOLOR left, right;
+    } cases[] = {
+        {TRUE, D3DCMP_GREATER, kBlack, 0x8100FF00},  // equal to the reference: rejected
+        {FALSE, D3DCMP_GREATER, 0x80FF0000, 0x8100FF00},
+        {TRUE, D3DCMP_NEVER, kBlack, kBlack},
+        {TRUE, D3DCMP_ALWAYS, 0x80FF0000, 0x8100FF00},
+        {TRUE, D3DCMP_LESSEQUAL, 0x80FF0000, kBlack},
+    };
+    for (const auto& c : cases) {
+        device->SetRenderState(D3DRS_ALPHATESTENABLE, c.enable);
+        device->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        Vertex q[4];
+        quad(q, 0, 0, 8, 16, 0, 0x80FF0000);
+        drawQuad(q);
+        quad(q, 8, 0, 16, 16, 0, 0x8100FF00);
+        drawQuad(q);
+        std::vector<uint32_t> px = readTarget();
+        EXPECT_EQ(px[8 * kSize + 4], c.left) << "test " << c.enable << " func " << c.func;
+        EXPECT_EQ(px[8 * kSize + 12], c.right) << "test " << c.enable << " func " << c.func;
+    }
 }
 
 TEST_F(GlDevice, BlendPresets) {
@@ -1050,4 +1065,59 @@ TEST_F(GlDevice, IndexedDrawFromBuffers) {
     device->SetIndices(nullptr);
     vb->Release();
     ib->Release();
+}
+
+// Pre-transformed vertices with a colour and four coordinate sets (52 bytes)
+// drawn from user memory under a vertex shader: every set reaches its input.
+TEST_F(GlDevice, FourCoordinateSetsOfPreTransformedVerticesReachTheVertexShader) {
+    const char* vs = R"(#version 450 core
+layout(location = 0) in vec4 a_Position;
+layout(location = 6) in vec4 a_TexCoord0;
+layout(location = 7) in vec4 a_TexCoord1;
+layout(location = 8) in vec4 a_TexCoord2;
+layout(location = 9) in vec4 a_TexCoord3;
+out vec4 v_Sets;
+void SetsVS() {
+    vec2 p = a_Position.xy - vec2(0.5);
+    gl_Position = vec4(p.x / d3d9_Viewport.z * 2.0 - 1.0, 1.0 - p.y / d3d9_Viewport.w * 2.0, 0.0, 1.0);
+    v_Sets = vec4(a_TexCoord0.x, a_TexCoord1.y, a_TexCoord2.x, a_TexCoord3.y);
+}
+)";
+    const char* ps = R"(#version 450 core
+in vec4 v_Sets;
+layout(location = 0) out vec4 o_Color;
+void SetsPS() { o_Color = vec4(v_Sets.x, v_Sets.y, v_Sets.z + v_Sets.w, 1.0); }
+)";
+    IDirect3DVertexShader9* vshader = compile<IDirect3DVertexShader9>(vs, "SetsVS", "vs_3_0");
+    IDirect3DPixelShader9* pshader = compile<IDirect3DPixelShader9>(ps, "SetsPS", "ps_3_0");
+    ASSERT_TRUE(vshader && pshader);
+    struct V {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse;
+        float uv[4][2];
+    };
+    static_assert(sizeof(V) == 52);
+    // Red from set 0's u, green from set 1's v, blue from set 2's u plus set 3's v.
+    V v[4];
+    const float corners[4][2] = {{0, 0}, {16, 0}, {0, 16}, {16, 16}};
+    for (int i = 0; i < 4; ++i)
+        v[i] = {corners[i][0],
+                corners[i][1],
+                0,
+                1,
+                0xFFFFFFFF,
+                {{0.2f, 0.9f}, {0.9f, 0.6f}, {0.25f, 0.9f}, {0.9f, 0.5f}}};
+    plainStates();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    ASSERT_EQ(device->SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX4), D3D_OK);
+    device->SetVertexShader(vshader);
+    device->SetPixelShader(pshader);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(V)), D3D_OK);
+    std::vector<uint32_t> px = readTarget();
+    for (int at : {0, 7 * int(kSize) + 9, int(kSize * kSize) - 1})
+        EXPECT_TRUE(closeTo(px[size_t(at)], 0xFF3399BF, 2)) << std::hex << px[size_t(at)];
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    vshader->Release();
+    pshader->Release();
 }

@@ -11,6 +11,7 @@
 
 #include "game/demo/dm_loading.h"
 #include "game/include/gs_game_status.h"
+#include "game/online/dm_rank_sys.h"
 #include "game/online/gs_lb.h"
 #include "game/online/gs_steam.h"
 #include "game/stage/gm_stage_build.h"
@@ -192,7 +193,20 @@ int32_t gsCurrentPad = 0;
 void qoStorageInit() { log("qoStorageInit"); }
 void qoStorageExit() { log("qoStorageExit"); }
 GS_LB_MANAGER* gsLbManager = nullptr;
+GS_LB_MANAGER::GS_LB_MANAGER() {}
 GS_LB_MANAGER::~GS_LB_MANAGER() {}
+bool rankSysLive = false;  // a leaderboard system that owns the manager
+void dmRankSysDelete() {
+    if (!rankSysLive)
+        return;
+    log("leaderboard system deleted");
+    rankSysLive = false;
+    gsLbManagerDelete();  // its destructor deletes the manager
+}
+void gsLbManagerDelete() {
+    delete gsLbManager;
+    gsLbManager = nullptr;
+}
 void gsSteamInit() { log("gsSteamInit"); }
 void gsSteamRequestStatsAndRun() { log("stats and callbacks"); }
 void SteamAPI_Shutdown() { log("SteamAPI_Shutdown"); }
@@ -386,24 +400,33 @@ TEST_F(Boot, ShutdownReleasesInOrder) {
     gsSysInitCreate(nullptr);
     for (int i = 0; i < 4; ++i)
         frame();  // the shader archive is held
-    gsLbManager = new Leaderboards;
-    calls.clear();
-    gsGameExit();
     const std::vector<std::string> textures = {
         "take the device", "loading screen textures released", "title card textures released",
         "stage models and textures released", "give the device back"};
-    std::vector<std::string> expected = {"vibration -1 0",     "leaderboard manager deleted",
-                                         "SteamAPI_Shutdown",  "qoStorageExit",
-                                         "kyAnim2DTerm",       "gsSoundOff",
-                                         "free shader archive"};
-    expected.insert(expected.end(), textures.begin(), textures.end());
-    EXPECT_EQ(calls, expected);
-    EXPECT_EQ(gsLbManager, nullptr);
+    // A live leaderboard system goes first and takes its manager with it; a
+    // manager made alone is deleted next; both before the service closes.
+    for (bool withSystem : {true, false}) {
+        SCOPED_TRACE(withSystem ? "with the leaderboard system" : "with a manager alone");
+        gsLbManager = new Leaderboards;
+        rankSysLive = withSystem;
+        calls.clear();
+        gsGameExit();
+        std::vector<std::string> expected = {"vibration -1 0"};
+        if (withSystem)
+            expected.push_back("leaderboard system deleted");
+        for (const char* call : {"leaderboard manager deleted", "SteamAPI_Shutdown",
+                                 "qoStorageExit", "kyAnim2DTerm", "gsSoundOff"})
+            expected.push_back(call);
+        expected.push_back(withSystem ? "free shader archive" : "free ?");
+        expected.insert(expected.end(), textures.begin(), textures.end());
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(gsLbManager, nullptr);
+    }
     // Without a manager, or run again, nothing is deleted or freed twice.
     calls.clear();
     gsGameExit();
-    expected = {"vibration -1 0", "SteamAPI_Shutdown", "qoStorageExit",
-                "kyAnim2DTerm",   "gsSoundOff",        "free ?"};
+    std::vector<std::string> expected = {"vibration -1 0", "SteamAPI_Shutdown", "qoStorageExit",
+                                         "kyAnim2DTerm",   "gsSoundOff",        "free ?"};
     expected.insert(expected.end(), textures.begin(), textures.end());
     EXPECT_EQ(calls, expected);
 }
