@@ -90,6 +90,10 @@ void gmMapReleaseScreenCopyNow();
 // projection's rows as user uniforms 0-3.
 int gmMapCopyScreenNow();
 void gmMapBindScreenCopyNow();
+// The commands the map records: the capture (its payload a u32, non-zero
+// when its list drew a distortion block) and the bind before such a block.
+void gmMapCaptureScreen(void* args);
+void gmMapBindScreenCopy(void* args);
 
 // ---- the map task ----
 

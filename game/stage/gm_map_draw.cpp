@@ -163,16 +163,6 @@ KY_RENDER_TARGET* copyTarget() {
     return screenCopy.colorTextures[0] != nullptr ? &screenCopy : nullptr;
 }
 
-// Draw thread: copies what has been drawn so far, when the list drew a
-// distortion block.
-void captureScreen(void* args) {
-    const auto* p = static_cast<const CapturePayload*>(args);
-    if (p != nullptr && p->drawn != 0)
-        gmMapCopyScreenNow();
-}
-
-void bindScreenCopy(void*) { gmMapBindScreenCopyNow(); }
-
 // What the map task's walks draw with.
 struct BlockDraw {
     uint32_t layerKey;
@@ -190,7 +180,7 @@ void drawBlock(void* context, int32_t model, int32_t column, int32_t row, uint16
                      record->zuObj->center);
     if (record->drawFlagsB & GM_MAP_DISTORTION_OPTION) {
         const BindPayload bind{};
-        objDrawPushCallback(sizeof(bind), bindScreenCopy, &bind, d->layerKey);
+        objDrawPushCallback(sizeof(bind), gmMapBindScreenCopy, &bind, d->layerKey);
         if (d->capture != nullptr)
             d->capture->drawn = 1;
     }
@@ -237,6 +227,14 @@ void emptyCommand(void*) {}
 
 // ---- the screen copy (draw thread) ----
 
+void gmMapCaptureScreen(void* args) {
+    const auto* p = static_cast<const CapturePayload*>(args);
+    if (p != nullptr && p->drawn != 0)
+        gmMapCopyScreenNow();
+}
+
+void gmMapBindScreenCopy(void*) { gmMapBindScreenCopyNow(); }
+
 int gmMapCopyScreenNow() {
     KY_RENDER_TARGET* copy = copyTarget();
     if (copy == nullptr) {
@@ -276,54 +274,72 @@ int32_t gmMapHalfSpanRows() {
     return half < kHalfSpanMax ? half : kHalfSpanMax;
 }
 
-void gmMapDrawBlockRange(const GM_MAP_DRAWN_MAP& map, int32_t cameraX, int32_t cameraY, float depth,
-                         const GM_MAP_DRAWN_MAP* same, const GM_MAP_DRAW_SINK& sink) {
+namespace {
+
+// The cells a pass visits around a camera: rows clamped to the map, columns
+// the half span each way as the walk then bounds them.
+struct PassRange {
+    int32_t r0, r1;
+    int32_t c0, c1;
+};
+
+bool passRange(const GM_MAP_DRAWN_MAP& map, int32_t cameraX, int32_t cameraY, PassRange* r) {
     if (map.cells == nullptr || map.width <= 0 || map.height <= 0)
-        return;
-    int32_t r0 = 0;
-    int32_t r1 = 0;
-    rowRange(map, cameraY, &r0, &r1);
+        return false;
+    rowRange(map, cameraY, &r->r0, &r->r1);
     const int32_t half = gmMapHalfSpanColumns();
     const int32_t column = cameraX >> 6;
-    int32_t c0 = column - half;
-    int32_t c1 = column + half > map.width - 1 ? map.width - 1 : column + half;
-    if (c0 > map.width - 1)
+    r->c0 = column - half;
+    r->c1 = column + half;
+    return true;
+}
+
+// Visits the range row by row; `column` gives a virtual column's map column
+// and the pass's shift in pixels.
+template <typename Column>
+void walk(const GM_MAP_DRAWN_MAP& map, const PassRange& r, float depth,
+          const GM_MAP_DRAWN_MAP* same, const GM_MAP_DRAW_SINK& sink, Column column) {
+    beginPass(r.c0, r.r0);
+    for (int32_t row = r.r0; row <= r.r1; ++row) {
+        for (int32_t c = r.c0; c <= r.c1; ++c) {
+            float shift = 0.0f;
+            const int32_t mapColumn = column(c, &shift);
+            visit(map, c, mapColumn, row, shift, depth, same, sink);
+        }
+    }
+}
+
+}  // namespace
+
+void gmMapDrawBlockRange(const GM_MAP_DRAWN_MAP& map, int32_t cameraX, int32_t cameraY, float depth,
+                         const GM_MAP_DRAWN_MAP* same, const GM_MAP_DRAW_SINK& sink) {
+    PassRange r;
+    if (!passRange(map, cameraX, cameraY, &r) || r.c0 > map.width - 1)
         return;
+    r.c1 = r.c1 > map.width - 1 ? map.width - 1 : r.c1;
     // A range starting before column 0 takes its first columns from the
     // map's end (those the second part does not reach); both parts stay
     // where the map has them.
-    if (c0 < 0 && c0 + map.width <= c1)
-        c0 = c1 + 1 - map.width;
-    beginPass(c0, r0);
-    for (int32_t row = r0; row <= r1; ++row) {
-        for (int32_t c = c0; c <= c1; ++c)
-            visit(map, c, c < 0 ? c + map.width : c, row, 0.0f, depth, same, sink);
-    }
+    if (r.c0 < 0 && r.c0 + map.width <= r.c1)
+        r.c0 = r.c1 + 1 - map.width;
+    walk(map, r, depth, same, sink,
+         [&map](int32_t c, float*) { return c < 0 ? c + map.width : c; });
 }
 
 void gmMapDrawLayer(const GM_MAP_DRAWN_MAP& map, int32_t cameraX, int32_t cameraY, float depth,
                     bool wrap, const GM_MAP_DRAW_SINK& sink) {
-    if (map.cells == nullptr || map.width <= 0 || map.height <= 0)
+    PassRange r;
+    if (!passRange(map, cameraX, cameraY, &r))
         return;
-    int32_t r0 = 0;
-    int32_t r1 = 0;
-    rowRange(map, cameraY, &r0, &r1);
-    const int32_t half = gmMapHalfSpanColumns();
-    const int32_t column = cameraX >> 6;
-    int32_t c0 = column - half;
-    int32_t c1 = column + half;
     if (!wrap) {
-        c0 = c0 < 0 ? 0 : c0;
-        c1 = c1 > map.width - 1 ? map.width - 1 : c1;
+        r.c0 = r.c0 < 0 ? 0 : r.c0;
+        r.c1 = r.c1 > map.width - 1 ? map.width - 1 : r.c1;
     }
-    beginPass(c0, r0);
-    for (int32_t row = r0; row <= r1; ++row) {
-        for (int32_t c = c0; c <= c1; ++c) {
-            const int32_t turns = floorDiv(c, map.width);
-            const float shift = static_cast<float>(turns) * static_cast<float>(map.width) * 64.0f;
-            visit(map, c, c - turns * map.width, row, shift, depth, nullptr, sink);
-        }
-    }
+    walk(map, r, depth, nullptr, sink, [&map](int32_t c, float* shift) {
+        const int32_t turns = floorDiv(c, map.width);
+        *shift = static_cast<float>(turns) * static_cast<float>(map.width) * 64.0f;
+        return c - turns * map.width;
+    });
 }
 
 void gmMapBlockMatrix(ZUS_MATRIX* out, int32_t column, int32_t row, uint16_t cell, float offsetX,
@@ -353,7 +369,7 @@ void gmMapMain(GS_TASK_HEADER*) {
     if (b.distortion) {
         const CapturePayload capture{0};
         draw.capture = static_cast<CapturePayload*>(
-            objDrawPushCallback(sizeof(capture), captureScreen, &capture, b.captureKey));
+            objDrawPushCallback(sizeof(capture), gmMapCaptureScreen, &capture, b.captureKey));
     }
     const GM_MAP_DRAW_SINK sink{drawBlock, &draw};
     const GM_MAP_BLOCK_DATA& d = gmMapBlockData;

@@ -40,15 +40,6 @@ float random01() { return static_cast<float>(rand()) / 32768.0f; }
 void emptyMain(GS_TASK_HEADER*) {}
 void emptyCommand(void*) {}
 
-// Draw thread: the colour scenes are cleared with when none is given.
-void setClearColour(void* args) {
-    uint32_t argb = 0;
-    std::memcpy(&argb, args, sizeof(argb));
-    const uint8_t rgba[4] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
-                             static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
-    kyDrawSetClearColor(rgba);
-}
-
 GS_TASK_HEADER* farTask(const char* name, GS_TASK_PROC main) {
     GS_TASK_HEADER* task = gsTaskCreate(name, kGroup, main, nullptr, 0, 0, kPriority, 0);
     if (task == nullptr)
@@ -92,7 +83,7 @@ void gmMapFarClearObjects() {
 void gmMapFarPreDraw(GS_TASK_HEADER*) {
     const GM_MAP_FAR_KIND& k = gmMapFarKinds[gm_far::zoneKind()];
     const uint32_t colour = k.clearColour;
-    objDrawPushCallback(sizeof(colour), setClearColour, &colour, kFarKey);
+    objDrawPushCallback(sizeof(colour), gmMapFarSetClearColour, &colour, kFarKey);
     if (const GM_MAP_FAR_HOLDER* h = gmMapFarHolder)
         objPushViewForCamera(h->projMode, kFarKey, h->cameraSlot);
     if (k.fog) {
@@ -109,6 +100,14 @@ void gmMapFarPreDraw(GS_TASK_HEADER*) {
 void gmMapFarPostDraw(GS_TASK_HEADER*) {
     objDrawPushCallback(0, emptyCommand, nullptr, kAfterKey);
     objPushViewForCamera(gmObjSys.camMode, kAfterKey, gmObjSys.camIndex);
+}
+
+void gmMapFarSetClearColour(void* args) {
+    uint32_t argb = 0;
+    std::memcpy(&argb, args, sizeof(argb));
+    const uint8_t rgba[4] = {static_cast<uint8_t>(argb >> 16), static_cast<uint8_t>(argb >> 8),
+                             static_cast<uint8_t>(argb), static_cast<uint8_t>(argb >> 24)};
+    kyDrawSetClearColor(rgba);
 }
 
 // ---- the far data ----

@@ -110,6 +110,10 @@ struct GM_MAP_FAR_KIND {
 };
 extern const GM_MAP_FAR_KIND gmMapFarKinds[6];
 
-// The far tasks' routines (for tests).
+// The far tasks' routines; the pre-draw's command, on the draw thread, sets
+// the colour scenes are cleared with when none is given (its payload a u32
+// ARGB); the draw routine of the turning far objects.
 void gmMapFarPreDraw(GS_TASK_HEADER* header);
 void gmMapFarPostDraw(GS_TASK_HEADER* header);
+void gmMapFarSetClearColour(void* args);
+void gmMapFarDrawObject(GM_OBJ_WORK* obj);

@@ -34,7 +34,7 @@ constexpr uint32_t kFarDisp = GM_DISP_LOOP | GM_DISP_NO_FACING | GM_DISP_NO_WORL
 
 using Routine = void (*)(GM_OBJ_WORK*);
 
-void drawTurning(GM_OBJ_WORK* obj);     // R1
+// R1 is gmMapFarDrawObject.
 void drawFixedOne(GM_OBJ_WORK* obj);    // R2
 void drawFixedTwo(GM_OBJ_WORK* obj);    // R3
 void drawFixedThree(GM_OBJ_WORK* obj);  // R4
@@ -54,23 +54,25 @@ struct FarRow {
 };
 
 constexpr FarRow kKind0[] = {
-    {0, 0, 0, 1, 0, -1, drawTurning},     {1, 0, 1, 1, -1, -1, drawFixedThree},
-    {2, 0, 2, 1, -1, -1, drawFixedTwo},   {3, 0, 3, 1, -1, -1, drawFixedOne},
-    {4, 1, 0, 2, 1, -1, drawSecondSet},   {5, 0, 4, 2, 0, -1, drawTurning},
-    {6, 0, 5, 2, -1, -1, drawFixedThree}, {7, 0, 6, 2, -1, -1, drawFixedTwo},
-    {8, 0, 7, 2, -1, -1, drawFixedOne},   {9, 0, 8, 1, 2, -1, drawTwice},
+    {0, 0, 0, 1, 0, -1, gmMapFarDrawObject}, {1, 0, 1, 1, -1, -1, drawFixedThree},
+    {2, 0, 2, 1, -1, -1, drawFixedTwo},      {3, 0, 3, 1, -1, -1, drawFixedOne},
+    {4, 1, 0, 2, 1, -1, drawSecondSet},      {5, 0, 4, 2, 0, -1, gmMapFarDrawObject},
+    {6, 0, 5, 2, -1, -1, drawFixedThree},    {7, 0, 6, 2, -1, -1, drawFixedTwo},
+    {8, 0, 7, 2, -1, -1, drawFixedOne},      {9, 0, 8, 1, 2, -1, drawTwice},
 };
 constexpr FarRow kKind1[] = {
-    {0, 0, 0, 1, -1, -1, drawTurning}, {1, 0, 1, 1, 0, -1, drawMain},
-    {2, 0, 2, 1, 1, 0, drawKind1},     {3, 0, 3, 1, 2, -1, drawMain},
+    {0, 0, 0, 1, -1, -1, gmMapFarDrawObject},
+    {1, 0, 1, 1, 0, -1, drawMain},
+    {2, 0, 2, 1, 1, 0, drawKind1},
+    {3, 0, 3, 1, 2, -1, drawMain},
     {4, 0, 4, 1, -1, 1, drawKind1},
 };
 constexpr FarRow kKind2[] = {{0, 0, 0, 2, 0, -1, drawMain}};
 constexpr FarRow kKind4[] = {
     {0, 0, 0, 2, -1, -1, drawMain},
-    {1, 0, 1, 2, -1, -1, drawTurning},
-    {2, 0, 2, 2, -1, -1, drawTurning},
-    {3, 0, 3, 2, -1, -1, drawTurning},
+    {1, 0, 1, 2, -1, -1, gmMapFarDrawObject},
+    {2, 0, 2, 2, -1, -1, gmMapFarDrawObject},
+    {3, 0, 3, 2, -1, -1, gmMapFarDrawObject},
 };
 constexpr FarRow kKind5[] = {{0, 0, 0, 1, 0, -1, drawMain}};
 
@@ -131,7 +133,9 @@ void advancePhases(float step1, float step2) {
         d.phase2 = 0.0f;
 }
 
-void drawTurning(GM_OBJ_WORK* obj) {
+}  // namespace
+
+void gmMapFarDrawObject(GM_OBJ_WORK* obj) {
     const GM_MAP_FAR_DATA& d = gmMapFarData;
     const int32_t kind = gm_far::zoneKind();
     if (kind == 0)
@@ -158,6 +162,8 @@ void drawTurning(GM_OBJ_WORK* obj) {
     }
     drawPlaced(obj, m);
 }
+
+namespace {
 
 void drawCopies(GM_OBJ_WORK* obj, const FarCopy* copies, int count) {
     const float z = gmMapFarData.cameraZ;

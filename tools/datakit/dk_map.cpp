@@ -27,14 +27,6 @@ struct Vertex {
 };
 using Strip = std::vector<Vertex>;
 
-// A 4 x 4 texture of one colour (32-bit texels, twiddled, one level).
-DkBytes solidImage(uint8_t r, uint8_t g, uint8_t b) {
-    DkBytes texels;
-    for (int i = 0; i < 16; ++i)
-        texels.insert(texels.end(), {b, g, r, 0xFF});
-    return dkWriteGbix(0x7006, 4, 4, 1, dkTwiddle(texels, 4, 4, 4));
-}
-
 DkTexEntry imageEntry(const std::string& name) {
     DkTexEntry e;
     e.name = name;
@@ -320,7 +312,7 @@ DkBytes dkWriteBlockTextureArchive(const std::vector<DkBlockModel>& models) {
     for (size_t i = 1; i < models.size(); ++i) {
         const std::string name = memberStem(models[i], i) + ".GBX";
         entries.push_back(imageEntry(name));
-        images.emplace_back(name, solidImage(models[i].r, models[i].g, models[i].b));
+        images.emplace_back(name, dkWriteSolidGbix(models[i].r, models[i].g, models[i].b));
     }
     std::vector<DkArcMember> members = {{"BLOCKS.TXB", dkWriteTxb(entries)}};
     members.insert(members.end(), images.begin(), images.end());
@@ -454,7 +446,7 @@ DkBytes dkSampleFarArchive() {
         const std::string name = f.name;
         (i < DK_SAMPLE_FAR_SET_A ? setA : setB).emplace_back(name + ".ZNO", farModelFile(f));
         entries.push_back(imageEntry(name + ".GBX"));
-        images.emplace_back(name + ".GBX", solidImage(f.r, f.g, f.b));
+        images.emplace_back(name + ".GBX", dkWriteSolidGbix(f.r, f.g, f.b));
     }
     std::vector<DkArcMember> textures = {{"FAR.TXB", dkWriteTxb(entries)}};
     textures.insert(textures.end(), images.begin(), images.end());

@@ -31,14 +31,6 @@ constexpr const char* kActMatMotions = "G_ZONE1/MAP/ZONE1_M_V.KYB";
 constexpr const char* kActFar = "G_ZONE1/MAPFAR/ZONE1_MAPFAR.KYB";
 constexpr const char* kLanguages[] = {"JP", "US", "FR", "IT", "GE", "SP"};
 
-// A 4 x 4 texture of one colour (32-bit texels, twiddled, one level).
-DkBytes solidTexture(uint8_t r, uint8_t g, uint8_t b) {
-    DkBytes texels;
-    for (int i = 0; i < 16; ++i)
-        texels.insert(texels.end(), {b, g, r, 0xFF});
-    return dkWriteGbix(0x7006, 4, 4, 1, dkTwiddle(texels, 4, 4, 4));
-}
-
 DkTexEntry textureEntry(const std::string& name) {
     DkTexEntry entry;
     entry.name = name;
@@ -51,7 +43,7 @@ DkTexEntry textureEntry(const std::string& name) {
 DkBytes textureArchive(const std::string& stem) {
     const std::string image = stem + ".GBX";
     return dkWriteKyb({{stem + ".TXB", dkWriteTxb({textureEntry(image)})},
-                       {image, solidTexture(0xFF, 0xD0, 0x40)}});
+                       {image, dkWriteSolidGbix(0xFF, 0xD0, 0x40)}});
 }
 
 // A model file of one textured quad naming the image of textureArchive(stem).

@@ -152,6 +152,13 @@ DkBytes dkWriteTga32(uint32_t width, uint32_t height, const DkBytes& texels) {
     return out;
 }
 
+DkBytes dkWriteSolidGbix(uint8_t r, uint8_t g, uint8_t b) {
+    DkBytes texels;
+    for (int i = 0; i < 16; ++i)
+        texels.insert(texels.end(), {b, g, r, 0xFF});
+    return dkWriteGbix(0x7006, 4, 4, 1, dkTwiddle(texels, 4, 4, 4));
+}
+
 DkBytes dkWriteModelFile(const DkModel& model, const std::vector<DkTexEntry>& textures,
                          const std::vector<DkMotion>& motions) {
     std::vector<DkChunk> chunks;

@@ -31,6 +31,9 @@ DkBytes dkWriteTxb(const std::vector<DkTexEntry>& entries, const DkTxbOptions& o
 DkBytes dkWriteGbix(uint32_t type, uint32_t width, uint32_t height, uint32_t mips,
                     const DkBytes& texels, uint32_t selector = 1);
 
+// A 4 x 4 GBIX image of one colour (32-bit texels, twiddled, one level).
+DkBytes dkWriteSolidGbix(uint8_t r, uint8_t g, uint8_t b);
+
 // Twiddles (Morton order, x in the lower bit of each pair; squares side by
 // side when not square) a level of `bytes` bytes a texel, or a chain of
 // levels halving to 1 x 1 stored one after another.

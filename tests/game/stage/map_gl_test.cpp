@@ -10,39 +10,18 @@
 #include <cstring>
 #include <vector>
 
-#include "game/system/flow/gs_app.h"
 #include "library/morwell/source/library/ky_app.h"
-#include "library/morwell/source/library/ky_drawreq.h"
-#include "library/morwell/source/library/ky_drawtask.h"
-#include "library/morwell/source/library/ky_motion.h"
-#include "library/morwell/source/library/ky_rstate.h"
-#include "library/zu/zu_shader.h"
 #include "tests/game/stage/map_fixture.h"
-#include "tests/morwell/rtarget_gl_device.h"
-#include "tests/zu/draw_model.h"
+#include "tests/game/system/obj_gl_fixture.h"
 
 namespace {
 
-constexpr int kWidth = 640, kHeight = 360;
-
-class MapPixels : public ::testing::Test {
+class MapPixels : public ObjGlTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(gltest::openDevice(kWidth, kHeight))
-            << "needs a display with OpenGL 4.5 (run under Xvfb)";
-        kyHeapInit(32 << 20);
-        static bool tasks = false;
-        if (!tasks) {
-            kyTaskListCreate(256, 64);
-            tasks = true;
-        }
-        kyDrawInit(0x40000, 0x100000, 0x40000);
-        kyDrawListInit(0);
-        ZUS_SHADER_SETTINGS settings;
-        gsShaderSettings(&settings);
-        cache.assign(zuCalcShaderCacheSize(128), 0);
-        zuInitShaderCache(&settings, cache.data(), 128);
-        kyMatrixReset();
+        ObjGlTest::SetUp();
+        if (HasFatalFailure())
+            return;
         kyCanvas.aspect = 16.0f / 9.0f;
         gsGameStatus = GS_GAME_STATUS{};
         gsGameStatus.screenW = 1280.0f;
@@ -50,67 +29,36 @@ protected:
         std::memset(&gmMainWork, 0, sizeof gmMainWork);
         std::memset(&gmStageFiles, 0, sizeof gmStageFiles);
         gmStageClearModelQueue();
-        objSystemInit(215, 383, 720.0f, 720.0f);
         gmObjSys.flags = GM_SYS_FLAGS_STAGE;
         // The play's layer plan: the 2D layer 6 last, flushed.
         static constexpr int32_t kPlan[14] = {1, 2, 3, 5, 11, 12, 0, 9, 4, 8, 7, 13, 10, 6};
         for (int i = 0; i < 14; ++i)
             objSetLayerPlan(i, kPlan[i], i >= 2 ? 1 : 0);
+        // Behind everything the far background's clear colour.
+        clearColour = nullptr;
     }
     void TearDown() override {
         gmMapKill();
         gmMapFarClearObjects();
         gmMapFarRelease();
         objCameraKill();
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            draw(false);
         gmMapBeginBlockModelRelease();
         for (int i = 0; i < 50 && !gmMapStepBlockModelRelease(); ++i)
-            draw(false);
+            frame(false);
         gmMapFarReleaseModels();
         for (int i = 0; i < 50 && !gmStageStepModelReleases(); ++i)
-            draw(false);
+            frame(false);
         gmStageFreeStageFiles();
         gmMapReleaseScreenCopyNow();
-        KY_TASK_LIST* list = kyTaskGetMainList();
-        kyTaskKillByGroup(list, 0, 0, 2);
-        kyTaskListRun(list);
-        kyTaskListReset(list);
         gmMapCollInfo = nullptr;
-        kyDrawFreeAllNow();
-        gltest::releaseDrawing(kyDeviceGet());
-        zuSetTexList(nullptr);
-        kyDrawListTerm();
-        kyDrawTerm();
-        kyHeapDestroy();
-        gltest::closeDevice();
+        ObjGlTest::TearDown();
     }
 
-    // The recorded list played as the draw thread plays it, over the clear
-    // colour the last list set; then its requests, and the shaders they ask
-    // for compiled.
-    std::vector<uint32_t> draw(bool read) {
-        kyDrawListSwap();
-        kyDrawListAcquire();
-        kyRenderStateReset();
-        std::vector<uint32_t> pixels;
-        if (kyDrawBeginScene(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, nullptr, 1.0f, 0) == 1) {
-            kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
-            kyDrawRunTasks();
-            kyDrawEndScene();
-            if (read)
-                pixels = gltest::readSurface(kyBackBufferTarget.colorSurfaces[0]);
-        }
-        kyDrawReqRunAll();
-        compilePendingShaders();
-        return pixels;
-    }
     bool stepUntil(int (*step)()) {
         for (int i = 0; i < 100; ++i) {
             if (step())
                 return true;
-            draw(false);
+            frame(false);
         }
         return false;
     }
@@ -131,14 +79,10 @@ protected:
     std::vector<uint32_t> viewAt(float x, float y) {
         objCameraGet(0)->follow = ZUS_VECTOR{x, -y, 50.0f};
         std::vector<uint32_t> pixels;
-        for (int i = 0; i < 3; ++i) {
-            kyTaskListExecute(kyTaskGetMainList());
-            pixels = draw(true);
-        }
+        for (int i = 0; i < 3; ++i)
+            pixels = frame(true);
         return pixels;
     }
-
-    std::vector<uint8_t> cache;
 };
 
 // The pixel showing play-field point (px, py) in a view whose top-left is
@@ -147,10 +91,16 @@ struct View {
     const std::vector<uint32_t>& pixels;
     float left, top;
     uint32_t at(float px, float py) const {
-        const float scale = kHeight / (720.0f * GM_CAM_ORTHO_SCALE);
+        const float scale = ObjGlTest::kHeight / (720.0f * GM_CAM_ORTHO_SCALE);
         const int x = static_cast<int>((px - left) * scale);
         const int y = static_cast<int>((py - top) * scale);
-        return pixels[size_t(y) * kWidth + size_t(x)] & 0xFFFFFF;
+        return pixels[size_t(y) * ObjGlTest::kWidth + size_t(x)] & 0xFFFFFF;
+    }
+    // A pixel by its share of the window's width and height.
+    uint32_t share(float sx, float sy) const {
+        const int x = static_cast<int>(sx * (ObjGlTest::kWidth - 1));
+        const int y = static_cast<int>(sy * (ObjGlTest::kHeight - 1));
+        return pixels[size_t(y) * ObjGlTest::kWidth + size_t(x)] & 0xFFFFFF;
     }
 };
 
@@ -200,12 +150,13 @@ TEST_F(MapPixels, TheSampleActsMapLayerAndFarBackground) {
     // At the top the view is all far background: the clear colour above the
     // clouds, the hills all round below.
     const std::vector<uint32_t> b = viewAt(800.0f, 0.0f);
-    for (int x : {10, 320, 630})
-        EXPECT_TRUE(near(b[size_t(2) * kWidth + size_t(x)] & 0xFFFFFF, kClear)) << x;
-    const uint32_t below = b[size_t(350) * kWidth + 320] & 0xFFFFFF;
+    const View vb{b, 800.0f - hw, 0.0f};
+    for (float x : {0.02f, 0.5f, 0.98f})
+        EXPECT_TRUE(near(vb.share(x, 0.01f), kClear)) << x;
+    const uint32_t below = vb.share(0.5f, 0.97f);
     EXPECT_FALSE(near(below, kClear, 40)) << "the hills";
     EXPECT_FALSE(near(below, 0x000000, 40)) << "the hills";
-    const uint32_t clouds = b[size_t(110) * kWidth + 600] & 0xFFFFFF;
+    const uint32_t clouds = vb.share(0.94f, 0.3f);
     EXPECT_FALSE(near(clouds, kClear, 40)) << "the clouds";
     EXPECT_GT(clouds & 0xFF, 0xA0u) << "light clouds";
 }
