@@ -81,7 +81,7 @@ TEST(MapWriter, TheFarArchive) {
     EXPECT_EQ(count(member(far, 1)), 11u) << "the bundle and the ten images";
     EXPECT_EQ(count(member(far, 2)), 3u) << "material motions";
     EXPECT_EQ(count(member(far, 3)), 1u) << "set B";
-    EXPECT_EQ(dkSampleMapModels().size(), 9u + 10u) << "every block and far model prepared";
+    EXPECT_EQ(dkSampleMapModelFiles().size(), 9u + 10u) << "every block and far model";
 }
 
 }  // namespace

@@ -7,10 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <sstream>
 
-#include "library/morwell/source/library/ky_model.h"
 #include "library/zu/zu_motion.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_objgrid.h"
@@ -229,15 +227,6 @@ std::vector<FarModel> farModels() {
 DkBytes farModelFile(const FarModel& f) {
     return dkWriteModelFile(stripModel(f.strips, {0.0f, 0.0f, 0.0f}, 420.0f),
                             {imageEntry(std::string(f.name) + ".GBX")});
-}
-
-// Files prepared in place for the life of the program.
-ZUS_OBJECT* prepare(const DkBytes& file) {
-    auto* block = static_cast<uint8_t*>(::operator new(file.size(), std::align_val_t(64)));
-    std::memcpy(block, file.data(), file.size());
-    ZUS_OBJECT* prepared = nullptr;
-    kyModelParse(&prepared, nullptr, block, file.size());
-    return prepared;
 }
 
 }  // namespace
@@ -459,21 +448,13 @@ DkBytes dkSampleFarArchive() {
                        {"FAR_B.KYB", dkWriteKyb(setB)}});
 }
 
-std::vector<DkPreparedModel> dkSampleMapModels() {
-    // Never destroyed: the prepared files stay reachable to the end.
-    static const auto* prepared = [] {
-        auto* list = new std::vector<DkPreparedModel>;
-        const std::vector<DkBlockModel> blocks = dkSampleBlockModels();
-        for (size_t i = 1; i < blocks.size(); ++i) {
-            if (ZUS_OBJECT* o = prepare(blockModelFile(blocks[i], i)))
-                list->push_back({o, blocks[i].distortion ? 0x4000000u : 0u});
-        }
-        const std::vector<FarModel> far = farModels();
-        for (size_t i = 0; i < far.size(); ++i) {
-            if (ZUS_OBJECT* o = prepare(farModelFile(far[i])))
-                list->push_back({o, i < DK_SAMPLE_FAR_SET_A ? 0u : 0x4000000u});
-        }
-        return list;
-    }();
-    return *prepared;
+std::vector<DkMapModelFile> dkSampleMapModelFiles() {
+    std::vector<DkMapModelFile> files;
+    const std::vector<DkBlockModel> blocks = dkSampleBlockModels();
+    for (size_t i = 1; i < blocks.size(); ++i)
+        files.push_back({blockModelFile(blocks[i], i), blocks[i].distortion ? 0x4000000u : 0u});
+    const std::vector<FarModel> far = farModels();
+    for (size_t i = 0; i < far.size(); ++i)
+        files.push_back({farModelFile(far[i]), i < DK_SAMPLE_FAR_SET_A ? 0u : 0x4000000u});
+    return files;
 }

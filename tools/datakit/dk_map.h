@@ -28,8 +28,6 @@
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_objgrid.h"
 
-struct ZUS_OBJECT;
-
 // A block model of the sample: its name in the text grids, the cells it
 // covers to the right and down from its origin, its colour and its kind.
 struct DkBlockModel {
@@ -90,11 +88,10 @@ bool dkWriteSampleAct(const std::string& root);
 DkBytes dkSampleFarArchive();
 constexpr int DK_SAMPLE_FAR_SET_A = 9;
 
-// The sample's block and far models prepared in place (kept for the
-// program's life), with the option word B each is built with, for the
-// shader requests of the sample data.
-struct DkPreparedModel {
-    ZUS_OBJECT* object;
+// The sample's block and far model files, with the option word B each is
+// built with, for the shader requests of the sample data.
+struct DkMapModelFile {
+    DkBytes file;
     uint32_t optionB;
 };
-std::vector<DkPreparedModel> dkSampleMapModels();
+std::vector<DkMapModelFile> dkSampleMapModelFiles();

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "library/morwell/source/library/ky_model.h"
-
 namespace {
 
 // The Morton position of (x, y): x's bits in the even places, y's in the odd.
@@ -170,30 +168,6 @@ DkBytes dkWriteModelFile(const DkModel& model, const std::vector<DkTexEntry>& te
         chunks.push_back({(m.flags & 0x10) ? "QZMA" : "QZMO", dkBuildMotion(m)});
     }
     return dkWriteChunkFile(chunks);
-}
-
-namespace {
-
-DkBytes sampleQuadFile() {
-    DkTexEntry texture;
-    texture.name = "QUAD.GBX";
-    texture.minCode = 1;
-    texture.magCode = 1;
-    return dkWriteModelFile(dkQuadModel(), {texture});
-}
-
-}  // namespace
-
-ZUS_OBJECT* dkSampleQuadObject() {
-    static ZUS_OBJECT* object = [] {
-        const DkBytes file = sampleQuadFile();
-        auto* block = static_cast<uint8_t*>(::operator new(file.size(), std::align_val_t(64)));
-        std::memcpy(block, file.data(), file.size());
-        ZUS_OBJECT* prepared = nullptr;
-        kyModelParse(&prepared, nullptr, block, file.size());
-        return prepared;
-    }();
-    return object;
 }
 
 DkBytes dkWriteSampleModelArchive() {

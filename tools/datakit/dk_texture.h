@@ -57,7 +57,3 @@ DkBytes dkWriteModelFile(const DkModel& model, const std::vector<DkTexEntry>& te
 // An archive with a textured quad model ("QUAD.ZNO") and its GBIX texture
 // ("QUAD.GBX"): the sample data set's model.
 DkBytes dkWriteSampleModelArchive();
-// That quad model prepared in place as the game loads it (kept for the
-// program's life), for the shader requests of the sample data.
-struct ZUS_OBJECT;
-ZUS_OBJECT* dkSampleQuadObject();
