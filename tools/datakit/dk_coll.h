@@ -2,7 +2,7 @@
 // 64 x 64 solid bitmaps; the builder derives each 8 x 8 cell's eight
 // height/width bytes, its angle byte and its attribute byte from them. The
 // act writer lays tiles out as collision layers from a text grid and writes
-// the map archive's collision and object-grid members and the "_ATTR" file.
+// the "_ATTR" file; the map archive itself is dk_map's.
 //
 // Formats written here:
 // - "_ATTR" members 0 (attributes), 1 (heights), 2 (angles): a u32 count of
@@ -76,23 +76,10 @@ DkBytes dkWriteBlockMap(const DkBlockMap& map);
 // An object grid of width x height 256-pixel blocks without records.
 DkBytes dkWriteEmptyObjGrid(uint16_t width, uint16_t height);
 
-// An act's map archive, as far as the collision and the objects go: members
-// 0 and 1 (front and back block maps) with no blocks, 2 and 3 (their
-// reference bytes) zero, 4 and 5 the collision layers, 6-8 the event,
-// decoration and ring grids of the objects (dk_objgrid.h). The collision
-// width and height must be multiples of 4 blocks (one grid block is 4 x 4
-// map blocks); empty (with a message) otherwise or when an object lies
-// outside the map.
-DkBytes dkWriteCollisionMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1,
-                                   const DkMapObjects& objects = {});
-
 // Stage 0's collision: a 32 x 8-block act with a floor, a pit, a 45-degree
 // hill, a wall, a ceiling and a one-way platform (layer 1 the same without
 // the wall).
 std::string dkSampleActGrid(int layer);
-// Its map archive ("G_ZONE1/MAP/ZONE11_MAP.KYB", with dkSampleActObjects)
-// and "_ATTR" archive ("G_ZONE1/MAP/ZONE1_ATTR.KYB"); empty when a tile, the
-// grid or an object cannot be written.
-DkBytes dkSampleActMapArchive();
+// Its "_ATTR" archive ("G_ZONE1/MAP/ZONE1_ATTR.KYB"); empty when a tile
+// cannot be written.
 DkBytes dkSampleActAttrArchive();
-bool dkWriteSampleAct(const std::string& root);

@@ -189,17 +189,18 @@ void objPushViewForCameraOwnLayer(int mode, int cameraIndex) {
 
 // ---- callbacks and matrices ----
 
-void objDrawPushCallback(uint32_t size, GM_OBJ_CALL_PROC routine, const void* args,
-                         uint32_t layerKey) {
+void* objDrawPushCallback(uint32_t size, GM_OBJ_CALL_PROC routine, const void* args,
+                          uint32_t layerKey) {
     const uint32_t copied = args != nullptr ? size : 0;
     auto* p = static_cast<GM_OBJ_CALL_CMD*>(
         kyDrawAlloc(static_cast<uint32_t>(offsetof(GM_OBJ_CALL_CMD, args)) + copied));
     if (p == nullptr)
-        return;
+        return nullptr;
     p->routine = routine;
     if (copied != 0)
         std::memcpy(p->args, args, copied);
     kyDrawPushCommand(layerKey, GM_CMD_CALL, p);
+    return copied != 0 ? p->args : nullptr;
 }
 
 void objPushMatrixPop(uint32_t layerKey) { objDrawPushCallback(0, popMatrix, nullptr, layerKey); }

@@ -8,6 +8,7 @@
 #include "library/morwell/source/library/ky_arc.h"
 #include "tests/morwell/exact_block.h"
 #include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_map.h"
 
 // The archive must outlive the spawner's use of the members.
 inline void storeSampleActGrids(ExactBlock& archive) {

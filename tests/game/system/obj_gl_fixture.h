@@ -65,8 +65,7 @@ protected:
         kyDrawListSwap();
         kyDrawListAcquire();
         kyRenderStateReset();
-        const uint8_t black[4] = {0, 0, 0, 255};
-        kyDrawBeginScene(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, black, 1.0f, 0);
+        kyDrawBeginScene(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clearColour, 1.0f, 0);
         kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
         kyDrawRunTasks();
         kyDrawEndScene();
@@ -79,4 +78,8 @@ protected:
     }
 
     std::vector<uint8_t> cache;
+    // The colour frames are cleared with; null: the one the last frame's
+    // commands set.
+    const uint8_t* clearColour = kBlack;
+    static constexpr uint8_t kBlack[4] = {0, 0, 0, 255};
 };
