@@ -68,8 +68,8 @@ struct GM_OBJ_MODEL {
     int32_t matMotion;
     float matFrame;
     float matSpeed;
-    ZUS_MATRIX matA;   // in the model's frame, before the object transform (GM_DISP_MATRIX_A)
-    ZUS_MATRIX matB;   // after matA, still before the transform (GM_DISP_MATRIX_B)
+    ZUS_MATRIX matA;   // after the object transform (GM_DISP_MATRIX_A)
+    ZUS_MATRIX matB;   // in the model's own frame, before it (GM_DISP_MATRIX_B)
     float blendStep;   // taken from blend each frame while blending
     uint32_t drawOpt;  // subobject bits handed to the draw commands
     uint32_t drawFlagsA;

@@ -266,11 +266,12 @@ void objModelTransform(ZUS_MATRIX* out, const GM_OBJ_VEC* scale, const GM_OBJ_MO
     if (!noGlobal)
         s = GM_OBJ_VEC{gsFxMul(s.x, global.x), gsFxMul(s.y, global.y), gsFxMul(s.z, global.z)};
     zuScaleMatrix(&m, &m, s.x / 4096.0f, s.y / 4096.0f, s.z / 4096.0f);
-    // Both in the model's own frame: A first, then B, then the placement.
+    // A places the transformed model (it applies after the transform); B
+    // turns the model in its own frame (before it), as pinned parts need.
+    if (d & GM_DISP_MATRIX_A)
+        zuMultiplyMatrix(&m, &model->matA, &m);
     if (d & GM_DISP_MATRIX_B)
         zuMultiplyMatrix(&m, &m, &model->matB);
-    if (d & GM_DISP_MATRIX_A)
-        zuMultiplyMatrix(&m, &m, &model->matA);
 }
 
 void objDrawModel(const GM_OBJ_VEC* scale, GM_OBJ_MODEL* model, const GM_OBJ_VEC* pos,

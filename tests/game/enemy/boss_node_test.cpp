@@ -10,6 +10,7 @@
 #include "game/enemy/gm_boss_node.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_obj_flags.h"
+#include "game/system/flow/gm_cutscene.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_draw_cmd.h"
 #include "library/morwell/source/library/ky_drawcmd.h"
@@ -402,4 +403,57 @@ TEST_F(BossNodeObjects, APublishedTableReachesOnlyTheDrawsOfItsOwnList) {
         EXPECT_EQ(copy, xformData);
     }
     gmBossNodeXformTableRelease(&table);
+}
+
+namespace {
+
+// The cut-scene's ship with the fixture as its model and its part's.
+class CutsceneShipNodes : public NodeModelTest {
+protected:
+    GM_OBJ_MODEL partModel_{};
+};
+
+ZUS_MATRIX turnY(ANGLE16 a) {
+    ZUS_MATRIX m;
+    return *zuMakeRotateYMatrix(&m, a);
+}
+
+}  // namespace
+
+TEST_F(CutsceneShipNodes, TheShipsPartStandsOnItsNodeAndTurnsWithTheShip) {
+    GM_OBJ_WORK* ship = gmCutsceneShipCreate(100 * 4096, 50 * 4096);
+    ASSERT_NE(nullptr, ship);
+    GM_CUTSCENE_SHIP* work = reinterpret_cast<GM_CUTSCENE_SHIP*>(ship);
+    GM_OBJ_WORK* part = work->part;
+    ASSERT_NE(nullptr, part);
+    // The stage's model set is not built here: the fixture stands in, held
+    // at the motion's last frame (node 1 a quarter turn about z).
+    loadNodeModel(&model_);
+    loadNodeModel(&partModel_);
+    model_.curSpeed = 0.0f;
+    ship->model = &model_;
+    part->model = &partModel_;
+    gmSnmRelease(&work->snm);
+    gmSnmInit(&work->snm, ship, 2);
+
+    run();
+    EXPECT_EQ(ship->pos.x, part->pos.x) << "not yet drawn: the part follows the ship";
+    EXPECT_EQ(ship->pos.y, part->pos.y);
+    for (const ANGLE16 turn : {ANGLE16{0}, ANGLE16{0x4000}, ANGLE16{0x2000}}) {
+        SCOPED_TRACE(turn);
+        ship->angle.y = turn;
+        run();  // drawn at the turn
+        run();  // the part placed from that draw
+        const ZUS_MATRIX shipAt = then(turnY(turn), translate(100.0f, -50.0f, 0.0f));
+        const ZUS_MATRIX node = then(then(turnZ(0x4000), translate(4.0f, 0.0f, 0.0f)), shipAt);
+        EXPECT_NEAR(node.m[3][0] * 4096.0f, part->pos.x, 1.0f);
+        EXPECT_NEAR(-node.m[3][1] * 4096.0f, part->pos.y, 1.0f);
+        EXPECT_NEAR(node.m[3][2] * 4096.0f, part->pos.z, 1.0f);
+        EXPECT_TRUE(part->dispFlags & GM_DISP_MATRIX_B);
+        EXPECT_TRUE(nearMatrix(partModel_.matB, then(turnZ(0x4000), turnY(turn))));
+    }
+    ship->objFlags |= GM_OBJ_KILL;
+    for (int i = 0; i < 3; ++i)
+        run();
+    EXPECT_EQ(nullptr, model_.afterMotionProc) << "the ship's release unhooks its model";
 }
