@@ -1,3 +1,6 @@
+// Boss fog and screen flashes: the model fog against the current camera,
+// the five-flash fog cycle, the white screen flash through fade objects, and
+// the motion-end and one-axis rectangle tests.
 #include "game/enemy/gm_boss_fx.h"
 
 #include <cfloat>

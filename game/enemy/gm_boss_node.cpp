@@ -1,3 +1,6 @@
+// Boss node helpers: placing objects and effects at captured node matrices,
+// the node-override table, its publishing into the draw list and the
+// palette rewrite on the draw thread, and the node controllers.
 #include "game/enemy/gm_boss_node.h"
 
 #include <cstdio>

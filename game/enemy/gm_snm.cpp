@@ -1,3 +1,5 @@
+// Node-matrix capture: the node-hook list and its dispatch, the capture
+// block's set-up, capture, lookup and release, and unhooking a model.
 #include "game/enemy/gm_snm.h"
 
 #include <cstdio>

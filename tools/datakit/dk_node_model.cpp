@@ -1,3 +1,5 @@
+// datakit: the node-helper fixture model (four nodes, three palette
+// entries, one coloured quad each), its motion and its archive.
 #include "tools/datakit/dk_node_model.h"
 
 #include <string>
