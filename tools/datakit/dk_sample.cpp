@@ -7,6 +7,7 @@
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_kye.h"
+#include "tools/datakit/dk_logo.h"
 #include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_rank.h"
 #include "tools/datakit/dk_shader.h"
@@ -45,6 +46,8 @@ bool dkWriteSample(const std::string& dir) {
     // The ranking screen's archives.
     ok = dkWriteSampleRank(root) && ok;
     ok = dkWriteSampleWorldMap(root) && ok;
+    // The start-up screens' archives.
+    ok = dkWriteSampleLogos(root) && ok;
     // The first act's files (its map archive and "_ATTR" tables hold its
     // collision), and with them the pause menu's.
     ok = dkWriteStageFiles(root, 0) && ok;
