@@ -11,6 +11,7 @@
 #include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_rank.h"
 #include "tools/datakit/dk_shader.h"
+#include "tools/datakit/dk_staff.h"
 #include "tools/datakit/dk_stage.h"
 #include "tools/datakit/dk_texture.h"
 #include "tools/datakit/dk_worldmap.h"
@@ -48,6 +49,7 @@ bool dkWriteSample(const std::string& dir) {
     ok = dkWriteSampleWorldMap(root) && ok;
     // The start-up screens' archives.
     ok = dkWriteSampleLogos(root) && ok;
+    ok = dkWriteSampleStaff(root) && ok;
     // The first act's files (its map archive and "_ATTR" tables hold its
     // collision), and with them the pause menu's.
     ok = dkWriteStageFiles(root, 0) && ok;
