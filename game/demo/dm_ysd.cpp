@@ -98,6 +98,19 @@ const char* dmYsdLineText(DM_YSD_IMAGE image, uint32_t entry, uint32_t line) {
     return std::memchr(text, 0, left) != nullptr ? reinterpret_cast<const char*>(text) : nullptr;
 }
 
+int dmYsdEntryIsWhole(DM_YSD_IMAGE image, uint32_t entry) {
+    const size_t at = entryOffset(image, entry);
+    if (at == kNone)
+        return 0;
+    const uint32_t count = read32(image, at + 16);
+    if (dmYsdEntryLineCount(image, entry) != count)
+        return 0;
+    for (uint32_t line = 0; line < count; ++line)
+        if (dmYsdLineText(image, entry, line) == nullptr)
+            return 0;
+    return 1;
+}
+
 void dmYsdStart() {}
 int dmYsdIsReady() { return 1; }
 void dmYsdFinish() {}

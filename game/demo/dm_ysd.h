@@ -40,6 +40,10 @@ const uint8_t* dmYsdLineData(DM_YSD_IMAGE image, uint32_t entry, uint32_t line);
 // inside the file.
 const char* dmYsdLineText(DM_YSD_IMAGE image, uint32_t entry, uint32_t line);
 
+// 1 when the entry exists, its line array lies whole inside the file and
+// every line's data is a text that ends inside it.
+int dmYsdEntryIsWhole(DM_YSD_IMAGE image, uint32_t entry);
+
 // The module's life: nothing to start or finish; always ready.
 void dmYsdStart();
 int dmYsdIsReady();
