@@ -2,6 +2,7 @@
 #include "tools/datakit/dk_staff.h"
 
 #include "tools/datakit/dk_boot.h"
+#include "tools/datakit/dk_logo.h"
 
 namespace {
 
@@ -83,4 +84,26 @@ bool dkWriteSampleStaff(const std::string& root) {
     bool ok = dkWriteFile(root + DK_STAFF_LIST_PATH, dkWriteYsd(dkSampleStaffPages()));
     ok = dkWriteFile(root + DK_STAFF_FONT_PATH, dkWriteStaffFontArchive("D_STFRL_FONT")) && ok;
     return ok;
+}
+
+bool dkStaffStageFile(const std::string& path, DkBytes* out) {
+    const std::string dir = "DEMO/STFRL/";
+    if (path == DK_STAFF_FONT_PATH) {
+        *out = dkWriteStaffFontArchive("D_STFRL_FONT");
+        return true;
+    }
+    if (path == dir + "D_STFRL_IMG000.KYB") {
+        // The font archive's pictures serve as the page pictures too.
+        *out = dkWriteStaffFontArchive("D_STFRL_IMG000");
+        return true;
+    }
+    if (path == dir + "D_STFRL_END.KYB") {
+        *out = dkWriteLogoArchive(path, 9);
+        return true;
+    }
+    if (path.rfind(dir + "D_STFRL_END_", 0) == 0) {
+        *out = dkWriteLogoArchive(path, 3);
+        return true;
+    }
+    return false;
 }

@@ -41,3 +41,10 @@ constexpr int DK_STAFF_GLYPH_INSET = 4;
 // the four pictures; also what the ending stage's font slot holds.
 DkBytes dkWriteStaffFontArchive(const std::string& name);
 bool dkWriteSampleStaff(const std::string& root);
+
+// The ending stage's staff roll files, for `datakit stage 28`: the font, the
+// pictures "DEMO/STFRL/D_STFRL_IMG000.KYB" (a texture archive of the four
+// picture colours), "DEMO/STFRL/D_STFRL_END.KYB" (parts 0-8) and
+// "D_STFRL_END_xx.KYB" (parts 0-2), the last two drawn as dk_logo's
+// archives. False for any other path.
+bool dkStaffStageFile(const std::string& path, DkBytes* out);

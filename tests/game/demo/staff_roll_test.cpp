@@ -5,13 +5,20 @@
 // table, and the text layout.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "game/demo/dm_staff_roll.h"
+#include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_sound.h"
+#include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
+#include "game/system/flow/gm_load_wait.h"
+#include "library/morwell/source/library/ky_heap.h"
 #include "tests/game/screen_fixture.h"
+#include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_staff.h"
 
 namespace {
@@ -203,6 +210,129 @@ TEST_F(StaffRoll, APageWhoseLinesLeaveTheFileShowsNone) {
     EXPECT_EQ(work->lineCount, 1);
     kyPad[0].pressed = 0x10;
     frame();
+}
+
+// Ending mode: scene 10 entered from scene 9 over the ending stage, whose
+// staff-roll files sit in their slots as the stage loader leaves them.
+class StaffRollEnding : public StaffRoll {
+protected:
+    void SetUp() override {
+        StaffRoll::SetUp();
+        gsLanguage = GS_LANG_ENGLISH;
+        const struct {
+            int32_t slot;
+            std::string path;
+        } files[] = {
+            {1031, DK_STAFF_FONT_PATH},
+            {1032, dkMenuArchivePath(DK_MENU_WIN)},
+            {1033, "DEMO/STFRL/D_STFRL_IMG000.KYB"},
+            {1035, dkMenuArchivePath(DK_MENU_MSG + 1)},
+            {1040, "DEMO/STFRL/D_STFRL_END.KYB"},
+            {1042, "DEMO/STFRL/D_STFRL_END_US.KYB"},
+        };
+        for (const auto& f : files) {
+            DkBytes bytes;
+            if (!dkStaffStageFile(f.path, &bytes))
+                bytes = dkWriteMenuArchive(f.slot == 1032 ? DK_MENU_WIN : DK_MENU_MSG + 1);
+            GM_STAGE_FILE& place = gmStageFiles.gimmick[f.slot - GM_SLOT_GIMMICK];
+            place.data = kyHeapAlloc(bytes.size(), 0);
+            std::memcpy(place.data, bytes.data(), bytes.size());
+            place.size = static_cast<uint32_t>(bytes.size());
+            paths.push_back(f.path);
+            place.path = paths.back().c_str();
+            slots.push_back(f.slot);
+        }
+        GS_SEQ_STATE* seq = gsSeqGetState();
+        seq->table = gsSeqTable;
+        seq->count = GS_SEQ_SCENE_COUNT;
+        seq->currentId = GS_SCENE_STAFF_ROLL;
+        seq->currentEntry = &gsSeqTable[GS_SCENE_STAFF_ROLL];
+        seq->previousId = GS_SCENE_GAME_MAIN_FINAL;
+        seq->nextId = -1;
+    }
+    void TearDown() override {
+        StaffRoll::TearDown();
+        for (int32_t slot : slots) {
+            GM_STAGE_FILE& place = gmStageFiles.gimmick[slot - GM_SLOT_GIMMICK];
+            kyHeapFree(place.data);
+            place = GM_STAGE_FILE{};
+        }
+    }
+    // The roll's release hands over to the stage's unload, which this test
+    // does not run: it is taken down again at once.
+    void stopUnload() {
+        ASSERT_NE(gmUnloadWaitTask, nullptr) << "the ending stage's unload was started";
+        gsTaskKill(gmUnloadWaitTask);
+        frame();
+    }
+    std::list<std::string> paths;
+    std::vector<int32_t> slots;
+};
+
+TEST_F(StaffRollEnding, PagesClosingSceneAndHintWindowThenTheSaveEvent) {
+    DM_STAFF_ROLL_WORK* work = startToFirstPage();
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->ending, 1);
+    EXPECT_EQ(work->pageCount, 9);
+    std::vector<int> stages;
+    int windowFrames = 0, pictureSeen = 0;
+    bool pressedStart = false;
+    for (int i = 0; i < 6000 && !dmStaffRollIsDone(); ++i) {
+        // Through the sample pages to picture page 1, then a skip; in the
+        // closing scene and the window, decide whenever input is taken.
+        if (work->page == 1 && work->pictureAlpha > 0 && !pressedStart) {
+            pressedStart = true;
+            kyPad[0].pressed = 0x10;
+        } else if (work->drawStage != DM_STFRL_DRAW_PAGES && (i % 7) == 0) {
+            kyPad[0].pressed = 0x1000;
+        }
+        frame();
+        releasePad();
+        if (dmStaffRollIsDone())
+            break;
+        if (stages.empty() || stages.back() != work->drawStage)
+            stages.push_back(work->drawStage);
+        if (work->flags & DM_STFRL_WINDOW_SHOWN)
+            ++windowFrames;
+        pictureSeen = std::max(pictureSeen, work->pictureAlpha);
+    }
+    ASSERT_EQ(dmStaffRollIsDone(), 1);
+    EXPECT_EQ(stages, (std::vector<int>{0, 1, 2}));
+    EXPECT_GT(pictureSeen, 0) << "page 1's picture faded in";
+    EXPECT_GE(windowFrames, 9 + 9) << "the hint window opened and closed";
+    EXPECT_EQ(gsSeqGetState()->nextId, GS_SCENE_SAVE_EVENT);
+    stopUnload();
+}
+
+TEST_F(StaffRollEnding, ALostPadLeavesForTheTitle) {
+    DM_STAFF_ROLL_WORK* work = startToFirstPage();
+    ASSERT_NE(work, nullptr);
+    watch(work, 20);
+    gsCurrentPad = 4;
+    for (int i = 0; i < 600 && !dmStaffRollIsDone(); ++i)
+        frame();
+    ASSERT_EQ(dmStaffRollIsDone(), 1);
+    EXPECT_EQ(gsSeqGetState()->nextId, GS_SCENE_TITLE_RESET);
+    stopUnload();
+}
+
+TEST_F(StaffRollEnding, APictureTheListLacksDrawsNothingWithOneLine) {
+    writeTable({{100, 9, -1, {{1, "AB"}}}, {100, -1, -1, {{1, "C"}}}});
+    testing::internal::CaptureStderr();
+    DM_STAFF_ROLL_WORK* work = startToFirstPage();
+    ASSERT_NE(work, nullptr);
+    watch(work, 20);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(work->pictureIndex, 9);
+    size_t count = 0;
+    for (size_t at = err.find("names picture 9"); at != std::string::npos;
+         at = err.find("names picture 9", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << err;
+    gsCurrentPad = 4;
+    for (int i = 0; i < 600 && !dmStaffRollIsDone(); ++i)
+        frame();
+    stopUnload();
 }
 
 TEST(StaffRollLayout, WidthsAndShifts) {
