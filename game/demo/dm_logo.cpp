@@ -48,8 +48,13 @@ GS_TASK_HEADER* createTask(const char* name, GS_TASK_PROC main, GS_TASK_PROC rel
     return header;
 }
 
+const DM_LOGO_HOOKS* hooksOf(int32_t screen) { return dmLogoDefs[screen].hooks; }
+
 // Queries of the module state.
 int filesPresent(const DM_LOGO_MODULE& m) {
+    const DM_LOGO_HOOKS* h = hooksOf(static_cast<int32_t>(&m - modules));
+    if (h != nullptr && h->filesPresent != nullptr && !h->filesPresent())
+        return 0;
     return m.loadList == nullptr && m.arc.state == DM_SCREEN_ARC_TAKEN ? 1 : 0;
 }
 int noFiles(const DM_LOGO_MODULE& m) {
@@ -64,7 +69,8 @@ void onLoad(DM_LOAD_ENTRY* entry) {
     dmScreenArcTakeEntry(&m.arc, m.path, entry);
 }
 
-constexpr DM_LOAD_PROC kOnLoad[DM_LOGO_SCREENS] = {onLoad<0>, onLoad<1>, onLoad<2>, onLoad<3>};
+constexpr DM_LOAD_PROC kOnLoad[DM_LOGO_SCREENS] = {onLoad<0>, onLoad<1>, onLoad<2>, onLoad<3>,
+                                                   onLoad<4>};
 
 void startMain(int32_t screen);
 
@@ -73,8 +79,11 @@ void startMain(int32_t screen);
 void buildRelease(GS_TASK_HEADER* header) { modules[screenOf(header)].build = nullptr; }
 
 void buildMain(GS_TASK_HEADER* header) {
-    DM_LOGO_MODULE& m = modules[screenOf(header)];
-    if (!dmScreenArcTexIsReady(&m.arc))
+    const int32_t screen = screenOf(header);
+    DM_LOGO_MODULE& m = modules[screen];
+    const DM_LOGO_HOOKS* h = hooksOf(screen);
+    const bool extra = h == nullptr || h->built == nullptr || h->built();
+    if (!dmScreenArcTexIsReady(&m.arc) || !extra)
         return;
     m.built = 1;
     gsTaskKill(header);
@@ -83,6 +92,8 @@ void buildMain(GS_TASK_HEADER* header) {
 void startBuild(int32_t screen) {
     DM_LOGO_MODULE& m = modules[screen];
     m.buildStarted = 1;
+    if (const DM_LOGO_HOOKS* h = hooksOf(screen); h != nullptr && h->build != nullptr)
+        h->build();
     m.build = createTask(dmLogoDefs[screen].buildName, buildMain, buildRelease, GS_PAUSE_ALWAYS,
                          sizeof(DM_LOGO_TASK_WORK), screen);
 }
@@ -110,10 +121,16 @@ void fileListMain(GS_TASK_HEADER* header) {
 void flushRelease(GS_TASK_HEADER* header) { modules[screenOf(header)].flush = nullptr; }
 
 void flushMain(GS_TASK_HEADER* header) {
-    DM_LOGO_MODULE& m = modules[screenOf(header)];
+    const int32_t screen = screenOf(header);
+    DM_LOGO_MODULE& m = modules[screen];
+    const DM_LOGO_HOOKS* h = hooksOf(screen);
+    if (h != nullptr && h->flushed != nullptr && !h->flushed())
+        return;
     // Frees the archive together with the loader once the release has run.
     if (!dmScreenArcFree(&m.arc))
         return;
+    if (h != nullptr && h->freeFiles != nullptr)
+        h->freeFiles();
     m.built = 0;
     m.buildStarted = 0;
     gsTaskKill(header);
@@ -122,6 +139,8 @@ void flushMain(GS_TASK_HEADER* header) {
 void startFlush(int32_t screen) {
     DM_LOGO_MODULE& m = modules[screen];
     dmScreenArcRelease(&m.arc);
+    if (const DM_LOGO_HOOKS* h = hooksOf(screen); h != nullptr && h->flush != nullptr)
+        h->flush();
     m.flush = createTask(dmLogoDefs[screen].flushName, flushMain, flushRelease, GS_PAUSE_ALWAYS,
                          sizeof(DM_LOGO_TASK_WORK), screen);
     if (m.flush == nullptr) {
@@ -187,10 +206,12 @@ void watchSkip(DM_LOGO_WORK* work) {
 
 void drawParts(DM_LOGO_WORK* work) {
     kyAnim2DDrawPriority = static_cast<int32_t>(kPriority);
+    const DM_LOGO_HOOKS* h = hooksOf(work->screen);
+    const float step = h == nullptr || h->partsRun == nullptr || h->partsRun(work) ? 1.0f : 0.0f;
     for (KY_ANIM2D_NODE* part : work->parts) {
         if (part == nullptr)
             continue;
-        kyAnim2DAdvance(part, 1.0f);
+        kyAnim2DAdvance(part, step);
         kyAnim2DDrawTree(part);
     }
 }
@@ -215,8 +236,11 @@ void mainMain(GS_TASK_HEADER* header) {
         work->state(work);
     watchSkip(work);
     drawParts(work);
-    if (work->flags & DM_LOGO_FINISHED)
+    if (work->flags & DM_LOGO_FINISHED) {
+        if (const DM_LOGO_HOOKS* h = hooksOf(work->screen); h != nullptr && h->finish != nullptr)
+            h->finish(work);
         gsTaskSetMain(mainWindDown, header);
+    }
 }
 
 // Three runs for the last frames to leave the draw thread, then the parts and
@@ -225,6 +249,7 @@ void mainMain(GS_TASK_HEADER* header) {
 void mainWindDown(GS_TASK_HEADER* header) {
     DM_LOGO_WORK* work = workOf(header);
     DM_LOGO_MODULE& m = modules[work->screen];
+    const DM_LOGO_HOOKS* h = hooksOf(work->screen);
     if (work->windDownRuns < 3) {
         if (++work->windDownRuns < 3)
             return;
@@ -234,6 +259,13 @@ void mainWindDown(GS_TASK_HEADER* header) {
             objCameraKill();
             objKillAll();
         }
+        if (h != nullptr && h->windDown != nullptr)
+            h->windDown(work);
+    }
+    if (work->windDownRuns == 3) {
+        if (h != nullptr && h->canFlush != nullptr && !h->canFlush())
+            return;
+        work->windDownRuns = 4;
         startFlush(work->screen);
         return;
     }
@@ -252,7 +284,9 @@ void setClearWhite(void*) {
 void startMain(int32_t screen) {
     const DM_LOGO_DEF& def = dmLogoDefs[screen];
     DM_LOGO_MODULE& m = modules[screen];
-    if (def.objectSystem) {
+    // A member with its own scene sets up the object system itself.
+    const bool ownScene = def.hooks != nullptr && def.hooks->setUp != nullptr;
+    if (def.objectSystem && !ownScene) {
         const float screenW = gsGameStatus.screenW;
         const float screenH = gsGameStatus.screenH;
         objSystemInit(static_cast<int16_t>(screenH * kViewScale),
@@ -268,6 +302,10 @@ void startMain(int32_t screen) {
     kyAnim2DLayerMode = 0;
     for (int32_t i = 0; i < def.parts && i < DM_LOGO_MAX_PARTS; ++i)
         work->parts[i] = dmScreenArcCreatePart(&m.arc, i, 0.0f);
+    if (ownScene) {
+        def.hooks->setUp(work);
+        return;
+    }
     const int c = def.fadeInFromWhite ? 255 : 0;
     urFadeStart(0, 0, c, c, c, 255, c, c, c, 0, static_cast<float>(def.fadeInFrames));
     work->state = stateWaitFadeIn;
@@ -275,6 +313,9 @@ void startMain(int32_t screen) {
 
 void start(int32_t screen) {
     DM_LOGO_MODULE& m = modules[screen];
+    const DM_LOGO_HOOKS* h = hooksOf(screen);
+    if (h != nullptr && h->start != nullptr)
+        h->start();
     if (m.built) {
         startMain(screen);
         return;
@@ -289,6 +330,8 @@ void start(int32_t screen) {
     if (dmLoadListCreate(&m.loadList) == nullptr)
         return;
     dmLoadListAdd(m.loadList, &pairs[screen], 1);
+    if (h != nullptr && h->addFiles != nullptr)
+        h->addFiles(m.loadList);
     dmLoadListStart(m.loadList);
 }
 
@@ -301,6 +344,8 @@ const char* dmLogoPath(int32_t screen) {
     if (language < GS_LANG_JAPANESE || language > GS_LANG_SPANISH)
         language = GS_LANG_ENGLISH;
     const DM_LOGO_DEF& def = dmLogoDefs[screen];
+    if (def.hooks != nullptr && def.hooks->path != nullptr)
+        return def.hooks->path();
     const bool wide = gsGameStatus.screenW > 960.0f;
     if (!wide && def.narrowPaths[language] != nullptr)
         return def.narrowPaths[language];
@@ -315,6 +360,13 @@ const DM_LOGO_WORK* dmLogoWork(int32_t screen) {
     const DM_LOGO_MODULE* m = dmLogoModule(screen);
     return m != nullptr && m->main != nullptr ? workOf(m->main) : nullptr;
 }
+
+void dmLogoStart(int32_t screen) {
+    if (screen >= 0 && screen < DM_LOGO_SCREENS)
+        start(screen);
+}
+
+void dmLogoFinish(DM_LOGO_WORK* work) { work->flags |= DM_LOGO_FINISHED; }
 
 void dmLVeltStart(void*) { start(DM_LOGO_STUDIO); }
 void dmRatingLogoStart(void*) { start(DM_LOGO_RATING); }

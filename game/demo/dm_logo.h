@@ -18,10 +18,14 @@ enum : int32_t {
     DM_LOGO_RATING = 1,
     DM_LOGO_NOTICE = 2,
     DM_LOGO_CONTROLS = 3,
-    DM_LOGO_SCREENS = 4,
+    DM_LOGO_MAKER = 4,  // the maker logo (scene 2): the pattern with a 3D scene (dm_maker_logo)
+    DM_LOGO_SCREENS = 5,
 };
 
-constexpr int DM_LOGO_MAX_PARTS = 3;
+constexpr int DM_LOGO_MAX_PARTS = 8;
+
+struct DM_LOGO_WORK;
+struct DM_LOGO_HOOKS;
 
 // How a screen may be cut short.
 enum : int32_t {
@@ -47,8 +51,27 @@ struct DM_LOGO_DEF {
     int32_t skipKind;    // DM_LOGO_SKIP_*
     int32_t skipFrom;    // the hold frame from which the skip is allowed
     int32_t skipFadeFrames;
-    int32_t fadeOutFrames;  // to opaque white
-    int32_t objectSystem;   // starts the object system and the white clear colour
+    int32_t fadeOutFrames;       // to opaque white
+    int32_t objectSystem;        // starts the object system and the white clear colour
+    const DM_LOGO_HOOKS* hooks;  // what a member adds to the pattern, or null
+};
+
+// A member with more in it than the pattern adds these (any may be null).
+struct DM_LOGO_HOOKS {
+    const char* (*path)();                       // its archive
+    void (*start)();                             // at the scene start
+    void (*addFiles)(GS_TASK_HEADER* loadList);  // its other files, after the archive
+    int (*filesPresent)();                       // they are loaded
+    void (*build)();                             // at the build step
+    int (*built)();                              // polled with the textures
+    void (*setUp)(DM_LOGO_WORK* work);           // the main step instead of the pattern's
+    int (*partsRun)(const DM_LOGO_WORK* work);   // the parts advance this frame
+    void (*finish)(DM_LOGO_WORK* work);          // when finished, before the wind-down
+    void (*windDown)(DM_LOGO_WORK* work);        // after the three runs
+    int (*canFlush)();                           // the flush step waits for it
+    void (*flush)();                             // at the flush step
+    int (*flushed)();                            // the flush task waits for it
+    void (*freeFiles)();                         // with the archive
 };
 
 extern const DM_LOGO_DEF dmLogoDefs[DM_LOGO_SCREENS];
@@ -58,7 +81,6 @@ constexpr uint32_t DM_LOGO_SKIP_ALLOWED = 0x1;
 constexpr uint32_t DM_LOGO_SKIPPED = 0x2;
 constexpr uint32_t DM_LOGO_FINISHED = 0x4;
 
-struct DM_LOGO_WORK;
 using DM_LOGO_PROC = void (*)(DM_LOGO_WORK* work);
 
 // The main task's work.
@@ -90,6 +112,10 @@ void dmLVeltStart(void* param);
 void dmRatingLogoStart(void* param);
 void dmControlsStart(void* param);
 void dmNoticeStart(void* param);
+// The maker logo's start (dm_maker_logo.cpp) runs the pattern for its member.
+void dmLogoStart(int32_t screen);
+// Marks the main task finished (the maker logo's states end it).
+void dmLogoFinish(DM_LOGO_WORK* work);
 
 // The archive a screen loads for the present language and screen.
 const char* dmLogoPath(int32_t screen);

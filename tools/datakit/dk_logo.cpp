@@ -17,10 +17,10 @@ std::string stemOf(const std::string& path) {
 }  // namespace
 
 std::vector<DkLogoArchive> dkLogoArchives() {
-    std::vector<DkLogoArchive> out = {{"DEMO/LOGO/D_LOGO_VELKO.KYB", 2},
-                                      {"DEMO/LOGO/D_LOGO_RATING_US.KYB", 2},
-                                      {"DEMO/LOGO/D_LOGO_RATING_FR.KYB", 2},
-                                      {"DEMO/LOGO/D_LOGO_RATING_SP.KYB", 2}};
+    std::vector<DkLogoArchive> out = {
+        {"DEMO/LOGO/D_LOGO_VELKO.KYB", 2},     {"DEMO/LOGO/D_LOGO_RATING_US.KYB", 2},
+        {"DEMO/LOGO/D_LOGO_RATING_FR.KYB", 2}, {"DEMO/LOGO/D_LOGO_RATING_SP.KYB", 2},
+        {"DEMO/LOGO/D_LOGO_DOVA_JP.KYB", 8},   {"DEMO/LOGO/D_LOGO_DOVA_US_EU.KYB", 8}};
     for (const char* l : kLanguages) {
         out.push_back({std::string("DEMO/NOTICE/D_NOTICE_") + l + ".KYB", 1});
         out.push_back({std::string("DEMO/NOTICE/D_NOTICE_ND_") + l + ".KYB", 1});
@@ -30,10 +30,10 @@ std::vector<DkLogoArchive> dkLogoArchives() {
 }
 
 void dkLogoPartRect(int part, float* x, float* y, float* w, float* h) {
-    *x = 320.0f + 320.0f * static_cast<float>(part);
-    *y = 360.0f;
+    *x = 320.0f + 320.0f * static_cast<float>(part % 3);
+    *y = 200.0f + 180.0f * static_cast<float>(part / 3);
     *w = 200.0f;
-    *h = 160.0f;
+    *h = 120.0f;
 }
 
 uint32_t dkLogoPartColour(const std::string& path, int part) {
