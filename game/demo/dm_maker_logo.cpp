@@ -55,7 +55,6 @@ int32_t loaded[kFiles];
 GM_OBJ_MODEL* heroModels = nullptr;
 int32_t heroModelCount = 0;
 GM_ACT_TEX effectTex;
-GS_SOUND_BANK bank;
 DM_MAKER_LOGO_STATE st;
 DM_LOAD_PAIR pairs[kFiles];
 
@@ -187,7 +186,7 @@ void state(DM_LOGO_WORK* work) {
     ++st.counter;
     switch (st.state) {
         case DM_MAKER_WAIT_SOUND:
-            if (!gsSoundBankIsSeReady(&bank))
+            if (!gsSoundBankIsSeReady(&st.bank))
                 break;
             urFadeEnd();
             st.counter = 0;
@@ -281,13 +280,11 @@ void setUp(DM_LOGO_WORK* work) {
     objCameraSetupProjection(0);
     objDrawPushCallback(0, setClearWhite, nullptr, 0);
 
+    std::memset(&st, 0, sizeof st);
     gsSoundReset();
     gsSoundCreateTask(3, 0x7FFF, 0);
-    gsSoundBankLoadSe(&bank, 0);
-    GS_SE_PLAYER* se = gsSoundAllocSe();
-
-    std::memset(&st, 0, sizeof st);
-    st.se = se;
+    gsSoundBankLoadSe(&st.bank, 0);
+    st.se = gsSoundAllocSe();
     st.trailTask = gsTaskCreate("DM_LDOVA_TRI", 0, trailMain, trailRelease, 0, 0, 0x4000, 0);
     st.hero = createHero();
     st.state = DM_MAKER_WAIT_SOUND;
@@ -313,8 +310,8 @@ void windDown(DM_LOGO_WORK*) {
     gsSoundStopAll();
     gsSoundKillTask();
     gsSoundReset();
-    gsSoundBankRelease(&bank);
-    bank = GS_SOUND_BANK{};
+    gsSoundBankRelease(&st.bank);
+    st.bank = GS_SOUND_BANK{};
     if (st.trailTask != nullptr)
         gsTaskKill(st.trailTask);
     st.hero = st.effect = nullptr;

@@ -7,10 +7,10 @@
 #include <cstdint>
 
 #include "game/demo/dm_logo.h"
+#include "game/system/core/gs_sound.h"
 #include "library/morwell/source/library/ky_trail.h"
 
 struct GM_OBJ_WORK;
-struct GS_SE_PLAYER;
 struct GS_TASK_HEADER;
 
 extern const DM_LOGO_HOOKS dmMakerLogoHooks;
@@ -39,6 +39,7 @@ struct DM_MAKER_LOGO_STATE {
     KY_TRAIL_PARAM trailParam;  // as the last trail was created
     GS_TASK_HEADER* trailTask;  // "DM_LDOVA_TRI"
     GS_SE_PLAYER* se;
+    GS_SOUND_BANK bank;  // the effects' cue sheet
 };
 
 void dmMakerLogoStart(void* param);
