@@ -120,7 +120,7 @@ int dkStgSlctPartCount(int archive) {
 
 uint32_t dkStgSlctPartColour(int archive, int part, int time) {
     const uint32_t r = 24 + 3 * static_cast<uint32_t>(part);
-    const uint32_t g = 8 + 4 * static_cast<uint32_t>(time);
+    const uint32_t g = (8 + 17 * static_cast<uint32_t>(time)) % 251;  // distinct for every time
     const uint32_t b =
         archive == DK_STGSLCT_SCREEN ? 232 : 64 + 16 * static_cast<uint32_t>(archive);
     return (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
