@@ -50,3 +50,31 @@ void gmBossSetEffectToNode(GM_OBJ_WORK* effect, GM_SNM_CAPTURE* hook, int32_t it
 }
 
 void gmBossClearNodeHooks(GM_OBJ_WORK*) {}
+
+// The bosses come with their own issues; until then their records make no
+// object.
+GM_OBJ_WORK* gmBoss1BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss1RiderCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss1SpawnerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss1WeaponCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss2BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss2BombCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss2RiderCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss2SpawnerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss3BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss3PartCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss3SpawnerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss4BallCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss4BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss4BombCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss4DropCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss4PartCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBoss4SpawnerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBossFinalBodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBossFinalCoverCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBossFinalFloorCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBossFinalHandCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBossFinalMarkerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBossFinalPilotCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBossFinalSpawnerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmBossFinalTurretCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }

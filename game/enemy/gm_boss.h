@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "game/include/gm_map_event_rec.h"
+
 void gmBoss1Build();
 void gmBoss2Build();
 void gmBoss3Build();
@@ -30,3 +32,32 @@ void gmBossSetEffectToNode(GM_OBJ_WORK* effect, GM_SNM_CAPTURE* hook, int32_t it
                            const float* offset);
 // Unhooks every node hook of the object's model.
 void gmBossClearNodeHooks(GM_OBJ_WORK* obj);
+
+// The spawn table's creators of the bosses' spawners (map types 55-59), of
+// their bodies and parts (343-364) and of the final boss's floor row and
+// cover (374, 375).
+GM_OBJ_WORK* gmBoss1BodyCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss1RiderCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss1SpawnerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss1WeaponCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss2BodyCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss2BombCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss2RiderCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss2SpawnerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss3BodyCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss3PartCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss3SpawnerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss4BallCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss4BodyCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss4BombCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss4DropCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss4PartCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss4SpawnerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBossFinalBodyCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBossFinalCoverCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBossFinalFloorCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBossFinalHandCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBossFinalMarkerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBossFinalPilotCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBossFinalSpawnerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBossFinalTurretCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);

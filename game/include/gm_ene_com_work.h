@@ -18,7 +18,25 @@ enum : uint16_t {
 
 // `GM_ENE_COM_WORK::eneFlag`
 enum : uint32_t {
-    GM_ENE_DESTROYED = 0x10000,  // the record never spawns again
+    // Release requests to a player the object holds: let go without a speed
+    // change, with the holder's speed, with the holder's ground speed as the
+    // x speed, or with the player's own movement of the last frame.
+    GM_ENE_RELEASE_PLAIN = 0x1,
+    GM_ENE_RELEASE_HOLDER_SPEED = 0x2,
+    GM_ENE_RELEASE_HOLDER_GROUND_SPEED = 0x4,
+    GM_ENE_RELEASE_OWN_MOVE = 0x8,
+    GM_ENE_RELEASE_MASK = 0xF,
+    GM_ENE_NEVER_CRUSHES = 0x4000,     // its block is never a crushing wall for the player
+    GM_ENE_NO_HOMING_TARGET = 0x8000,  // never a target of the player's homing attack
+    GM_ENE_DESTROYED = 0x10000,        // the record never spawns again
+};
+
+// What the player reads of an object that holds it by a hang point.
+struct GM_ENE_HANG {
+    uint16_t angle[3];
+    uint16_t pad;
+    GM_OBJ_VEC offset;
+    FX32 length;
 };
 
 struct GM_ENE_COM_WORK {
@@ -36,5 +54,9 @@ struct GM_ENE_COM_WORK {
     uint32_t eneFlag;  // GM_ENE_*
     int32_t userWork0;
     GM_OBJ_WORK* attachObj;
-    int32_t userWork[6];
+    union {
+        int32_t userWork[6];
+        GM_ENE_HANG hang;  // of objects that hold the player
+    };
 };
+static_assert(sizeof(GM_ENE_HANG) == sizeof(int32_t[6]));

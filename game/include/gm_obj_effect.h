@@ -32,7 +32,8 @@ struct GM_OBJ_EFFECT {
     uint16_t rot[3];    // base rotation x, y, z (ANGLE16)
     uint16_t rotPad;
     ZUS_VECTOR offset;  // draw offset from the object
-    uint32_t spare0[3];
+    float offsetW;      // 1.0 once an offset is set
+    uint32_t spare0[2];
     ZUS_VECTOR offset2;  // offset of the second drawing
     uint32_t spare1;
     ZUS_QUATERNION quat;  // extra rotation
@@ -40,17 +41,19 @@ struct GM_OBJ_EFFECT {
     int32_t texRequest;   // pending release requests
     int32_t meshRequest;
     float timeScale;
+    float overrideColour[4];  // with GM_EFFECT_COLOUR_OVERRIDE: multiplies the particles' colour
 };
 
 // Effect flags (`GM_OBJ_EFFECT::flags`).
 enum : uint32_t {
-    GM_EFFECT_OBJECT_SPACE = 0x1,   // particles follow the object (emitted in object space)
-    GM_EFFECT_BY_MATRIX = 0x2,      // placed by matrix
-    GM_EFFECT_FACING_Z = 0x4,       // the facing turns about z instead of y
-    GM_EFFECT_SCALE_XYZ = 0x8,      // scaled by x, y and z (otherwise by x alone)
-    GM_EFFECT_TURN_RUNNING = 0x10,  // the rotation turns the running elements too
-    GM_EFFECT_EXTRA_ROT = 0x20,     // `quat` is applied
-    GM_EFFECT_DRAW_TWICE = 0x40,    // drawn a second time at `offset2`
+    GM_EFFECT_OBJECT_SPACE = 0x1,      // particles follow the object (emitted in object space)
+    GM_EFFECT_BY_MATRIX = 0x2,         // placed by matrix
+    GM_EFFECT_FACING_Z = 0x4,          // the facing turns about z instead of y
+    GM_EFFECT_SCALE_XYZ = 0x8,         // scaled by x, y and z (otherwise by x alone)
+    GM_EFFECT_TURN_RUNNING = 0x10,     // the rotation turns the running elements too
+    GM_EFFECT_EXTRA_ROT = 0x20,        // `quat` is applied
+    GM_EFFECT_DRAW_TWICE = 0x40,       // drawn a second time at `offset2`
+    GM_EFFECT_COLOUR_OVERRIDE = 0x80,  // `overrideColour` applies
     GM_EFFECT_DATA_ARCHIVE = 0x10000,
     GM_EFFECT_TEX_ARCHIVE = 0x20000,
     GM_EFFECT_MESH_ARCHIVE = 0x40000,

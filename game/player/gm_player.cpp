@@ -41,13 +41,13 @@ void gmPlyLand(GM_OBJ_WORK*, int32_t) {}
 void gmPlyClearRide(GM_OBJ_WORK*) {}
 void gmPlySetWait(GM_OBJ_WORK* player) {
     if (player != nullptr)
-        gmPlyChangeState(player, GM_PLY_STATE_WAIT);
+        gmPlyChangeState(player, GM_PLY_ST_WAIT);
 }
-void gmPlySetEndingPose(GM_OBJ_WORK* player) { gmPlyChangeState(player, GM_PLY_STATE_ENDING_POSE); }
+void gmPlySetEndingPose(GM_OBJ_WORK* player) { gmPlyChangeState(player, GM_PLY_ST_ENDING_POSE); }
 void gmPlySetEndingFly(GM_OBJ_WORK* player, int32_t) {
-    gmPlyChangeState(player, GM_PLY_STATE_ENDING_FLY);
+    gmPlyChangeState(player, GM_PLY_ST_ENDING_FLY);
 }
-void gmPlyStartTransform(GM_OBJ_WORK* player) { gmPlyChangeState(player, GM_PLY_STATE_TRANSFORM); }
+void gmPlyStartTransform(GM_OBJ_WORK* player) { gmPlyChangeState(player, GM_PLY_ST_TRANSFORM); }
 // One more life (at most 1000), then the achievements of a life gained; in
 // time attack only the special stages give one.
 void gmPlyAddLife(GM_OBJ_WORK* player) {
@@ -59,6 +59,10 @@ void gmPlyAddLife(GM_OBJ_WORK* player) {
         gmMainWork.livesTable[number] += 1;
     gsAchieveCheckGroup(GS_ACHIEVE_GROUP_LIFE);
 }
+// The rebound and the enemy score come with the player's reactions and
+// counters.
+void gmPlyReboundFromHit(GM_OBJ_WORK*) {}
+void gmPlyScoreEnemyDefeat(GM_OBJ_WORK*, int32_t, int32_t) {}
 void gmPlySpinEffectOn(GM_OBJ_WORK*) {}
 void gmPlyJumpEffect(GM_OBJ_WORK*) {}
 void gmPlyBrakeDustEffect(GM_OBJ_WORK*) {}

@@ -24,6 +24,10 @@ void gmPlySetEndingPose(GM_OBJ_WORK* player);
 void gmPlySetEndingFly(GM_OBJ_WORK* player, int32_t flag);
 void gmPlyStartTransform(GM_OBJ_WORK* player);
 void gmPlyAddLife(GM_OBJ_WORK* player);
+// The rebound after destroying an enemy or an item from above.
+void gmPlyReboundFromHit(GM_OBJ_WORK* player);
+// Points for a defeated enemy (the player's chain), with the pop-up at (x, y).
+void gmPlyScoreEnemyDefeat(GM_OBJ_WORK* player, int32_t x, int32_t y);
 void gmPlySpinEffectOn(GM_OBJ_WORK* player);
 void gmPlyJumpEffect(GM_OBJ_WORK* player);
 void gmPlyBrakeDustEffect(GM_OBJ_WORK* player);

@@ -1,5 +1,4 @@
-// The camera system: the task "objCamera" with its eight camera slots, and
-// the stage's cameras.
+// The camera system: the task "objCamera" with its eight camera slots.
 #include "game/stage/gm_camera.h"
 
 #include "game/include/gs_game_status.h"
@@ -157,35 +156,4 @@ void objCameraRelease(GS_TASK_HEADER* header) {
         kyHeapFree(c);
         c = nullptr;
     }
-}
-
-// The stage's cameras come with the stage camera; until then a play makes
-// none.
-
-void gmCamInitStageCameras() {}
-
-GM_CAM_QUAKE gmCamQuake = {0.0f, 0.0f, 0.0f};
-
-// Without the stage's view limits the warp places the camera unclamped.
-void gmCamWarpTo(FX32 x, FX32 y, FX32 z) {
-    OBJ_CAMERA_WORK* camera = objCameraGet(0);
-    if (camera == nullptr)
-        return;
-    const ZUS_VECTOR at = {static_cast<float>(x) / 4096.0f, -static_cast<float>(y) / 4096.0f,
-                           static_cast<float>(z) / 4096.0f + 50.0f};
-    camera->pos = at;
-    camera->follow = at;
-}
-
-void gmCamSetOffsets(float x, float y, float z) {
-    OBJ_CAMERA_WORK* camera = objCameraGet(0);
-    if (camera == nullptr)
-        return;
-    camera->deadZone = ZUS_VECTOR{0.0f, 0.0f, 0.0f};
-    camera->deadZoneExtent = ZUS_VECTOR{x, y, z};
-}
-
-void gmCamSetQuake(FX32 x, FX32 y, FX32 z) {
-    gmCamQuake = {static_cast<float>(x) / 4096.0f, static_cast<float>(y) / 4096.0f,
-                  static_cast<float>(z) / 4096.0f};
 }

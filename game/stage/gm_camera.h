@@ -28,20 +28,69 @@ void objCameraGetPosition(ZUS_VECTOR* out, int slot);
 void objCameraMain(GS_TASK_HEADER* header);
 void objCameraRelease(GS_TASK_HEADER* header);
 
-// Creates the stage's cameras when its play starts.
-void gmCamInitStageCameras();
+// ---- the stage's cameras ----
+//
+// Slot 0 follows the player; slot 7 copies it with its roll for draw pass 13;
+// slot 1 looks at the far background (zone kinds 0, 1, 2, 4, 5); slots 2-5
+// follow the drawn layers 0, 2, 3 and 4 (when the map has them); slot 6
+// copies slot 0 for draw pass 9. Camera space: x = play-field x, y = minus
+// play-field y, in pixels; the eye sits 50 units in front of what it looks at.
 
-// Places the main camera (its position and its follow point) at (x, -y, z +
-// 50) pixels, clamped to the stage's view limits.
-void gmCamWarpTo(FX32 x, FX32 y, FX32 z);
-// The main camera's dead-zone extents (remembered as given); its current
-// dead zone becomes 0.
-void gmCamSetOffsets(float x, float y, float z);
+// The view of a play is this share of the screen.
+constexpr float GM_CAM_ORTHO_SCALE = 0.29972595f;
 
-// The shake the main camera's follow applies and lets die out, in pixels.
+// The state the stage routines share, reset when a play starts. The quake
+// (pixels, 0 still) is written by whatever shakes the screen; the zoom (1 the
+// normal view, larger comes closer) moves by its speed toward its target; the
+// look pan (mode 0 none, 1 up, 2 down) follows the player's look up and
+// crouch.
 struct GM_CAM_QUAKE {
     float x, y, z;
 };
 extern GM_CAM_QUAKE gmCamQuake;
+struct GM_CAM_ZOOM {
+    float current, target, speed;
+};
+extern GM_CAM_ZOOM gmCamZoom;
+struct GM_CAM_LOOK {
+    int32_t mode;
+    int32_t hold;  // frames of the same request
+    int32_t pan;   // pixels
+};
+extern GM_CAM_LOOK gmCamLook;
+// The dead-zone extents last given to gmCamSetOffsets.
+extern ZUS_VECTOR gmCamLastOffsets;
+
+// Creates the stage's cameras when its play starts and resets the shared
+// state; the object pass then looks through camera 0 (orthographic).
+void gmCamInitStageCameras();
+
+// Places the main camera (its position and its follow point) at (x, -y, z +
+// 50) pixels, kept at least half a view from the stage's left, top and
+// bottom.
+void gmCamWarpTo(FX32 x, FX32 y, FX32 z);
+// The object system's screen origin from the camera's position, kept 191 and
+// 107 pixels inside the stage limits; the camera itself does not move.
+void gmCamClampToStage(OBJ_CAMERA_WORK* camera);
+// The main camera's maximum lag (50, 50, 0), none in a special stage.
+void gmCamSetDefaultSpeeds();
+// The main camera's dead zone 0 and its extents (15, 50, 0), none in a
+// special stage.
+void gmCamResetOffsets();
+// The main camera's dead-zone extents (remembered as given); its current
+// dead zone becomes 0.
+void gmCamSetOffsets(float x, float y, float z);
+void gmCamSetDeadZone(const ZUS_VECTOR* extents);
+void gmCamSetMaxLag(const ZUS_VECTOR* lag);
+void gmCamSetZoom(float target, float speed);
 // The quake in FX32 pixels.
 void gmCamSetQuake(FX32 x, FX32 y, FX32 z);
+
+// The steps of the main camera's follow and the routines of the others.
+void gmCamStepZoom(OBJ_CAMERA_WORK* camera);
+void gmCamStepLook(OBJ_CAMERA_WORK* camera);
+void gmCamFollowPlayer(OBJ_CAMERA_WORK* camera);
+void gmCamCopyMainRoll(OBJ_CAMERA_WORK* camera);
+void gmCamCopyMain(OBJ_CAMERA_WORK* camera);
+void gmCamFollowLayer(OBJ_CAMERA_WORK* camera);
+void gmCamFollowFar(OBJ_CAMERA_WORK* camera);

@@ -31,3 +31,17 @@ void gmDecoFreeFiles() {
     gmStageFreeHolderArchive(&gmDecoArc->archive, &gmDecoArc->archiveSize);
     gmDecoArc = nullptr;
 }
+
+// The decorations come with their own issue; until then no record makes an
+// object.
+GM_OBJ_WORK* gmDecoCreateGlow(GM_MAP_DECO_REC*, FX32, FX32, FX32) { return nullptr; }
+GM_OBJ_WORK* gmDecoCreateModel(GM_MAP_DECO_REC*, FX32, FX32, FX32) { return nullptr; }
+GM_OBJ_WORK* gmDecoCreateModelCentredBox(GM_MAP_DECO_REC*, FX32, FX32, FX32) { return nullptr; }
+GM_OBJ_WORK* gmDecoCreateModelMat(GM_MAP_DECO_REC*, FX32, FX32, FX32) { return nullptr; }
+GM_OBJ_WORK* gmDecoCreateModelMotionMat(GM_MAP_DECO_REC*, FX32, FX32, FX32) { return nullptr; }
+GM_OBJ_WORK* gmDecoCreateModelMotionTouch(GM_MAP_DECO_REC*, FX32, FX32, FX32) { return nullptr; }
+GM_OBJ_WORK* gmDecoCreateModelTouch(GM_MAP_DECO_REC*, FX32, FX32, FX32) { return nullptr; }
+GM_OBJ_WORK* gmDecoCreateOffsetEffect(GM_MAP_DECO_REC*, FX32, FX32, FX32) { return nullptr; }
+GM_OBJ_WORK* gmDecoCreateShutter(GM_MAP_DECO_REC*, FX32, FX32, FX32) { return nullptr; }
+GM_OBJ_WORK* gmDecoCreateTwoZoneEffects(GM_MAP_DECO_REC*, FX32, FX32, FX32) { return nullptr; }
+GM_OBJ_WORK* gmDecoCreateZoneEffect(GM_MAP_DECO_REC*, FX32, FX32, FX32) { return nullptr; }

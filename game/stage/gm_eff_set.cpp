@@ -253,7 +253,7 @@ struct EnemySet {
 };
 EnemySet enemySet = {kNone, false, {}};
 
-bool inZone(const GM_EFF_ENEMY_SET_ROW& row, int32_t zone) {
+bool inZone(const GM_EFF_ENEMY_ROW& row, int32_t zone) {
     return row.archiveSlot != kNone && zone >= 0 && zone < 32 && ((row.zoneMask >> zone) & 1u) != 0;
 }
 
@@ -263,7 +263,7 @@ void beginEnemy(int32_t zone, bool release) {
     for (int32_t& request : enemySet.texture)
         request = kNone;
     for (int i = 0; i < GM_EFF_ENEMY_ROWS; ++i) {
-        const GM_EFF_ENEMY_SET_ROW& row = gmEffEnemySetRows[i];
+        const GM_EFF_ENEMY_ROW& row = gmEffEnemyTable[i];
         if (!inZone(row, zone))
             continue;
         if (release) {
@@ -283,7 +283,7 @@ int stepEnemy(bool release) {
         return 1;
     bool done = true;
     for (int i = 0; i < GM_EFF_ENEMY_ROWS; ++i)
-        done = settle(&enemySet.texture[i], gmEffEnemySetRows[i].textureSlot + 1, release) && done;
+        done = settle(&enemySet.texture[i], gmEffEnemyTable[i].textureSlot + 1, release) && done;
     if (!done)
         return 0;
     enemySet.zone = kNone;
@@ -468,7 +468,7 @@ void gmEffReleaseSetsNow() {
     // Every zone's slots: only the last zone built holds any.
     for (const GM_EFF_SET_DESC& set : gmEffZoneSets)
         releaseSet(set);
-    for (const GM_EFF_ENEMY_SET_ROW& row : gmEffEnemySetRows)
+    for (const GM_EFF_ENEMY_ROW& row : gmEffEnemyTable)
         if (row.textureSlot != kNone)
             releaseList(row.textureSlot + 1);
     for (int32_t i = 0; i < bossFiles.count; ++i) {

@@ -1,7 +1,7 @@
 // The effect sets' rows: which rows of the effect tables carry a particle
 // model (and so need a model and its texture list built) with their slots,
-// the row counts of the effect zones, and the enemy rows' archives, texture
-// members and zones.
+// and the row counts of the effect zones. The enemy set reads the enemy
+// table itself.
 #include "game/stage/gm_eff.h"
 
 namespace {
@@ -59,12 +59,4 @@ constexpr GM_EFF_SET_DESC gmEffZoneSets[GM_EFF_ZONE_COUNT] = {
 constexpr GM_EFF_SET_DESC gmEffBossCommonSet = {
     GM_EFF_SLOT_BOSS_ARCHIVE,  GM_EFF_BOSS_ROWS, GM_EFF_SLOT_BOSS_TEX_ARCHIVE,
     GM_EFF_SLOT_BOSS_TEX_LIST, nullptr,          0,
-};
-
-constexpr GM_EFF_ENEMY_SET_ROW gmEffEnemySetRows[GM_EFF_ENEMY_ROWS] = {
-    {0, 6, 666, 683, 2, 1},   {1, 6, 666, 684, 2, 1},  {0, -1, -1, -1, -1, 0},
-    {0, -1, -1, -1, -1, 0},   {0, 7, 668, 687, 1, 1},  {0, 8, 670, 688, 1, 2},
-    {0, 9, 672, 689, 1, 2},   {0, 10, 674, 690, 2, 4}, {1, 10, 674, 691, 2, 4},
-    {0, 11, 676, 692, 1, 4},  {0, 12, 678, 693, 2, 8}, {1, 12, 678, 694, 2, 8},
-    {0, 13, 680, 695, 1, 15},
 };

@@ -9,3 +9,7 @@ int gmRingModelIsReady() { return 1; }
 void gmRingReleaseModelData() {}
 int gmRingModelReleaseStep() { return 1; }
 void gmRingManagerStop() {}
+
+int16_t gmRingSpawnMargin = 20;
+
+GM_RING_WORK* gmRingSpawnPlaced(uint8_t*, FX32, FX32) { return nullptr; }

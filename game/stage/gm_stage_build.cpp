@@ -104,19 +104,6 @@ void setUpRecord(GM_MODEL_BUILD_ENTRY& e, int32_t i) {
                      nameOf(e.modelArchive), i);
 }
 
-bool neverStarted(const GM_OBJ_MODEL* record) {
-    return !(record->flags & (GM_MODEL_LOADING | GM_MODEL_READY | GM_MODEL_RELEASING));
-}
-
-bool recordReady(GM_OBJ_MODEL* record) { return neverStarted(record) || objModelIsReady(record); }
-
-void releaseRecord(GM_OBJ_MODEL* record) {
-    // Nothing was built for a record whose member was missing.
-    if (neverStarted(record) && record->zuObj == nullptr && record->texList == nullptr)
-        return;
-    objModelStartRelease(record);
-}
-
 // Sets up (or releases) records from the entry's next index while the budget
 // allows; false when none could be handled this frame.
 bool stepRecords(GM_MODEL_BUILD_ENTRY& e, void (*handle)(GM_MODEL_BUILD_ENTRY&, int32_t),
@@ -134,11 +121,11 @@ bool stepRecords(GM_MODEL_BUILD_ENTRY& e, void (*handle)(GM_MODEL_BUILD_ENTRY&, 
     return true;
 }
 
-void releaseAt(GM_MODEL_BUILD_ENTRY& e, int32_t i) { releaseRecord(&e.records[i]); }
+void releaseAt(GM_MODEL_BUILD_ENTRY& e, int32_t i) { gmStageModelRecordRelease(&e.records[i]); }
 
 bool allReady(GM_MODEL_BUILD_ENTRY& e) {
     for (int32_t i = 0; i < e.count; ++i)
-        if (!recordReady(&e.records[i]))
+        if (!gmStageModelRecordReady(&e.records[i]))
             return false;
     return true;
 }
@@ -221,6 +208,27 @@ int32_t zoneKind() {
 }
 
 }  // namespace
+
+// ---- model records ----
+
+namespace {
+
+bool neverStarted(const GM_OBJ_MODEL* record) {
+    return !(record->flags & (GM_MODEL_LOADING | GM_MODEL_READY | GM_MODEL_RELEASING));
+}
+
+}  // namespace
+
+int gmStageModelRecordReady(GM_OBJ_MODEL* record) {
+    return neverStarted(record) || objModelIsReady(record) ? 1 : 0;
+}
+
+void gmStageModelRecordRelease(GM_OBJ_MODEL* record) {
+    // Nothing was built for a record whose member was missing.
+    if (neverStarted(record) && record->zuObj == nullptr && record->texList == nullptr)
+        return;
+    objModelStartRelease(record);
+}
 
 // ---- the queue ----
 
@@ -343,6 +351,7 @@ void gmStageReleaseNow() {
         }
     }
     liveSetCount = 0;
+    gmMapReleaseBlockModelsNow();
     gmEffReleaseSetsNow();
     gmOverReleaseTexturesNow();
     gmClearDemoReleaseTexturesNow();

@@ -15,6 +15,14 @@ using GM_STAGE_PROC = void (*)();
 // A stage's build or release routine, called with the stage id.
 using GM_STAGE_ROUTINE = void (*)(int32_t stage);
 
+// ---- model records ----
+
+// 1 once a record is ready, or when it never started (its member was missing:
+// it draws nothing).
+int gmStageModelRecordReady(GM_OBJ_MODEL* record);
+// Starts a record's release, unless nothing was ever built for it.
+void gmStageModelRecordRelease(GM_OBJ_MODEL* record);
+
 // ---- the model-set queue ----
 
 // Entry states.

@@ -11,6 +11,7 @@
 #include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_deco.h"
+#include "game/stage/gm_map.h"
 #include "game/stage/gm_map_far.h"
 #include "game/stage/gm_water.h"
 #include "game/system/core/gs_task.h"
@@ -517,11 +518,7 @@ void gmStageFreeCommonFiles() {
 
 void gmStageFreeStageFiles() {
     GM_STAGE_FILES& f = gmStageFiles;
-    for (GM_STAGE_FILE& file : f.map)
-        freeFile(&file);
-    std::memset(f.mapMember, 0, sizeof(f.mapMember));
-    std::memset(f.layer, 0, sizeof(f.layer));
-    std::memset(f.attribute, 0, sizeof(f.attribute));
+    gmMapFreeMapFiles();
     gmMapFarFreeData();
     gmDecoFreeFiles();
     gmWaterFreeModelArchive();
@@ -541,6 +538,8 @@ void gmStageFreeEnemyFiles() {
         freeFile(&file);
     freeArchive(&gmStageFiles.bossArchive, &gmStageFiles.bossArchiveSize);
 }
+
+void gmStageFreeFile(GM_STAGE_FILE* file) { freeFile(file); }
 
 // Frees a holder's archive through the same rules as the stage files (used
 // by the far-background, decoration and water-surface holders).

@@ -156,6 +156,8 @@ void gmStageFreeCommonFiles();
 void gmStageFreeStageFiles();
 // The enemy files and the boss archive, after a boss-data row.
 void gmStageFreeEnemyFiles();
+// Frees one stored file (its resource slots given up) and clears its place.
+void gmStageFreeFile(GM_STAGE_FILE* file);
 // Frees a holder's stored archive (far background, decorations, water
 // surface) by the same rules; the place is set to null.
 void gmStageFreeHolderArchive(void** archive, uint32_t* size);

@@ -13,6 +13,7 @@
 #include "game/stage/gm_map_coll.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_map.h"
 
 namespace {
 

@@ -224,33 +224,6 @@ DkBytes dkWriteEmptyObjGrid(uint16_t width, uint16_t height) {
     return out;
 }
 
-DkBytes dkWriteCollisionMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1) {
-    if (layer0.width % 4 != 0 || layer0.height % 4 != 0 || layer0.width == 0 ||
-        layer1.width != layer0.width || layer1.height != layer0.height) {
-        std::fprintf(stderr,
-                     "datakit: collision layers must be the same size, in multiples of "
-                     "4 blocks\n");
-        return {};
-    }
-    DkBlockMap none;
-    none.width = layer0.width;
-    none.height = layer0.height;
-    none.cells.assign(layer0.cells.size(), 0);
-    DkBytes reference(4 + layer0.cells.size(), 0);
-    const uint16_t gridW = static_cast<uint16_t>(layer0.width / 4);
-    const uint16_t gridH = static_cast<uint16_t>(layer0.height / 4);
-    const DkBytes grid = dkWriteEmptyObjGrid(gridW, gridH);
-    return dkWriteKyb({{"FRONT.MAP", dkWriteBlockMap(none)},
-                       {"BACK.MAP", dkWriteBlockMap(none)},
-                       {"FRONT.REF", reference},
-                       {"BACK.REF", reference},
-                       {"COLL0.MAP", dkWriteBlockMap(layer0)},
-                       {"COLL1.MAP", dkWriteBlockMap(layer1)},
-                       {"EVENT.GRD", grid},
-                       {"DECO.GRD", grid},
-                       {"RING.GRD", grid}});
-}
-
 std::string dkSampleActGrid(int layer) {
     // 32 x 8 blocks: the floor (rows 6 and 7) with a pit at columns 10 and 11,
     // a one-way platform over columns 4-6, a hill at 14-16, a ceiling over
@@ -281,23 +254,7 @@ std::string dkSampleActGrid(int layer) {
     return grid;
 }
 
-DkBytes dkSampleActMapArchive() {
-    const std::vector<DkCollTile> tiles = dkCollSampleTiles();
-    return dkWriteCollisionMapArchive(dkParseBlockMap(dkSampleActGrid(0), tiles),
-                                      dkParseBlockMap(dkSampleActGrid(1), tiles));
-}
-
 DkBytes dkSampleActAttrArchive() {
     const DkCollTables tables = dkWriteCollTables(dkCollSampleTiles());
     return tables.heights.empty() ? DkBytes{} : dkWriteAttrArchive(tables);
-}
-
-bool dkWriteSampleAct(const std::string& root) {
-    const DkBytes map = dkSampleActMapArchive();
-    const DkBytes attr = dkSampleActAttrArchive();
-    if (map.empty() || attr.empty())
-        return false;
-    bool ok = dkWriteFile(root + "G_ZONE1/MAP/ZONE11_MAP.KYB", map);
-    ok = dkWriteFile(root + "G_ZONE1/MAP/ZONE1_ATTR.KYB", attr) && ok;
-    return ok;
 }

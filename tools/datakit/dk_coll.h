@@ -2,7 +2,7 @@
 // 64 x 64 solid bitmaps; the builder derives each 8 x 8 cell's eight
 // height/width bytes, its angle byte and its attribute byte from them. The
 // act writer lays tiles out as collision layers from a text grid and writes
-// the map archive's collision and object-grid members and the "_ATTR" file.
+// the "_ATTR" file; the map archive itself is dk_map's.
 //
 // Formats written here:
 // - "_ATTR" members 0 (attributes), 1 (heights), 2 (angles): a u32 count of
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_objgrid.h"
 
 struct DkCollTile {
     std::string name;
@@ -75,20 +76,10 @@ DkBytes dkWriteBlockMap(const DkBlockMap& map);
 // An object grid of width x height 256-pixel blocks without records.
 DkBytes dkWriteEmptyObjGrid(uint16_t width, uint16_t height);
 
-// An act's map archive, as far as the collision goes: members 0 and 1 (front
-// and back block maps) with no blocks, 2 and 3 (their reference bytes) zero,
-// 4 and 5 the collision layers, 6-8 empty event, decoration and ring grids.
-// The collision width and height must be multiples of 4 blocks (one grid
-// block is 4 x 4 map blocks); empty (with a message) otherwise.
-DkBytes dkWriteCollisionMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1);
-
 // Stage 0's collision: a 32 x 8-block act with a floor, a pit, a 45-degree
 // hill, a wall, a ceiling and a one-way platform (layer 1 the same without
 // the wall).
 std::string dkSampleActGrid(int layer);
-// Its map archive ("G_ZONE1/MAP/ZONE11_MAP.KYB") and "_ATTR" archive
-// ("G_ZONE1/MAP/ZONE1_ATTR.KYB"); empty when a tile or the grid cannot be
-// written.
-DkBytes dkSampleActMapArchive();
+// Its "_ATTR" archive ("G_ZONE1/MAP/ZONE1_ATTR.KYB"); empty when a tile
+// cannot be written.
 DkBytes dkSampleActAttrArchive();
-bool dkWriteSampleAct(const std::string& root);

@@ -1,13 +1,17 @@
 // Writes the shader archive: the library's requests made without a device,
 // each pending profile compiled from the standard shader's source.
 #include "tools/datakit/dk_shader.h"
+#include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_texture.h"
 #include "tools/datakit/dk_worldmap.h"
 
 #include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "game/include/gm_obj_sys.h"
 #include "game/system/flow/gs_app.h"
+#include "library/morwell/source/library/ky_model.h"
 #include "library/zu/zu_device.h"
 #include "library/zu/zu_shader.h"
 #include "platform/d3dx9/d3dx9.h"
@@ -90,15 +94,51 @@ DkBytes dkWriteShaderArchive(const std::vector<DkShaderModel>& models) {
     return dkWriteKyb(members);
 }
 
+namespace {
+
+// A model file prepared in place as the game loads it, kept for the life of
+// the program (the prepared object points into it).
+ZUS_OBJECT* prepareInPlace(const DkBytes& file) {
+    auto* block = static_cast<uint8_t*>(::operator new(file.size(), std::align_val_t(64)));
+    std::memcpy(block, file.data(), file.size());
+    ZUS_OBJECT* prepared = nullptr;
+    kyModelParse(&prepared, nullptr, block, file.size());
+    return prepared;
+}
+
+ZUS_OBJECT* sampleQuadObject() {
+    static ZUS_OBJECT* object = [] {
+        DkTexEntry texture;
+        texture.name = "QUAD.GBX";
+        texture.minCode = 1;
+        texture.magCode = 1;
+        return prepareInPlace(dkWriteModelFile(dkQuadModel(), {texture}));
+    }();
+    return object;
+}
+
+}  // namespace
+
 std::vector<DkShaderModel> dkSampleShaderModels() {
     // The quad of the sample model archive, built with no option words, and
     // as the object system builds the stage's quads (the particle models of
     // the effect sets).
     std::vector<DkShaderModel> models;
-    if (ZUS_OBJECT* quad = dkSampleQuadObject()) {
+    if (ZUS_OBJECT* quad = sampleQuadObject()) {
         models.push_back({quad, 0, 0});
         models.push_back({quad, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B});
     }
+    // The stage's block and far models, as the object system builds them;
+    // never destroyed, so the prepared files stay reachable to the end.
+    static const auto* map = [] {
+        auto* list = new std::vector<DkShaderModel>;
+        for (const DkMapModelFile& m : dkSampleMapModelFiles()) {
+            if (ZUS_OBJECT* object = prepareInPlace(m.file))
+                list->push_back({object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B | m.optionB});
+        }
+        return list;
+    }();
+    models.insert(models.end(), map->begin(), map->end());
     for (const DkShaderModel& m : dkWorldMapShaderModels())
         models.push_back(m);
     return models;

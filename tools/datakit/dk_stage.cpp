@@ -12,6 +12,7 @@
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_kya.h"
 #include "tools/datakit/dk_kye.h"
+#include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -23,15 +24,12 @@ constexpr const char* kRingTextures = "G_COM/RING/RING_TEX.KYB";
 constexpr const char* kCockpit = "G_COM/CPIT/CPIT_MAIN.KYB";
 constexpr const char* kActMap = "G_ZONE1/MAP/ZONE11_MAP.KYB";
 constexpr const char* kActAttributes = "G_ZONE1/MAP/ZONE1_ATTR.KYB";
+constexpr const char* kActModels = "G_ZONE1/MAP/ZONE1_M.KYB";
+constexpr const char* kActTextures = "G_ZONE1/MAP/ZONE1_T.KYB";
+constexpr const char* kActNodeMotions = "G_ZONE1/MAP/ZONE1_M_M.KYB";
+constexpr const char* kActMatMotions = "G_ZONE1/MAP/ZONE1_M_V.KYB";
+constexpr const char* kActFar = "G_ZONE1/MAPFAR/ZONE1_MAPFAR.KYB";
 constexpr const char* kLanguages[] = {"JP", "US", "FR", "IT", "GE", "SP"};
-
-// A 4 x 4 texture of one colour (32-bit texels, twiddled, one level).
-DkBytes solidTexture(uint8_t r, uint8_t g, uint8_t b) {
-    DkBytes texels;
-    for (int i = 0; i < 16; ++i)
-        texels.insert(texels.end(), {b, g, r, 0xFF});
-    return dkWriteGbix(0x7006, 4, 4, 1, dkTwiddle(texels, 4, 4, 4));
-}
 
 DkTexEntry textureEntry(const std::string& name) {
     DkTexEntry entry;
@@ -45,7 +43,7 @@ DkTexEntry textureEntry(const std::string& name) {
 DkBytes textureArchive(const std::string& stem) {
     const std::string image = stem + ".GBX";
     return dkWriteKyb({{stem + ".TXB", dkWriteTxb({textureEntry(image)})},
-                       {image, solidTexture(0xFF, 0xD0, 0x40)}});
+                       {image, dkWriteSolidGbix(0xFF, 0xD0, 0x40)}});
 }
 
 // A model file of one textured quad naming the image of textureArchive(stem).
@@ -110,10 +108,10 @@ DkBytes setArchive(const GM_EFF_SET_DESC& set) {
 // An enemy effect archive: the data and texture members its rows name.
 DkBytes enemyArchive(int32_t slot) {
     std::map<int32_t, Member> kinds;
-    for (const GM_EFF_ENEMY_SET_ROW& row : gmEffEnemySetRows) {
+    for (const GM_EFF_ENEMY_ROW& row : gmEffEnemyTable) {
         if (row.archiveSlot != slot)
             continue;
-        kinds.emplace(row.dataIndex, Member::Effect);
+        kinds.emplace(row.row.dataIndex, Member::Effect);
         kinds[row.textureMember] = Member::TextureArchive;
     }
     return effectArchive(kinds, 0);
@@ -209,11 +207,20 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteKyb({{"RING.ZNO", quadModel("RING")}});
     if (path == kRingTextures)
         return textureArchive("RING");
-    // The first act's collision, and the front end's common menu archives.
+    // The first act's map, collision, block models and far background, and
+    // the front end's common menu archives.
     if (path == kActMap)
         return dkSampleActMapArchive();
     if (path == kActAttributes)
         return dkSampleActAttrArchive();
+    if (path == kActModels)
+        return dkWriteBlockModelArchive(dkSampleBlockModels());
+    if (path == kActTextures)
+        return dkWriteBlockTextureArchive(dkSampleBlockModels());
+    if (path == kActNodeMotions || path == kActMatMotions)
+        return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kActMatMotions);
+    if (path == kActFar)
+        return dkSampleFarArchive();
     for (int archive = 0; archive < DK_MENU_ARCHIVES; ++archive)
         if (path == dkMenuArchivePath(archive))
             return dkWriteMenuArchive(archive);

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include "library/morwell/source/library/ky_model.h"
-
 namespace {
 
 // The Morton position of (x, y): x's bits in the even places, y's in the odd.
@@ -152,6 +150,13 @@ DkBytes dkWriteTga32(uint32_t width, uint32_t height, const DkBytes& texels) {
     return out;
 }
 
+DkBytes dkWriteSolidGbix(uint8_t r, uint8_t g, uint8_t b) {
+    DkBytes texels;
+    for (int i = 0; i < 16; ++i)
+        texels.insert(texels.end(), {b, g, r, 0xFF});
+    return dkWriteGbix(0x7006, 4, 4, 1, dkTwiddle(texels, 4, 4, 4));
+}
+
 DkBytes dkWriteModelFile(const DkModel& model, const std::vector<DkTexEntry>& textures,
                          const std::vector<DkMotion>& motions) {
     std::vector<DkChunk> chunks;
@@ -163,30 +168,6 @@ DkBytes dkWriteModelFile(const DkModel& model, const std::vector<DkTexEntry>& te
         chunks.push_back({(m.flags & 0x10) ? "QZMA" : "QZMO", dkBuildMotion(m)});
     }
     return dkWriteChunkFile(chunks);
-}
-
-namespace {
-
-DkBytes sampleQuadFile() {
-    DkTexEntry texture;
-    texture.name = "QUAD.GBX";
-    texture.minCode = 1;
-    texture.magCode = 1;
-    return dkWriteModelFile(dkQuadModel(), {texture});
-}
-
-}  // namespace
-
-ZUS_OBJECT* dkSampleQuadObject() {
-    static ZUS_OBJECT* object = [] {
-        const DkBytes file = sampleQuadFile();
-        auto* block = static_cast<uint8_t*>(::operator new(file.size(), std::align_val_t(64)));
-        std::memcpy(block, file.data(), file.size());
-        ZUS_OBJECT* prepared = nullptr;
-        kyModelParse(&prepared, nullptr, block, file.size());
-        return prepared;
-    }();
-    return object;
 }
 
 DkBytes dkWriteSampleModelArchive() {

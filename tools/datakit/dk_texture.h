@@ -31,6 +31,9 @@ DkBytes dkWriteTxb(const std::vector<DkTexEntry>& entries, const DkTxbOptions& o
 DkBytes dkWriteGbix(uint32_t type, uint32_t width, uint32_t height, uint32_t mips,
                     const DkBytes& texels, uint32_t selector = 1);
 
+// A 4 x 4 GBIX image of one colour (32-bit texels, twiddled, one level).
+DkBytes dkWriteSolidGbix(uint8_t r, uint8_t g, uint8_t b);
+
 // Twiddles (Morton order, x in the lower bit of each pair; squares side by
 // side when not square) a level of `bytes` bytes a texel, or a chain of
 // levels halving to 1 x 1 stored one after another.
@@ -54,7 +57,3 @@ DkBytes dkWriteModelFile(const DkModel& model, const std::vector<DkTexEntry>& te
 // An archive with a textured quad model ("QUAD.ZNO") and its GBIX texture
 // ("QUAD.GBX"): the sample data set's model.
 DkBytes dkWriteSampleModelArchive();
-// That quad model prepared in place as the game loads it (kept for the
-// program's life), for the shader requests of the sample data.
-struct ZUS_OBJECT;
-ZUS_OBJECT* dkSampleQuadObject();

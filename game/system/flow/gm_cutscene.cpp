@@ -41,7 +41,7 @@ GM_PLY_WORK* player() { return reinterpret_cast<GM_PLY_WORK*>(gmMainWork.player)
 
 bool inCutsceneState() {
     const GM_PLY_WORK* p = player();
-    return p != nullptr && p->stateId == GM_PLY_STATE_CUTSCENE;
+    return p != nullptr && p->stateId == GM_PLY_ST_CUTSCENE;
 }
 
 bool motionEnded(const GM_OBJ_WORK* obj) { return (obj->dispFlags & GM_DISP_MOTION_END) != 0; }
@@ -380,7 +380,7 @@ void step0(GM_CUTSCENE_WORK* w) {
     GM_PLY_WORK* p = player();
     if (p != nullptr) {
         GM_OBJ_WORK* obj = &p->obj;
-        gmPlyChangeState(obj, GM_PLY_STATE_CUTSCENE);
+        gmPlyChangeState(obj, GM_PLY_ST_CUTSCENE);
         gmPlyClearRide(obj);
         gmPlyLand(obj, 0);
         obj->moveFlags |= 0x80000;
@@ -560,10 +560,10 @@ void gmCamOffsetStep(GM_CAM_MOVE* move) {
     move->offset.x += move->offsetVel.x;
     move->offset.y += move->offsetVel.y;
     move->offset.z += move->offsetVel.z;
-    if (GM_MAP_FAR_WORK* far = gmMapFarWork) {
-        far->viewOffset[0] = static_cast<float>(move->offset.x) / 4096.0f;
-        far->viewOffset[1] = -static_cast<float>(move->offset.y) / 4096.0f;
-        far->viewOffset[2] = static_cast<float>(move->offset.z) / 4096.0f;
+    if (GM_MAP_FAR_HOLDER* far = gmMapFarHolder) {
+        far->offsetX = static_cast<float>(move->offset.x) / 4096.0f;
+        far->offsetY = -static_cast<float>(move->offset.y) / 4096.0f;
+        far->offsetZ = static_cast<float>(move->offset.z) / 4096.0f;
     }
 }
 

@@ -114,19 +114,19 @@ void mainProc(GS_TASK_HEADER*) {
                 brake(w, p);
             break;
         case kPose:
-            if (time > kPoseAfter && p != nullptr && p->stateId != GM_PLY_STATE_ENDING_POSE) {
+            if (time > kPoseAfter && p != nullptr && p->stateId != GM_PLY_ST_ENDING_POSE) {
                 gmPlySetEndingPose(&p->obj);
                 w->state = kFly;
             }
             break;
         case kTransform:
-            if (time > kPoseAfter && p != nullptr && p->stateId != GM_PLY_STATE_TRANSFORM) {
+            if (time > kPoseAfter && p != nullptr && p->stateId != GM_PLY_ST_TRANSFORM) {
                 gmPlyStartTransform(&p->obj);
                 w->state = kFly;
             }
             break;
         case kFly:
-            if (time > kFlyAfter && p != nullptr && p->stateId != GM_PLY_STATE_ENDING_FLY) {
+            if (time > kFlyAfter && p != nullptr && p->stateId != GM_PLY_ST_ENDING_FLY) {
                 gmPlySetEndingFly(&p->obj, w->result == 1 ? 1 : 0);
                 w->state = kFadeOut;
             }

@@ -107,9 +107,11 @@ void objPushViewForCamera(int mode, uint32_t layerKey, int cameraIndex);
 void objPushViewForCameraOwnLayer(int mode, int cameraIndex);
 // Copies the argument block (size bytes; none when size is 0 or the block is
 // null) behind the routine and records it on the layer; the draw thread calls
-// the routine with the copy.
-void objDrawPushCallback(uint32_t size, GM_OBJ_CALL_PROC routine, const void* args,
-                         uint32_t layerKey);
+// the routine with the copy. Returns the copy, which the game thread may
+// still change until the list is handed over (null when nothing was recorded
+// or nothing copied).
+void* objDrawPushCallback(uint32_t size, GM_OBJ_CALL_PROC routine, const void* args,
+                          uint32_t layerKey);
 // On the draw thread: pops the matrix stack; pushes it and multiplies the top
 // by the matrix (identity when null), handing view x top to the 3D primitives.
 void objPushMatrixPop(uint32_t layerKey);

@@ -2,6 +2,7 @@
 // commands, the 2D step and effect drawing.
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_obj_effect.h"
@@ -67,6 +68,77 @@ ZUS_MATRIX quaternionMatrix(const ZUS_QUATERNION& q) {
     return m;
 }
 
+// The colour bytes of a live particle of a built-in kind (0-4), or null.
+uint8_t* particleColour(KY_EFFECT_PARTICLE* p, int kind) {
+    switch (kind) {
+        case 0: return p->billboard.color;
+        case 1: return p->rotating.color;
+        case 2: return p->streak.color;
+        case 3: return p->quad.color;
+        case 4: return p->model.color;
+        default: return nullptr;
+    }
+}
+
+// Multiplies every live particle's colour by the effect's override colour for
+// one draw, and puts the colours back after it. The update writes the colours
+// anew each frame, but a held or motionless effect is not updated, so the
+// draw must leave them as it found them. One tint at a time, on the game
+// thread; every particle of the pool fits the store (a streak keeps two
+// colours).
+class ParticleTint {
+public:
+    ParticleTint(KY_EFFECT* inst, const float colour[4]) : inst_(inst) {
+        size_t at = 0;
+        walk([&](uint8_t* c) {
+            std::memcpy(saved_ + at, c, 4);
+            at += 4;
+            for (int i = 0; i < 4; ++i) {
+                const float v = c[i] * colour[i];
+                c[i] = static_cast<uint8_t>(v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v);
+            }
+        });
+    }
+    ~ParticleTint() {
+        size_t at = 0;
+        walk([&](uint8_t* c) {
+            std::memcpy(c, saved_ + at, 4);
+            at += 4;
+        });
+    }
+    ParticleTint(const ParticleTint&) = delete;
+    ParticleTint& operator=(const ParticleTint&) = delete;
+
+private:
+    // f with each particle's colour bytes, at most as many as the store holds.
+    template <class F>
+    void walk(F f) {
+        size_t count = 0;
+        for (KY_EFFECT_LINK* link = inst_->firstLink; link != nullptr; link = link->next) {
+            KY_EFFECT_ELEMENT* e = link->element;
+            if (kyEffectNodeClass(e->node) != KY_EFFECT_CLASS_PARTICLE)
+                continue;
+            const int kind = kyEffectNodeKind(e->node);
+            for (KY_EFFECT_LIST_NODE* n = e->active.next; n != &e->active; n = n->next) {
+                KY_EFFECT_PARTICLE* p = kyEffectParticleOf(n);
+                uint8_t* colours[2] = {particleColour(p, kind),
+                                       kind == 2 ? p->streak.headColor : nullptr};
+                for (uint8_t* c : colours) {
+                    if (c != nullptr && count < kStoreColours) {
+                        f(c);
+                        ++count;
+                    }
+                }
+            }
+        }
+    }
+
+    static constexpr size_t kStoreColours = 2 * KY_EFFECT_MAX_PARTICLES;
+    static uint8_t saved_[4 * kStoreColours];
+    KY_EFFECT* inst_;
+};
+uint8_t ParticleTint::saved_[4 * ParticleTint::kStoreColours];
+
 // The view command for the effect's camera, the particles' eye, and the
 // effect's matrix on its layer.
 void effectView(const GM_OBJ_EFFECT* e, const ZUS_MATRIX& matrix) {
@@ -117,17 +189,18 @@ void objPushViewForCameraOwnLayer(int mode, int cameraIndex) {
 
 // ---- callbacks and matrices ----
 
-void objDrawPushCallback(uint32_t size, GM_OBJ_CALL_PROC routine, const void* args,
-                         uint32_t layerKey) {
+void* objDrawPushCallback(uint32_t size, GM_OBJ_CALL_PROC routine, const void* args,
+                          uint32_t layerKey) {
     const uint32_t copied = args != nullptr ? size : 0;
     auto* p = static_cast<GM_OBJ_CALL_CMD*>(
         kyDrawAlloc(static_cast<uint32_t>(offsetof(GM_OBJ_CALL_CMD, args)) + copied));
     if (p == nullptr)
-        return;
+        return nullptr;
     p->routine = routine;
     if (copied != 0)
         std::memcpy(p->args, args, copied);
     kyDrawPushCommand(layerKey, GM_CMD_CALL, p);
+    return copied != 0 ? p->args : nullptr;
 }
 
 void objPushMatrixPop(uint32_t layerKey) { objDrawPushCallback(0, popMatrix, nullptr, layerKey); }
@@ -304,6 +377,9 @@ void objDrawEffect(const GM_OBJ_ANGLE* rot, const GM_OBJ_VEC* scale, GM_OBJ_EFFE
         }
     }
     if (e->inst != nullptr && !(d & GM_DISP_HIDDEN)) {
+        std::optional<ParticleTint> tint;
+        if (e->flags & GM_EFFECT_COLOUR_OVERRIDE)
+            tint.emplace(e->inst, e->overrideColour);
         kyEffectDraw(e->inst, e->texList, e->layerKey);
         if (e->flags & GM_EFFECT_DRAW_TWICE) {
             objPushMatrixPop(e->layerKey);

@@ -109,6 +109,8 @@ protected:
     }
 
     void TearDown() override {
+        // The scripts refer to the test body's locals, gone by now.
+        scripts_.clear();
         objKillAll();
         for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
             frame();

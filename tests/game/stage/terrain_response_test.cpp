@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/game/stage/golden_trace.h"
 #include "tests/game/stage/stage_harness.h"
 
 namespace {
@@ -260,26 +261,6 @@ TEST_F(TerrainFrames, AnObjectBlockCountsFromTheFrameAfterItsRegistration) {
     frame();
     EXPECT_EQ(solid->block.rider, nullptr);
     EXPECT_EQ(solid->block.toucher, nullptr);
-}
-
-// The golden trace of the sample act: written again with
-// QUARN_UPDATE_GOLDEN=1.
-void compareWithGolden(const std::string& name, const std::string& actual) {
-    const std::string path =
-        std::string(QUARN_TEST_SOURCE_DIR) + "/tests/game/stage/golden/" + name;
-    if (std::getenv("QUARN_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(path) << actual;
-        return;
-    }
-    std::ifstream in(path);
-    ASSERT_TRUE(in) << "no golden trace " << path;
-    std::stringstream expected;
-    expected << in.rdbuf();
-    if (expected.str() == actual)
-        return;
-    const std::string written = ::testing::TempDir() + name;
-    std::ofstream(written) << actual;
-    ADD_FAILURE() << "the trace differs from " << path << "; this run's is in " << written;
 }
 
 TEST_F(TerrainFrames, ABoxOverTheSampleAct) {

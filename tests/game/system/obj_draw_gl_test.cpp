@@ -20,14 +20,13 @@
 #include "library/morwell/source/library/ky_rstate.h"
 #include "library/morwell/source/library/ky_task.h"
 #include "library/zu/zu_shader.h"
+#include "tests/game/system/obj_gl_fixture.h"
 #include "tests/morwell/exact_block.h"
 #include "tests/morwell/rtarget_gl_device.h"
 #include "tests/zu/draw_model.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
-
-constexpr int kWidth = 320, kHeight = 180;
 
 // A quad of 2 x 2 units showing its base map unlit: black ambient and
 // diffuse, white emission.
@@ -57,61 +56,7 @@ DkBytes quadArchive(uint8_t b, uint8_t g, uint8_t r) {
     return ::testing::AssertionSuccess();
 }
 
-class ObjDrawPixels : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(gltest::openDevice(kWidth, kHeight))
-            << "needs a display with OpenGL 4.5 (run under Xvfb)";
-        kyHeapInit(16 << 20);
-        // The main task list first: the first list made is the main list.
-        static bool tasks = false;
-        if (!tasks) {
-            kyTaskListCreate(256, 64);
-            tasks = true;
-        }
-        kyDrawInit(0x10000, 0x40000, 0x40000);
-        kyDrawListInit(0);
-        ZUS_SHADER_SETTINGS settings;
-        gsShaderSettings(&settings);
-        cache.assign(zuCalcShaderCacheSize(64), 0);
-        zuInitShaderCache(&settings, cache.data(), 64);
-        kyMatrixReset();
-        objSystemInit(215, 383, 720.0f, 720.0f);
-    }
-    void TearDown() override {
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            frame(false);
-        kyDrawFreeAllNow();
-        gltest::releaseDrawing(kyDeviceGet());
-        zuSetTexList(nullptr);
-        kyDrawListTerm();
-        kyDrawTerm();
-        kyHeapDestroy();
-        gltest::closeDevice();
-    }
-    // One game frame (the tasks record), then one drawn frame as the draw
-    // thread plays it: the draw callbacks, then the requests.
-    std::vector<uint32_t> frame(bool read) {
-        objPushViewProjection(0, nullptr, 0);
-        kyTaskListExecute(kyTaskGetMainList());
-        kyDrawListSwap();
-        kyDrawListAcquire();
-        kyRenderStateReset();
-        const uint8_t black[4] = {0, 0, 0, 255};
-        kyDrawBeginScene(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, black, 1.0f, 0);
-        kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
-        kyDrawRunTasks();
-        kyDrawEndScene();
-        std::vector<uint32_t> pixels;
-        if (read)
-            pixels = gltest::readSurface(kyBackBufferTarget.colorSurfaces[0]);
-        kyDrawReqRunAll();
-        compilePendingShaders();
-        return pixels;
-    }
-    std::vector<uint8_t> cache;
-};
+class ObjDrawPixels : public ObjGlTest {};
 
 }  // namespace
 

@@ -7,7 +7,51 @@
 
 #include "library/morwell/source/library/ky_thread.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KY_HEAP_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KY_HEAP_ASAN 1
+#endif
+#endif
+#ifdef KY_HEAP_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+
+// Under AddressSanitizer the data of free blocks is poisoned, so that a use
+// after kyHeapFree is reported as one after free() would be; the block
+// headers and links stay readable.
+void poison(void* at, size_t size) {
+#ifdef KY_HEAP_ASAN
+    ASAN_POISON_MEMORY_REGION(at, size);
+#else
+    (void)at;
+    (void)size;
+#endif
+}
+
+// A header a free may read: under AddressSanitizer one inside poisoned data
+// (a stale pointer into a free block) is not a block header any more.
+bool readable(const void* at, size_t size) {
+#ifdef KY_HEAP_ASAN
+    return __asan_region_is_poisoned(const_cast<void*>(at), size) == nullptr;
+#else
+    (void)at;
+    (void)size;
+    return true;
+#endif
+}
+
+void unpoison(void* at, size_t size) {
+#ifdef KY_HEAP_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(at, size);
+#else
+    (void)at;
+    (void)size;
+#endif
+}
 
 struct HeapState {
     unsigned char* memory;
@@ -40,6 +84,7 @@ unsigned char* dataOf(KY_HEAP_BLOCK* block) {
 
 // One free block between the first header and the tail sentinel.
 void layOut() {
+    unpoison(heap.memory, heap.memorySize);
     size_t c = ((heap.memorySize - bookkeeping) / granule) * granule;
     heap.first = reinterpret_cast<KY_HEAP_BLOCK*>(heap.memory + sizeof(KY_HEAP_LINK));
     heap.tail = reinterpret_cast<KY_HEAP_LINK*>(heap.memory + c);
@@ -57,6 +102,7 @@ void layOut() {
 
     heap.allocCount = 0;
     heap.direction = 0;
+    poison(dataOf(heap.first), size_t(heap.first->size));
 }
 
 // Splits `block` (free, at least request + 128 bytes) so that the part handed
@@ -70,6 +116,7 @@ KY_HEAP_BLOCK* split(KY_HEAP_BLOCK* block, int32_t request, bool fromLow) {
     auto* newLink = reinterpret_cast<KY_HEAP_LINK*>(dataOf(block) + lowSize);
     auto* high = reinterpret_cast<KY_HEAP_BLOCK*>(reinterpret_cast<unsigned char*>(newLink) +
                                                   sizeof(KY_HEAP_LINK));
+    unpoison(newLink, bookkeeping);
 
     block->size = lowSize;
     block->linkAfter = newLink;
@@ -157,6 +204,7 @@ void* kyHeapAlloc(size_t size, int mode, int, const char*, int) {
         return nullptr;
     }
 
+    unpoison(dataOf(found), size_t(found->size));
     found->size = -found->size;
     found->linkAfter->flags = mode == KY_HEAP_MODE_HIGH ? 1u : 0u;
     heap.allocCount++;
@@ -178,7 +226,7 @@ void kyHeapFree(void* pointer) {
         return;
     }
     KY_HEAP_BLOCK* block = headerOf(pointer);
-    if (block->size >= 0) {
+    if (!readable(block, sizeof(KY_HEAP_BLOCK)) || block->size >= 0) {
         // Already free: freeing it again would mark it allocated.
         if (!heap.doubleFreeLogged)
             std::fprintf(stderr, "kyHeapFree: block %p is already free; ignored\n", pointer);
@@ -208,6 +256,7 @@ void kyHeapFree(void* pointer) {
         block->linkAfter = after->linkAfter;
         after->linkAfter->blockBefore = block;
     }
+    poison(dataOf(block), size_t(block->size));
     kyLockLeave(&heap.lock);
 }
 
@@ -242,6 +291,7 @@ void kyHeapDestroy() {
     kyLockEnter(&heap.lock);
     kyLockLeave(&heap.lock);
     kyLockDelete(&heap.lock);
+    unpoison(heap.memory, heap.memorySize);
     std::free(heap.memory);
     std::memset(static_cast<void*>(&heap), 0, sizeof(heap));
 }

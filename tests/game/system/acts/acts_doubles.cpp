@@ -155,7 +155,7 @@ void objDrawStandard(GM_OBJ_WORK*) {}
 void objDrawSpriteAt(GM_OBJ_WORK*, GM_OBJ_SPRITE*) {}
 void objChangeMotion(GM_OBJ_WORK*, int32_t, int, int) {}
 void objPushViewProjection(int, OBJ_CAMERA_WORK*, uint32_t) {}
-void objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t) {}
+void* objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t) { return nullptr; }
 void objDrawEnvInit() {}
 const KY_RENDER_STATE* objDrawGetDefaultState() {
     static const KY_RENDER_STATE state{};
@@ -267,7 +267,7 @@ void gmMapRegisterObjectCollision(GM_OBJ_COLL_BLOCK*) {}
 void gmMapCommitCollisionList() {}
 void gmMapObjectCollide(GM_OBJ_WORK* obj) { obj->collResult = 0; }
 GM_MAP_MAIN_WORK* gmMapMainGetWork() { return &acts.map; }
-GM_MAP_FAR_WORK* gmMapFarWork = &acts.far;
+GM_MAP_FAR_HOLDER* gmMapFarHolder = &acts.far;
 GM_FIX_WORK* gmFixGetWork() { return acts.hudExists ? &acts.hud : nullptr; }
 GM_PAD_VIB_WORK* gmPadVibGetWork() { return acts.vibExists ? &acts.vib : nullptr; }
 void gmPadVibStart(uint32_t type, uint32_t priority, uint16_t, uint16_t, float, float, float,
@@ -326,12 +326,12 @@ void gmPlyLand(GM_OBJ_WORK* obj, int32_t) {
     note("gmPlyLand");
 }
 void gmPlyClearRide(GM_OBJ_WORK*) { note("gmPlyClearRide"); }
-void gmPlySetEndingPose(GM_OBJ_WORK* obj) { gmPlyChangeState(obj, GM_PLY_STATE_ENDING_POSE); }
+void gmPlySetEndingPose(GM_OBJ_WORK* obj) { gmPlyChangeState(obj, GM_PLY_ST_ENDING_POSE); }
 void gmPlySetEndingFly(GM_OBJ_WORK* obj, int32_t flag) {
-    gmPlyChangeState(obj, GM_PLY_STATE_ENDING_FLY);
+    gmPlyChangeState(obj, GM_PLY_ST_ENDING_FLY);
     note("fly " + number(flag));
 }
-void gmPlyStartTransform(GM_OBJ_WORK* obj) { gmPlyChangeState(obj, GM_PLY_STATE_TRANSFORM); }
+void gmPlyStartTransform(GM_OBJ_WORK* obj) { gmPlyChangeState(obj, GM_PLY_ST_TRANSFORM); }
 void gmPlyAddLife(GM_OBJ_WORK*) { note("gmPlyAddLife"); }
 void gmPlySpinEffectOn(GM_OBJ_WORK*) { note("gmPlySpinEffectOn"); }
 void gmPlyJumpEffect(GM_OBJ_WORK*) { note("gmPlyJumpEffect"); }

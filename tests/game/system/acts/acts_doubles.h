@@ -47,7 +47,7 @@ struct ActsDoubles {
     GM_FIX_WORK hud{};
     GM_MAP_MAIN_WORK map{};
     GM_PAD_VIB_WORK vib{};
-    GM_MAP_FAR_WORK far{};
+    GM_MAP_FAR_HOLDER far{};
     int hudExists = 1;
     int vibExists = 1;
     // When set, boss effects carry an effect record of member 0 of this

@@ -60,7 +60,7 @@ TEST_F(Cutscene, RunsItsScriptThenTheClosingFade) {
     gmCutsceneCreate();
     frame();
     EXPECT_TRUE(called("fade 0 1 255,255,255,255 255,255,255,0 60"));
-    EXPECT_EQ(ply->stateId, GM_PLY_STATE_CUTSCENE);
+    EXPECT_EQ(ply->stateId, GM_PLY_ST_CUTSCENE);
     EXPECT_EQ(ply->obj.pos.x, 3240 * 4096);
     EXPECT_EQ(ply->motionId, 22);
     EXPECT_TRUE(acts.camera.flags & OBJ_CAMERA_HOLD);
@@ -119,12 +119,12 @@ TEST_F(Cutscene, OffsetPathMovesTheFarBackground) {
     gmCamMoveTo(0, &move, 3470 * 4096, 1068 * 4096, 0, 45 * 4096, -500 * 4096, -152, 135);
     for (int i = 0; i < 135; ++i)
         move.proc(&move);
-    EXPECT_NEAR(acts.far.viewOffset[0], 45.0f, 0.05f);
-    EXPECT_NEAR(acts.far.viewOffset[1], 500.0f, 0.05f);
+    EXPECT_NEAR(acts.far.offsetX, 45.0f, 0.05f);
+    EXPECT_NEAR(acts.far.offsetY, 500.0f, 0.05f);
     gmCamOffsetDrift(&move);
-    const float x = acts.far.viewOffset[0];
+    const float x = acts.far.offsetX;
     move.proc(&move);
-    EXPECT_NEAR(acts.far.viewOffset[0], x - 409 / 4096.0f, 1e-4);
+    EXPECT_NEAR(acts.far.offsetX, x - 409 / 4096.0f, 1e-4);
 }
 
 TEST_F(Cutscene, ShipPathEndsAccelerationTimesFramesShort) {

@@ -127,16 +127,16 @@ TEST_F(Ending, PosesFollowThePlayTimeAndTheFadeEndsThePlay) {
     gmMainWork.flags &= ~GM_MAIN_TIMER_ON;  // the play time is set by hand here
     gmMainWork.playTime = 720;
     frame();
-    EXPECT_NE(ply->stateId, GM_PLY_STATE_ENDING_POSE);
+    EXPECT_NE(ply->stateId, GM_PLY_ST_ENDING_POSE);
     gmMainWork.playTime = 721;
     frame();
-    EXPECT_EQ(ply->stateId, GM_PLY_STATE_ENDING_POSE);
+    EXPECT_EQ(ply->stateId, GM_PLY_ST_ENDING_POSE);
     EXPECT_EQ(w->state, 6);
     EXPECT_EQ(gmEndingCtrlIsClosing(), 0);
 
     gmMainWork.playTime = 901;
     frame();
-    EXPECT_EQ(ply->stateId, GM_PLY_STATE_ENDING_FLY);
+    EXPECT_EQ(ply->stateId, GM_PLY_ST_ENDING_FLY);
     EXPECT_TRUE(called("fly 1"));
     EXPECT_EQ(gmEndingCtrlIsClosing(), 1);
 
@@ -166,7 +166,7 @@ TEST_F(Ending, TransformationThenFlyOffWithoutTheFlag) {
     gmMainWork.flags &= ~GM_MAIN_TIMER_ON;
     gmMainWork.playTime = 721;
     frame();
-    EXPECT_EQ(ply->stateId, GM_PLY_STATE_TRANSFORM);
+    EXPECT_EQ(ply->stateId, GM_PLY_ST_TRANSFORM);
     gmMainWork.playTime = 901;
     frame();
     EXPECT_TRUE(called("fly 0"));

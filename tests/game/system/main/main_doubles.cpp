@@ -142,7 +142,7 @@ void gsSoundOff() {}
 
 // Object drawing.
 void objPushViewProjection(int, OBJ_CAMERA_WORK*, uint32_t) {}
-void objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t) {}
+void* objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t) { return nullptr; }
 void objDrawEnvInit() {}
 const KY_RENDER_STATE* objDrawGetDefaultState() {
     static const KY_RENDER_STATE state{};

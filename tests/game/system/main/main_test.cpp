@@ -321,6 +321,27 @@ TEST_F(GameMain, LeavingFromThePauseMenu) {
     EXPECT_FALSE(gsGameStatus.statusFlag & GS_STATUS_STAGE_LOADED);
 }
 
+// The play's layer plan plays every key the map, its layers, the far
+// background and the cameras draw on, and flushes the 2D layer 6 last, for
+// the act screens' sprites.
+TEST_F(GameMain, TheLayerPlanPlaysTheMapsKeysAndFlushesTheSpritesLast) {
+    doubles.calls.clear();
+    gmMainStart();
+    std::vector<int> keys;
+    std::string last;
+    for (const std::string& call : doubles.calls) {
+        int index = 0, key = 0, flush = 0;
+        if (std::sscanf(call.c_str(), "layer %d %d %d", &index, &key, &flush) == 3) {
+            keys.push_back(key);
+            last = call;
+        }
+    }
+    ASSERT_EQ(keys.size(), 14u);
+    EXPECT_EQ(last, "layer 13 6 1");
+    for (int key : {1, 2, 3, 5, 11, 12, 0, 9, 7, 13})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+}
+
 TEST_F(GameMain, TeardownEndsTheStageInOrder) {
     startAct(5);
     gmPauseMenuState = GM_PAUSE_MENU_OPEN;

@@ -68,8 +68,9 @@ void objEffectKillInst(GM_OBJ_EFFECT*) {}
 void objPushViewProjection(int mode, OBJ_CAMERA_WORK* camera, uint32_t layerKey) {
     doubles.viewPushes.push_back({mode, camera, layerKey});
 }
-void objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t layerKey) {
+void* objDrawPushCallback(uint32_t, void (*)(void*), const void*, uint32_t layerKey) {
     doubles.drawEvents.push_back("callback on layer " + std::to_string(layerKey));
+    return nullptr;
 }
 void objDrawEnvInit() {}
 void objFlush2D() {

@@ -1,0 +1,91 @@
+// The camera panned across the sample act and back: map objects are made as
+// they enter the band around the view, removed once they are far enough
+// outside it, and made again from their records on the way back; the trace
+// of every appearance, removal, ring and decoration is kept as golden.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "tests/game/stage/golden_trace.h"
+#include "tests/game/stage/map_objects/map_objects_fixture.h"
+#include "tests/game/stage/sample_act_grids.h"
+
+namespace {
+
+class PanTrace : public MapObjectsTest {
+protected:
+    // The live objects, each named by its type and record's place.
+    std::set<std::string> live() const {
+        std::set<std::string> out;
+        for (GM_OBJ_WORK* o = gmObjSys.head; o != nullptr; o = o->next) {
+            const auto* w = reinterpret_cast<const GM_ENE_COM_WORK*>(o);
+            if (o->objFlags & GM_OBJ_DEAD)
+                continue;
+            out.insert(std::to_string(w->mapRec->type) + " " + std::to_string(w->spawnX >> 12) +
+                       "," + std::to_string(w->spawnY >> 12));
+        }
+        return out;
+    }
+};
+
+TEST_F(PanTrace, ObjectsFollowTheViewAcrossTheSampleAct) {
+    ExactBlock archive(dkSampleActMapArchive());
+    storeSampleActGrids(archive);
+    testing::internal::CaptureStderr();
+    gmEvtLoadMapLists();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(gmEvtCountMapRings(), 30);
+
+    // The act's set-up as the game main runs it, then the pan.
+    constexpr int32_t kTop = 200;
+    view(0, kTop);
+    gmEvtMgrCreate();
+    gmEvtSpawnStart();
+    gmEvtSpawnInView(1);
+    std::vector<int32_t> path;
+    for (int32_t x = 0; x <= 2048 - 384; x += 8)
+        path.push_back(x);
+    for (int32_t x = 2048 - 384; x >= 0; x -= 8)
+        path.push_back(x);
+
+    std::string trace;
+    std::set<std::string> before;
+    std::map<std::string, int> appearances;
+    auto record = [&](int32_t x) {
+        for (const std::string& call : mapCalls.calls)
+            if (call.rfind("offer", 0) != 0)
+                trace += "view " + std::to_string(x) + ": " + call + "\n";
+        mapCalls.calls.clear();
+        const std::set<std::string> now = live();
+        for (const std::string& o : now)
+            if (!before.count(o)) {
+                trace += "view " + std::to_string(x) + ": + " + o + "\n";
+                ++appearances[o];
+            }
+        for (const std::string& o : before)
+            if (!now.count(o))
+                trace += "view " + std::to_string(x) + ": - " + o + "\n";
+        before = now;
+    };
+    record(0);
+    for (int32_t x : path) {
+        view(x, kTop);
+        frame();
+        record(x);
+    }
+    compareWithGolden("map_objects_pan.txt", trace);
+
+    // Every event record but the one the object mode leaves out was made,
+    // and made again on the way back: the start position (made at load)
+    // first, the far ones on the way out.
+    EXPECT_EQ(appearances.size(), 6u);
+    for (const auto& [name, count] : appearances)
+        EXPECT_EQ(count, 2) << name;
+    EXPECT_EQ(appearances.count("63 1600,368"), 0u);
+    EXPECT_EQ(live(), (std::set<std::string>{"1 500,368", "3 704,500", "80 64,368"}))
+        << "what lies around the start again";
+    EXPECT_EQ(mapCalls.releases, 2 * 6 - 3);
+}
+
+}  // namespace

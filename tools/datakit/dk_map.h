@@ -1,0 +1,97 @@
+// datakit: the drawn part of an act and its far background.
+//
+// Formats written here:
+// - a drawn block map: u16 width, u16 height in 64-pixel cells, then u16 cell
+//   words row by row (bits 0-11 block model, 12-13 quarter turns, 14 mirror
+//   x, 15 mirror y), as the collision layers;
+// - its reference bytes: a 4-byte header (u16 width, u16 height; the game
+//   does not read it), then one byte a cell: 0, or for a cell covered by a
+//   model of another cell (model 0 there) the column offset to that origin
+//   cell in the low nibble and the row offset in the high nibble, signed;
+// - the block models ("_M"): member i is block model i, a model chunk file
+//   whose object's first three floats (its bounding-sphere centre) are the
+//   reference point the map subtracts, with 10 added in x and y: a cell model
+//   spans (reference) to (reference) + 20 units; bit 0 of the member's entry
+//   half word 0 marks a distortion block;
+// - "_T": a texture archive, member 0 the TXB bundle naming the images, then
+//   the images; "_M_M" and "_M_V": member i the node and the material motions
+//   of block model i (empty when it has none);
+// - the far archive: member 0 an archive of the far models (set A), member 1
+//   their texture archive, member 2 an archive of material motions, member 3
+//   an archive of the second set (set B).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_objgrid.h"
+
+// A block model of the sample: its name in the text grids, the cells it
+// covers to the right and down from its origin, its colour and its kind.
+struct DkBlockModel {
+    std::string name;
+    int cellsW = 1;
+    int cellsH = 1;
+    uint8_t r = 0, g = 0, b = 0;
+    bool distortion = false;
+    bool motions = false;  // a node motion and a material motion
+};
+
+// The sample's block models in model order: 0 none, then one drawn from each
+// collision tile's shape under the tile's name (1-6), then "big" (2 x 2
+// cells), "glass" (a distortion block) and "bob" (with motions).
+std::vector<DkBlockModel> dkSampleBlockModels();
+
+// A drawn map and its reference bytes from a text grid of block model names
+// (the collision grids' syntax). A model wider or higher than a cell is named
+// at its origin cell; the cells it covers must be "." and get reference
+// bytes. Empty (with a message) on an unknown name or a covered cell in use.
+struct DkDrawnMap {
+    DkBlockMap map;
+    DkBytes refs;  // header and one byte a cell
+};
+DkDrawnMap dkParseDrawnMap(const std::string& grid, const std::vector<DkBlockModel>& models);
+
+// The archives of the block models: "_M", "_T", "_M_M", "_M_V".
+DkBytes dkWriteBlockModelArchive(const std::vector<DkBlockModel>& models);
+DkBytes dkWriteBlockTextureArchive(const std::vector<DkBlockModel>& models);
+DkBytes dkWriteBlockMotionArchive(const std::vector<DkBlockModel>& models, bool material);
+
+// An act's map archive: the drawn front and back maps (members 0-3), the
+// collision layers (4, 5), the object grids (6-8, dk_objgrid.h) and the
+// drawn layers (9 + 2j, 10 + 2j). The collision width and height must be
+// multiples of 4 blocks (one grid block is 4 x 4 map blocks); empty (with a
+// message) otherwise or when an object lies outside the map.
+DkBytes dkWriteActMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1,
+                             const DkDrawnMap& front, const DkDrawnMap& back,
+                             const std::vector<DkDrawnMap>& layers,
+                             const DkMapObjects& objects = {});
+
+// The sample act's drawn grids: 0 the front map (the collision layer 0
+// grid), 1 the back map (the collision layer 1 grid and blocks behind the
+// play field: a plain, a turned, a mirrored, the 2 x 2 and the moving one),
+// 2 drawn layer 0 (16 x 8 cells in front of the play field).
+std::string dkSampleActDrawnGrid(int which);
+
+// The sample act's map archive ("G_ZONE1/MAP/ZONE11_MAP.KYB": the drawn
+// maps, the collision of dkSampleActGrid, the objects of dkSampleActObjects,
+// the drawn layer) and its block
+// model, texture and motion archives; the map and "_ATTR" archives written
+// under root (false, with a message, when one is not written).
+DkBytes dkSampleActMapArchive();
+bool dkWriteSampleAct(const std::string& root);
+
+// The far background of the first zone (zone kind 0): set A of nine models,
+// their textures, three material motions and set B of one model.
+DkBytes dkSampleFarArchive();
+constexpr int DK_SAMPLE_FAR_SET_A = 9;
+
+// The sample's block and far model files, with the option word B each is
+// built with, for the shader requests of the sample data.
+struct DkMapModelFile {
+    DkBytes file;
+    uint32_t optionB;
+};
+std::vector<DkMapModelFile> dkSampleMapModelFiles();
