@@ -36,19 +36,8 @@ constexpr float kWindowWidth = 380.0f, kWindowHeight = 180.0f;
 constexpr int32_t kFinalStage = 16;
 constexpr int32_t kCutsceneStage = 29;
 
-constexpr const char* kStageSelectFiles[6] = {
-    "DEMO/STGSLCT/D_STGSLCT_JP.KYB", "DEMO/STGSLCT/D_STGSLCT_US.KYB",
-    "DEMO/STGSLCT/D_STGSLCT_FR.KYB", "DEMO/STGSLCT/D_STGSLCT_IT.KYB",
-    "DEMO/STGSLCT/D_STGSLCT_GE.KYB", "DEMO/STGSLCT/D_STGSLCT_SP.KYB",
-};
-
 DM_NS_WORK* workOf(GS_TASK_HEADER* header) {
     return static_cast<DM_NS_WORK*>(gsTaskGetWork(header));
-}
-
-int32_t language() {
-    const int32_t lang = gsGetLanguage();
-    return lang >= 0 && lang < 6 ? lang : GS_LANG_ENGLISH;
 }
 
 void setState(DM_NS_WORK* w, DM_NS_PROC state) {
@@ -79,8 +68,8 @@ void stateFiles(DM_NS_WORK* w) {
     if (!gsScreenHandOverIsSet())
         return;
     dmScreenArcRequest(&w->files[DM_NS_FILE_WIN], DM_SAVE_WINDOW_FILE);
-    dmScreenArcRequest(&w->files[DM_NS_FILE_MSG], dmSaveMessageFile(language()));
-    dmScreenArcRequest(&w->files[DM_NS_FILE_STGSLCT], kStageSelectFiles[language()]);
+    dmScreenArcRequest(&w->files[DM_NS_FILE_MSG], dmScreenMessageFile(dmScreenLanguage()));
+    dmScreenArcRequest(&w->files[DM_NS_FILE_STGSLCT], dmStgSlctLangFiles[dmScreenLanguage()]);
     setState(w, stateWaitFiles);
 }
 

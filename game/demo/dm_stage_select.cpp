@@ -40,11 +40,6 @@ DM_STGSLCT_WORK* workOf(GS_TASK_HEADER* header) {
     return static_cast<DM_STGSLCT_WORK*>(gsTaskGetWork(header));
 }
 
-int32_t language() {
-    const int32_t lang = gsGetLanguage();
-    return lang >= 0 && lang < 6 ? lang : GS_LANG_ENGLISH;
-}
-
 void cue(const char* name) { gsSoundPlaySe(nullptr, name); }
 
 uint16_t bit(int16_t mask) { return static_cast<uint16_t>(mask); }
@@ -113,7 +108,7 @@ void fadeToBlack() { urFadeStartPreset(1, 1, kFadeFrames); }
 void stepStart(DM_STGSLCT_WORK* w) {
     if (w->stepFrames++ == 0) {
         for (int i = 0; i < DM_STGSLCT_FILE_COUNT; ++i)
-            dmScreenArcRequest(&w->files[i], dmStgSlctFilePath(i, language()));
+            dmScreenArcRequest(&w->files[i], dmStgSlctFilePath(i, dmScreenLanguage()));
         const uint32_t pending = w->progress.msgFlags;
         if (w->finalOpen && !(pending & (1u << DM_STGSLCT_WINDOW_FINAL)))
             w->map.flags |= DM_WORLDMAP_FINAL_OPEN;

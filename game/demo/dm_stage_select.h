@@ -120,6 +120,8 @@ enum : int {
 };
 // The file of a slot in the language (an index outside 0-5 counts as 1).
 const char* dmStgSlctFilePath(int file, int32_t language);
+// The screen's archives by language (JP US FR IT GE SP).
+extern const char* const dmStgSlctLangFiles[6];
 // The archive part of each entry, and the file it comes from.
 extern const int32_t dmStgSlctPartNumbers[DM_STGSLCT_PART_COUNT];
 int dmStgSlctPartFile(int entry);

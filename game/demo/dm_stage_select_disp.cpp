@@ -18,19 +18,6 @@
 
 namespace {
 
-constexpr const char* kFiles[DM_STGSLCT_FILE_COUNT][6] = {
-    {"DEMO/STGSLCT/D_STGSLCT.KYB"},
-    {"DEMO/STGSLCT/D_STGSLCT_JP.KYB", "DEMO/STGSLCT/D_STGSLCT_US.KYB",
-     "DEMO/STGSLCT/D_STGSLCT_FR.KYB", "DEMO/STGSLCT/D_STGSLCT_IT.KYB",
-     "DEMO/STGSLCT/D_STGSLCT_GE.KYB", "DEMO/STGSLCT/D_STGSLCT_SP.KYB"},
-    {"DEMO/CMN/D_CMN_BG.KYB"},
-    {"DEMO/CMN/D_CMN_BTN.KYB"},
-    {"DEMO/CMN/D_CMN_OBI.KYB"},
-    {"DEMO/CMN/D_CMN_WIN.KYB"},
-    {"DEMO/CMN/D_CMN_MSG_JP.KYB", "DEMO/CMN/D_CMN_MSG_US.KYB", "DEMO/CMN/D_CMN_MSG_FR.KYB",
-     "DEMO/CMN/D_CMN_MSG_IT.KYB", "DEMO/CMN/D_CMN_MSG_GE.KYB", "DEMO/CMN/D_CMN_MSG_SP.KYB"},
-};
-
 constexpr uint16_t kFramePriority = 0x3000;
 constexpr uint16_t kWindowPriority = 0x4000;
 
@@ -55,11 +42,6 @@ constexpr float kLanguageOffset[6] = {-39.0f, -53.0f, -69.0f, -77.0f, -70.0f, -5
 // Where the leave slide puts the other panels.
 constexpr float kPanelsOut[DM_STGSLCT_PAGES][2] = {{-416, 100}, {-416, 380}, {1120, 120},
                                                    {1120, 380}, {360, -280}, {360, 780}};
-
-int32_t language() {
-    const int32_t lang = gsGetLanguage();
-    return lang >= 0 && lang < 6 ? lang : GS_LANG_ENGLISH;
-}
 
 bool padDevice() { return kyConfig != nullptr && kyConfig->input == 1; }
 
@@ -259,7 +241,7 @@ void drawWindow(DM_STGSLCT_WORK* w) {
     }
     if (w->winScale < 1.0f || w->winState != DM_STGSLCT_WIN_OPEN)
         return;
-    const float d = kLanguageOffset[language()];
+    const float d = kLanguageOffset[dmScreenLanguage()];
     if (w->winKind == DM_STGSLCT_WINDOW_CONFIRM) {
         if (padDevice())
             place(w, DM_STGSLCT_P_WINDOW_DECIDE, 1.0f, 665.0f + d, 265.0f);
@@ -312,12 +294,14 @@ void staggerEntries(float* xs, int32_t page, float from, float to, int32_t frame
 
 }  // namespace
 
+const char* const dmStgSlctLangFiles[6] = {
+    "DEMO/STGSLCT/D_STGSLCT_JP.KYB", "DEMO/STGSLCT/D_STGSLCT_US.KYB",
+    "DEMO/STGSLCT/D_STGSLCT_FR.KYB", "DEMO/STGSLCT/D_STGSLCT_IT.KYB",
+    "DEMO/STGSLCT/D_STGSLCT_GE.KYB", "DEMO/STGSLCT/D_STGSLCT_SP.KYB",
+};
+
 const char* dmStgSlctFilePath(int file, int32_t lang) {
-    if (file < 0 || file >= DM_STGSLCT_FILE_COUNT)
-        return nullptr;
-    const bool byLanguage = file == DM_STGSLCT_FILE_LANG || file == DM_STGSLCT_FILE_MSG;
-    const int32_t l = lang >= 0 && lang < 6 ? lang : GS_LANG_ENGLISH;
-    return kFiles[file][byLanguage ? l : 0];
+    return dmScreenFilePath(file, lang, "DEMO/STGSLCT/D_STGSLCT.KYB", dmStgSlctLangFiles);
 }
 
 void dmStgSlctCreateParts(DM_STGSLCT_WORK* work) {
