@@ -210,7 +210,7 @@ public:
     HRESULT Acquire() override {
         if (!formatSet_)
             return DIERR_INVALIDPARAM;
-        if (foreground_ && !sourceHasFocus())
+        if (foreground_ && !hasFocus())
             return DIERR_OTHERAPPHASPRIO;
         acquired_ = true;
         return DI_OK;
@@ -228,7 +228,7 @@ public:
         std::memset(keys, 0, 256);
         if (!acquired_)
             return DIERR_NOTACQUIRED;
-        if (foreground_ && !sourceHasFocus()) {
+        if (foreground_ && !hasFocus()) {
             // Focus lost: the device must be acquired again; nothing reads as held.
             acquired_ = false;
             return DIERR_INPUTLOST;
@@ -253,6 +253,9 @@ public:
     }
 
 private:
+    // A scripted run's keys hold whichever window the display focuses.
+    bool hasFocus() const { return script_ != nullptr || sourceHasFocus(); }
+
     bool formatSet_ = false;
     bool foreground_ = true;
     bool acquired_ = false;

@@ -85,7 +85,8 @@ TEST(KeyTable, SetOneScanCodesAndExtendedKeys) {
 
 // QUARN_TEST_KEYS: commands appended to the file while the keyboard reads
 // play one after the other, each held its frames and then let up for one;
-// a held real key still reads; a line that is no command is skipped.
+// a held real key still reads; a line that is no command is skipped; the
+// script plays without the window's focus.
 TEST(ScriptedKeys, CommandsAppendedToTheFilePlayInTurn) {
     std::memset(fakeState, 0, sizeof(fakeState));
     fakeFocus = true;
@@ -137,8 +138,18 @@ TEST(ScriptedKeys, CommandsAppendedToTheFilePlayInTurn) {
     }
     for (int i = 0; i < 3; ++i)
         reads.push_back(read());
+    // Without the window's focus the script still plays.
+    fakeFocus = false;
+    {
+        std::ofstream out(path, std::ios::app);
+        out << "press Return 1\n";
+    }
+    for (int i = 0; i < 2; ++i)
+        reads.push_back(read());
+    fakeFocus = true;
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(reads, (std::vector<std::string>{"-", "Z", "Z", "-", "RS", "-", "-", "Z", "-", "-"}));
+    EXPECT_EQ(reads, (std::vector<std::string>{"-", "Z", "Z", "-", "RS", "-", "-", "Z", "-", "-",
+                                               "R", "-"}));
     EXPECT_EQ(errors, "key script: \"hop\" is not a command; skipped\n");
     device->Release();
     input->Release();
