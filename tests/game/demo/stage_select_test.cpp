@@ -618,6 +618,52 @@ TEST_F(StageSelect, WithOnlyTheSpecialStagesTheFifthTabStandsForThem) {
     EXPECT_EQ(w->page, 0) << "page 4 is closed";
 }
 
+// The open pages in order by what is open: right from page 0 through them
+// and back to 0; a held right at the last does not wrap, a fresh left at
+// page 0 goes to the last.
+TEST_F(StageSelect, ThePageOrderByWhatIsOpen) {
+    struct Case {
+        const char* what;
+        bool final, special;
+        std::vector<int32_t> order;  // right from page 0
+    };
+    const Case cases[] = {
+        {"neither", false, false, {1, 2, 3, 0}},
+        {"the final stage", true, false, {1, 2, 3, 4, 0}},
+        {"the special stages", false, true, {1, 2, 3, 5, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gsSaveInitBlock(&gsGameStatus.save);
+        for (int n = 0; n < GS_SAVE_MSG_COUNT; ++n)
+            gsSaveSetMsgSeen(&gsGameStatus.save.progress, n);
+        if (c.final)
+            for (int32_t s = 0; s < 16; ++s)
+                record(s);
+        if (c.special)
+            special(0, 1, false);
+        gsGameStatus.stageId = 0;
+        ASSERT_TRUE(open(GS_SCENE_GAME_MAIN));
+        DM_STGSLCT_WORK* w = work();
+        ASSERT_EQ(w->mode, DM_STGSLCT_LIST_MODE);
+        std::vector<int32_t> order;
+        for (size_t i = 0; i < c.order.size(); ++i) {
+            tapThenSettle(gsMenuButtons.right);
+            order.push_back(w->page);
+        }
+        EXPECT_EQ(order, c.order);
+        tapThenSettle(gsMenuButtons.left);
+        const int32_t last = c.order[c.order.size() - 2];
+        EXPECT_EQ(w->page, last) << "a fresh left at page 0 wraps to the last";
+        hold(gsMenuButtons.right);
+        ASSERT_TRUE(runUntil(takesInput));
+        EXPECT_EQ(w->page, last) << "a held right at the last page stays";
+        gsCurrentPad = 4;
+        ASSERT_TRUE(leaves());
+        gsCurrentPad = 0;
+    }
+}
+
 // Time attack: an act without a score is refused; X switches back to normal
 // play (the labels' time restarts), where it opens the confirmation.
 TEST_F(StageSelect, TimeAttackRefusesAnUnscoredActAndXSwitchesBack) {
