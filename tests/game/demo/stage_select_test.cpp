@@ -49,6 +49,25 @@ protected:
         tap(buttons);
         ASSERT_TRUE(runUntil(takesInput));
     }
+    // A save with every message seen, the final stage open (every act and
+    // boss recorded) and the first special stage open, as asked.
+    static void saveOpening(bool finalOpen, bool specialOpen) {
+        gsSaveInitBlock(&gsGameStatus.save);
+        for (int n = 0; n < GS_SAVE_MSG_COUNT; ++n)
+            gsSaveSetMsgSeen(&gsGameStatus.save.progress, n);
+        if (finalOpen)
+            for (int32_t s = 0; s < 16; ++s)
+                record(s);
+        if (specialOpen)
+            special(0, 1, false);
+    }
+    // The screen leaves as without a pad; true once it is gone.
+    bool leaveWithoutPad() {
+        gsCurrentPad = 4;
+        const bool gone = leaves();
+        gsCurrentPad = 0;
+        return gone;
+    }
 };
 
 // The 24 states as text: '1' a record, '0' open, '-' locked.
@@ -497,14 +516,7 @@ TEST_F(StageSelect, ZoneMovesOfTheFourOpenCombinations) {
     };
     for (const Combination& c : combinations) {
         SCOPED_TRACE(c.what);
-        gsSaveInitBlock(&gsGameStatus.save);
-        for (int n = 0; n < GS_SAVE_MSG_COUNT; ++n)
-            gsSaveSetMsgSeen(&gsGameStatus.save.progress, n);
-        if (c.final)
-            for (int32_t s = 0; s < 16; ++s)
-                record(s);
-        if (c.special)
-            special(0, 1, false);
+        saveOpening(c.final, c.special);
         ASSERT_TRUE(open(GS_SCENE_TITLE));
         DM_STGSLCT_WORK* w = work();
         EXPECT_EQ(w->finalOpen, c.final ? 1 : 0);
@@ -521,9 +533,7 @@ TEST_F(StageSelect, ZoneMovesOfTheFourOpenCombinations) {
             }
         }
         w->page = 0;
-        gsCurrentPad = 4;
-        ASSERT_TRUE(leaves());
-        gsCurrentPad = 0;
+        ASSERT_TRUE(leaveWithoutPad());
     }
 }
 
@@ -634,14 +644,7 @@ TEST_F(StageSelect, ThePageOrderByWhatIsOpen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gsSaveInitBlock(&gsGameStatus.save);
-        for (int n = 0; n < GS_SAVE_MSG_COUNT; ++n)
-            gsSaveSetMsgSeen(&gsGameStatus.save.progress, n);
-        if (c.final)
-            for (int32_t s = 0; s < 16; ++s)
-                record(s);
-        if (c.special)
-            special(0, 1, false);
+        saveOpening(c.final, c.special);
         gsGameStatus.stageId = 0;
         ASSERT_TRUE(open(GS_SCENE_GAME_MAIN));
         DM_STGSLCT_WORK* w = work();
@@ -658,9 +661,7 @@ TEST_F(StageSelect, ThePageOrderByWhatIsOpen) {
         hold(gsMenuButtons.right);
         ASSERT_TRUE(runUntil(takesInput));
         EXPECT_EQ(w->page, last) << "a held right at the last page stays";
-        gsCurrentPad = 4;
-        ASSERT_TRUE(leaves());
-        gsCurrentPad = 0;
+        ASSERT_TRUE(leaveWithoutPad());
     }
 }
 
@@ -877,9 +878,7 @@ TEST_F(StageSelect, AnnouncementsInBitOrderAfterTheMapsSequencesThenSaved) {
     EXPECT_TRUE(std::filesystem::exists(savePath())) << "the changed block was saved";
     EXPECT_NE(w->map.cursor.flags & DM_SCN_CURSOR_OPEN, 0u) << "then the map's cursor";
     // The next visit: nothing to announce; the map shows both open from the start.
-    gsCurrentPad = 4;
-    ASSERT_TRUE(leaves());
-    gsCurrentPad = 0;
+    ASSERT_TRUE(leaveWithoutPad());
     ASSERT_TRUE(open(GS_SCENE_TITLE));
     EXPECT_EQ(work()->progress.msgFlags, 0u);
     EXPECT_NE(work()->map.flags & DM_WORLDMAP_FINAL_OPEN, 0u);
