@@ -72,8 +72,11 @@ protected:
         fillFamily(&gmGmkDSignFamily, 1);
         fillFamily(&gmGmkPMarkerFamily, 1);
         fillFamily(&gmGmkItemFamily, 3);
-        // A flat floor with its top at y = 256.
-        loadWorld(". . . . . . . .\nfull full full full full full full full\n");
+        // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
+        const std::string air = ". . . . . . . . . . . . . . . .\n";
+        const std::string floor =
+            "full full full full full full full full full full full full full full full full\n";
+        loadWorld(air + air + air + air + floor + floor);
     }
     void TearDown() override {
         StageHarness::TearDown();
