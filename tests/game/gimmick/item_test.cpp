@@ -261,6 +261,34 @@ TEST_F(ItemBox, ABreakerGoneBeforeTheRewardGetsNothing) {
     EXPECT_FALSE(box->gmk.com.obj.objFlags & GM_OBJ_NO_RANGE_CHECK);
 }
 
+TEST_F(ItemBox, TheBreakingEffectByStageAndWater) {
+    struct Case {
+        uint16_t stage;
+        uint16_t waterLevel;  // pixels
+        const char* effect;
+    };
+    const Case cases[] = {
+        {2, 0xFFFF, "zone effect 1 zone 0"},
+        {0, 0xFFFF, "effect 42"},
+        {8, 0xFFFF, "effect 42"},           // the water zone without water
+        {8, 207, "zone effect 20 zone 2"},  // more than 48 px above the box
+        {8, 208, "effect 42"},
+        {12, 100, "effect 42"},
+    };
+    for (const Case& c : cases) {
+        gsGameStatus.stageId = c.stage;
+        gmMainWork.waterLevel = c.waterLevel;
+        gmkCalls.calls.clear();
+        GM_GMK_ITEM_WORK* box = make(record(65));
+        ASSERT_NE(box, nullptr);
+        gmEvtRecSetLastByte(box->gmk.com.mapRec, 1);
+        frame();
+        EXPECT_TRUE(called(c.effect)) << c.stage << " " << c.waterLevel;
+        box->gmk.com.obj.objFlags |= GM_OBJ_DEAD;
+        frames(2);
+    }
+}
+
 TEST_F(ItemBox, TheBoxsReleaseEndsItsSparkle) {
     GM_GMK_ITEM_WORK* box = make(record(63));
     ASSERT_NE(box, nullptr);
