@@ -2,6 +2,8 @@
 // gimmick records.
 #include "tools/datakit/dk_gimmick.h"
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "library/zu/zu_motion.h"
@@ -45,15 +47,31 @@ void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
 
 // A model of quads, one mesh and one material (tagged) each, all with the
 // family's one texture.
+// The diffuse colour of a tag: the item box's contents each their own.
+std::array<float, 4> diffuseOf(uint32_t tag) {
+    switch (tag) {
+        case 1: return {0.3f, 0.5f, 1.0f, 1.0f};   // shield: blue
+        case 2: return {0.3f, 1.0f, 0.3f, 1.0f};   // speed-up: green
+        case 3: return {1.0f, 1.0f, 0.2f, 1.0f};   // invincibility: yellow
+        case 4: return {1.0f, 0.6f, 0.1f, 1.0f};   // rings: orange
+        case 5: return {1.0f, 0.2f, 0.2f, 1.0f};   // extra life: red
+        case 64: return {0.4f, 0.4f, 0.4f, 1.0f};  // the frame
+        default: return {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+}
+
 DkModel quadsModel(const std::vector<Quad>& quads) {
     DkModel m;
     m.radius = 0.0f;
-    m.colors.push_back(DkColor{});
     m.logics.push_back(DkLogic{});
     DkSubobject s;
     for (size_t i = 0; i < quads.size(); ++i) {
         const Quad& q = quads[i];
+        DkColor colour;
+        colour.diffuse = diffuseOf(q.tag);
+        m.colors.push_back(colour);
         DkMaterial mat;
+        mat.color = static_cast<int>(i);
         mat.mapKinds = 0x1;
         mat.maps.push_back(DkTexMap{});
         mat.userValue = q.tag;
