@@ -82,6 +82,16 @@ TEST_F(GimmickFrame, ADeclinedCreationLeavesNoObjectAndTheRecordSpawned) {
     EXPECT_EQ(r->x, 0xFF);
 }
 
+TEST_F(GimmickFrame, WithoutATaskTheRecordIsLeftToBeOfferedAgain) {
+    int made = 0;
+    while (made < 1000 && objCreate(2, 0x1500, 0, sizeof(GM_OBJ_WORK)) != nullptr)
+        ++made;
+    ASSERT_LT(made, 1000);
+    GM_MAP_EVENT_REC* r = record(70);
+    EXPECT_EQ(gmGmkSpringCreate(r, 0, 0, 0), nullptr);
+    EXPECT_EQ(r->x, 0x10);
+}
+
 TEST_F(GimmickFrame, AFamilyWithoutItsSetDeclinesWithOneLine) {
     gmGmkSpringFamily.set = GM_MODEL_SET{};
     GM_MAP_EVENT_REC* a = record(70);
