@@ -13,6 +13,7 @@
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_staff.h"
 #include "tools/datakit/dk_stage.h"
+#include "tools/datakit/dk_stgslct.h"
 #include "tools/datakit/dk_texture.h"
 #include "tools/datakit/dk_worldmap.h"
 
@@ -50,6 +51,8 @@ bool dkWriteSample(const std::string& dir) {
     // The start-up screens' archives.
     ok = dkWriteSampleLogos(root) && ok;
     ok = dkWriteSampleStaff(root) && ok;
+    // The stage select's archives (with the map's cursor and overlay parts).
+    ok = dkWriteSampleStgSlct(root) && ok;
     // The first act's files (its map archive and "_ATTR" tables hold its
     // collision), and with them the pause menu's.
     ok = dkWriteStageFiles(root, 0) && ok;
