@@ -20,6 +20,7 @@
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_anim2d.h"
+#include "library/morwell/source/library/ky_app.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawcmd.h"
@@ -231,8 +232,19 @@ void pushPrim(const void* vertices, int type, int count, const ZUS_TEXLIST* list
     kyDrawPushPrim2D(kLayer, &prim);
 }
 
+// The roll lays its page out on the 1280 x 720 screen; the 2D primitives
+// take canvas units.
+void toCanvas(float* x, float* y) {
+    const float w = kyCanvas.canvasWidth > 0.0f ? kyCanvas.canvasWidth : 1280.0f;
+    const float h = kyCanvas.canvasHeight > 0.0f ? kyCanvas.canvasHeight : 720.0f;
+    *x *= w / 1280.0f;
+    *y *= h / 720.0f;
+}
+
 void quadVertices(TexVertex* v, float x0, float y0, float x1, float y1, float u0, float v0,
                   float u1, float v1, uint32_t colour) {
+    toCanvas(&x0, &y0);
+    toCanvas(&x1, &y1);
     const TexVertex a{x0, y0, colour, u0, v0}, b{x1, y0, colour, u1, v0};
     const TexVertex c{x0, y1, colour, u0, v1}, d{x1, y1, colour, u1, v1};
     v[0] = a, v[1] = b, v[2] = c, v[3] = b, v[4] = d, v[5] = c;
@@ -259,9 +271,12 @@ void drawBackdrop() {
         x0 += 160.0f;
         x1 += 160.0f;
     }
+    float y0 = 0.0f, y1 = 720.0f;
+    toCanvas(&x0, &y0);
+    toCanvas(&x1, &y1);
     const uint32_t black = rgba(0, 0, 0, 255);
-    const ColourVertex a{x0, 0.0f, black}, b{x1, 0.0f, black};
-    const ColourVertex c{x0, 720.0f, black}, d{x1, 720.0f, black};
+    const ColourVertex a{x0, y0, black}, b{x1, y0, black};
+    const ColourVertex c{x0, y1, black}, d{x1, y1, black};
     v[0] = a, v[1] = b, v[2] = c, v[3] = b, v[4] = d, v[5] = c;
     pushPrim(v, 1, 6, nullptr, -1);
 }
