@@ -71,13 +71,7 @@ DkBytes dkWriteStaffFontArchive(const std::string& name) {
         images.push_back(
             dkWriteDxt5Dds(64, 64, c, 255, c, 255, [](uint32_t, uint32_t) { return false; }));
     }
-    std::vector<std::string> files;
-    for (size_t i = 0; i < images.size(); ++i)
-        files.push_back(name + "_0" + std::to_string(i) + ".DDS");
-    std::vector<DkArcMember> members = {{name + ".TXB", dkWriteTxbNames(files)}};
-    for (size_t i = 0; i < images.size(); ++i)
-        members.push_back({files[i], images[i]});
-    return dkWriteKyb(members);
+    return dkWriteTextureArchiveOf(name, images);
 }
 
 bool dkWriteSampleStaff(const std::string& root) {

@@ -10,7 +10,7 @@
 #include "game/demo/dm_logo.h"
 #include "game/system/core/ur_fade.h"
 #include "game/system/object/gm_object.h"
-#include "tests/game/screen_fixture.h"
+#include "tests/game/demo/logo_fixture.h"
 #include "tools/datakit/dk_logo.h"
 
 namespace {
@@ -29,42 +29,10 @@ std::ostream& operator<<(std::ostream& out, const Fade& f) {
                << " frames, at " << f.counter << "}";
 }
 
-class Logo : public ScreenTest {
+class Logo : public LogoSceneTest {
 protected:
     static void SetUpTestSuite() { SetUpScreens(dkWriteSampleLogos); }
 
-    void SetUp() override {
-        ScreenTest::SetUp();
-        gsGameStatus.screenW = 1280.0f;
-        gsGameStatus.screenH = 720.0f;
-        trace.clear();
-    }
-    void TearDown() override {
-        urFadeEnd();
-        for (int i = 0; i < 3; ++i)
-            frame();
-        EXPECT_EQ(gmObjManagerHeader, nullptr) << "the object system ended";
-        ScreenTest::TearDown();
-    }
-
-    static void traceSwitch(int from, int to) {
-        trace.push_back(std::to_string(from) + " -> " + std::to_string(to));
-    }
-    static std::vector<std::string> trace;
-
-    // The sequencer over the scene table, the scenes the screens leave for
-    // emptied (but the one to run).
-    static void startSequencer(int scene = GS_SCENE_STUDIO_LOGO) {
-        if (gsSeqTaskHeader != nullptr)
-            gsTaskKill(gsSeqTaskHeader);
-        static GS_SEQ_ENTRY table[GS_SEQ_SCENE_COUNT];
-        std::copy(std::begin(gsSeqTable), std::end(gsSeqTable), table);
-        for (int s : {2, 3, 14})
-            if (s != scene)
-                table[s].start = nullptr;
-        gsSeqCreate();
-        gsSeqGetState()->table = table;
-    }
     bool until(const std::function<bool()>& done, int frames = 3000) {
         for (int i = 0; i < frames && !done(); ++i)
             frame();
@@ -77,11 +45,10 @@ protected:
     std::vector<Fade> run(int scene, int screen, const std::function<void(int)>& before = {}) {
         startSequencer(scene);
         gsSeqSetNext(scene);
-        gsSeqSetSwitchHook(traceSwitch);
         std::vector<Fade> fades;
         const UR_FADE_WORK* seen = nullptr;
         float seenElapsed = 0.0f, seenLength = -1.0f;
-        for (int i = 0; i < 3000 && trace.size() < 2; ++i) {
+        for (int i = 0; i < 3000 && trace().size() < 2; ++i) {
             const DM_LOGO_WORK* work = dmLogoWork(screen);
             if (before)
                 before(work != nullptr ? work->counter + 1 : -1);
@@ -102,7 +69,6 @@ protected:
         return fades;
     }
 };
-std::vector<std::string> Logo::trace;
 
 TEST_F(Logo, EachScreenFadesInHoldsFadesOutAndLeavesByItsExit) {
     struct Row {
@@ -119,11 +85,11 @@ TEST_F(Logo, EachScreenFadesInHoldsFadesOutAndLeavesByItsExit) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.exit);
-        trace.clear();
+        trace().clear();
         const std::vector<Fade> fades = run(row.scene, row.screen);
         EXPECT_EQ(fades, row.fades);
-        ASSERT_EQ(trace.size(), 2u) << (trace.empty() ? "" : trace[0]);
-        EXPECT_EQ(trace[1], row.exit);
+        ASSERT_EQ(trace().size(), 2u) << (trace().empty() ? "" : trace()[0]);
+        EXPECT_EQ(trace()[1], row.exit);
         const DM_LOGO_MODULE* m = dmLogoModule(row.screen);
         EXPECT_EQ(m->built, 0);
         EXPECT_EQ(m->arc.state, DM_SCREEN_ARC_IDLE) << "the archive was freed";
@@ -140,7 +106,7 @@ TEST_F(Logo, StartSkipsTheStudioLogoOnlyFromFrame30ToWhiteIn10) {
             kyPad[2].pressed = 0x10;
     });
     EXPECT_EQ(fades, (std::vector<Fade>{{255, 0, 255, 60, 0}, {0, 255, 255, 10, 30}}));
-    EXPECT_EQ(trace.back(), "13 -> 3");
+    EXPECT_EQ(trace().back(), "13 -> 3");
 }
 
 TEST_F(Logo, DecideSkipsTooButAPressBeforeFrame30IsForgotten) {
@@ -165,7 +131,7 @@ TEST_F(Logo, TheControlsStayUntilAFaceButtonFromFrame60) {
             kyPad[1].pressed = 0x4000;
     });
     EXPECT_EQ(fades, (std::vector<Fade>{{255, 0, 255, 30, 0}, {0, 255, 255, 30, 900}}));
-    EXPECT_EQ(trace.back(), "15 -> 2");
+    EXPECT_EQ(trace().back(), "15 -> 2");
     EXPECT_GE(longest, 900);
 }
 
@@ -191,12 +157,12 @@ TEST_F(Logo, TheNoticeLoadsItsNarrowArchiveOn960By720) {
             loaded = m->arc.archive.name;
     });
     EXPECT_EQ(loaded, "DEMO/NOTICE/D_NOTICE_ND_FR.KYB");
-    EXPECT_EQ(trace.back(), "16 -> 14");
+    EXPECT_EQ(trace().back(), "16 -> 14");
 }
 
 TEST_F(Logo, ARevisitWhileTheTexturesAreBuiltStartsTheMainStepAtOnce) {
     const DM_LOGO_MODULE* m = dmLogoModule(DM_LOGO_STUDIO);
-    startSequencer();
+    startSequencer(GS_SCENE_STUDIO_LOGO);
     dmLVeltStart(nullptr);
     EXPECT_NE(m->fileList, nullptr);
     EXPECT_EQ(m->main, nullptr);

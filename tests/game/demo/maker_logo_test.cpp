@@ -13,7 +13,7 @@
 #include "game/include/gm_obj_work.h"
 #include "game/system/core/ur_fade.h"
 #include "game/system/object/gm_object.h"
-#include "tests/game/screen_fixture.h"
+#include "tests/game/demo/logo_fixture.h"
 #include "tools/datakit/dk_logo.h"
 #include "tools/datakit/dk_stage.h"
 
@@ -34,38 +34,16 @@ struct Frame {
     bool mirrored;
 };
 
-class MakerLogo : public ScreenTest {
+class MakerLogo : public LogoSceneTest {
 protected:
     static void SetUpTestSuite() { SetUpScreens(writeData); }
-    void SetUp() override {
-        ScreenTest::SetUp();
-        gsGameStatus.screenW = 1280.0f;
-        gsGameStatus.screenH = 720.0f;
-        trace.clear();
-    }
-    void TearDown() override {
-        urFadeEnd();
-        for (int i = 0; i < 3; ++i)
-            frame();
-        EXPECT_EQ(gmObjManagerHeader, nullptr);
-        ScreenTest::TearDown();
-    }
-    static void traceSwitch(int from, int to) {
-        trace.push_back(std::to_string(from) + " -> " + std::to_string(to));
-    }
-    static std::vector<std::string> trace;
 
     std::vector<Frame> run() {
-        static GS_SEQ_ENTRY table[GS_SEQ_SCENE_COUNT];
-        std::copy(std::begin(gsSeqTable), std::end(gsSeqTable), table);
-        table[GS_SCENE_STUDIO_LOGO].start = nullptr;
-        gsSeqCreate();
-        gsSeqGetState()->table = table;
+        startSequencer(GS_SCENE_MAKER_LOGO);
         gsSeqSetNext(GS_SCENE_MAKER_LOGO);
-        gsSeqSetSwitchHook(traceSwitch);
         std::vector<Frame> frames;
         const DM_MAKER_LOGO_STATE* st = dmMakerLogoState();
-        for (int i = 0; i < 3000 && trace.size() < 2; ++i) {
+        for (int i = 0; i < 3000 && trace().size() < 2; ++i) {
             frame();
             if (dmLogoWork(DM_LOGO_MAKER) == nullptr)
                 continue;
@@ -82,7 +60,6 @@ protected:
     bool seenBankReady = false, waitedWhileNotReady = false;
     KY_TRAIL_PARAM param{};
 };
-std::vector<std::string> MakerLogo::trace;
 
 // The first frame index at which the state is s.
 int firstOf(const std::vector<Frame>& f, int32_t s) {
@@ -96,8 +73,8 @@ TEST_F(MakerLogo, TheDashesCueAndFadeFollowTheTimelineThenTheStudioLogo) {
     gsCurrentPad = 2;
     const std::vector<Frame> f = run();
     EXPECT_EQ(gsCurrentPad, -1) << "the start forgets the pad";
-    ASSERT_EQ(trace.size(), 2u);
-    EXPECT_EQ(trace[1], "2 -> 13");
+    ASSERT_EQ(trace().size(), 2u);
+    EXPECT_EQ(trace()[1], "2 -> 13");
     const int dash1 = firstOf(f, DM_MAKER_PAUSE1);
     ASSERT_GE(dash1, 0);
     EXPECT_TRUE(waitedWhileNotReady) << "the first dash waited for the cue sheet";
