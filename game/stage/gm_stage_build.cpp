@@ -352,6 +352,7 @@ void gmStageReleaseNow() {
     }
     liveSetCount = 0;
     gmMapReleaseBlockModelsNow();
+    gmWaterReleaseNow();
     gmEffReleaseSetsNow();
     gmOverReleaseTexturesNow();
     gmClearDemoReleaseTexturesNow();
