@@ -353,6 +353,7 @@ void gmStageReleaseNow() {
     liveSetCount = 0;
     gmMapReleaseBlockModelsNow();
     gmWaterReleaseNow();
+    gmDecoReleaseCopiesNow();
     gmEffReleaseSetsNow();
     gmOverReleaseTexturesNow();
     gmClearDemoReleaseTexturesNow();
