@@ -433,6 +433,10 @@ void gmWaterFreeModelArchive() {
     gmWaterModelHolder = nullptr;
 }
 
+void gmWaterCreateShadersNow(IDirect3DVertexShader9** vs, IDirect3DPixelShader9** ps) {
+    kyDrawCreateShaderPair(kWaterVs, "main_VS", kWaterPs, "main_PS", vs, ps, "gmWaterSurface");
+}
+
 void gmWaterReleaseNow() {
     for (GM_OBJ_MODEL& m : stripModels) {
         gmStageReleaseDeviceNow(m.zuObj, m.texList);

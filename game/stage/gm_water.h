@@ -144,4 +144,6 @@ KY_RENDER_TARGET* gmWaterCopyTarget();
 // With the device held (shutdown, tests): the frame copy's device objects, and
 // every device object of the surface.
 void gmWaterReleaseCopyNow();
+// On the device's thread: the distortion's shader pair, each while null.
+void gmWaterCreateShadersNow(IDirect3DVertexShader9** vs, IDirect3DPixelShader9** ps);
 void gmWaterReleaseNow();

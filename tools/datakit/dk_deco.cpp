@@ -18,9 +18,9 @@ struct Panel {
 
 Panel setAPanel(int i) {
     switch (i) {
-        case 0: return {"DECO_A0", 24.0f, 40.0f, 0xD0, 0x60, 0x20};  // a post
-        case 2: return {"DECO_A2", 30.0f, 30.0f, 0xF0, 0xF0, 0x40};  // a sign, a card
-        case 3: return {"DECO_A3", 36.0f, 20.0f, 0x30, 0xA0, 0x30};  // a bush
+        case 0: return {"DECO_A0", 24.0f, 40.0f, 0xD0, 0x60, 0x20};    // a post
+        case 2: return {"DECO_A2", 30.0f, 30.0f, 0xF0, 0xF0, 0x40};    // a sign, a card
+        case 3: return {"DECO_A3", 36.0f, 20.0f, 0x30, 0xA0, 0x30};    // a bush
         case 13: return {"DECO_A13", 10.0f, 60.0f, 0x80, 0x50, 0xC0};  // the swing
         default: return {"DECO_A", 20.0f, 20.0f, 0x90, 0x90, 0x90};
     }

@@ -461,10 +461,9 @@ std::vector<DkMapModelFile> dkSampleMapModelFiles() {
 
 DkBytes dkPanelModelFile(const std::string& image, float width, float height) {
     const float h = width * 0.5f;
-    return dkWriteModelFile(
-        stripModel({flat({{-h, 0.0f}, {h, 0.0f}, {-h, height}, {h, height}})}, {0.0f, 0.0f, 0.0f},
-                   width > height ? width : height),
-        {imageEntry(image)});
+    return dkWriteModelFile(stripModel({flat({{-h, 0.0f}, {h, 0.0f}, {-h, height}, {h, height}})},
+                                       {0.0f, 0.0f, 0.0f}, width > height ? width : height),
+                            {imageEntry(image)});
 }
 
 DkBytes dkSampleBobMotion() { return bobMotion(); }
