@@ -67,8 +67,7 @@ struct Set {
 };
 
 void addPanel(Set& s, const std::string& name, float w, float h, uint8_t r, uint8_t g, uint8_t b) {
-    // Sizes in pixels; models are drawn at a fifth of their units.
-    s.models.emplace_back(name + ".ZNO", dkPanelModelFile(name + ".GBX", w * 5.0f, h * 5.0f));
+    s.models.emplace_back(name + ".ZNO", dkPanelModelFile(name + ".GBX", w, h));
     s.entries.push_back(entry(name + ".GBX"));
     s.images.emplace_back(name + ".GBX", dkWriteSolidGbix(r, g, b));
 }
