@@ -7,6 +7,7 @@
 #include "game/stage/gm_water.h"
 #include "library/morwell/source/library/ky_drawreq.h"
 #include "tests/game/stage/map_fixture.h"
+#include "tools/datakit/dk_deco.h"
 
 namespace {
 
@@ -25,6 +26,33 @@ protected:
         MapWorld::TearDown();
     }
     GM_WATER_WORK& work() { return *gmWaterSurfaceGetWork(); }
+    // The water archive as the stage loader stores it, and the draw record built.
+    void buildSurface() {
+        const DkBytes file = dkSampleWaterArchive();
+        KY_FILE_REQUEST request{};
+        request.buffer = kyHeapAlloc(file.size(), KY_HEAP_MODE_HIGH);
+        ASSERT_NE(request.buffer, nullptr);
+        std::memcpy(request.buffer, file.data(), file.size());
+        request.fileSize = static_cast<uint32_t>(file.size());
+        const GM_STAGE_ASSET_REC record{};
+        GM_LOAD_ENTRY entry{};
+        entry.request = &request;
+        entry.record = &record;
+        gmLoadStoreWaterModel(&entry);
+        ASSERT_NE(gmWaterModelHolder, nullptr);
+        gmWaterBuildStart();
+        ASSERT_TRUE(runUntil(gmWaterBuildStep));
+    }
+    void releaseSurface() {
+        EXPECT_TRUE(runUntil(gmWaterReleaseStep));
+        gmWaterFreeModelArchive();
+    }
+    static int onLayer(uint32_t key) {
+        int n = 0;
+        for (const KY_DRAW_CMD& c : recorded())
+            n += c.key == key ? 1 : 0;
+        return n;
+    }
     void step() { gmWaterSurfaceMain(gmWaterTaskHolder.task); }
 };
 
@@ -142,6 +170,48 @@ TEST_F(Water, BuildAndReleaseWaitWhileSixtyFourRequestsArePending) {
     EXPECT_TRUE(runUntil(gmWaterReleaseStep));
     EXPECT_EQ(gmWaterDraw, nullptr);
     gmWaterFreeModelArchive();
+}
+
+TEST_F(Water, TheStripsDrawAroundTheLineAndNotWhenTheViewIsUnderWater) {
+    buildSurface();
+    ASSERT_NE(gmWaterDraw, nullptr);
+    EXPECT_EQ(gmWaterDraw->phase, 2);
+    EXPECT_EQ(gmWaterModelHolder->built, 1);
+    for (const GM_WATER_ENTRY& e : gmWaterDraw->entries) {
+        ASSERT_NE(e.model, nullptr);
+        EXPECT_TRUE(e.model->flags & GM_MODEL_READY);
+        EXPECT_GT(e.loopEnd, e.loopStart);
+        EXPECT_EQ(e.frame, e.loopStart);
+    }
+    EXPECT_EQ(gmWaterDraw->colour, 0xFFA5FFBFu);
+    setUpAct();
+    runFrame();
+    OBJ_CAMERA_WORK* cam = objCameraGet(0);
+    ASSERT_NE(cam, nullptr);
+    // The camera's place as the task reads it (the camera task is not run again).
+    cam->pos.y = -400.0f;
+    const float viewH = cam->orthoTop - cam->orthoBottom;
+    // The line at the view's centre: both strips, the capture, the distortion.
+    gmWaterSurfaceSetLevel(0, static_cast<uint16_t>(-cam->pos.y));
+    frame();
+    step();
+    const int front = onLayer(4);
+    const int back = onLayer(9);
+    EXPECT_EQ(gmWaterTaskHolder.frameCopy, gmWaterCopyTarget());
+    EXPECT_EQ(gmWaterDraw->distort.frameCopy, gmWaterCopyTarget());
+    EXPECT_GE(onLayer(8), 1);  // the render-state reset
+    // Far above the view's top: no strips, the line held at 0.8 x the view.
+    frame();
+    gmWaterSurfaceSetLevel(0, static_cast<uint16_t>(-cam->pos.y - viewH));
+    step();
+    step();
+    EXPECT_EQ(gmWaterDraw->line, 0.8f * viewH);
+    frame();
+    step();
+    EXPECT_LT(onLayer(4), front);
+    EXPECT_LT(onLayer(9), back);
+    EXPECT_GE(onLayer(4), 2);  // the view and the distortion stay
+    releaseSurface();
 }
 
 }  // namespace
