@@ -12,6 +12,7 @@
 #include "game/player/gm_ply_efx.h"
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_deco_attr.h"
+#include "game/stage/gm_screen_copy.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_zone.h"
 #include "game/stage/gm_water.h"
@@ -67,25 +68,16 @@ void mark(int which, KY_RENDER_TARGET* target) {
 // Draw thread: what has been drawn so far into the copy target.
 void captureInto(void* args) {
     const int which = *static_cast<const int*>(args);
-    KY_RENDER_TARGET* current = kyRenderTargetGetCurrent();
-    KY_RENDER_TARGET& target = copyTargets[which];
-    if (current == nullptr) {
-        if (!copyReported)
+    KY_RENDER_TARGET* target = gmScreenCopyFit(&copyTargets[which]);
+    if (target == nullptr) {
+        if (!copyReported && kyRenderTargetGetCurrent() == nullptr)
             std::fprintf(stderr,
                          "gmDecoGetSceneCopy: the back buffer is current; the "
                          "refracting decorations have no scene copy\n");
         copyReported = true;
         return;
     }
-    if (target.colorTextures[0] != nullptr &&
-        (target.width != current->width || target.height != current->height))
-        kyRenderTargetDestroy(&target);
-    if (target.colorTextures[0] == nullptr) {
-        const D3DFORMAT format = D3DFMT_A8R8G8B8;
-        kyRenderTargetCreate(&target, current->width, current->height, 1, &format, -1, 1);
-    }
-    if (target.colorTextures[0] != nullptr)
-        kyRenderTargetCapture(&target, nullptr);
+    kyRenderTargetCapture(target, nullptr);
 }
 
 KY_RENDER_TARGET* sceneCopy(int which, uint32_t layerKey) {
@@ -272,11 +264,8 @@ void gmDecoDistortSetup(void* args) {
 }
 
 void gmDecoReleaseCopiesNow() {
-    for (KY_RENDER_TARGET& t : copyTargets) {
-        if (t.colorTextures[0] != nullptr || t.colorSurfaces[0] != nullptr)
-            kyRenderTargetDestroy(&t);
-        t = KY_RENDER_TARGET{};
-    }
+    for (KY_RENDER_TARGET& t : copyTargets)
+        gmScreenCopyRelease(&t);
     if (glow.list != nullptr)
         gmStageReleaseDeviceNow(nullptr, glow.list);
 }

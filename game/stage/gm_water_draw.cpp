@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/stage/gm_screen_copy.h"
 #include "game/stage/gm_water.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "library/morwell/source/library/ky_device.h"
@@ -33,21 +34,6 @@ constexpr float kAngleUnit = 6.2831853f / 65536.0f;
 KY_RENDER_TARGET copyTarget = {};
 bool copyReported = false;
 
-// The frame copy at the current set's size, made on first use.
-KY_RENDER_TARGET* ensureCopy() {
-    KY_RENDER_TARGET* current = kyRenderTargetGetCurrent();
-    if (current == nullptr)
-        return nullptr;
-    if (copyTarget.colorTextures[0] != nullptr &&
-        (copyTarget.width != current->width || copyTarget.height != current->height))
-        kyRenderTargetDestroy(&copyTarget);
-    if (copyTarget.colorTextures[0] == nullptr) {
-        const D3DFORMAT format = D3DFMT_A8R8G8B8;
-        kyRenderTargetCreate(&copyTarget, current->width, current->height, 1, &format, -1, 1);
-    }
-    return copyTarget.colorTextures[0] != nullptr ? &copyTarget : nullptr;
-}
-
 void sampler(IDirect3DDevice9* device, DWORD stage, DWORD address) {
     device->SetSamplerState(stage, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     device->SetSamplerState(stage, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
@@ -61,7 +47,7 @@ void sampler(IDirect3DDevice9* device, DWORD stage, DWORD address) {
 KY_RENDER_TARGET* gmWaterCopyTarget() { return &copyTarget; }
 
 void gmWaterCaptureFrame(void*) {
-    KY_RENDER_TARGET* copy = ensureCopy();
+    KY_RENDER_TARGET* copy = gmScreenCopyFit(&copyTarget);
     if (copy == nullptr) {
         if (!copyReported)
             std::fprintf(stderr,
@@ -73,11 +59,7 @@ void gmWaterCaptureFrame(void*) {
     kyRenderTargetCapture(copy, nullptr);
 }
 
-void gmWaterReleaseCopyNow() {
-    if (copyTarget.colorTextures[0] != nullptr || copyTarget.colorSurfaces[0] != nullptr)
-        kyRenderTargetDestroy(&copyTarget);
-    copyTarget = KY_RENDER_TARGET{};
-}
+void gmWaterReleaseCopyNow() { gmScreenCopyRelease(&copyTarget); }
 
 void gmWaterRenderStateReset(void*) {
     IDirect3DDevice9* device = kyDeviceGet();

@@ -11,91 +11,12 @@
 
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_evt.h"
-#include "tests/game/stage/map_fixture.h"
-#include "tests/game/system/obj_gl_fixture.h"
-#include "tools/datakit/dk_deco.h"
+#include "tests/game/stage/map_gl_fixture.h"
 
 namespace {
 
-class DecoPixels : public ObjGlTest {
+class DecoPixels : public MapGlWorld {
 protected:
-    void SetUp() override {
-        ObjGlTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        kyCanvas.aspect = 16.0f / 9.0f;
-        gsGameStatus = GS_GAME_STATUS{};
-        gsGameStatus.screenW = 1280.0f;
-        gsGameStatus.screenH = 720.0f;
-        std::memset(&gmMainWork, 0, sizeof gmMainWork);
-        std::memset(&gmStageFiles, 0, sizeof gmStageFiles);
-        gmStageClearModelQueue();
-        gmObjSys.flags = GM_SYS_FLAGS_STAGE;
-        static constexpr int32_t kPlan[14] = {1, 2, 3, 5, 11, 12, 0, 9, 4, 8, 7, 13, 10, 6};
-        for (int i = 0; i < 14; ++i)
-            objSetLayerPlan(i, kPlan[i], i >= 2 ? 1 : 0);
-        clearColour = nullptr;
-    }
-    void TearDown() override {
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            frame(false);
-        gmDecoPostRelease();
-        gmMapKill();
-        gmMapFarClearObjects();
-        gmMapFarRelease();
-        objCameraKill();
-        gmMapBeginBlockModelRelease();
-        for (int i = 0; i < 50 && !gmMapStepBlockModelRelease(); ++i)
-            frame(false);
-        gmMapFarReleaseModels();
-        gmDecoReleaseModels();
-        for (int i = 0; i < 50 && !gmStageStepModelReleases(); ++i)
-            frame(false);
-        gmStageFreeStageFiles();
-        gmMapReleaseScreenCopyNow();
-        gmDecoReleaseCopiesNow();
-        gmMapCollInfo = nullptr;
-        ObjGlTest::TearDown();
-    }
-    bool stepUntil(int (*step)()) {
-        for (int i = 0; i < 100; ++i) {
-            if (step())
-                return true;
-            frame(false);
-        }
-        return false;
-    }
-    void storeDeco() {
-        const DkBytes file = dkSampleDecoArchive();
-        KY_FILE_REQUEST request{};
-        request.buffer = kyHeapAlloc(file.size(), KY_HEAP_MODE_HIGH);
-        ASSERT_NE(request.buffer, nullptr);
-        std::memcpy(request.buffer, file.data(), file.size());
-        request.fileSize = static_cast<uint32_t>(file.size());
-        GM_LOAD_ENTRY entry{};
-        entry.request = &request;
-        entry.record = &gmStageAssetMap[0].records[7];
-        entry.listPosition = 7;
-        gmLoadStoreDeco(&entry);
-    }
-    void loadSample() {
-        storeMapFiles(MapFiles::sample(), 0);
-        storeDeco();
-        ASSERT_NE(gmDecoArc, nullptr);
-        gmMapAllocBlockModels();
-        gmMapSetupBlockData();
-        gmMapFarBuildModels();
-        gmDecoBuildModels();
-        ASSERT_TRUE(stepUntil(gmMapStepBlockModelBuild));
-        ASSERT_TRUE(stepUntil(gmStageStepModelBuilds));
-        gmMapMainCreate();
-        gmMapFarCreate();
-        gmCamInitStageCameras();
-        gmDecoInitHolder();
-        gmMapFarData.phase1 = 0.0f;
-        gmMapFarData.phase2 = 0.0f;
-    }
     GM_OBJ_WORK* place(uint16_t type, int x, int y) {
         records.push_back(GM_MAP_DECO_REC{1, 1, type});
         return gmDecoCreatorTable[type](&records.back(), x * 4096, y * 4096, 0);
@@ -137,7 +58,7 @@ void writeShot(const std::vector<uint32_t>& pixels) {
 
 TEST_F(DecoPixels, SetAModelsAndAGlowOverTheSampleAct) {
     records.reserve(8);
-    loadSample();
+    loadSample(true);
     objCameraGet(0)->follow = ZUS_VECTOR{0.0f, -1000.0f, 50.0f};
     std::vector<uint32_t> before;
     for (int i = 0; i < 3; ++i)

@@ -28,17 +28,8 @@ protected:
     GM_WATER_WORK& work() { return *gmWaterSurfaceGetWork(); }
     // The water archive as the stage loader stores it, and the draw record built.
     void buildSurface() {
-        const DkBytes file = dkSampleWaterArchive();
-        KY_FILE_REQUEST request{};
-        request.buffer = kyHeapAlloc(file.size(), KY_HEAP_MODE_HIGH);
-        ASSERT_NE(request.buffer, nullptr);
-        std::memcpy(request.buffer, file.data(), file.size());
-        request.fileSize = static_cast<uint32_t>(file.size());
         const GM_STAGE_ASSET_REC record{};
-        GM_LOAD_ENTRY entry{};
-        entry.request = &request;
-        entry.record = &record;
-        gmLoadStoreWaterModel(&entry);
+        storeStageFile(dkSampleWaterArchive(), &record, 0, gmLoadStoreWaterModel);
         ASSERT_NE(gmWaterModelHolder, nullptr);
         gmWaterBuildStart();
         ASSERT_TRUE(runUntil(gmWaterBuildStep));
