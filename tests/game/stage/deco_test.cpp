@@ -158,14 +158,54 @@ TEST_F(Deco, FamiliesFromRecordsAndTheNoneTypes) {
     EXPECT_NE(make(112), nullptr);
 }
 
-TEST_F(Deco, ARecordGoesBackWhenItsDecorationIsReleased) {
+TEST_F(Deco, ADecorationLeavingTheViewIsMadeAgainFromItsRecordWithFreshState) {
     SetUpRecords();
-    GM_OBJ_WORK* obj = make(0);
-    ASSERT_NE(obj, nullptr);
-    obj->objFlags |= GM_OBJ_DEAD;
+    GM_OBJ_WORK* card = make(186);
+    ASSERT_NE(card, nullptr);
+    GM_MAP_DECO_REC& record = records_.back();
+    EXPECT_EQ(record.x, 0xFF);
+    card->work1 = 50;               // spinning
+    card->objFlags |= GM_OBJ_DEAD;  // as its range check kills it
     for (int i = 0; i < 4; ++i)
         runFrame();
-    EXPECT_EQ(records_.back().x, 7);
+    EXPECT_EQ(record.x, 7);
+    GM_OBJ_WORK* again = gmDecoCreatorTable[186](&record, 100 * 4096, 100 * 4096, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->work1, 0);
+    EXPECT_EQ(again->work0, 15);
+    EXPECT_EQ(record.x, 0xFF);
+}
+
+TEST_F(Deco, EveryTypeMakesItsFamilysObject) {
+    SetUpRecords();
+    records_.reserve(GM_DECO_TYPE_COUNT);
+    gsGameStatus.statusFlag |= GS_STATUS_ALL_SPECIAL;  // the ending-stage types too
+    for (uint16_t type = 0; type < GM_DECO_TYPE_COUNT; ++type) {
+        const GM_DECO_ATTR& a = gmDecoAttrTable[type];
+        GM_OBJ_WORK* obj = make(type, 100 + type, 300);
+        if (type == 100 || type == 142) {
+            EXPECT_EQ(obj, nullptr) << type;
+            continue;
+        }
+        ASSERT_NE(obj, nullptr) << type;
+        const auto* d = reinterpret_cast<const GM_DECO_WORK*>(obj);
+        EXPECT_EQ(d->type, type);
+        EXPECT_EQ(d->decoFlags, a.decoFlags) << type;
+        EXPECT_EQ(obj->pos.z, a.offset[2]) << type;
+        EXPECT_EQ(obj->pos.x, (100 + type) * 4096 + a.offset[0]) << type;
+        // A touch box exactly for the types with a touch routine, and the
+        // effect types keep no state routine of their own.
+        const bool touch = a.touch != nullptr;
+        EXPECT_EQ(obj->rects != nullptr, touch) << type;
+        EXPECT_EQ((obj->objFlags & GM_OBJ_NO_HIT_RECTS) == 0, touch) << type;
+        const GM_DECO_CREATOR c = gmDecoCreatorTable[type];
+        if (c == gmDecoCreateZoneEffect || c == gmDecoCreateTwoZoneEffects)
+            EXPECT_EQ(obj->stateProc, nullptr) << type;
+        else
+            EXPECT_EQ(obj->stateProc, a.state) << type;
+        EXPECT_EQ(obj->drawProc, a.draw) << type;
+        EXPECT_EQ(obj->work0, a.param1) << type;
+    }
 }
 
 TEST_F(Deco, CardsSpinByTheToucherAndCueAboveSixty) {
