@@ -14,6 +14,7 @@
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_menu.h"
+#include "tools/datakit/dk_player.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
@@ -221,6 +222,8 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kActMatMotions);
     if (path == kActFar)
         return dkSampleFarArchive();
+    if (DkBytes player = dkPlayerFile(path); !player.empty())
+        return player;
     for (int archive = 0; archive < DK_MENU_ARCHIVES; ++archive)
         if (path == dkMenuArchivePath(archive))
             return dkWriteMenuArchive(archive);
