@@ -81,6 +81,9 @@ constexpr int32_t kForcedScrollMargin = 128;  // pixels right of the left limit
 
 bool specialStage() { return (gsGameStatus.statusFlag & GS_STATUS_SPECIAL_STAGE) != 0; }
 
+// Pixels as FX32 in 64 bits, so that a position compares with any limit.
+int64_t pixelsToFx(int64_t pixels) { return pixels * 4096; }
+
 void noAttack(GM_HIT_RECT*, GM_HIT_RECT*) {}
 
 GM_HIT_RECT& bodyRect(GM_PLY_WORK* p) { return p->rects[0]; }
@@ -304,7 +307,7 @@ void gmPlyMain(GM_OBJ_WORK* player) {
     const int32_t height = gmMainWork.mapColl.pixelHeight;
     // A play without a map has no bottom to fall out of.
     if (!(p->plyFlags & GM_PLY_FLAG_DEAD) && height > 0 &&
-        player->pos.y >= static_cast<FX32>((height - kFallDeathMargin) * 4096))
+        player->pos.y >= pixelsToFx(height - kFallDeathMargin))
         gmPlyChangeStateAndEnter(player, GM_PLY_ST_DEAD);
 
     gmPlyCheckCrush(player);
@@ -358,7 +361,7 @@ void gmPlyLastStep(GM_OBJ_WORK* player) {
     if (p->holder == nullptr)
         player->moveFlags &= ~GM_MOVE_NO_WALL_STOP;
     if ((p->plyFlags & GM_PLY_FLAG_MIN_SPEED) &&
-        player->pos.x > static_cast<FX32>((gmMainWork.mapColl.left + kForcedScrollMargin) * 4096))
+        player->pos.x > pixelsToFx(int64_t{gmMainWork.mapColl.left} + kForcedScrollMargin))
         player->moveFlags |= GM_MOVE_NO_WALL_STOP;
 }
 

@@ -40,14 +40,6 @@ void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
     }
 }
 
-DkTexEntry imageEntry(const std::string& name) {
-    DkTexEntry e;
-    e.name = name;
-    e.minCode = 1;
-    e.magCode = 1;
-    return e;
-}
-
 // Nodes (parent, translation from the parent) of the body.
 struct NodeSpec {
     int parent;
@@ -69,11 +61,7 @@ DkModel panelModel(const std::vector<NodeSpec>& nodes, const std::vector<Panel>&
                    int materials, float radius) {
     DkModel m;
     m.radius = radius;
-    DkColor colour;
-    colour.ambient = {0, 0, 0, 1};
-    colour.diffuse = {0, 0, 0, 1};
-    colour.emission = {1, 1, 1, 1};
-    m.colors.push_back(colour);
+    m.colors.push_back(dkUnlitColour());
     m.logics.push_back(DkLogic{});
     for (int i = 0; i < materials; ++i) {
         DkMaterial material;
@@ -126,7 +114,7 @@ std::vector<std::string> imageNames(bool super) {
 std::vector<DkTexEntry> imageEntries(bool super) {
     std::vector<DkTexEntry> entries;
     for (const std::string& name : imageNames(super))
-        entries.push_back(imageEntry(name));
+        entries.push_back(dkImageEntry(name));
     return entries;
 }
 
