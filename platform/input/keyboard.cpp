@@ -2,10 +2,12 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/input/input.h"
+#include "platform/input/input_testhooks.h"
 
 const DIGUID IID_IDirectInput8A = {
     0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
@@ -185,6 +187,14 @@ bool sourceHasFocus() {
 
 class Keyboard final : public IDirectInputDevice8A {
 public:
+    Keyboard() {
+        if (const char* path = std::getenv("QUARN_TEST_KEYS"))
+            script_ = inputKeyScriptOpen(path);
+    }
+    ~Keyboard() { inputKeyScriptClose(script_); }
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
     HRESULT SetDataFormat(const DIDATAFORMAT* format) override {
         if (format == nullptr || format->dwDataSize != 256)
             return DIERR_INVALIDPARAM;
@@ -200,7 +210,7 @@ public:
     HRESULT Acquire() override {
         if (!formatSet_)
             return DIERR_INVALIDPARAM;
-        if (foreground_ && !sourceHasFocus())
+        if (foreground_ && !hasFocus())
             return DIERR_OTHERAPPHASPRIO;
         acquired_ = true;
         return DI_OK;
@@ -218,18 +228,20 @@ public:
         std::memset(keys, 0, 256);
         if (!acquired_)
             return DIERR_NOTACQUIRED;
-        if (foreground_ && !sourceHasFocus()) {
+        if (foreground_ && !hasFocus()) {
             // Focus lost: the device must be acquired again; nothing reads as held.
             acquired_ = false;
             return DIERR_INPUTLOST;
         }
         int count = 0;
-        const uint8_t* state = sourceState(&count);
-        if (state == nullptr)
-            return DI_OK;
+        const uint8_t* source = sourceState(&count);
         if (count > SDL_NUM_SCANCODES)
             count = SDL_NUM_SCANCODES;
-        for (int scancode = 0; scancode < count; ++scancode)
+        std::array<uint8_t, SDL_NUM_SCANCODES> state{};
+        if (source != nullptr && count > 0)
+            std::memcpy(state.data(), source, static_cast<size_t>(count));
+        inputKeyScriptStep(script_, state.data(), SDL_NUM_SCANCODES);
+        for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
             if (state[scancode] != 0 && keyTable[scancode] != 0)
                 keys[keyTable[scancode]] = 0x80;
         return DI_OK;
@@ -241,9 +253,13 @@ public:
     }
 
 private:
+    // A scripted run's keys hold whichever window the display focuses.
+    bool hasFocus() const { return script_ != nullptr || sourceHasFocus(); }
+
     bool formatSet_ = false;
     bool foreground_ = true;
     bool acquired_ = false;
+    INPUT_KEY_SCRIPT* script_ = nullptr;  // QUARN_TEST_KEYS
 };
 
 class DirectInput final : public IDirectInput8A {
