@@ -51,6 +51,19 @@ float bodyOffset(const GM_PLY_WORK* p) {
     return kBodyOffset;
 }
 
+// The y scale the object transform gives the player's model (its own, the
+// world's and the global one, as its display flags let them apply).
+float drawnScaleY(const GM_OBJ_WORK* obj) {
+    float s = 1.0f;
+    if (!(obj->dispFlags & GM_DISP_NO_OWN_SCALE))
+        s *= static_cast<float>(obj->scale.y) / 4096.0f;
+    if (!(obj->dispFlags & GM_DISP_NO_WORLD_SCALE))
+        s *= static_cast<float>(gmObjSys.worldScale.y) / 4096.0f;
+    if (!(obj->dispFlags & GM_DISP_NO_GLOBAL_SCALE))
+        s *= static_cast<float>(gmObjSys.globalScale.y) / 4096.0f;
+    return s;
+}
+
 // A model reported once for lacking a node: the last one named.
 const ZUS_OBJECT* reportedModel = nullptr;
 
@@ -99,13 +112,10 @@ void placeCarried(GM_PLY_WORK* p, const KY_MOTION_INST* motion, const ZUS_OBJECT
     if (!nodeMatrix(&m, motion, object, node))
         return;
     if (carried->model != nullptr) {
-        // The node's matrix, then a quarter turn back, which the carried
-        // object's own facing turn undoes.
-        ZUS_MATRIX back;
-        zuMakeUnitMatrix(&back);
-        zuRotateMatrixY(&back, &back, static_cast<ANGLE16>(-0x4000));
+        // A quarter turn back (which the carried object's own facing turn
+        // undoes), then the node's matrix: placed after its transform.
         ZUS_MATRIX turned;
-        zuMultiplyMatrix(&turned, &back, &m);
+        zuRotateMatrixY(&turned, &m, static_cast<ANGLE16>(-0x4000));
         for (float* row : {&turned._11, &turned._21, &turned._31})
             normaliseRow(row);
         carried->model->matA = turned;
@@ -152,14 +162,19 @@ void gmPlyDraw(GM_OBJ_WORK* player) {
             objPushViewForCamera(0, kCardRoadPass, kCardRoadCamera);
         } else {
             record->layerKey = 0;
-            // In the model's space: the offset stays in pixels whatever the
-            // global scale.
-            zuMakeUnitMatrix(&record->matA);
+            // In the model's own frame: the extra matrix, then the offset,
+            // which the object transform turns with the body and scales
+            // back to pixels.
+            ZUS_MATRIX extra;
+            zuMakeUnitMatrix(&extra);
             if (p->plyFlags2 & GM_PLY_FLAG2_EXTRA_MATRIX)
-                record->matA = p->extraMatrix;
-            const FX32 scaleY = gmObjSys.globalScale.y;
-            const float offset = scaleY != 0 ? bodyOffset(p) * 4096.0f / scaleY : 0.0f;
-            zuTranslateMatrix(&record->matA, &record->matA, 0.0f, offset, 0.0f);
+                extra = p->extraMatrix;
+            const float scaleY = drawnScaleY(player);
+            const float offset = scaleY != 0.0f ? bodyOffset(p) / scaleY : 0.0f;
+            ZUS_MATRIX shift;
+            zuMakeUnitMatrix(&shift);
+            zuTranslateMatrix(&shift, &shift, 0.0f, offset, 0.0f);
+            zuMultiplyMatrix(&record->matB, &shift, &extra);
         }
     }
     const uint16_t yaw = player->angle.y;

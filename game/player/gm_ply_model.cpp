@@ -32,10 +32,10 @@ constexpr int kMaterialCapacity = 16;
 // Every draw record of the player carries this mark; the object system gives
 // it no meaning.
 constexpr uint32_t kPlayerRecordMark = 0x40;
-// Display flags of the set-up: the record's matrix before the object
-// transform (the draw routine's body offset and extra matrix, which belong
-// in the model's own space), and 0x200, which nothing reads.
-constexpr uint32_t kSetupDisp = GM_DISP_MATRIX_A | 0x200;
+// Display flags of the set-up: the record's matrix in the model's own frame
+// (the draw routine's extra matrix and body offset), and 0x200, which
+// nothing reads.
+constexpr uint32_t kSetupDisp = GM_DISP_MATRIX_B | 0x200;
 
 bool flushStarted = false;
 

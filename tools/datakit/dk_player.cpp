@@ -15,6 +15,10 @@
 
 namespace {
 
+// The play draws models at 3.2 times their size (its world scale 0x3333):
+// the shapes below are given in pixels and written in model units.
+constexpr float kUnit = 4096.0f / 0x3333;
+
 // A flat panel: four corners in strip order and the normal they share.
 struct Panel {
     int node;
@@ -60,7 +64,7 @@ constexpr NodeSpec kBodyNodes[DK_PLAYER_BODY_NODES] = {
 DkModel panelModel(const std::vector<NodeSpec>& nodes, const std::vector<Panel>& panels,
                    int materials, float radius) {
     DkModel m;
-    m.radius = radius;
+    m.radius = radius * kUnit;
     m.colors.push_back(dkUnlitColour());
     m.logics.push_back(DkLogic{});
     for (int i = 0; i < materials; ++i) {
@@ -77,8 +81,8 @@ DkModel panelModel(const std::vector<NodeSpec>& nodes, const std::vector<Panel>&
         DkNode n;
         n.palette = static_cast<int16_t>(i);
         n.parent = static_cast<int16_t>(nodes[i].parent);
-        n.translation = {nodes[i].x, nodes[i].y, nodes[i].z};
-        n.boundRadius = radius;
+        n.translation = {nodes[i].x * kUnit, nodes[i].y * kUnit, nodes[i].z * kUnit};
+        n.boundRadius = radius * kUnit;
         m.nodes.push_back(n);
     }
     dkLinkNodes(m.nodes);
@@ -90,7 +94,8 @@ DkModel panelModel(const std::vector<NodeSpec>& nodes, const std::vector<Panel>&
         for (size_t k = 0; k < p.corners.size(); ++k) {
             const auto& c = p.corners[k];
             putFloats(v.data, v.data.size(),
-                      {c[0], c[1], c[2], p.normal[0], p.normal[1], p.normal[2], 0.5f, 0.5f});
+                      {c[0] * kUnit, c[1] * kUnit, c[2] * kUnit, p.normal[0], p.normal[1],
+                       p.normal[2], 0.5f, 0.5f});
         }
         DkPrimList prim;
         prim.strips = {4};
@@ -177,7 +182,8 @@ DkBytes dkPlayerMotionArchive() {
     std::vector<DkArcMember> members;
     const int count = gmPlyMotionNumberCount();
     for (int n = 0; n < count; ++n) {
-        // The torso bobs by a pixel and back over the motion's frames.
+        // The torso (6 pixels above the hips) bobs by a pixel and back over
+        // the motion's frames.
         const float end = dkPlayerMotionEnd(n);
         DkChannel c;
         c.flags = ZU_CHANNEL_TRANSLATE_Y;
@@ -187,7 +193,8 @@ DkBytes dkPlayerMotionArchive() {
         c.timeEnd = 100000.0f;
         c.rangeStart = -100000.0f;
         c.rangeEnd = 100000.0f;
-        c.keys = {dkKeyFloat(0, 6), dkKeyFloat(end / 2, 7), dkKeyFloat(end, 6)};
+        c.keys = {dkKeyFloat(0, 6 * kUnit), dkKeyFloat(end / 2, 7 * kUnit),
+                  dkKeyFloat(end, 6 * kUnit)};
         DkMotion m;
         m.flags = ZU_MOTION_NODE | ZU_PLAY_CLAMP;
         m.start = 0.0f;

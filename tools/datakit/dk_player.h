@@ -10,7 +10,8 @@
 #include "tools/datakit/datakit.h"
 
 // The body's nodes: root, hips, torso (node 2, the one the game captures),
-// head, then arms and legs.
+// head, then arms and legs. The models are written in the play's model
+// units: at its world scale (3.2) the body stands 27 pixels tall.
 constexpr int DK_PLAYER_BODY_NODES = 12;
 
 // Where the game loads them from, relative to the data root.

@@ -22,6 +22,9 @@
 #include "tests/game/system/obj_res_fixture.h"
 #include "tools/datakit/dk_player.h"
 
+// The world scale a play sets (models are drawn 3.2 times their size).
+constexpr FX32 kPlayWorldScale = 0x3333;
+
 class PlayerWorld : public ObjResTest {
 protected:
     static void SetUpTestSuite() {
@@ -41,6 +44,8 @@ protected:
         gmStageFiles = GM_STAGE_FILES{};
         objSystemInit(215, 383, 720.0f, 720.0f);
         gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~(GM_SYS_RANGE_CHECK | GM_SYS_TERRAIN);
+        // Models are drawn at the play's world scale.
+        gmObjSys.worldScale = GM_OBJ_VEC{kPlayWorldScale, kPlayWorldScale, kPlayWorldScale};
     }
 
     void TearDown() override {

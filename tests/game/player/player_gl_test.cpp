@@ -25,6 +25,8 @@ protected:
         if (HasFatalFailure())
             return;
         gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~(GM_SYS_RANGE_CHECK | GM_SYS_TERRAIN);
+        // Models are drawn at the play's world scale.
+        gmObjSys.worldScale = GM_OBJ_VEC{0x3333, 0x3333, 0x3333};
         gmMainWork = GM_MAIN_WORK{};
         gmStageFiles = GM_STAGE_FILES{};
         const DkBytes files[5] = {dkPlayerModelArchive(false), dkPlayerTextureArchive(false),

@@ -304,16 +304,17 @@ TEST_F(PlayerMotion, TheDrawPlacesTheBodyAndKeepsTheYaw) {
         p->plyFlags = c.plyFlags;
         gmPlyDraw(&p->obj);
         EXPECT_EQ(0u, record()->layerKey);
-        EXPECT_FLOAT_EQ(c.offset, record()->matA._42);
-        EXPECT_FLOAT_EQ(1.0f, record()->matA._11);
+        // In model units: the world scale makes it pixels again.
+        EXPECT_FLOAT_EQ(c.offset * 4096.0f / kPlayWorldScale, record()->matB._42);
+        EXPECT_FLOAT_EQ(1.0f, record()->matB._11);
     }
     gsGameStatus.statusFlag = 0;
-    // The extra matrix goes under the offset.
+    // The extra matrix first, then the offset.
     p->plyFlags = 0;
     p->plyFlags2 |= GM_PLY_FLAG2_EXTRA_MATRIX;
     zuScaleMatrix(&p->extraMatrix, &p->extraMatrix, 2.0f, 2.0f, 2.0f);
     gmPlyDraw(&p->obj);
-    EXPECT_FLOAT_EQ(2.0f, record()->matA._11);
+    EXPECT_FLOAT_EQ(2.0f, record()->matB._11);
     // The turn yaw only while drawing.
     p->plyFlags |= GM_PLY_FLAG_TURNING;
     p->turnAngle = 0x1234;
@@ -322,10 +323,10 @@ TEST_F(PlayerMotion, TheDrawPlacesTheBodyAndKeepsTheYaw) {
     EXPECT_EQ(0x10, p->obj.angle.y);
     // On a card road: pass 13, the matrix left as it is.
     p->plyFlags |= GM_PLY_FLAG_CARD_ROAD;
-    record()->matA._42 = 5.0f;
+    record()->matB._42 = 5.0f;
     gmPlyDraw(&p->obj);
     EXPECT_EQ(13u, record()->layerKey);
-    EXPECT_FLOAT_EQ(5.0f, record()->matA._42);
+    EXPECT_FLOAT_EQ(5.0f, record()->matB._42);
 }
 
 TEST_F(PlayerMotion, TheNodeMatrixFollowsTheTorso) {
