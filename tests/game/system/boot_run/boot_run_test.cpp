@@ -45,8 +45,8 @@ TEST_F(ProgramRun, LoadsAndBuildsStageZeroFromTheSampleAndSetsTheActUp) {
     const size_t play = text.find("scene 3 -> 6\n");
     ASSERT_NE(play, std::string::npos) << text;
     EXPECT_LT(play, text.find("stage 0 set up\n"));
-    for (const char* complaint :
-         {"kyFile:", "is not loaded", "gmLoad", "gmStage", "gmEff", "kyShaderLoadPending"})
+    for (const char* complaint : {"kyFile:", "is not loaded", "gmLoad", "gmStage", "gmEff", "gmGmk",
+                                  "objModelLoad", "kyShaderLoadPending"})
         EXPECT_EQ(text.find(complaint), std::string::npos) << complaint << "\n" << text;
 }
 
