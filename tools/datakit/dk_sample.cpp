@@ -12,6 +12,7 @@
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_stage.h"
 #include "tools/datakit/dk_texture.h"
+#include "tools/datakit/dk_title.h"
 #include "tools/datakit/dk_worldmap.h"
 
 bool dkWriteSample(const std::string& dir) {
@@ -45,6 +46,7 @@ bool dkWriteSample(const std::string& dir) {
     // The ranking screen's archives.
     ok = dkWriteSampleRank(root) && ok;
     ok = dkWriteSampleWorldMap(root) && ok;
+    ok = dkWriteSampleTitle(root) && ok;
     // The first act's files (its map archive and "_ATTR" tables hold its
     // collision), and with them the pause menu's.
     ok = dkWriteStageFiles(root, 0) && ok;
