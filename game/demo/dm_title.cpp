@@ -690,6 +690,14 @@ void dmTitleCreate() {
     w->state = stStart;
 }
 
+void dmTitleReleaseTexturesNow() {
+    if (DM_TITLE_WORK* w = dmTitleGetWork()) {
+        for (DM_SCREEN_ARC& file : w->files)
+            gmActTexReleaseAllNow(&file.tex, 1);
+    }
+    gmActTexReleaseAllNow(&dmTop.files.opening.tex, 1);
+}
+
 DM_TITLE_WORK* dmTitleGetWork() {
     return titleTask != nullptr ? static_cast<DM_TITLE_WORK*>(gsTaskGetWork(titleTask)) : nullptr;
 }

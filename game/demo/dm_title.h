@@ -135,6 +135,9 @@ constexpr uint32_t DM_TITLE_DRAW_ON = 0x2;
 void dmTitleStartReset(void* param);
 void dmTitleStartReturn(void* param);
 void dmTitleCreate();
+// At shutdown, with the device held: the textures of the title and its
+// opening, released at once (the heap goes with the framework).
+void dmTitleReleaseTexturesNow();
 // The running title's work, or null.
 DM_TITLE_WORK* dmTitleGetWork();
 // 1 when the save block's first act record holds no score and no time.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/demo/dm_loading.h"
+#include "game/demo/dm_title.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_rank_sys.h"
 #include "game/online/gs_lb.h"
@@ -256,6 +257,7 @@ void gsGameExit() {
     // loaded, go with the device, which the draw thread has let go.
     kyDrawTakeDevice();
     dmLoadingReleaseTextures();
+    dmTitleReleaseTexturesNow();
     gmStartDemoReleaseTextures();
     gmStageReleaseNow();
     kyDrawGiveDevice();
