@@ -38,11 +38,13 @@ protected:
     static void SetUpTestSuite() { SetUpScreens(dkWriteSampleRank); }
 
     void SetUp() override {
-        ScreenTest::SetUp();
+        // The environment is set before the screens start the sound kit's
+        // threads, which read it: setenv while they run would race them.
         store = (root() / ("online_" + std::to_string(::getpid()) + ".db")).string();
         std::filesystem::remove(store);
         setenv("QUARN_STEAM_STORE", store.c_str(), 1);
         setenv("QUARN_TEST_MESSAGEBOX_ANSWER", "yes", 1);
+        ScreenTest::SetUp();
         steamTestReset();
         gsSteamTestReset();
         gsAchieveFlagsClear();
