@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "game/demo/dm_title.h"
 #include "game/system/core/gs_seq.h"
 #include "game/system/flow/gm_load_wait.h"
 #include "game/system/flow/gs_game.h"
@@ -22,7 +23,7 @@ protected:
 
 // The boot scene waits for its files (no file layer here), so the test
 // leaves it by its exit 0; the placeholder scenes then each leave by exit 0
-// one frame after they start; the game main stays and loads its stage.
+// one frame after they start; the title stays and waits for start.
 TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits) {
     gsGameInit();
     ASSERT_NE(gsTaskMtHeader, nullptr);
@@ -34,13 +35,13 @@ TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits) {
 
     const int road[][2] = {
         // current, previous
-        {2, 1}, {13, 2}, {3, 13}, {6, 3}, {6, 3}, {6, 3},
+        {2, 1}, {13, 2}, {3, 13}, {3, 13}, {3, 13},
     };
     for (const auto& scene : road) {
         EXPECT_EQ(step(), scene[0]);
         EXPECT_EQ(state()->previousId, scene[1]);
     }
-    EXPECT_NE(gmLoadWaitTask, nullptr) << "the stage is not loading";
+    EXPECT_NE(dmTitleGetWork(), nullptr) << "the title is not running";
 }
 
 TEST_F(GsSeqTest, SequencerTaskIsNeverHeldByPauseLevels) {
@@ -99,7 +100,7 @@ TEST_F(GsSeqTest, SecondRequestInAFrameWinsAndOneSwitchHappens) {
     gsSeqRequestNext();
     EXPECT_EQ(step(), 3);
     EXPECT_EQ(state()->previousId, 8);
-    EXPECT_EQ(step(), 6);
+    EXPECT_EQ(step(), 3);
 }
 
 TEST_F(GsSeqTest, ParameterIsHandedOverOnlyWithTheParamRequest) {

@@ -32,21 +32,20 @@ TEST_F(ProgramRun, BootsOnTheSampleDataIntoTheMakerLogo) {
 // sample, the stage builds (the effect sets' textures and models on the draw
 // thread) and the game main sets the act up; the act screens find the
 // cockpit. Ended in order, nothing is left behind.
-TEST_F(ProgramRun, LoadsAndBuildsStageZeroFromTheSampleAndSetsTheActUp) {
+// The title waits for start: without input the boot reaches it and its
+// backdrop and opening load and build without a complaint (the play behind
+// the title needs pad input; the title's own test drives it).
+TEST_F(ProgramRun, ReachesTheTitleFromTheSampleAndBuildsItsBackdrop) {
     ASSERT_TRUE(dkWriteSample(workDir));
     const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "3600"},
+                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "2400"},
                              {"QUARN_TEST_SCENE_TRACE", "1"},
                              {"QUARN_STEAM_STORE", workDir + "/online.db"}});
-    EXPECT_TRUE(waitForOutput("stage 0 set up\n", std::chrono::seconds(120)));
-    kill(pid, SIGTERM);
-    EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+    EXPECT_TRUE(waitForOutput("scene 13 -> 3\n", std::chrono::seconds(120)));
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(120)), 0) << readFile(output);
     const std::string text = readFile(output);
-    const size_t play = text.find("scene 3 -> 6\n");
-    ASSERT_NE(play, std::string::npos) << text;
-    EXPECT_LT(play, text.find("stage 0 set up\n"));
-    for (const char* complaint :
-         {"kyFile:", "is not loaded", "gmLoad", "gmStage", "gmEff", "kyShaderLoadPending"})
+    for (const char* complaint : {"kyFile:", "is not loaded", "gmStage", "refused", "missing",
+                                  "DM_TOP", "TITLE_MAIN", "kyShaderLoadPending"})
         EXPECT_EQ(text.find(complaint), std::string::npos) << complaint << "\n" << text;
 }
 
