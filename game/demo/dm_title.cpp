@@ -175,6 +175,8 @@ void stWaitQuit(DM_TITLE_WORK* w);
 void stNewGameSave(DM_TITLE_WORK* w);
 
 void stStart(DM_TITLE_WORK* w) {
+    // Black while the files load: the fade-in starts from opaque black.
+    urFadeStart(0, 0, 0, 0, 0, 255, 0, 0, 0, 255, 1.0f);
     gsScreenHandOverSet();
     w->state = stWaitReady;
 }
@@ -461,7 +463,7 @@ void stMenu(DM_TITLE_WORK* w) {
 void toQuit(DM_TITLE_WORK* w) {
     w->state = stQuit;
     w->counter = 0.0f;
-    dmSndBgmPlayerRequest(DM_SONG_NONE);
+    dmSndBgmPlayerStopSong();
     urFadeStartPreset(1, 0, DM_TITLE_FADE_FRAMES);
 }
 
@@ -506,7 +508,7 @@ void stLeave(DM_TITLE_WORK* w) {
         return;
     dmTopStop();
     if (w->sel > 0 && w->sel == 1 - w->noProgress)
-        dmSndBgmPlayerRequest(DM_SONG_NONE);
+        dmSndBgmPlayerStopSong();
     w->draw = nullptr;
     w->state = stRelease;
 }
@@ -607,7 +609,7 @@ void stNewGameSave(DM_TITLE_WORK* w) {
     w->state = stLeave;
     urFadeStartPreset(1, 0, DM_TITLE_FADE_FRAMES);
     musicShutdown(w);
-    dmSndBgmPlayerRequest(DM_SONG_NONE);
+    dmSndBgmPlayerStopSong();
 }
 
 // ---- the task ----
