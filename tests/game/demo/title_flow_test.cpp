@@ -22,6 +22,7 @@
 #include "game/system/core/gs_sound.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "platform/cri/cri_au.h"
+#include "tests/game/cue_notes.h"
 #include "tests/game/screen_fixture.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_title.h"
@@ -33,26 +34,6 @@ constexpr uint16_t kDecide = 0x1000, kCancel = 0x2000, kUp = 0x1, kDown = 0x2, k
 bool writeTitleData(const std::string& root) {
     return dkWriteSampleTitle(root) && dkWriteFile(root + DM_TOP_FAR_FILE, dkSampleFarArchive());
 }
-
-// The default effect player, noting the cues it is given.
-class CueNotes : public CriAuPlayer {
-public:
-    void Destroy(CriError*) override {}
-    void Stop(CriError*) override {}
-    void StopWithMode(CriSint32, CriError*) override {}
-    void SetCue(const CriChar8* name, CriError*) override { cues.push_back(name); }
-    void SetCueById(CriSint32, CriError*) override {}
-    void Start(CriError*) override {}
-    CriAuPlayerStatus GetStatus(CriError*) override { return CRIAUPLAYER_STATUS_STOP; }
-    void UpdateParameters(CriError*) override {}
-    void ResetParameters(CriError*) override {}
-    void ReleaseCue(CriError*) override {}
-    void SetVolume(CriFloat32, CriError*) override {}
-    void Pause(CriBool, CriError*) override {}
-    CriBool IsPaused(CriError*) override { return CRI_FALSE; }
-    void SetControlByName(const CriChar8*, CriFloat32, CriError*) override {}
-    std::vector<std::string> cues;
-};
 
 class TitleFlow : public ScreenTest {
 protected:
