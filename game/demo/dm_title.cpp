@@ -619,9 +619,7 @@ void titleMain(GS_TASK_HEADER* header) {
     uint32_t& f = w->titleFlags;
     if (f & DM_TITLE_FINISHED) {
         chooseExit(w);
-        gsTaskKill(header);  // frees the work
-        if (titleTask == header)
-            titleTask = nullptr;
+        gsTaskKill(header);  // frees the work; the release forgets the task
         return;
     }
     if ((f & DM_TITLE_LEAVE_NO_PAD) && dmScreenNoPad()) {
@@ -643,6 +641,12 @@ void titleMain(GS_TASK_HEADER* header) {
         w->draw(w);
     if (f & DM_TITLE_VOLUME_FADE)
         dmTitleVolumeFadeStep(w);
+}
+
+// Only forgets the task: a title killed from outside leaves no stale pointer.
+void titleRelease(GS_TASK_HEADER* header) {
+    if (titleTask == header)
+        titleTask = nullptr;
 }
 
 }  // namespace
@@ -675,8 +679,8 @@ void dmTitleCreate() {
     kyAnim2DLayerMode = 1;
     kyAnim2DLayerKey = kLayerKey;
     // Group mask 0x400; pause level 0 holds it while a play is paused.
-    titleTask =
-        gsTaskCreate("TITLE_MAIN", 10, titleMain, nullptr, 0, 0, 0x2000, sizeof(DM_TITLE_WORK));
+    titleTask = gsTaskCreate("TITLE_MAIN", 10, titleMain, titleRelease, 0, 0, 0x2000,
+                             sizeof(DM_TITLE_WORK));
     if (titleTask == nullptr) {
         std::fprintf(stderr, "TITLE_MAIN: no task; the title does not run\n");
         return;
