@@ -2,6 +2,8 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -170,9 +172,73 @@ bool sameGuid(const DIGUID& a, const DIGUID& b) { return std::memcmp(&a, &b, siz
 
 const INPUT_KEYBOARD_SOURCE* keyboardSource = nullptr;
 
+// Test hook: QUARN_TEST_KEYS="28@300/120,44@330/120" holds key number 28 for
+// the 300th keyboard read and every 120th read after it (44 likewise) and
+// nothing else; the real keyboard is then not read. Runs of the program
+// without a person (the scripted road from the title into a play) use it.
+struct ScriptedKey {
+    SDL_Scancode scancode;
+    long first;
+    long period;
+};
+constexpr int kScriptMax = 8;
+ScriptedKey script[kScriptMax];
+int scriptCount = -1;  // -1: the variable is not read yet
+long scriptReads = 0;
+uint8_t scriptState[SDL_NUM_SCANCODES];
+
+SDL_Scancode scancodeOf(long key) {
+    for (const auto& [scancode, number] : keyPairs)
+        if (number == key)
+            return scancode;
+    return SDL_SCANCODE_UNKNOWN;
+}
+
+bool scriptActive() {
+    if (scriptCount >= 0)
+        return scriptCount > 0;
+    scriptCount = 0;
+    const char* text = std::getenv("QUARN_TEST_KEYS");
+    while (text != nullptr && *text != '\0' && scriptCount < kScriptMax) {
+        char* end = nullptr;
+        const long key = std::strtol(text, &end, 10);
+        long first = -1, period = 0;
+        if (*end == '@')
+            first = std::strtol(end + 1, &end, 10);
+        if (*end == '/')
+            period = std::strtol(end + 1, &end, 10);
+        const SDL_Scancode scancode = scancodeOf(key);
+        if (first < 0 || scancode == SDL_SCANCODE_UNKNOWN) {
+            std::fprintf(stderr, "QUARN_TEST_KEYS: \"%s\" is not key@read[/period]; ignored\n",
+                         text);
+            break;
+        }
+        script[scriptCount++] = ScriptedKey{scancode, first, period};
+        text = *end == ',' ? end + 1 : end;
+    }
+    if (scriptCount > 0)
+        std::fprintf(stderr, "test hook: %d scripted keys replace the keyboard\n", scriptCount);
+    return scriptCount > 0;
+}
+
+const uint8_t* scriptedState(int* count) {
+    ++scriptReads;
+    std::memset(scriptState, 0, sizeof(scriptState));
+    for (int i = 0; i < scriptCount; ++i) {
+        const ScriptedKey& k = script[i];
+        const long since = scriptReads - k.first;
+        if (since == 0 || (since > 0 && k.period > 0 && since % k.period == 0))
+            scriptState[k.scancode] = 1;
+    }
+    *count = SDL_NUM_SCANCODES;
+    return scriptState;
+}
+
 const uint8_t* sourceState(int* count) {
     if (keyboardSource != nullptr)
         return keyboardSource->state(count);
+    if (scriptActive())
+        return scriptedState(count);
     return SDL_GetKeyboardState(count);
 }
 
@@ -180,6 +246,8 @@ const uint8_t* sourceState(int* count) {
 bool sourceHasFocus() {
     if (keyboardSource != nullptr)
         return keyboardSource->hasFocus();
+    if (scriptActive())
+        return true;
     return SDL_GetKeyboardFocus() != nullptr;
 }
 
