@@ -34,11 +34,6 @@ uint32_t layerKey = 0;
 
 enum { kWindowFile = 0, kMessageFile = 1 };
 
-constexpr const char* kMessageFiles[6] = {
-    "DEMO/CMN/D_CMN_MSG_JP.KYB", "DEMO/CMN/D_CMN_MSG_US.KYB", "DEMO/CMN/D_CMN_MSG_FR.KYB",
-    "DEMO/CMN/D_CMN_MSG_IT.KYB", "DEMO/CMN/D_CMN_MSG_GE.KYB", "DEMO/CMN/D_CMN_MSG_SP.KYB",
-};
-
 // Message parts in the work's order, and where they stand.
 constexpr int32_t kPartNumbers[4] = {8, 9, 10, 1};
 enum { kLoadPart = 0, kDecidePart = 1, kSavePart = 2, kButtonPart = 3 };
@@ -58,13 +53,6 @@ constexpr uint16_t kDrawPriority = 0xEFFF;
 
 // Step bit numbers.
 enum { kLoad = 0, kWaitDecide = 1, kWrite = 2, kWriteAlways = 3, kWriteEvent = 4 };
-
-// A language index outside the six counts as English.
-int32_t bounded(int32_t language) {
-    return language >= 0 && language < 6 ? language : GS_LANG_ENGLISH;
-}
-
-int32_t language() { return bounded(gsGetLanguage()); }
 
 bool inPlayScene() {
     const int16_t scene = gsSeqGetState()->currentId;
@@ -108,7 +96,7 @@ void stateWaitReady(DM_SAVE_WORK* work) {
 
 void stateRequest(DM_SAVE_WORK* work) {
     dmScreenArcRequest(&work->files[kWindowFile], DM_SAVE_WINDOW_FILE);
-    dmScreenArcRequest(&work->files[kMessageFile], kMessageFiles[language()]);
+    dmScreenArcRequest(&work->files[kMessageFile], dmScreenMessageFile(dmScreenLanguage()));
     work->state = stateWaitFiles;
 }
 
@@ -359,7 +347,7 @@ void placePart(KY_ANIM2D_NODE* part, float x, float y) {
 
 }  // namespace
 
-const char* dmSaveMessageFile(int32_t lang) { return kMessageFiles[bounded(lang)]; }
+const char* dmSaveMessageFile(int32_t lang) { return dmScreenMessageFile(lang); }
 
 void dmSaveTaskStart(uint32_t mode, int32_t saveArg, int32_t frameStyle) {
     if (inPlayScene())
@@ -420,7 +408,7 @@ DM_SAVE_WORK* dmSaveTaskGetWork() {
 void dmSaveTaskDraw(DM_SAVE_WORK* work) {
     kyAnim2DDrawPriority = kDrawPriority;
     const bool decide = (dmSaveMode & DM_SAVE_WAIT_DECIDE) != 0;
-    const float extra = decide ? kDecideExtra[language()] : 0.0f;
+    const float extra = decide ? kDecideExtra[dmScreenLanguage()] : 0.0f;
     const float width = (decide ? kDecideWidth : kWidth) * work->scaleX;
     const float height = (kHeight + extra) * work->scaleY;
     const int32_t texIndex =

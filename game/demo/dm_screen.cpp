@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_loadlist.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_file.h"
@@ -123,3 +124,41 @@ void dmScreenFlush2D() {
 }
 
 int dmScreenNoPad() { return static_cast<uint32_t>(gsCurrentPad) >= KY_PAD_COUNT ? 1 : 0; }
+
+namespace {
+
+int32_t boundedLanguage(int32_t language) {
+    return language >= 0 && language < 6 ? language : GS_LANG_ENGLISH;
+}
+
+constexpr const char* kCommonFiles[4] = {
+    "DEMO/CMN/D_CMN_BG.KYB",
+    "DEMO/CMN/D_CMN_BTN.KYB",
+    "DEMO/CMN/D_CMN_OBI.KYB",
+    "DEMO/CMN/D_CMN_WIN.KYB",
+};
+constexpr const char* kMessageFiles[6] = {
+    "DEMO/CMN/D_CMN_MSG_JP.KYB", "DEMO/CMN/D_CMN_MSG_US.KYB", "DEMO/CMN/D_CMN_MSG_FR.KYB",
+    "DEMO/CMN/D_CMN_MSG_IT.KYB", "DEMO/CMN/D_CMN_MSG_GE.KYB", "DEMO/CMN/D_CMN_MSG_SP.KYB",
+};
+
+}  // namespace
+
+int32_t dmScreenLanguage() { return boundedLanguage(gsGetLanguage()); }
+
+const char* dmScreenFilePath(int file, int32_t language, const char* own,
+                             const char* const (&ownByLanguage)[6]) {
+    switch (file) {
+        case DM_SCREEN_FILE_OWN: return own;
+        case DM_SCREEN_FILE_OWN_LANG: return ownByLanguage[boundedLanguage(language)];
+        case DM_SCREEN_FILE_MSG: return dmScreenMessageFile(language);
+        default:
+            return file > DM_SCREEN_FILE_OWN_LANG && file < DM_SCREEN_FILE_MSG
+                       ? kCommonFiles[file - DM_SCREEN_FILE_BG]
+                       : nullptr;
+    }
+}
+
+const char* dmScreenMessageFile(int32_t language) {
+    return kMessageFiles[boundedLanguage(language)];
+}

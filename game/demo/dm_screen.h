@@ -68,3 +68,28 @@ void dmScreenFlush2D();
 
 // No current pad: index 4 or more, compared unsigned.
 int dmScreenNoPad();
+
+// The language index for a screen's files and offsets: 0-5, anything else
+// counts as English.
+int32_t dmScreenLanguage();
+
+// The seven files a full menu screen requests, in this order: its own
+// archive, its own archive of the language, then the common background,
+// button, band and window archives and the language's common messages.
+enum : int {
+    DM_SCREEN_FILE_OWN = 0,
+    DM_SCREEN_FILE_OWN_LANG = 1,
+    DM_SCREEN_FILE_BG = 2,   // "DEMO/CMN/D_CMN_BG.KYB"
+    DM_SCREEN_FILE_BTN = 3,  // "DEMO/CMN/D_CMN_BTN.KYB"
+    DM_SCREEN_FILE_OBI = 4,  // "DEMO/CMN/D_CMN_OBI.KYB"
+    DM_SCREEN_FILE_WIN = 5,  // "DEMO/CMN/D_CMN_WIN.KYB"
+    DM_SCREEN_FILE_MSG = 6,  // "DEMO/CMN/D_CMN_MSG_JP.KYB" ... by language
+    DM_SCREEN_FILE_COUNT = 7,
+};
+// The path of a slot for the screen whose own archives are `own` and
+// `ownByLanguage` (six, JP US FR IT GE SP); the language is bounded as
+// dmScreenLanguage bounds it. Null for a slot outside 0-6.
+const char* dmScreenFilePath(int file, int32_t language, const char* own,
+                             const char* const (&ownByLanguage)[6]);
+// The language's common message archive.
+const char* dmScreenMessageFile(int32_t language);

@@ -248,6 +248,7 @@ void stBegin(DM_TITLE_WORK* w) {
 }
 
 void enterPressStart(DM_TITLE_WORK* w) {
+    gsSeqTrace("title: press start");
     w->state = stPressStart;
     w->input = dmTitleStartWatch;
     w->counter = 0.0f;
@@ -256,6 +257,7 @@ void enterPressStart(DM_TITLE_WORK* w) {
 }
 
 void enterMenu(DM_TITLE_WORK* w) {
+    gsSeqTrace("title: menu");
     w->state = stMenu;
     w->input = dmTitleMenuInput;
     w->counter = 0.0f;

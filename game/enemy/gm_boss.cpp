@@ -1,7 +1,6 @@
+// The bosses' data builds and flushes, the final stage's light and the boss
+// creators of the spawn table.
 #include "game/enemy/gm_boss.h"
-
-#include "game/enemy/gm_snm.h"
-#include "game/include/gm_obj_work.h"
 
 // The bosses come with their own subsystem; until then there is no boss data.
 
@@ -17,39 +16,6 @@ void gmBoss4Flush() {}
 void gmBossFinalFlush() {}
 
 void gmBossFinalSetLight() {}
-
-namespace {
-
-// Model space to FX32 pixels, rounded half away from zero.
-FX32 toFx(float v) {
-    const float p = v * 4096.0f;
-    return static_cast<FX32>(p > 0.0f ? p + 0.5f : p - 0.5f);
-}
-
-// Until the model records carry their extra matrix, the node's position is
-// all that is placed.
-void placeAtNode(GM_OBJ_WORK* obj, GM_SNM_CAPTURE* hook, int32_t item) {
-    if (obj == nullptr || hook == nullptr || item < 0 || item >= hook->count ||
-        hook->items == nullptr)
-        return;
-    const float* n = hook->items[item].mtx;
-    obj->pos.x = toFx(n[12]);
-    obj->pos.y = -toFx(n[13]);
-    obj->pos.z = toFx(n[14]);
-}
-
-}  // namespace
-
-void gmBossSetObjectToNode(GM_OBJ_WORK* obj, GM_SNM_CAPTURE* hook, int32_t item, const float*,
-                           int) {
-    placeAtNode(obj, hook, item);
-}
-
-void gmBossSetEffectToNode(GM_OBJ_WORK* effect, GM_SNM_CAPTURE* hook, int32_t item, const float*) {
-    placeAtNode(effect, hook, item);
-}
-
-void gmBossClearNodeHooks(GM_OBJ_WORK*) {}
 
 // The bosses come with their own issues; until then their records make no
 // object.

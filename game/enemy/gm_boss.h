@@ -1,5 +1,7 @@
 // Bosses: each boss builds its data from the loaded boss archive and releases
-// it again; the final zone's stage light.
+// it again; the final zone's stage light. What every boss shares is in
+// gm_boss_node.h (objects, effects and node overrides at model nodes) and
+// gm_boss_fx.h (fog and screen flashes, motion-end and box tests).
 #pragma once
 
 #include <cstdint>
@@ -20,18 +22,6 @@ void gmBossFinalFlush();
 void gmBossFinalSetLight();
 
 struct GM_OBJ_WORK;
-struct GM_SNM_CAPTURE;
-
-// Places an object at captured node `item` of a capture hook: its position
-// from the node's translation (y negated); with the rotate flag the model
-// turns with the node. The offset matrix may be null.
-void gmBossSetObjectToNode(GM_OBJ_WORK* obj, GM_SNM_CAPTURE* hook, int32_t item,
-                           const float* offset, int rotate);
-// The same for an effect object, whose rotation always follows.
-void gmBossSetEffectToNode(GM_OBJ_WORK* effect, GM_SNM_CAPTURE* hook, int32_t item,
-                           const float* offset);
-// Unhooks every node hook of the object's model.
-void gmBossClearNodeHooks(GM_OBJ_WORK* obj);
 
 // The spawn table's creators of the bosses' spawners (map types 55-59), of
 // their bodies and parts (343-364) and of the final boss's floor row and

@@ -89,8 +89,8 @@ enum : uint32_t {
     GM_DISP_NO_WORLD_SCALE = 0x100000,     // to size and hit rectangles
     GM_DISP_RAW_AXES = 0x200000,           // y and the x, z rotations used unchanged
     GM_DISP_NO_FACING = 0x400000,          // no turn for the facing direction
-    GM_DISP_MATRIX_A = 0x800000,           // the model's first matrix before the transform
-    GM_DISP_MATRIX_B = 0x1000000,          // the model's second matrix after it
+    GM_DISP_MATRIX_A = 0x800000,           // the model's first matrix after the transform
+    GM_DISP_MATRIX_B = 0x1000000,          // the second, in the model's frame (extra rotation)
     GM_DISP_MAT_MOTION_END = 0x2000000,    // the material motion ended or wrapped this frame
     GM_DISP_HALF_TURN_FACING = 0x4000000,  // facing by half turns about x and y
     GM_DISP_OWN_DRAW_STATE = 0x8000000,    // the model's own draw-state block

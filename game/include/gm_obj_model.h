@@ -22,9 +22,14 @@ constexpr int GM_MOTION_NAME_MAX = 64;  // with the terminator
 using GM_OBJ_MATERIAL_PROC = int (*)(ZUS_DRAW_CONTEXT* context, uintptr_t word);
 // Called on the draw thread before the model draws.
 using GM_OBJ_PREDRAW_PROC = void (*)(uintptr_t word);
-// Called after the node motion was applied, before the commands are recorded.
+// Called after the node motion was applied, before the commands are recorded
+// (the node hooks: the capture of node matrices runs here).
 using GM_OBJ_AFTER_MOTION_PROC = void (*)(KY_MOTION_INST* motion, ZUS_OBJECT* object,
                                           uintptr_t arg);
+// Called on the draw thread with the node matrix palette the draw computed
+// (one matrix per node of the object), before the model draws with it.
+using GM_OBJ_NODE_XFORM_PROC = void (*)(ZUS_MATRIX* palette, const ZUS_OBJECT* object,
+                                        const void* data);
 
 // A motion load that waits for its model to be ready.
 struct GM_MOTION_LOAD {
@@ -63,8 +68,8 @@ struct GM_OBJ_MODEL {
     int32_t matMotion;
     float matFrame;
     float matSpeed;
-    ZUS_MATRIX matA;   // before the object transform (GM_DISP_MATRIX_A)
-    ZUS_MATRIX matB;   // after it (GM_DISP_MATRIX_B)
+    ZUS_MATRIX matA;   // after the object transform (GM_DISP_MATRIX_A)
+    ZUS_MATRIX matB;   // in the model's own frame, before it (GM_DISP_MATRIX_B)
     float blendStep;   // taken from blend each frame while blending
     uint32_t drawOpt;  // subobject bits handed to the draw commands
     uint32_t drawFlagsA;
@@ -73,7 +78,11 @@ struct GM_OBJ_MODEL {
     uint32_t lightMask;         // light slots on while this model draws
     float colour[4];            // colour multiply r, g, b and alpha
     float colour2[4];           // colour add r, g, b and weight
-    uintptr_t userWords[2];     // handed to the draw commands unchanged
+    // Rewrites node matrices while the model draws; its data lives in the
+    // draw list recorded under nodeXformSerial and is handed on only there.
+    GM_OBJ_NODE_XFORM_PROC nodeXform;
+    const void* nodeXformData;
+    uint32_t nodeXformSerial;
     GM_OBJ_MATERIAL_PROC materialProc;
     uintptr_t materialWord;
     GM_OBJ_AFTER_MOTION_PROC afterMotionProc;

@@ -42,11 +42,6 @@ DM_RANK_WORK* workOf(GS_TASK_HEADER* header) {
     return static_cast<DM_RANK_WORK*>(gsTaskGetWork(header));
 }
 
-int32_t language() {
-    const int32_t lang = gsGetLanguage();
-    return lang >= 0 && lang < 6 ? lang : GS_LANG_ENGLISH;
-}
-
 void playCue(DM_RANK_WORK* w, const char* cue) {
     if (!rankFromGame)
         gsSoundPlaySe(nullptr, cue);
@@ -129,7 +124,7 @@ void beginExit(DM_RANK_WORK* w) {
 
 void stepLoad(DM_RANK_WORK* w) {
     for (int i = 0; i < DM_RANK_FILE_COUNT; ++i)
-        dmScreenArcRequest(&w->files[i], dmRankFilePath(i, language()));
+        dmScreenArcRequest(&w->files[i], dmRankFilePath(i, dmScreenLanguage()));
     setStep(w, stepBuild);
 }
 

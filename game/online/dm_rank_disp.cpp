@@ -15,16 +15,9 @@
 
 namespace {
 
-constexpr const char* kFiles[DM_RANK_FILE_COUNT][6] = {
-    {"DEMO/RANKING/D_RANK.KYB"},
-    {"DEMO/RANKING/D_RANK_JP.KYB", "DEMO/RANKING/D_RANK_US.KYB", "DEMO/RANKING/D_RANK_FR.KYB",
-     "DEMO/RANKING/D_RANK_IT.KYB", "DEMO/RANKING/D_RANK_GE.KYB", "DEMO/RANKING/D_RANK_SP.KYB"},
-    {"DEMO/CMN/D_CMN_BG.KYB"},
-    {"DEMO/CMN/D_CMN_BTN.KYB"},
-    {"DEMO/CMN/D_CMN_OBI.KYB"},
-    {"DEMO/CMN/D_CMN_WIN.KYB"},
-    {"DEMO/CMN/D_CMN_MSG_JP.KYB", "DEMO/CMN/D_CMN_MSG_US.KYB", "DEMO/CMN/D_CMN_MSG_FR.KYB",
-     "DEMO/CMN/D_CMN_MSG_IT.KYB", "DEMO/CMN/D_CMN_MSG_GE.KYB", "DEMO/CMN/D_CMN_MSG_SP.KYB"},
+constexpr const char* kRankLangFiles[6] = {
+    "DEMO/RANKING/D_RANK_JP.KYB", "DEMO/RANKING/D_RANK_US.KYB", "DEMO/RANKING/D_RANK_FR.KYB",
+    "DEMO/RANKING/D_RANK_IT.KYB", "DEMO/RANKING/D_RANK_GE.KYB", "DEMO/RANKING/D_RANK_SP.KYB",
 };
 
 // Draw priorities of the layers.
@@ -275,11 +268,7 @@ void clearRow(DM_RANK_DISP_ROW* row) {
 }  // namespace
 
 const char* dmRankFilePath(int file, int32_t language) {
-    if (file < 0 || file >= DM_RANK_FILE_COUNT)
-        return nullptr;
-    const bool byLanguage = file == DM_RANK_FILE_RANK_LANG || file == DM_RANK_FILE_MSG;
-    const int32_t lang = language >= 0 && language < 6 ? language : 1;
-    return kFiles[file][byLanguage ? lang : 0];
+    return dmScreenFilePath(file, language, "DEMO/RANKING/D_RANK.KYB", kRankLangFiles);
 }
 
 int dmRankNodeFile(int node) {

@@ -30,7 +30,7 @@ constexpr float kFinalZoneHideZ = -39.22f;
 // The far objects draw in the far space as placed: no facing turn, no
 // world or global scale, their placement after the object transform.
 constexpr uint32_t kFarDisp = GM_DISP_LOOP | GM_DISP_NO_FACING | GM_DISP_NO_WORLD_SCALE |
-                              GM_DISP_NO_GLOBAL_SCALE | GM_DISP_MATRIX_B | GM_DISP_OWN_DRAW_STATE;
+                              GM_DISP_NO_GLOBAL_SCALE | GM_DISP_MATRIX_A | GM_DISP_OWN_DRAW_STATE;
 
 using Routine = void (*)(GM_OBJ_WORK*);
 
@@ -106,7 +106,7 @@ ANGLE16 degrees(float phase) { return static_cast<ANGLE16>(static_cast<int32_t>(
 // first show the motions the first stepped.
 void drawPlaced(GM_OBJ_WORK* obj, const ZUS_MATRIX& placement, bool again = false) {
     GM_OBJ_MODEL& model = farWork(obj)->model;
-    model.matB = placement;
+    model.matA = placement;
     uint32_t disp = obj->dispFlags | (again ? uint32_t{GM_DISP_HOLD} : 0u);
     objDrawModel(&obj->scale, &model, &obj->pos, &obj->angle, &disp);
     obj->dispFlags = (obj->dispFlags & ~(GM_DISP_MOTION_END | GM_DISP_MAT_MOTION_END)) |

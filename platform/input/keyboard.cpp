@@ -2,12 +2,12 @@
 #include <SDL.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "platform/input/input.h"
+#include "platform/input/input_testhooks.h"
 
 const DIGUID IID_IDirectInput8A = {
     0xBF798030, 0x483A, 0x4DA2, {0xAA, 0x99, 0x5D, 0x64, 0xED, 0x36, 0x97, 0x00}};
@@ -172,73 +172,9 @@ bool sameGuid(const DIGUID& a, const DIGUID& b) { return std::memcmp(&a, &b, siz
 
 const INPUT_KEYBOARD_SOURCE* keyboardSource = nullptr;
 
-// Test hook: QUARN_TEST_KEYS="28@300/120,44@330/120" holds key number 28 for
-// the 300th keyboard read and every 120th read after it (44 likewise) and
-// nothing else; the real keyboard is then not read. Runs of the program
-// without a person (the scripted road from the title into a play) use it.
-struct ScriptedKey {
-    SDL_Scancode scancode;
-    long first;
-    long period;
-};
-constexpr int kScriptMax = 8;
-ScriptedKey script[kScriptMax];
-int scriptCount = -1;  // -1: the variable is not read yet
-long scriptReads = 0;
-uint8_t scriptState[SDL_NUM_SCANCODES];
-
-SDL_Scancode scancodeOf(long key) {
-    for (const auto& [scancode, number] : keyPairs)
-        if (number == key)
-            return scancode;
-    return SDL_SCANCODE_UNKNOWN;
-}
-
-bool scriptActive() {
-    if (scriptCount >= 0)
-        return scriptCount > 0;
-    scriptCount = 0;
-    const char* text = std::getenv("QUARN_TEST_KEYS");
-    while (text != nullptr && *text != '\0' && scriptCount < kScriptMax) {
-        char* end = nullptr;
-        const long key = std::strtol(text, &end, 10);
-        long first = -1, period = 0;
-        if (*end == '@')
-            first = std::strtol(end + 1, &end, 10);
-        if (*end == '/')
-            period = std::strtol(end + 1, &end, 10);
-        const SDL_Scancode scancode = scancodeOf(key);
-        if (first < 0 || scancode == SDL_SCANCODE_UNKNOWN) {
-            std::fprintf(stderr, "QUARN_TEST_KEYS: \"%s\" is not key@read[/period]; ignored\n",
-                         text);
-            break;
-        }
-        script[scriptCount++] = ScriptedKey{scancode, first, period};
-        text = *end == ',' ? end + 1 : end;
-    }
-    if (scriptCount > 0)
-        std::fprintf(stderr, "test hook: %d scripted keys replace the keyboard\n", scriptCount);
-    return scriptCount > 0;
-}
-
-const uint8_t* scriptedState(int* count) {
-    ++scriptReads;
-    std::memset(scriptState, 0, sizeof(scriptState));
-    for (int i = 0; i < scriptCount; ++i) {
-        const ScriptedKey& k = script[i];
-        const long since = scriptReads - k.first;
-        if (since == 0 || (since > 0 && k.period > 0 && since % k.period == 0))
-            scriptState[k.scancode] = 1;
-    }
-    *count = SDL_NUM_SCANCODES;
-    return scriptState;
-}
-
 const uint8_t* sourceState(int* count) {
     if (keyboardSource != nullptr)
         return keyboardSource->state(count);
-    if (scriptActive())
-        return scriptedState(count);
     return SDL_GetKeyboardState(count);
 }
 
@@ -246,13 +182,19 @@ const uint8_t* sourceState(int* count) {
 bool sourceHasFocus() {
     if (keyboardSource != nullptr)
         return keyboardSource->hasFocus();
-    if (scriptActive())
-        return true;
     return SDL_GetKeyboardFocus() != nullptr;
 }
 
 class Keyboard final : public IDirectInputDevice8A {
 public:
+    Keyboard() {
+        if (const char* path = std::getenv("QUARN_TEST_KEYS"))
+            script_ = inputKeyScriptOpen(path);
+    }
+    ~Keyboard() { inputKeyScriptClose(script_); }
+    Keyboard(const Keyboard&) = delete;
+    Keyboard& operator=(const Keyboard&) = delete;
+
     HRESULT SetDataFormat(const DIDATAFORMAT* format) override {
         if (format == nullptr || format->dwDataSize != 256)
             return DIERR_INVALIDPARAM;
@@ -268,7 +210,7 @@ public:
     HRESULT Acquire() override {
         if (!formatSet_)
             return DIERR_INVALIDPARAM;
-        if (foreground_ && !sourceHasFocus())
+        if (foreground_ && !hasFocus())
             return DIERR_OTHERAPPHASPRIO;
         acquired_ = true;
         return DI_OK;
@@ -286,18 +228,20 @@ public:
         std::memset(keys, 0, 256);
         if (!acquired_)
             return DIERR_NOTACQUIRED;
-        if (foreground_ && !sourceHasFocus()) {
+        if (foreground_ && !hasFocus()) {
             // Focus lost: the device must be acquired again; nothing reads as held.
             acquired_ = false;
             return DIERR_INPUTLOST;
         }
         int count = 0;
-        const uint8_t* state = sourceState(&count);
-        if (state == nullptr)
-            return DI_OK;
+        const uint8_t* source = sourceState(&count);
         if (count > SDL_NUM_SCANCODES)
             count = SDL_NUM_SCANCODES;
-        for (int scancode = 0; scancode < count; ++scancode)
+        std::array<uint8_t, SDL_NUM_SCANCODES> state{};
+        if (source != nullptr && count > 0)
+            std::memcpy(state.data(), source, static_cast<size_t>(count));
+        inputKeyScriptStep(script_, state.data(), SDL_NUM_SCANCODES);
+        for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode)
             if (state[scancode] != 0 && keyTable[scancode] != 0)
                 keys[keyTable[scancode]] = 0x80;
         return DI_OK;
@@ -309,9 +253,13 @@ public:
     }
 
 private:
+    // A scripted run's keys hold whichever window the display focuses.
+    bool hasFocus() const { return script_ != nullptr || sourceHasFocus(); }
+
     bool formatSet_ = false;
     bool foreground_ = true;
     bool acquired_ = false;
+    INPUT_KEY_SCRIPT* script_ = nullptr;  // QUARN_TEST_KEYS
 };
 
 class DirectInput final : public IDirectInput8A {

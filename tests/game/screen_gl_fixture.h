@@ -23,6 +23,8 @@
 #include "library/morwell/source/library/ky_drawreq.h"
 #include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_pad.h"
+#include "library/morwell/source/library/ky_rstate.h"
+#include "library/morwell/source/library/ky_thread.h"
 
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_arc.h"
@@ -154,6 +156,47 @@ inline ::testing::AssertionResult screenPixelNear(const std::vector<uint32_t>& p
                                                   uint32_t expected, int tolerance = 3) {
     const uint32_t actual =
         pixels[size_t(y / 2) * ScreenGlTest::kWidth + size_t((x + 160) / 2)] & 0xFFFFFF;
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(int(actual >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance) {
+            return ::testing::AssertionFailure() << "at " << x << ", " << y << ": 0x" << std::hex
+                                                 << actual << " is not near 0x" << expected;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The draw thread's pass of the frame the game just recorded, on the
+// 1280 x 720 screen target (`kyScreenTarget`, made by the test), and the
+// device work it asked for; the target's pixels (B, G, R, A words), empty
+// when no list was ready.
+inline std::vector<uint32_t> playScreenTargetFrame() {
+    kyDrawListSwap();
+    const int slot = kyDrawListAcquire();
+    kyDrawThreadId.store(GetCurrentThreadId());
+    kyRenderStateReset();
+    kyDrawFrameReset();
+    std::vector<uint32_t> pixels;
+    const uint8_t black[4] = {0, 0, 0, 255};
+    if (slot >= 0 && kyDrawBeginScene(&kyScreenTarget, 3, black, 1.0f, 0)) {
+        kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
+        kyDrawRunTasks();
+        kyDrawEndScene();
+        pixels = gltest::readTexture(kyScreenTarget.colorTextures[0]);
+    }
+    kyDrawReqRunAll();
+    compilePendingShaders();
+    if (slot >= 0)
+        kyDrawListMarkDrawn(slot);
+    kyDrawThreadId.store(0);
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return pixels;
+}
+
+// The pixel (x, y) of the 1280 x 720 screen target within `tolerance` of
+// 0xRRGGBB in each of R, G, B.
+inline ::testing::AssertionResult targetPixelNear(const std::vector<uint32_t>& pixels, int x, int y,
+                                                  uint32_t expected, int tolerance = 3) {
+    const uint32_t actual = pixels[size_t(y) * 1280 + size_t(x)] & 0xFFFFFF;
     for (int shift = 0; shift < 24; shift += 8) {
         if (std::abs(int(actual >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance) {
             return ::testing::AssertionFailure() << "at " << x << ", " << y << ": 0x" << std::hex

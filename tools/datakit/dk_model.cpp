@@ -422,6 +422,20 @@ void putVertexFloats(DkBytes& out, size_t at, std::initializer_list<float> value
 
 }  // namespace
 
+DkVertexList dkQuadVertices(float cx, float cy) {
+    // Position, float normal, one set of two floats: 32 bytes.
+    DkVertexList v;
+    v.format = 0x10003;
+    v.stride = 32;
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        putVertexFloats(v.data, 32 * i,
+                        {cx + corners[i][0], cy + corners[i][1], 0.0f, 0.0f, 0.0f, 1.0f,
+                         (corners[i][0] + 1) / 2, (1 - corners[i][1]) / 2});
+    }
+    return v;
+}
+
 DkModel dkQuadModel() {
     DkModel m;
     m.radius = 1.5f;
@@ -431,17 +445,7 @@ DkModel dkQuadModel() {
     mat.mapKinds = 0x1;
     mat.maps.push_back(DkTexMap{});
     m.materials.push_back(mat);
-    // Position, float normal, one set of two floats: 32 bytes.
-    DkVertexList v;
-    v.format = 0x10003;
-    v.stride = 32;
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-    for (int i = 0; i < 4; ++i) {
-        putVertexFloats(v.data, 32 * i,
-                        {corners[i][0], corners[i][1], 0.0f, 0.0f, 0.0f, 1.0f,
-                         (corners[i][0] + 1) / 2, (1 - corners[i][1]) / 2});
-    }
-    m.vertexLists.push_back(v);
+    m.vertexLists.push_back(dkQuadVertices(0.0f, 0.0f));
     DkPrimList p;
     p.strips = {4};
     p.indices = {0, 1, 2, 3};

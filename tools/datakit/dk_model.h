@@ -174,6 +174,9 @@ DkBlock dkBuildModel(const DkModel& model);
 // along x (format 0x17403, one palette entry per node), meshes of `quads`
 // quads each; a two-joint (or one-joint) chain under a root.
 DkModel dkQuadModel();
+// The quad's vertex list (format 0x10003), a 2 x 2 square around (cx, cy)
+// facing +z.
+DkVertexList dkQuadVertices(float cx, float cy);
 DkModel dkSkinnedModel(int nodes, int quads);
 DkModel dkChainModel(bool twoJoints);
 

@@ -11,6 +11,7 @@
 #include "tools/datakit/dk_rank.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_stage.h"
+#include "tools/datakit/dk_stgslct.h"
 #include "tools/datakit/dk_texture.h"
 #include "tools/datakit/dk_title.h"
 #include "tools/datakit/dk_worldmap.h"
@@ -46,6 +47,8 @@ bool dkWriteSample(const std::string& dir) {
     // The ranking screen's archives.
     ok = dkWriteSampleRank(root) && ok;
     ok = dkWriteSampleWorldMap(root) && ok;
+    // The stage select's archives (with the map's cursor and overlay parts).
+    ok = dkWriteSampleStgSlct(root) && ok;
     ok = dkWriteSampleTitle(root) && ok;
     // The first act's files (its map archive and "_ATTR" tables hold its
     // collision), and with them the pause menu's.

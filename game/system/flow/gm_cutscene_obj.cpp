@@ -2,7 +2,7 @@
 // effect, the rocket's flames, their moves and the stage's model sets.
 #include <cstdio>
 
-#include "game/enemy/gm_boss.h"
+#include "game/enemy/gm_boss_node.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_res_slot.h"
@@ -136,14 +136,21 @@ void shipRelease(GS_TASK_HEADER* header) {
     objRelease(header);
 }
 
-// The part rides on its node of the ship's model (it follows the ship's
-// position until the model has been drawn once).
+// Whether the ship's node has been captured: it reads zero until the ship's
+// model has been drawn once with it.
+bool nodeCaptured(GM_CUTSCENE_SHIP* ship, int32_t node) {
+    const float* m = gmSnmGetMatrix(&ship->snm, node);
+    return m != nullptr && m[15] != 0.0f;
+}
+
+// The part rides on its node of the ship's model, turning with it (it
+// follows the ship's position until the model has been drawn once).
 void partState(GM_OBJ_WORK* obj) {
     GM_OBJ_WORK* parent = obj->parent;
     if (parent == nullptr || parent->model == nullptr)
         return;
     GM_CUTSCENE_SHIP* ship = shipOf(parent);
-    if (gmSnmGetMatrix(&ship->snm, kPartNode) != nullptr)
+    if (nodeCaptured(ship, kPartNode))
         gmBossSetObjectToNode(obj, &ship->snm.capture, ship->snm.slot[kPartNode], nullptr, 1);
 }
 
@@ -161,7 +168,7 @@ void shipEffectState(GM_OBJ_WORK* fx) {
     if (!(parent->work0 & GM_CUTSCENE_SHIP_EMIT))
         stopEmission(fx);
     GM_CUTSCENE_SHIP* ship = shipOf(parent);
-    if (parent->model != nullptr && gmSnmGetMatrix(&ship->snm, kEffectNode) != nullptr)
+    if (parent->model != nullptr && nodeCaptured(ship, kEffectNode))
         gmBossSetEffectToNode(fx, &ship->snm.capture, ship->snm.slot[kEffectNode], nullptr);
 }
 

@@ -106,8 +106,13 @@ GM_OBJ_MODEL_CMD* newModelCmd(const GM_OBJ_MODEL* m, const KY_RENDER_STATE* draw
     cmd->flagsA = m->drawFlagsA;
     cmd->flagsB = m->drawFlagsB;
     cmd->drawOpt = m->drawOpt;
-    cmd->userWords[0] = m->userWords[0];
-    cmd->userWords[1] = m->userWords[1];
+    // Node overrides published for an older list point into memory that list
+    // no longer owns: the model then draws without them.
+    if (m->nodeXform != nullptr && m->nodeXformData != nullptr &&
+        m->nodeXformSerial == kyDrawGetRecordSerial()) {
+        cmd->nodeXform = m->nodeXform;
+        cmd->nodeXformData = m->nodeXformData;
+    }
     cmd->depthScale = 1.0f;
     if (drawState != nullptr) {
         cmd->stateCopy = *drawState;
@@ -261,10 +266,12 @@ void objModelTransform(ZUS_MATRIX* out, const GM_OBJ_VEC* scale, const GM_OBJ_MO
     if (!noGlobal)
         s = GM_OBJ_VEC{gsFxMul(s.x, global.x), gsFxMul(s.y, global.y), gsFxMul(s.z, global.z)};
     zuScaleMatrix(&m, &m, s.x / 4096.0f, s.y / 4096.0f, s.z / 4096.0f);
+    // A places the transformed model (it applies after the transform); B
+    // turns the model in its own frame (before it), as pinned parts need.
     if (d & GM_DISP_MATRIX_A)
-        zuMultiplyMatrix(&m, &m, &model->matA);
+        zuMultiplyMatrix(&m, &model->matA, &m);
     if (d & GM_DISP_MATRIX_B)
-        zuMultiplyMatrix(&m, &model->matB, &m);
+        zuMultiplyMatrix(&m, &m, &model->matB);
 }
 
 void objDrawModel(const GM_OBJ_VEC* scale, GM_OBJ_MODEL* model, const GM_OBJ_VEC* pos,

@@ -39,8 +39,9 @@ struct GM_OBJ_MODEL_CMD {
     ZUS_TEXLIST* texList;
     uint32_t flagsA;
     uint32_t flagsB;
-    uint32_t drawOpt;  // subobject bits
-    uintptr_t userWords[2];
+    uint32_t drawOpt;                  // subobject bits
+    GM_OBJ_NODE_XFORM_PROC nodeXform;  // null: the palette is drawn as computed
+    const void* nodeXformData;
     float depthScale;
     const KY_RENDER_STATE* drawState;  // the copy below, or null
     uint32_t lightMask;

@@ -144,6 +144,10 @@ void drawModel(KY_DRAW_CMD* cmd, uint32_t a, uint32_t b, Posing posing, bool via
     } else {
         zuCalcObjectMatrices(palette, nodeFlags, geometry, &world, stack, 1);
     }
+    // Node overrides change the palette itself, so the sorted pass draws
+    // the changed nodes too.
+    if (p->nodeXform != nullptr)
+        p->nodeXform(palette, geometry, p->nodeXformData);
 
     beginState(&setup, p->texList, p->drawState, p->materialProc, p->materialWord);
     const KY_RENDER_STATE* current = kyRenderStateGet(nullptr);

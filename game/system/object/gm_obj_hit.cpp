@@ -29,12 +29,6 @@ GM_HIT_RECT* savedRect[2];
 uint32_t savedFlags[2];
 uint8_t cancelled;
 
-// A box placed in the world: its lower corner and extents in pixels.
-struct WorldBox {
-    int32_t x, y;
-    int32_t w, h;
-};
-
 bool hasFlag(const GM_HIT_RECT* r, uint32_t flag) { return (r->flags & flag) != 0; }
 
 bool inContactMode(const GM_HIT_RECT* r) { return hasFlag(r, GM_RECT_CONTACT); }
@@ -61,9 +55,11 @@ void placeAxis(bool mirror, int16_t lo, int16_t hi, FX32 ownerScale, FX32 worldS
     *extent = w;
 }
 
+}  // namespace
+
 // Boxes are tested in x and y only.
-WorldBox worldBox(const GM_HIT_RECT* r) {
-    WorldBox box;
+GM_HIT_BOX objHitRectPlace(const GM_HIT_RECT* r) {
+    GM_HIT_BOX box;
     const GM_OBJ_WORK* o = r->owner;
     if (o != nullptr && !hasFlag(r, GM_RECT_ABSOLUTE)) {
         const GM_OBJ_VEC& world = gmObjSys.worldScale;
@@ -83,8 +79,10 @@ WorldBox worldBox(const GM_HIT_RECT* r) {
     return box;
 }
 
+namespace {
+
 // Touching edges count.
-bool overlap(const WorldBox& a, const WorldBox& b) {
+bool overlap(const GM_HIT_BOX& a, const GM_HIT_BOX& b) {
     return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
 }
 
@@ -160,7 +158,7 @@ void groupTest(int g, int t) {
         if (a == nullptr || hasFlag(a, GM_RECT_DISABLED) || !hasFlag(a, GM_RECT_ACTIVE) ||
             !(a->targets & (1u << t)) || ownerOut(a))
             continue;
-        const WorldBox aBox = worldBox(a);
+        const GM_HIT_BOX aBox = objHitRectPlace(a);
         // A hit routine may take the attacker out of the pass.
         for (int id = dBegin; id < dEnd && check.rects[ia] != nullptr; ++id) {
             GM_HIT_RECT* d = check.rects[id];
@@ -168,7 +166,7 @@ void groupTest(int g, int t) {
                 hasFlag(d, GM_RECT_DISABLED) || !hasFlag(d, GM_RECT_ACTIVE) || ownerOut(d))
                 continue;
             if (!hasFlag(a, GM_RECT_ALWAYS_OVERLAP) && !hasFlag(d, GM_RECT_ALWAYS_OVERLAP) &&
-                !overlap(aBox, worldBox(d)))
+                !overlap(aBox, objHitRectPlace(d)))
                 continue;
             const int r = pairTest(a, d);
             if (r & 1) {
@@ -310,10 +308,12 @@ void objHitRectClearMarks(GM_HIT_RECT* rect) {
 }
 
 int objHitRectOverlap2D(const GM_HIT_RECT* a, const GM_HIT_RECT* b) {
-    const WorldBox boxA{(a->offset.x >> 12) + a->x0, (a->offset.y >> 12) + a->y0,
-                        static_cast<uint16_t>(a->x1 - a->x0), static_cast<uint16_t>(a->y1 - a->y0)};
-    const WorldBox boxB{(b->offset.x >> 12) + b->x0, (b->offset.y >> 12) + b->y0,
-                        static_cast<uint16_t>(b->x1 - b->x0), static_cast<uint16_t>(b->y1 - b->y0)};
+    const GM_HIT_BOX boxA{(a->offset.x >> 12) + a->x0, (a->offset.y >> 12) + a->y0,
+                          static_cast<uint16_t>(a->x1 - a->x0),
+                          static_cast<uint16_t>(a->y1 - a->y0)};
+    const GM_HIT_BOX boxB{(b->offset.x >> 12) + b->x0, (b->offset.y >> 12) + b->y0,
+                          static_cast<uint16_t>(b->x1 - b->x0),
+                          static_cast<uint16_t>(b->y1 - b->y0)};
     return overlap(boxA, boxB) ? 1 : 0;
 }
 

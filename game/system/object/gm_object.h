@@ -110,6 +110,13 @@ FX32 objFrameStepFx();
 void objDrawPass(GM_OBJ_WORK* obj);
 
 // Hit rectangles.
+// A rectangle as the collision pass places it: its lower corner and its
+// extents in pixels, in x and y.
+struct GM_HIT_BOX {
+    int32_t x, y;
+    int32_t w, h;
+};
+GM_HIT_BOX objHitRectPlace(const GM_HIT_RECT* rect);
 void objHitRectRegister(GM_HIT_RECT* rect);
 void objHitRectListSwap();
 void objHitRectReset();

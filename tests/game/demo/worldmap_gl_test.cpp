@@ -72,26 +72,7 @@ protected:
         map->Update();
         map->Draw();
         kyTaskListRun(kyTaskGetMainList());
-        kyDrawListSwap();
-        const int slot = kyDrawListAcquire();
-        kyDrawThreadId.store(GetCurrentThreadId());
-        kyRenderStateReset();
-        kyDrawFrameReset();
-        std::vector<uint32_t> pixels;
-        const uint8_t black[4] = {0, 0, 0, 255};
-        if (slot >= 0 && kyDrawBeginScene(&kyScreenTarget, 3, black, 1.0f, 0)) {
-            kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
-            kyDrawRunTasks();
-            kyDrawEndScene();
-            pixels = gltest::readTexture(kyScreenTarget.colorTextures[0]);
-        }
-        kyDrawReqRunAll();
-        compilePendingShaders();
-        if (slot >= 0)
-            kyDrawListMarkDrawn(slot);
-        kyDrawThreadId.store(0);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        return pixels;
+        return playScreenTargetFrame();
     }
 
     fs::path previous, dir;
@@ -99,19 +80,9 @@ protected:
     std::unique_ptr<dmWorldMap> map;
 };
 
-uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) {
-    return pixels[size_t(y) * 1280 + size_t(x)] & 0xFFFFFF;
-}
-
 ::testing::AssertionResult near(const std::vector<uint32_t>& pixels, int x, int y,
                                 uint32_t expected, int tolerance = 3) {
-    const uint32_t actual = at(pixels, x, y);
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(int(actual >> shift & 0xFF) - int(expected >> shift & 0xFF)) > tolerance)
-            return ::testing::AssertionFailure() << "at " << x << ", " << y << ": 0x" << std::hex
-                                                 << actual << " is not near 0x" << expected;
-    }
-    return ::testing::AssertionSuccess();
+    return targetPixelNear(pixels, x, y, expected, tolerance);
 }
 
 // a x (1 - w) + b x w, channel by channel.

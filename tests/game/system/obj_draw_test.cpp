@@ -197,7 +197,8 @@ TEST_F(ObjDrawTest, TheObjectTransform) {
     }
 
     // Rotations turn x and z the other way unless the axes are raw; the
-    // matrices A and B go before and after the transform.
+    // matrix B turns the model in its own frame before the transform, A
+    // places the transformed model.
     gmObjSys.globalScale = GM_OBJ_VEC{4096, 4096, 4096};
     const GM_OBJ_ANGLE rot = {0, 0, 0x4000};
     ZUS_MATRIX m, expected;
@@ -205,16 +206,17 @@ TEST_F(ObjDrawTest, TheObjectTransform) {
     EXPECT_TRUE(sameMatrix(m, *zuMakeRotateZMatrix(&expected, 0xC000)));
     objModelTransform(&m, nullptr, &model, nullptr, &rot, GM_DISP_NO_FACING | GM_DISP_RAW_AXES);
     EXPECT_TRUE(sameMatrix(m, *zuMakeRotateZMatrix(&expected, 0x4000)));
-    zuMakeScaleMatrix(&model.matA, 2.0f, 1.0f, 1.0f);
-    zuMakeTranslateMatrix(&model.matB, 0.0f, 0.0f, 5.0f);
+    zuMakeTranslateMatrix(&model.matA, 0.0f, 0.0f, 5.0f);
+    zuMakeRotateZMatrix(&model.matB, 0x4000);
     const GM_OBJ_VEC pos = {4096, 0, 0};
     objModelTransform(&m, nullptr, &model, &pos, nullptr,
                       GM_DISP_NO_FACING | GM_DISP_MATRIX_A | GM_DISP_MATRIX_B);
     const ZUS_VECTOR corner = {1.0f, 0.0f, 0.0f};
     ZUS_VECTOR moved;
     zuTransformPoint(&moved, &m, &corner);
-    EXPECT_FLOAT_EQ(3.0f, moved.x) << "A scales before the placement";
-    EXPECT_FLOAT_EQ(5.0f, moved.z) << "B moves after it";
+    EXPECT_NEAR(1.0f, moved.x, 1e-6f) << "B turns about the model's origin";
+    EXPECT_NEAR(1.0f, moved.y, 1e-6f) << "before the transform moves it";
+    EXPECT_NEAR(5.0f, moved.z, 1e-6f) << "and A moves it last";
 }
 
 TEST_F(ObjDrawTest, AModelCommandCarriesTheModelsDrawInputs) {

@@ -4,7 +4,13 @@
 
 #include <SDL.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/platform/input/virtual_pad.h"
 
@@ -75,6 +81,80 @@ TEST(KeyTable, SetOneScanCodesAndExtendedKeys) {
         if (key != 0x2B && key != 0xA0 && key != 0xB7) {
             EXPECT_LE(owners[key], 1) << key;
         }
+}
+
+// QUARN_TEST_KEYS: commands appended to the file while the keyboard reads
+// play one after the other, each held its frames and then let up for one;
+// a held real key still reads; a line that is no command is skipped; the
+// script plays without the window's focus.
+TEST(ScriptedKeys, CommandsAppendedToTheFilePlayInTurn) {
+    std::memset(fakeState, 0, sizeof(fakeState));
+    fakeFocus = true;
+    inputSetKeyboardSource(&fakeSource);
+    const std::string path = "/tmp/quarn_keys_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(path).close();
+    setenv("QUARN_TEST_KEYS", path.c_str(), 1);
+    void* object = nullptr;
+    ASSERT_EQ(
+        DirectInput8Create(nullptr, DIRECTINPUT_VERSION, IID_IDirectInput8A, &object, nullptr),
+        DI_OK);
+    auto* input = static_cast<IDirectInput8A*>(object);
+    IDirectInputDevice8A* device = nullptr;
+    ASSERT_EQ(input->CreateDevice(GUID_SysKeyboard, &device, nullptr), DI_OK);
+    unsetenv("QUARN_TEST_KEYS");
+    ASSERT_EQ(device->SetDataFormat(&c_dfDIKeyboard), DI_OK);
+    ASSERT_EQ(device->SetCooperativeLevel(nullptr, DISCL_FOREGROUND | DISCL_NONEXCLUSIVE), DI_OK);
+    ASSERT_EQ(device->Acquire(), DI_OK);
+    BYTE keys[256];
+    // What each read shows: 'Z', 'R' (Return), 'S' (the real S key), '-' none.
+    auto read = [&] {
+        EXPECT_EQ(device->GetDeviceState(sizeof keys, keys), DI_OK);
+        std::string seen;
+        if (keys[0x2C])
+            seen += 'Z';
+        if (keys[0x1C])
+            seen += 'R';
+        if (keys[0x1F])
+            seen += 'S';
+        return seen.empty() ? std::string("-") : seen;
+    };
+    std::vector<std::string> reads;
+    reads.push_back(read());
+    {
+        std::ofstream out(path, std::ios::app);
+        out << "press Z 2\nhop\npress Return 1\npress Z";  // the last line still unended
+    }
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i)
+        reads.push_back(read());
+    fakeState[SDL_SCANCODE_S] = 1;
+    reads.push_back(read());
+    fakeState[SDL_SCANCODE_S] = 0;
+    for (int i = 0; i < 2; ++i)
+        reads.push_back(read());
+    {
+        std::ofstream out(path, std::ios::app);
+        out << " 1\n";
+    }
+    for (int i = 0; i < 3; ++i)
+        reads.push_back(read());
+    // Without the window's focus the script still plays.
+    fakeFocus = false;
+    {
+        std::ofstream out(path, std::ios::app);
+        out << "press Return 1\n";
+    }
+    for (int i = 0; i < 2; ++i)
+        reads.push_back(read());
+    fakeFocus = true;
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reads, (std::vector<std::string>{"-", "Z", "Z", "-", "RS", "-", "-", "Z", "-", "-",
+                                               "R", "-"}));
+    EXPECT_EQ(errors, "key script: \"hop\" is not a command; skipped\n");
+    device->Release();
+    input->Release();
+    inputSetKeyboardSource(nullptr);
+    std::remove(path.c_str());
 }
 
 TEST_F(KeyboardTest, HeldKeysReadWithBitSeven) {

@@ -296,6 +296,12 @@ GM_OBJ_WORK* gmEffCreateBossEffect(int32_t kind, GM_OBJ_WORK* parent) {
         objAttachEffect(obj, nullptr, acts.bossEffectArchive, nullptr, 0);
     return obj;
 }
+GM_OBJ_WORK* gmEffCreateChildObject(uint32_t workSize, GM_OBJ_WORK* parent) {
+    GM_OBJ_WORK* obj = objCreate(3, 0x1A00, 0, workSize);
+    if (obj != nullptr)
+        obj->parent = parent;
+    return obj;
+}
 void gmEffReleaseBossFileSets() { note("gmEffReleaseBossFileSets"); }
 GM_OBJ_MODEL* gmStageQueueModelBuild(void*, void*, uint32_t, uint32_t, void*) { return nullptr; }
 void gmStageQueueModelRelease(GM_OBJ_MODEL*, int32_t) {}

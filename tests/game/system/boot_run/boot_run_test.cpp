@@ -33,8 +33,8 @@ TEST_F(ProgramRun, BootsOnTheSampleDataIntoTheMakerLogo) {
 // thread) and the game main sets the act up; the act screens find the
 // cockpit. Ended in order, nothing is left behind.
 // The title waits for start: without input the boot reaches it and its
-// backdrop and opening load and build without a complaint (the play behind
-// the title needs pad input; the title's own test drives it).
+// backdrop and opening load and build without a complaint (the smoke run
+// drives the title into a play with scripted keys).
 TEST_F(ProgramRun, ReachesTheTitleFromTheSampleAndBuildsItsBackdrop) {
     ASSERT_TRUE(dkWriteSample(workDir));
     const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
@@ -46,28 +46,6 @@ TEST_F(ProgramRun, ReachesTheTitleFromTheSampleAndBuildsItsBackdrop) {
     const std::string text = readFile(output);
     for (const char* complaint : {"kyFile:", "is not loaded", "gmStage", "refused", "missing",
                                   "DM_TOP", "TITLE_MAIN", "kyShaderLoadPending"})
-        EXPECT_EQ(text.find(complaint), std::string::npos) << complaint << "\n" << text;
-}
-
-// With the keyboard scripted (Enter, then Z, every second) the title's
-// start loads the save, writes a fresh one, and the new game loads and
-// builds stage 0 and sets the act up.
-TEST_F(ProgramRun, LoadsAndBuildsStageZeroFromTheSampleAndSetsTheActUp) {
-    ASSERT_TRUE(dkWriteSample(workDir));
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
-                             {"QUARN_TEST_SCENE_TRACE", "1"},
-                             {"QUARN_TEST_KEYS", "28@100/60,44@130/60"},
-                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
-    EXPECT_TRUE(waitForOutput("stage 0 set up\n", std::chrono::seconds(180)));
-    kill(pid, SIGTERM);
-    EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
-    const std::string text = readFile(output);
-    const size_t play = text.find("scene 3 -> 6\n");
-    ASSERT_NE(play, std::string::npos) << text;
-    EXPECT_LT(play, text.find("stage 0 set up\n"));
-    for (const char* complaint :
-         {"kyFile:", "is not loaded", "gmLoad", "gmStage", "gmEff", "kyShaderLoadPending"})
         EXPECT_EQ(text.find(complaint), std::string::npos) << complaint << "\n" << text;
 }
 
