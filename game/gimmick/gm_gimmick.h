@@ -17,6 +17,11 @@ void gmGmkSpineSetLight();
 void gmGmkTpTurnReset();
 // The switch table: all 64 entries zero.
 void gmGmkSwitchClearTable();
+// 1 while switch id (0-63) is on. Until the switches land the table holds
+// only the on words, which tests set through gmGmkSwitchOnWords.
+int32_t gmGmkSwitchIsOn(int32_t id);
+constexpr int GM_GMK_SWITCH_COUNT = 64;
+extern int32_t gmGmkSwitchOnWords[GM_GMK_SWITCH_COUNT];
 // The piston pillars' 15 group flags.
 void gmGmkPPillarClearGroups();
 // The fuse table of the dynamite (stage 9).

@@ -3,18 +3,10 @@
 // The families come with their own issues; until then no family builds or
 // releases a model set, and the state words do not exist yet.
 
-void gmGmkSpringBuild() {}
-void gmGmkSpringRelease() {}
-void gmGmkDashPBuild() {}
-void gmGmkDashPRelease() {}
 void gmGmkGoalPnlBuild() {}
 void gmGmkGoalPnlRelease() {}
-void gmGmkItemBuild() {}
-void gmGmkItemRelease() {}
 void gmGmkSpineBuild() {}
 void gmGmkSpineRelease() {}
-void gmGmkPMarkerBuild() {}
-void gmGmkPMarkerRelease() {}
 void gmGmkFreedAnimalBuild() {}
 void gmGmkFreedAnimalRelease() {}
 void gmGmkSsRingBuild() {}
@@ -77,8 +69,6 @@ void gmGmkSwWallBuild() {}
 void gmGmkSwWallRelease() {}
 void gmGmkTruckBuild() {}
 void gmGmkTruckRelease() {}
-void gmGmkDSignBuild() {}
-void gmGmkDSignRelease() {}
 void gmGmkTorchBuild() {}
 void gmGmkTorchRelease() {}
 void gmGmkCandleBuild() {}

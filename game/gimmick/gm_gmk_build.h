@@ -5,18 +5,16 @@
 // hands them back and clears the holder.
 #pragma once
 
-void gmGmkSpringBuild();
-void gmGmkSpringRelease();
-void gmGmkDashPBuild();
-void gmGmkDashPRelease();
+// Families built in modules of their own.
+#include "game/gimmick/gm_gmk_dash_p.h"
+#include "game/gimmick/gm_gmk_item.h"
+#include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_spring.h"
+
 void gmGmkGoalPnlBuild();
 void gmGmkGoalPnlRelease();
-void gmGmkItemBuild();
-void gmGmkItemRelease();
 void gmGmkSpineBuild();
 void gmGmkSpineRelease();
-void gmGmkPMarkerBuild();
-void gmGmkPMarkerRelease();
 void gmGmkFreedAnimalBuild();
 void gmGmkFreedAnimalRelease();
 void gmGmkSsRingBuild();
@@ -79,8 +77,6 @@ void gmGmkSwWallBuild();
 void gmGmkSwWallRelease();
 void gmGmkTruckBuild();
 void gmGmkTruckRelease();
-void gmGmkDSignBuild();
-void gmGmkDSignRelease();
 void gmGmkTorchBuild();
 void gmGmkTorchRelease();
 void gmGmkCandleBuild();

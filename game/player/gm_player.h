@@ -52,3 +52,29 @@ int gmPlyModelFree();
 // Drops one use of each player file the stage loader stored; a file is freed
 // when its last use goes.
 void gmPlyReleaseFiles();
+
+// ---- the player's reactions to gimmicks ----
+// Stand-ins until the player's reactions land: each records what it was
+// asked in gmPlyReactLog and changes nothing of the player.
+void gmPlySpringLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t stopFirst,
+                       int32_t ctrlLock, int32_t cartTilt, int32_t cartFlag);
+void gmPlyDashPanelBoost(int32_t direction, GM_OBJ_WORK* player);
+void gmPlyGiveShield(GM_OBJ_WORK* player);
+void gmPlyGiveInvincibility(GM_OBJ_WORK* player);
+void gmPlyStartSpeedUp(GM_OBJ_WORK* player);
+void gmPlyAddRings(int32_t delta, GM_OBJ_WORK* player);
+
+struct GM_PLY_REACT_CALL {
+    const char* name;  // the reaction's name
+    GM_OBJ_WORK* player;
+    int32_t args[6];  // in the call's order, the player left out
+};
+constexpr int GM_PLY_REACT_LOG_MAX = 32;
+struct GM_PLY_REACT_LOG {
+    int32_t count;  // calls recorded; those past the last entry are only counted
+    GM_PLY_REACT_CALL calls[GM_PLY_REACT_LOG_MAX];
+};
+extern GM_PLY_REACT_LOG gmPlyReactLog;
+void gmPlyReactRecord(const char* name, GM_OBJ_WORK* player, int32_t a0 = 0, int32_t a1 = 0,
+                      int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0, int32_t a5 = 0);
+// ---- end of the reactions' stand-ins ----

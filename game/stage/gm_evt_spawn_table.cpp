@@ -7,6 +7,10 @@
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_ene_create.h"
 #include "game/gimmick/gm_gmk_create.h"
+#include "game/gimmick/gm_gmk_dash_p.h"
+#include "game/gimmick/gm_gmk_item.h"
+#include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_spring.h"
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_evt.h"
 

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <tuple>
 
+#include "tools/datakit/dk_gimmick.h"
+
 namespace {
 
 constexpr int32_t kBlock = 256;
@@ -212,5 +214,5 @@ event 704 500 3 0
 event 1100 368 63 0
 event 1300 384 70 0
 event 1600 368 63 0x2000
-)";
+)" + dkGimmickSampleActObjects();
 }

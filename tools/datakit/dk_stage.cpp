@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_stage_asset.h"
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_gimmick.h"
 #include "tools/datakit/dk_kya.h"
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_map.h"
@@ -226,6 +228,8 @@ DkBytes dkStageFile(const std::string& path) {
             return dkWriteMenuArchive(archive);
     if (const GM_STAGE_ASSET_REC* record = effectRecord(path))
         return effectFile(*record);
+    if (std::optional<DkBytes> gimmick = dkGimmickFile(path))
+        return *gimmick;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".KYA") == 0)
         return dkWriteKya(DkKya{});
     return dkWriteKyb({});

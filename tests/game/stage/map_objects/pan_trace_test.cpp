@@ -77,15 +77,26 @@ TEST_F(PanTrace, ObjectsFollowTheViewAcrossTheSampleAct) {
     compareWithGolden("map_objects_pan.txt", trace);
 
     // Every event record but the one the object mode leaves out was made,
-    // and made again on the way back: the start position (made at load)
-    // first, the far ones on the way out.
-    EXPECT_EQ(appearances.size(), 6u);
-    for (const auto& [name, count] : appearances)
-        EXPECT_EQ(count, 2) << name;
+    // and made again on the way back (the start position, made at load,
+    // first); those near the far end stay in range at the turn and are made
+    // once.
+    EXPECT_EQ(appearances.size(), 29u);
+    int once = 0;
+    for (const auto& [name, count] : appearances) {
+        const int32_t x = std::stoi(name.substr(name.find(' ') + 1));
+        if (count == 1) {
+            ++once;
+            EXPECT_GE(x, 1400) << name;  // inside the removal band at the turn (view 1664)
+        } else {
+            EXPECT_EQ(count, 2) << name;
+        }
+    }
     EXPECT_EQ(appearances.count("63 1600,368"), 0u);
-    EXPECT_EQ(live(), (std::set<std::string>{"1 500,368", "3 704,500", "80 64,368"}))
-        << "what lies around the start again";
-    EXPECT_EQ(mapCalls.releases, 2 * 6 - 3);
+    const std::set<std::string> aroundStart = {"1 500,368",   "107 200,380", "108 560,380",
+                                               "129 400,384", "3 704,500",   "63 350,220",
+                                               "80 64,368"};
+    EXPECT_EQ(live(), aroundStart) << "what lies around the start again";
+    EXPECT_EQ(mapCalls.releases, 2 * 29 - once - static_cast<int>(aroundStart.size()));
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// Stand-ins of the player's reactions to gimmicks: they record their calls.
+#include "game/player/gm_player.h"
+
+GM_PLY_REACT_LOG gmPlyReactLog = {};
+
+void gmPlyReactRecord(const char* name, GM_OBJ_WORK* player, int32_t a0, int32_t a1, int32_t a2,
+                      int32_t a3, int32_t a4, int32_t a5) {
+    if (gmPlyReactLog.count >= 0 && gmPlyReactLog.count < GM_PLY_REACT_LOG_MAX)
+        gmPlyReactLog.calls[gmPlyReactLog.count] =
+            GM_PLY_REACT_CALL{name, player, {a0, a1, a2, a3, a4, a5}};
+    ++gmPlyReactLog.count;
+}
+
+void gmPlySpringLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t stopFirst,
+                       int32_t ctrlLock, int32_t cartTilt, int32_t cartFlag) {
+    gmPlyReactRecord("gmPlySpringLaunch", player, x, y, stopFirst, ctrlLock, cartTilt, cartFlag);
+}
+void gmPlyDashPanelBoost(int32_t direction, GM_OBJ_WORK* player) {
+    gmPlyReactRecord("gmPlyDashPanelBoost", player, direction);
+}
+void gmPlyGiveShield(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyGiveShield", player); }
+void gmPlyGiveInvincibility(GM_OBJ_WORK* player) {
+    gmPlyReactRecord("gmPlyGiveInvincibility", player);
+}
+void gmPlyStartSpeedUp(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStartSpeedUp", player); }
+void gmPlyAddRings(int32_t delta, GM_OBJ_WORK* player) {
+    gmPlyReactRecord("gmPlyAddRings", player, delta);
+}

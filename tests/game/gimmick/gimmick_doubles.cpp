@@ -1,0 +1,127 @@
+// Doubles around the gimmicks: the game main's and the stage's globals, and
+// recording stand-ins of the cues, effects, camera, pad vibration and player
+// calls the families make, so that the program builds the gimmick, enemy
+// common, terrain and object sources itself.
+#include <string>
+
+#include "game/gimmick/gm_gmk_create.h"
+#include "game/include/gm_main_work.h"
+#include "game/online/gs_achieve.h"
+#include "game/stage/gm_camera.h"
+#include "game/stage/gm_eff.h"
+#include "game/stage/gm_evt.h"
+#include "game/stage/gm_stage_build.h"
+#include "game/system/core/gs_sound.h"
+#include "game/system/flow/gm_ending.h"
+#include "game/system/flow/gm_main.h"
+#include "game/system/flow/gm_sound_stage.h"
+#include "game/system/flow/gm_sstage.h"
+#include "game/system/object/gm_obj_draw.h"
+#include "game/system/object/gm_object.h"
+#include "library/morwell/source/library/ky_pad.h"
+#include "tests/game/gimmick/gimmick_harness.h"
+
+GimmickCalls gmkCalls;
+GM_MAIN_WORK gmMainWork = {};
+
+namespace {
+
+void note(const std::string& call) { gmkCalls.calls.push_back(call); }
+
+// Effects are plain objects that live until killed, so that what the
+// families keep of them can be followed.
+GM_OBJ_WORK* effectObject(const std::string& what, GM_OBJ_WORK* parent) {
+    note(what);
+    GM_OBJ_WORK* obj = objCreate(3, 0x1A00, 0, sizeof(GM_EFF_OBJ));
+    if (obj == nullptr)
+        return nullptr;
+    obj->category = 5;
+    obj->objFlags |= GM_OBJ_NO_HIT_RECTS;
+    obj->moveFlags |= GM_MOVE_NO_TERRAIN;
+    if (parent != nullptr)
+        obj->pos = parent->pos;
+    return obj;
+}
+
+}  // namespace
+
+void gsSoundPlaySe(GS_SE_PLAYER*, const char* cue) { note(std::string("cue ") + cue); }
+void gmSoundPlay1upJingle() { note("1up jingle"); }
+
+GM_OBJ_WORK* gmEffCreate(int32_t kind, GM_OBJ_WORK* parent) {
+    return effectObject("effect " + std::to_string(kind), parent);
+}
+GM_OBJ_WORK* gmEffCreateZoneEffect(int32_t index, GM_OBJ_WORK* parent, int32_t zone) {
+    return effectObject("zone effect " + std::to_string(index) + " zone " + std::to_string(zone),
+                        parent);
+}
+GM_OBJ_WORK* gmEffCreateContact(GM_OBJ_WORK* parent, FX32 x, FX32 y, FX32 z) {
+    return effectObject("contact effect " + std::to_string(x >> 12) + "," +
+                            std::to_string(y >> 12) + "," + std::to_string((z >> 12) + 16),
+                        parent);
+}
+GM_OBJ_WORK* gmEffCreateChildObject(uint32_t workSize, GM_OBJ_WORK* parent) {
+    GM_OBJ_WORK* obj = objCreate(3, 0x1A00, 0, workSize);
+    if (obj == nullptr)
+        return nullptr;
+    obj->category = 5;
+    obj->postProc = objMoveStep;
+    obj->drawProc = objDrawStandard;
+    obj->objFlags |= GM_OBJ_NO_HIT_RECTS | GM_OBJ_NO_RANGE_CHECK;
+    obj->moveFlags |= GM_MOVE_NO_TERRAIN;
+    if (parent != nullptr) {
+        obj->parent = parent;
+        obj->pos = parent->pos;
+    }
+    note("child object");
+    return obj;
+}
+void gmEffSetOffset(GM_OBJ_WORK*, FX32 x, FX32 y, FX32 z) {
+    note("offset " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
+}
+void gmEffSpawnDefeat(GM_OBJ_WORK*, FX32, FX32) { note("defeat burst"); }
+GM_OBJ_WORK* gmGmkFreedAnimalCreate(GM_OBJ_WORK*, FX32, FX32, FX32, int32_t, int32_t, int32_t) {
+    return nullptr;
+}
+void gsAchieveCountEnemyKill(GM_OBJ_WORK*) {}
+void gmPlyScoreEnemyDefeat(GM_OBJ_WORK*, int32_t, int32_t) {}
+void gmPlyReboundFromHit(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyReboundFromHit", player); }
+void gmPlyAddLife(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyAddLife", player); }
+
+GM_PAD_VIB_WORK* gmPadVibGetWork() { return gmkCalls.padTask ? &gmkCalls.pad : nullptr; }
+void gmPadVibStart(uint32_t, uint32_t, uint16_t, uint16_t, float, float, float, float) {
+    note("vibration start");
+}
+
+void gmCamWarpTo(FX32 x, FX32 y, FX32 z) {
+    note("camera warp " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
+}
+void gmCamClampToStage(OBJ_CAMERA_WORK*) { note("camera clamp"); }
+
+// The spare records belong to the spawner: none here.
+int gmEvtIsSpareRecord(const GM_MAP_EVENT_REC*) { return 0; }
+void gmEvtFreeSpareRecord(GM_MAP_EVENT_REC*) {}
+
+// The family builds go through the stage build's queue: recorded.
+void gmStageBuildSet(GM_MODEL_SET* set, int32_t modelSlot, int32_t textureSlot, uint32_t,
+                     uint32_t) {
+    note("build set " + std::to_string(modelSlot) + "," + std::to_string(textureSlot));
+    *set = GM_MODEL_SET{};
+}
+void gmStageReleaseSet(GM_MODEL_SET* set) {
+    note("release set " + std::to_string(set->count));
+    *set = GM_MODEL_SET{};
+}
+
+// The triggers of gm_gimmick.cpp.
+void gmSpecialSwitchSet(int32_t) {}
+void gmEndingCtrlTrigger1() {}
+void gmEndingCtrlTrigger2() {}
+
+void gmObjRegisterHitRects(GM_OBJ_WORK* obj) {
+    for (uint32_t i = 0; obj->rects != nullptr && i < obj->rectCount; ++i)
+        objHitRectRegisterOwned(&obj->rects[i], obj);
+    GM_OBJ_COLL_BLOCK* block = obj->collBlock;
+    if (block != nullptr && block->owner != nullptr)
+        gmMapRegisterObjectCollision(block);
+}

@@ -1,0 +1,143 @@
+// A stage world for gimmick tests: the stage harness (object system with
+// its collision pass, terrain and a flat floor) with the gimmick families'
+// model sets filled with ready records, a player object moved by the test,
+// a settable game-main frame and play time, and recordings of the cues,
+// effects, pad pulses and player reactions the gimmicks ask for.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "game/gimmick/gm_gimmick.h"
+#include "game/gimmick/gm_gmk_dash_p.h"
+#include "game/gimmick/gm_gmk_item.h"
+#include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_spring.h"
+#include "game/include/gm_ply_work.h"
+#include "game/player/gm_player.h"
+#include "game/stage/gm_pad_vib.h"
+#include "tests/game/stage/stage_harness.h"
+
+// What the doubles saw.
+struct GimmickCalls {
+    std::vector<std::string> calls;  // "cue Spring", "effect 80", "camera warp x,y", ...
+    bool padTask = true;             // the vibration task exists
+    GM_PAD_VIB_WORK pad{};
+    int motorCalls = 0;
+};
+extern GimmickCalls gmkCalls;
+
+// The player stand-in: a GM_PLY_WORK of class 1 with the body box every
+// contact box answers, placed and moved by the test (no terrain of its own).
+inline GM_PLY_WORK* makeTestPlayer(int32_t x, int32_t y) {
+    auto* p = reinterpret_cast<GM_PLY_WORK*>(objCreate(1, 0x1100, 0, sizeof(GM_PLY_WORK)));
+    GM_OBJ_WORK* o = &p->obj;
+    o->category = 1;
+    o->objFlags |= GM_OBJ_NO_RANGE_CHECK;
+    o->moveFlags |= GM_MOVE_NO_TERRAIN;
+    o->postProc = objMoveStep;
+    o->pos = GM_OBJ_VEC{x * kPixel, y * kPixel, 0};
+    o->probeBox[0] = -8;
+    o->probeBox[1] = -16;
+    o->probeBox[2] = 8;
+    o->probeBox[3] = 16;
+    objSetHitRectArray(o, p->rects, 1);
+    GM_HIT_RECT& body = p->rects[0];
+    objHitRectSet2DActive(&body, -8, -16, 8, 16);
+    objHitRectSetGroup(&body, 0, 0x2);
+    body.owner = o;
+    body.atkBits = 0x1;
+    body.immuneBits = 0xFFFF;
+    body.flags |= GM_RECT_STAYS;
+    gmMainWork.player = o;
+    return p;
+}
+
+class GimmickHarness : public StageHarness {
+protected:
+    void SetUp() override {
+        StageHarness::SetUp();
+        gmkCalls = GimmickCalls{};
+        gmPlyReactLog = GM_PLY_REACT_LOG{};
+        gmMainWork.checkpointNo = 0;
+        gmMainWork.checkpointTime = 0;
+        gmMainWork.checkpointX = gmMainWork.checkpointY = 0;
+        gmMainWork.playTime = 0;
+        gmMainWork.waterLevel = 0xFFFF;
+        gsGameStatus.statusFlag |= GS_STATUS_SAVE_IN_USE;
+        gmGmkSwitchClearTable();
+        fillFamily(&gmGmkSpringFamily, 3);
+        fillFamily(&gmGmkDashPFamily, 1);
+        fillFamily(&gmGmkDSignFamily, 1);
+        fillFamily(&gmGmkPMarkerFamily, 1);
+        fillFamily(&gmGmkItemFamily, 3);
+        // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
+        const std::string air = ". . . . . . . . . . . . . . . .\n";
+        const std::string floor =
+            "full full full full full full full full full full full full full full full full\n";
+        loadWorld(air + air + air + air + floor + floor);
+    }
+    void TearDown() override {
+        StageHarness::TearDown();
+        for (GM_GMK_FAMILY* f : {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily,
+                                 &gmGmkPMarkerFamily, &gmGmkItemFamily})
+            f->set = GM_MODEL_SET{};
+        records_.clear();
+        gmMainWork.player = nullptr;
+    }
+
+    // A set of ready records without device data (nothing is drawn).
+    void fillFamily(GM_GMK_FAMILY* family, int count) {
+        records_.emplace_back(count);
+        // The layer key tells which record an object copied: index + 1.
+        uint32_t key = 1;
+        for (GM_OBJ_MODEL& m : records_.back()) {
+            m = GM_OBJ_MODEL{};
+            m.flags = GM_MODEL_READY;
+            m.request = -1;
+            m.layerKey = key++;
+        }
+        family->set = GM_MODEL_SET{records_.back().data(), count};
+        family->named = false;
+    }
+
+    // A record the test keeps, placed in a block at (x, y) pixels.
+    GM_MAP_EVENT_REC* record(uint16_t type, uint16_t flags = 0, uint8_t p0 = 0, uint8_t p1 = 0,
+                             uint8_t p2 = 0, uint8_t p3 = 0) {
+        recs_.push_back(GM_MAP_EVENT_REC{0x10, 0x20, type, flags, {p0, p1, p2, p3}, 0});
+        return &recs_.back();
+    }
+
+    // Every live object of a class.
+    std::vector<GM_OBJ_WORK*> live(uint16_t category) const {
+        std::vector<GM_OBJ_WORK*> out;
+        for (GM_OBJ_WORK* o = objFindByCategory(nullptr, category); o != nullptr;
+             o = objFindByCategory(o, category))
+            if (!(o->objFlags & GM_OBJ_DEAD))
+                out.push_back(o);
+        return out;
+    }
+
+    bool called(const std::string& call) const {
+        for (const std::string& c : gmkCalls.calls)
+            if (c == call)
+                return true;
+        return false;
+    }
+    int reactions(const char* name) const {
+        int n = 0;
+        for (int i = 0; i < gmPlyReactLog.count && i < GM_PLY_REACT_LOG_MAX; ++i)
+            n += std::string(gmPlyReactLog.calls[i].name) == name;
+        return n;
+    }
+    const GM_PLY_REACT_CALL* lastReaction() const {
+        const int n =
+            gmPlyReactLog.count < GM_PLY_REACT_LOG_MAX ? gmPlyReactLog.count : GM_PLY_REACT_LOG_MAX;
+        return n > 0 ? &gmPlyReactLog.calls[n - 1] : nullptr;
+    }
+
+    std::vector<std::vector<GM_OBJ_MODEL>> records_;
+    // Stable addresses: records are kept by pointer.
+    std::deque<GM_MAP_EVENT_REC> recs_;
+};

@@ -1,0 +1,278 @@
+// datakit: the common gimmick archives and the signs; the sample act's
+// gimmick records.
+#include "tools/datakit/dk_gimmick.h"
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "library/zu/zu_motion.h"
+#include "tools/datakit/dk_model.h"
+#include "tools/datakit/dk_texture.h"
+
+namespace {
+
+// What a family's archives hold.
+struct Family {
+    const char* stem;
+    int models;
+    int motions;
+    int matMotions;
+    uint8_t r, g, b;  // the colour of its image
+};
+constexpr Family kFamilies[] = {
+    {"GMK_SPRING", 3, 4, 0, 0xE0, 0x30, 0x30},   {"GMK_DASH_P", 1, 1, 1, 0xF0, 0xC0, 0x20},
+    {"GMK_P_MARKER", 1, 2, 1, 0x30, 0x60, 0xE0}, {"GMK_ITEM", 3, 0, 0, 0xC0, 0xC0, 0xC0},
+    {"GMK_GOAL_PNL", 1, 0, 0, 0x40, 0xC0, 0x40}, {"GMK_SS_RING", 1, 0, 0, 0xF0, 0xE0, 0x30},
+    {"GMK_NEEDLE", 1, 0, 0, 0x90, 0x90, 0xA0},   {"GMK_ANIMAL", 5, 15, 0, 0xF0, 0xA0, 0x60},
+    {"GMK_DSIGN", 1, 0, 0, 0x60, 0x40, 0x20},
+};
+
+// Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
+constexpr float kUnitsPerPixel = 1.0f / 3.2f;
+
+// One quad of a model: its place and half size in pixels (y up from the
+// object's position) and its material's tag.
+struct Quad {
+    float x, y, halfW, halfH;
+    uint32_t tag;
+};
+
+void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
+    for (float v : values) {
+        dkPut32(out, at, dkFloatBits(v));
+        at += 4;
+    }
+}
+
+// A model of quads, one mesh and one material (tagged) each, all with the
+// family's one texture.
+// The diffuse colour of a tag: the item box's contents each their own.
+std::array<float, 4> diffuseOf(uint32_t tag) {
+    switch (tag) {
+        case 1: return {0.3f, 0.5f, 1.0f, 1.0f};   // shield: blue
+        case 2: return {0.3f, 1.0f, 0.3f, 1.0f};   // speed-up: green
+        case 3: return {1.0f, 1.0f, 0.2f, 1.0f};   // invincibility: yellow
+        case 4: return {1.0f, 0.6f, 0.1f, 1.0f};   // rings: orange
+        case 5: return {1.0f, 0.2f, 0.2f, 1.0f};   // extra life: red
+        case 64: return {0.4f, 0.4f, 0.4f, 1.0f};  // the frame
+        default: return {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+}
+
+DkModel quadsModel(const std::vector<Quad>& quads) {
+    DkModel m;
+    m.radius = 0.0f;
+    m.logics.push_back(DkLogic{});
+    DkSubobject s;
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const Quad& q = quads[i];
+        DkColor colour;
+        colour.diffuse = diffuseOf(q.tag);
+        m.colors.push_back(colour);
+        DkMaterial mat;
+        mat.color = static_cast<int>(i);
+        mat.mapKinds = 0x1;
+        mat.maps.push_back(DkTexMap{});
+        mat.userValue = q.tag;
+        m.materials.push_back(mat);
+        DkVertexList v;
+        v.format = 0x10003;
+        v.stride = 32;
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        // Later quads lie a little in front of earlier ones.
+        const float z = 0.1f * static_cast<float>(i);
+        for (int c = 0; c < 4; ++c) {
+            const float x = (q.x + corners[c][0] * q.halfW) * kUnitsPerPixel;
+            const float y = (q.y + corners[c][1] * q.halfH) * kUnitsPerPixel;
+            putFloats(
+                v.data, 32 * static_cast<size_t>(c),
+                {x, y, z, 0.0f, 0.0f, 1.0f, (corners[c][0] + 1) / 2, (1 - corners[c][1]) / 2});
+        }
+        m.vertexLists.push_back(v);
+        DkPrimList p;
+        p.strips = {4};
+        p.indices = {0, 1, 2, 3};
+        m.primLists.push_back(p);
+        const int n = static_cast<int>(i);
+        s.meshes.push_back(DkMesh{0, 0, n, n, n});
+        const float reach = (std::abs(q.x) + q.halfW + std::abs(q.y) + q.halfH) * kUnitsPerPixel;
+        if (reach > m.radius)
+            m.radius = reach;
+    }
+    DkNode root;
+    root.palette = 0;
+    root.boundRadius = m.radius;
+    m.nodes.push_back(root);
+    m.subobjects.push_back(s);
+    return m;
+}
+
+// The models of a family, draw record n first to last.
+std::vector<Quad> quadsOf(const std::string& stem, int n) {
+    if (stem == "GMK_ITEM") {
+        // 0 the intact box with its frame and the five icons, 1 the broken
+        // box, 2 the content icon alone.
+        std::vector<Quad> icons;
+        for (uint32_t content = 1; content <= 5; ++content)
+            icons.push_back({0, 24, 9, 9, content});
+        if (n == 0) {
+            std::vector<Quad> box = {{0, 16, 20, 16, 0}, {0, 30, 20, 2, 64}};
+            box.insert(box.end(), icons.begin(), icons.end());
+            return box;
+        }
+        if (n == 1)
+            return {{0, 6, 20, 6, 0}};
+        return icons;
+    }
+    if (stem == "GMK_SPRING")
+        return {{0, 8, 10, 8, 0}};
+    if (stem == "GMK_DASH_P")
+        return {{0, 0, 16, 4, 0}};
+    if (stem == "GMK_P_MARKER")
+        return {{0, 32, 3, 32, 0}, {0, 64, 8, 8, 0}};
+    return {{0, 16, 16, 16, 0}};
+}
+
+std::string imageOf(const std::string& stem) { return stem + ".GBX"; }
+
+DkTexEntry textureEntry(const std::string& name) {
+    DkTexEntry e;
+    e.name = name;
+    e.minCode = 1;
+    e.magCode = 1;
+    return e;
+}
+
+DkBytes modelArchive(const Family& f) {
+    std::vector<DkArcMember> members;
+    for (int n = 0; n < f.models; ++n)
+        members.emplace_back(
+            std::string(f.stem) + "_" + std::to_string(n) + ".ZNO",
+            dkWriteModelFile(quadsModel(quadsOf(f.stem, n)), {textureEntry(imageOf(f.stem))}));
+    return dkWriteKyb(members);
+}
+
+DkBytes textureArchive(const Family& f) {
+    return dkWriteKyb({{std::string(f.stem) + ".TXB", dkWriteTxb({textureEntry(imageOf(f.stem))})},
+                       {imageOf(f.stem), dkWriteSolidGbix(f.r, f.g, f.b)}});
+}
+
+DkChannel channel(uint32_t flags, std::vector<DkBytes> keys) {
+    DkChannel c;
+    c.flags = flags;
+    c.keyWord = ZU_KEY_LINEAR | ZU_PLAY_CLAMP;
+    c.timeStart = -100000.0f;
+    c.timeEnd = 100000.0f;
+    c.rangeStart = -100000.0f;
+    c.rangeEnd = 100000.0f;
+    c.keys = std::move(keys);
+    return c;
+}
+
+// Motion n runs from frame 0 to 10 + 2n: node 0 rises a little and comes
+// back (a node motion), or material 0's red dims and comes back.
+DkBytes motion(int n, bool material) {
+    DkMotion m;
+    const float end = static_cast<float>(10 + 2 * n);
+    m.flags = (material ? ZU_MOTION_MATERIAL : ZU_MOTION_NODE) | ZU_PLAY_CLAMP;
+    m.start = 0.0f;
+    m.end = end;
+    m.channels = {material
+                      ? channel(0x200, {dkKeyFloat(0, 1.0f), dkKeyFloat(end / 2, 0.6f),
+                                        dkKeyFloat(end, 1.0f)})
+                      : channel(ZU_CHANNEL_TRANSLATE_Y,
+                                {dkKeyFloat(0, 0), dkKeyFloat(end / 2, 2), dkKeyFloat(end, 0)})};
+    return dkWriteChunkFile({{material ? "QZMA" : "QZMO", dkBuildMotion(m)}});
+}
+
+DkBytes motionArchive(const Family& f, bool material) {
+    std::vector<DkArcMember> members;
+    const int count = material ? f.matMotions : f.motions;
+    for (int n = 0; n < count; ++n)
+        members.emplace_back(
+            std::string(f.stem) + "_" + std::to_string(n) + (material ? ".MTV" : ".MTN"),
+            motion(n, material));
+    return dkWriteKyb(members);
+}
+
+const Family* familyOf(const std::string& stem) {
+    for (const Family& f : kFamilies)
+        if (stem == f.stem)
+            return &f;
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<DkBytes> dkGimmickFile(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // "<stem>_<kind>.KYB"
+    if (name.size() < 9 || name.compare(name.size() - 4, 4, ".KYB") != 0)
+        return std::nullopt;
+    const std::string kind = name.substr(name.size() - 7, 3);
+    const Family* f = familyOf(name.substr(0, name.size() - 8));
+    if (f == nullptr || name[name.size() - 8] != '_')
+        return std::nullopt;
+    if (kind == "MDL")
+        return modelArchive(*f);
+    if (kind == "TEX")
+        return textureArchive(*f);
+    if (kind == "MTN")
+        return motionArchive(*f, false);
+    if (kind == "MAT")
+        return motionArchive(*f, true);
+    return std::nullopt;
+}
+
+int dkGimmickMemberCount(const std::string& stem, const std::string& kind) {
+    const Family* f = familyOf(stem);
+    if (f == nullptr)
+        return 0;
+    if (kind == "MDL")
+        return f->models;
+    if (kind == "TEX")
+        return 2;
+    if (kind == "MTN")
+        return f->motions;
+    if (kind == "MAT")
+        return f->matMotions;
+    return 0;
+}
+
+std::string dkGimmickSampleActObjects() {
+    // On the floor (top y 384) right of the wall: springs of the other
+    // eleven types (the act's first spring is type 70), the right spring
+    // waiting for switch 5 and the left one hidden until touched; dash
+    // panels on the floor and against the wall's faces; three checkpoints;
+    // item boxes of every type, the speed-up one floating over the platform.
+    return R"(# springs: event x y type flags strength lock switch tilt
+event 1500 384 71 0 0 0 0 0
+event 1540 384 72 0x10 2 0 5 0
+event 1580 384 73 0 0 0 0 0
+event 1620 300 74 0 0 0 0 0
+event 1660 384 75 0 0 0 0 0
+event 1700 384 76 0x1 2 0 0 0
+event 1740 384 77 0 0 0 0 0
+event 1780 384 78 0 0 0 0 0
+event 1820 384 79 0 0 0 0 0
+event 1860 384 100 0 3 0 0 0
+event 1900 384 101 0 3 0 0 0
+# dash panels: right and left on the floor, along both faces of the wall
+event 200 380 107 0
+event 560 380 108 0
+event 1404 340 109 0
+event 1476 340 110 0
+# checkpoints 1-3
+event 400 384 129 0 1 0 0 0
+event 880 384 129 0 2 0 0 0
+event 1250 384 129 0 3 0 0 0
+# item boxes of every type, one floating
+event 350 220 63 0x1
+event 820 384 64 0
+event 900 384 65 0
+event 1950 384 66 0
+event 2000 384 67 0
+)";
+}
