@@ -352,6 +352,8 @@ void gmStageReleaseNow() {
     }
     liveSetCount = 0;
     gmMapReleaseBlockModelsNow();
+    gmWaterReleaseNow();
+    gmDecoReleaseCopiesNow();
     gmEffReleaseSetsNow();
     gmOverReleaseTexturesNow();
     gmClearDemoReleaseTexturesNow();

@@ -1,6 +1,7 @@
 // Writes the shader archive: the library's requests made without a device,
 // each pending profile compiled from the standard shader's source.
 #include "tools/datakit/dk_shader.h"
+#include "tools/datakit/dk_deco.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_texture.h"
 #include "tools/datakit/dk_worldmap.h"
@@ -133,6 +134,10 @@ std::vector<DkShaderModel> dkSampleShaderModels() {
     static const auto* map = [] {
         auto* list = new std::vector<DkShaderModel>;
         for (const DkMapModelFile& m : dkSampleMapModelFiles()) {
+            if (ZUS_OBJECT* object = prepareInPlace(m.file))
+                list->push_back({object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B | m.optionB});
+        }
+        for (const DkDecoModelFile& m : dkSampleDecoModelFiles()) {
             if (ZUS_OBJECT* object = prepareInPlace(m.file))
                 list->push_back({object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B | m.optionB});
         }

@@ -11,6 +11,7 @@
 #include "game/stage/gm_stage_asset.h"
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_deco.h"
 #include "tools/datakit/dk_gimmick.h"
 #include "tools/datakit/dk_kya.h"
 #include "tools/datakit/dk_kye.h"
@@ -223,6 +224,8 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kActMatMotions);
     if (path == kActFar)
         return dkSampleFarArchive();
+    if (DkBytes deco; dkDecoStageFile(path, &deco))
+        return deco;
     for (int archive = 0; archive < DK_MENU_ARCHIVES; ++archive)
         if (path == dkMenuArchivePath(archive))
             return dkWriteMenuArchive(archive);
