@@ -351,6 +351,7 @@ void gmStageReleaseNow() {
         }
     }
     liveSetCount = 0;
+    gmPlyReleaseNow();
     gmMapReleaseBlockModelsNow();
     gmWaterReleaseNow();
     gmDecoReleaseCopiesNow();

@@ -3,6 +3,7 @@
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_deco.h"
 #include "tools/datakit/dk_map.h"
+#include "tools/datakit/dk_player.h"
 #include "tools/datakit/dk_texture.h"
 #include "tools/datakit/dk_worldmap.h"
 
@@ -144,6 +145,16 @@ std::vector<DkShaderModel> dkSampleShaderModels() {
         return list;
     }();
     models.insert(models.end(), map->begin(), map->end());
+    // The player's models, as the object system builds them.
+    static const auto* player = [] {
+        auto* list = new std::vector<DkShaderModel>;
+        for (const DkBytes& file : dkPlayerModelFiles()) {
+            if (ZUS_OBJECT* object = prepareInPlace(file))
+                list->push_back({object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B});
+        }
+        return list;
+    }();
+    models.insert(models.end(), player->begin(), player->end());
     for (const DkShaderModel& m : dkWorldMapShaderModels())
         models.push_back(m);
     return models;

@@ -17,6 +17,7 @@
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_menu.h"
+#include "tools/datakit/dk_player.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
@@ -226,6 +227,8 @@ DkBytes dkStageFile(const std::string& path) {
         return dkSampleFarArchive();
     if (DkBytes deco; dkDecoStageFile(path, &deco))
         return deco;
+    if (DkBytes player = dkPlayerFile(path); !player.empty())
+        return player;
     for (int archive = 0; archive < DK_MENU_ARCHIVES; ++archive)
         if (path == dkMenuArchivePath(archive))
             return dkWriteMenuArchive(archive);
