@@ -10,6 +10,7 @@
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_switch.h"
 
 void gmGmkGoalPnlBuild();
 void gmGmkGoalPnlRelease();
@@ -71,8 +72,6 @@ void gmGmkWaterSliderBuild();
 void gmGmkWaterSliderRelease();
 void gmGmkSpearBuild();
 void gmGmkSpearRelease();
-void gmGmkSwitchBuild();
-void gmGmkSwitchRelease();
 void gmGmkSwWallBuild();
 void gmGmkSwWallRelease();
 void gmGmkTruckBuild();
