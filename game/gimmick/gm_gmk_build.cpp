@@ -63,8 +63,6 @@ void gmGmkWaterSliderBuild() {}
 void gmGmkWaterSliderRelease() {}
 void gmGmkSpearBuild() {}
 void gmGmkSpearRelease() {}
-void gmGmkSwWallBuild() {}
-void gmGmkSwWallRelease() {}
 void gmGmkTruckBuild() {}
 void gmGmkTruckRelease() {}
 void gmGmkTorchBuild() {}

@@ -10,6 +10,7 @@
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
 
 void gmGmkGoalPnlBuild();
@@ -72,8 +73,6 @@ void gmGmkWaterSliderBuild();
 void gmGmkWaterSliderRelease();
 void gmGmkSpearBuild();
 void gmGmkSpearRelease();
-void gmGmkSwWallBuild();
-void gmGmkSwWallRelease();
 void gmGmkTruckBuild();
 void gmGmkTruckRelease();
 void gmGmkTorchBuild();

@@ -45,7 +45,18 @@ GM_OBJ_WORK* effectObject(const std::string& what, GM_OBJ_WORK* parent) {
 
 }  // namespace
 
-void gsSoundPlaySe(GS_SE_PLAYER*, const char* cue) { note(std::string("cue ") + cue); }
+void gsSoundPlaySe(GS_SE_PLAYER* record, const char* cue) {
+    note(std::string(record != nullptr ? "own cue " : "cue ") + cue);
+}
+// Sound records of the objects that keep their own: a small pool.
+GS_SE_PLAYER* gsSoundAllocSe() {
+    static GS_SE_PLAYER pool[64];
+    static int next = 0;
+    note("sound record");
+    return &pool[next++ % 64];
+}
+void gsSoundReleaseSe(GS_SE_PLAYER*) { note("sound record released"); }
+void gsSoundStopSe(GS_SE_PLAYER*, int32_t) { note("sound stop"); }
 void gmSoundPlay1upJingle() { note("1up jingle"); }
 
 GM_OBJ_WORK* gmEffCreate(int32_t kind, GM_OBJ_WORK* parent) {

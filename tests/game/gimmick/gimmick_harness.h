@@ -14,6 +14,7 @@
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
 #include "game/include/gm_ply_work.h"
 #include "game/player/gm_player.h"
@@ -74,6 +75,7 @@ protected:
         fillFamily(&gmGmkPMarkerFamily, 1);
         fillFamily(&gmGmkItemFamily, 3);
         fillFamily(&gmGmkSwitchFamily, 2);
+        fillFamily(&gmGmkSwWallFamily, 3);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -82,8 +84,9 @@ protected:
     }
     void TearDown() override {
         StageHarness::TearDown();
-        for (GM_GMK_FAMILY* f : {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily,
-                                 &gmGmkPMarkerFamily, &gmGmkItemFamily, &gmGmkSwitchFamily})
+        for (GM_GMK_FAMILY* f :
+             {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
+              &gmGmkItemFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
