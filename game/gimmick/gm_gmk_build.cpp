@@ -61,8 +61,6 @@ void gmGmkRockBuild() {}
 void gmGmkRockRelease() {}
 void gmGmkWaterSliderBuild() {}
 void gmGmkWaterSliderRelease() {}
-void gmGmkSpearBuild() {}
-void gmGmkSpearRelease() {}
 void gmGmkTruckBuild() {}
 void gmGmkTruckRelease() {}
 void gmGmkTorchBuild() {}
