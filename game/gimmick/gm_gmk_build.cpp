@@ -57,8 +57,6 @@ void gmGmkNeedleBuild() {}
 void gmGmkNeedleRelease() {}
 void gmGmkBigRockBuild() {}
 void gmGmkBigRockRelease() {}
-void gmGmkRockBuild() {}
-void gmGmkRockRelease() {}
 void gmGmkWaterSliderBuild() {}
 void gmGmkWaterSliderRelease() {}
 void gmGmkTruckBuild() {}

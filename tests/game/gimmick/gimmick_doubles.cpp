@@ -23,6 +23,7 @@
 
 GimmickCalls gmkCalls;
 GM_MAIN_WORK gmMainWork = {};
+uint32_t gmRandSeed = 0;
 
 namespace {
 
