@@ -45,7 +45,6 @@ GM_OBJ_WORK* gmGmkMarkerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return 
 GM_OBJ_WORK* gmGmkNeedleBaseCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkNeedleCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkNeedleCreateNone(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkOnceMarkerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkPPillarCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkPSteamCreateDown(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkPSteamCreateLeft(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
@@ -61,8 +60,6 @@ GM_OBJ_WORK* gmGmkPressWallTriggerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t)
 GM_OBJ_WORK* gmGmkPulleyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkPulleyPartCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkRailEndCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkRollTriggerCreateEnd(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkRollTriggerCreateStart(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkScrollAreaCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkScrollFreeCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSeesawCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }

@@ -51,7 +51,6 @@ GM_OBJ_WORK* gmGmkMarkerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t
 GM_OBJ_WORK* gmGmkNeedleBaseCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkNeedleCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkNeedleCreateNone(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkOnceMarkerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkPPillarCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkPSteamCreateDown(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkPSteamCreateLeft(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
@@ -67,8 +66,6 @@ GM_OBJ_WORK* gmGmkPressWallTriggerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 
 GM_OBJ_WORK* gmGmkPulleyCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkPulleyPartCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkRailEndCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkRollTriggerCreateEnd(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkRollTriggerCreateStart(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkScrollAreaCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkScrollFreeCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSeesawCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);

@@ -34,3 +34,8 @@ void gmPlyPushRock(GM_OBJ_WORK* player, GM_OBJ_WORK*) { gmPlyReactRecord("gmPlyP
 void gmPlyRideRollingRock(GM_OBJ_WORK*, GM_OBJ_WORK* player) {
     gmPlyReactRecord("gmPlyRideRollingRock", player);
 }
+void gmPlyForceRoll(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceRoll", player); }
+void gmPlyForceRollBrake(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceRollBrake", player); }
+void gmPlyForceLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y) {
+    gmPlyReactRecord("gmPlyForceLaunch", player, x, y);
+}

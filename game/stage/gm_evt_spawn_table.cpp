@@ -11,6 +11,7 @@
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_rock.h"
+#include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"

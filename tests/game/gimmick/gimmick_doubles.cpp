@@ -8,6 +8,7 @@
 #include "game/include/gm_main_work.h"
 #include "game/online/gs_achieve.h"
 #include "game/stage/gm_camera.h"
+#include "game/stage/gm_deco.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_stage_build.h"
@@ -99,6 +100,13 @@ void gsAchieveCountEnemyKill(GM_OBJ_WORK*) {}
 void gmPlyScoreEnemyDefeat(GM_OBJ_WORK*, int32_t, int32_t) {}
 void gmPlyReboundFromHit(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyReboundFromHit", player); }
 void gmPlyAddLife(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyAddLife", player); }
+
+void gmPlyStandEntry(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStandEntry", player); }
+void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state) {
+    gmPlyReactRecord("gmPlyChangeStateAndEnter", player, state);
+}
+// The decoration holder's timing counters.
+void gmDecoSetTimingCounter(int32_t n, int32_t value) { gmkCalls.timing[n == 2 ? 1 : 0] = value; }
 
 GM_PAD_VIB_WORK* gmPadVibGetWork() { return gmkCalls.padTask ? &gmkCalls.pad : nullptr; }
 void gmPadVibStart(uint32_t, uint32_t, uint16_t, uint16_t, float, float, float, float) {

@@ -14,6 +14,7 @@
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_rock.h"
+#include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
@@ -29,6 +30,7 @@ struct GimmickCalls {
     bool padTask = true;             // the vibration task exists
     GM_PAD_VIB_WORK pad{};
     int motorCalls = 0;
+    int32_t timing[2] = {-1, -1};  // the decoration holder's counters 1 and 2
 };
 extern GimmickCalls gmkCalls;
 
