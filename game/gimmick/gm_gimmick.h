@@ -3,6 +3,7 @@
 // stage flow and the rectangle triggers that drive the stage flow.
 #pragma once
 
+#include "game/gimmick/gm_gmk_switch.h"
 #include "game/system/object/gs_fx.h"
 
 struct GM_HIT_RECT;
@@ -15,13 +16,6 @@ void gmGmkSpineSetLight();
 
 // Clears the card-turn manager's tables and counters.
 void gmGmkTpTurnReset();
-// The switch table: all 64 entries zero.
-void gmGmkSwitchClearTable();
-// 1 while switch id (0-63) is on. Until the switches land the table holds
-// only the on words, which tests set through gmGmkSwitchOnWords.
-int32_t gmGmkSwitchIsOn(int32_t id);
-constexpr int GM_GMK_SWITCH_COUNT = 64;
-extern int32_t gmGmkSwitchOnWords[GM_GMK_SWITCH_COUNT];
 // The piston pillars' 15 group flags.
 void gmGmkPPillarClearGroups();
 // The fuse table of the dynamite (stage 9).

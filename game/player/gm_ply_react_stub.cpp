@@ -26,3 +26,16 @@ void gmPlyStartSpeedUp(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStartSpeedU
 void gmPlyAddRings(int32_t delta, GM_OBJ_WORK* player) {
     gmPlyReactRecord("gmPlyAddRings", player, delta);
 }
+void gmPlyBounceOff(GM_OBJ_WORK* player, int32_t h, int32_t v, int32_t hold, int32_t keepAirAction,
+                    int32_t noDragTime) {
+    gmPlyReactRecord("gmPlyBounceOff", player, h, v, hold, keepAirAction, noDragTime);
+}
+void gmPlyPushRock(GM_OBJ_WORK* player, GM_OBJ_WORK*) { gmPlyReactRecord("gmPlyPushRock", player); }
+void gmPlyRideRollingRock(GM_OBJ_WORK*, GM_OBJ_WORK* player) {
+    gmPlyReactRecord("gmPlyRideRollingRock", player);
+}
+void gmPlyForceRoll(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceRoll", player); }
+void gmPlyForceRollBrake(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceRollBrake", player); }
+void gmPlyForceLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y) {
+    gmPlyReactRecord("gmPlyForceLaunch", player, x, y);
+}

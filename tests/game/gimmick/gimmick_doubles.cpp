@@ -8,6 +8,7 @@
 #include "game/include/gm_main_work.h"
 #include "game/online/gs_achieve.h"
 #include "game/stage/gm_camera.h"
+#include "game/stage/gm_deco.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_stage_build.h"
@@ -23,6 +24,7 @@
 
 GimmickCalls gmkCalls;
 GM_MAIN_WORK gmMainWork = {};
+uint32_t gmRandSeed = 0;
 
 namespace {
 
@@ -45,7 +47,18 @@ GM_OBJ_WORK* effectObject(const std::string& what, GM_OBJ_WORK* parent) {
 
 }  // namespace
 
-void gsSoundPlaySe(GS_SE_PLAYER*, const char* cue) { note(std::string("cue ") + cue); }
+void gsSoundPlaySe(GS_SE_PLAYER* record, const char* cue) {
+    note(std::string(record != nullptr ? "own cue " : "cue ") + cue);
+}
+// Sound records of the objects that keep their own: a small pool.
+GS_SE_PLAYER* gsSoundAllocSe() {
+    static GS_SE_PLAYER pool[64];
+    static int next = 0;
+    note("sound record");
+    return &pool[next++ % 64];
+}
+void gsSoundReleaseSe(GS_SE_PLAYER*) { note("sound record released"); }
+void gsSoundStopSe(GS_SE_PLAYER*, int32_t) { note("sound stop"); }
 void gmSoundPlay1upJingle() { note("1up jingle"); }
 
 GM_OBJ_WORK* gmEffCreate(int32_t kind, GM_OBJ_WORK* parent) {
@@ -87,6 +100,13 @@ void gsAchieveCountEnemyKill(GM_OBJ_WORK*) {}
 void gmPlyScoreEnemyDefeat(GM_OBJ_WORK*, int32_t, int32_t) {}
 void gmPlyReboundFromHit(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyReboundFromHit", player); }
 void gmPlyAddLife(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyAddLife", player); }
+
+void gmPlyStandEntry(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStandEntry", player); }
+void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state) {
+    gmPlyReactRecord("gmPlyChangeStateAndEnter", player, state);
+}
+// The decoration holder's timing counters.
+void gmDecoSetTimingCounter(int32_t n, int32_t value) { gmkCalls.timing[n == 2 ? 1 : 0] = value; }
 
 GM_PAD_VIB_WORK* gmPadVibGetWork() { return gmkCalls.padTask ? &gmkCalls.pad : nullptr; }
 void gmPadVibStart(uint32_t, uint32_t, uint16_t, uint16_t, float, float, float, float) {

@@ -13,7 +13,12 @@
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_rock.h"
+#include "game/gimmick/gm_gmk_roll_trigger.h"
+#include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_sw_wall.h"
+#include "game/gimmick/gm_gmk_switch.h"
 #include "game/include/gm_ply_work.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_pad_vib.h"
@@ -25,6 +30,7 @@ struct GimmickCalls {
     bool padTask = true;             // the vibration task exists
     GM_PAD_VIB_WORK pad{};
     int motorCalls = 0;
+    int32_t timing[2] = {-1, -1};  // the decoration holder's counters 1 and 2
 };
 extern GimmickCalls gmkCalls;
 
@@ -72,6 +78,10 @@ protected:
         fillFamily(&gmGmkDSignFamily, 1);
         fillFamily(&gmGmkPMarkerFamily, 1);
         fillFamily(&gmGmkItemFamily, 3);
+        fillFamily(&gmGmkSwitchFamily, 2);
+        fillFamily(&gmGmkSwWallFamily, 3);
+        fillFamily(&gmGmkSpearFamily, 3);
+        fillFamily(&gmGmkRockFamily, 2);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -80,8 +90,9 @@ protected:
     }
     void TearDown() override {
         StageHarness::TearDown();
-        for (GM_GMK_FAMILY* f : {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily,
-                                 &gmGmkPMarkerFamily, &gmGmkItemFamily})
+        for (GM_GMK_FAMILY* f :
+             {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
+              &gmGmkItemFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
