@@ -19,10 +19,6 @@ constexpr int kPlainGroup = 5;
 constexpr FX32 kPlainGravity = 672;
 constexpr FX32 kPlainFallLimit = 15 * 4096;
 
-// Limits from an area record: bytes 0 and 1 (signed) place the area from
-// the position, bytes 2 and 3 give its size, all in 2-pixel units.
-int32_t areaEdge(int32_t at, int32_t offset, int32_t size) { return at + 2 * (offset + size); }
-
 }  // namespace
 
 void gmGmkBreakLandSetLights() {}
@@ -54,24 +50,6 @@ GM_OBJ_WORK* gmObjCreatePlain() {
     obj->fallLimit = kPlainFallLimit;
     obj->drawProc = objDrawStandard;
     return obj;
-}
-
-void gmGmkScrollAreaApply(const GM_MAP_EVENT_REC* record, FX32 x, FX32 y) {
-    if (record == nullptr)
-        return;
-    GM_MAP_COLL_INFO& limits = gmMainWork.mapColl;
-    const int32_t px = x >> 12;
-    const int32_t py = y >> 12;
-    const int32_t b0 = static_cast<int8_t>(record->param[0]);
-    const int32_t b1 = static_cast<int8_t>(record->param[1]);
-    if (record->flags & 0x1)
-        limits.left = areaEdge(px, b0, 0);
-    if (record->flags & 0x2)
-        limits.top = areaEdge(py, b1, 0);
-    if (record->flags & 0x4)
-        limits.right = areaEdge(px, b0, record->param[2]);
-    if (record->flags & 0x8)
-        limits.bottom = areaEdge(py, b1, record->param[3]);
 }
 
 void gmGmkTriggerOnContact(GM_HIT_RECT* self, GM_HIT_RECT*) {

@@ -64,8 +64,6 @@ GM_OBJ_WORK* gmGmkRailEndCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return
 GM_OBJ_WORK* gmGmkRockCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkRollTriggerCreateEnd(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkRollTriggerCreateStart(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkScrollAreaCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkScrollFreeCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSeesawCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkShutterCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkShutterFCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }

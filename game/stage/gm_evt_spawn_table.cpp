@@ -10,6 +10,7 @@
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_evt.h"

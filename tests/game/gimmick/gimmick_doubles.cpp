@@ -2,6 +2,7 @@
 // recording stand-ins of the cues, effects, camera, pad vibration and player
 // calls the families make, so that the program builds the gimmick, enemy
 // common, terrain and object sources itself.
+#include <deque>
 #include <string>
 
 #include "game/gimmick/gm_gmk_create.h"
@@ -97,6 +98,24 @@ void gmCamWarpTo(FX32 x, FX32 y, FX32 z) {
     note("camera warp " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
 }
 void gmCamClampToStage(OBJ_CAMERA_WORK*) { note("camera clamp"); }
+
+// Spawns by type are recorded; the types the families spawn of each other
+// are made by their real creators from a record kept here.
+GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uint8_t p0, uint8_t p1,
+                              uint8_t p2, uint8_t p3, int32_t extra) {
+    note("spawn " + std::to_string(type) + " " + std::to_string(x >> 12) + "," +
+         std::to_string(y >> 12) + " flags " + std::to_string(flags) + " " + std::to_string(p0) +
+         "," + std::to_string(p1) + "," + std::to_string(p2) + "," + std::to_string(p3) + " " +
+         std::to_string(extra));
+    static std::deque<GM_MAP_EVENT_REC> spares;
+    spares.push_back(GM_MAP_EVENT_REC{0xFF, 0xFF, type, flags, {p0, p1, p2, p3}, 0});
+    GM_MAP_EVENT_REC* r = &spares.back();
+    switch (type) {
+        case 332: return gmGmkScrollAreaCreate(r, x, y, extra);
+        case 333: return gmGmkScrollFreeCreate(r, x, y, extra);
+        default: return nullptr;
+    }
+}
 
 // The spare records belong to the spawner: none here.
 int gmEvtIsSpareRecord(const GM_MAP_EVENT_REC*) { return 0; }

@@ -13,6 +13,7 @@
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/include/gm_ply_work.h"
 #include "game/player/gm_player.h"
