@@ -3,14 +3,10 @@
 // The families come with their own issues; until then no family builds or
 // releases a model set, and the state words do not exist yet.
 
-void gmGmkGoalPnlBuild() {}
-void gmGmkGoalPnlRelease() {}
 void gmGmkSpineBuild() {}
 void gmGmkSpineRelease() {}
 void gmGmkFreedAnimalBuild() {}
 void gmGmkFreedAnimalRelease() {}
-void gmGmkSsRingBuild() {}
-void gmGmkSsRingRelease() {}
 void gmGmkLandBuild() {}
 void gmGmkLandRelease() {}
 void gmGmkTRopeBuild() {}

@@ -7,18 +7,15 @@
 
 // Families built in modules of their own.
 #include "game/gimmick/gm_gmk_dash_p.h"
+#include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_spring.h"
 
-void gmGmkGoalPnlBuild();
-void gmGmkGoalPnlRelease();
 void gmGmkSpineBuild();
 void gmGmkSpineRelease();
 void gmGmkFreedAnimalBuild();
 void gmGmkFreedAnimalRelease();
-void gmGmkSsRingBuild();
-void gmGmkSsRingRelease();
 void gmGmkLandBuild();
 void gmGmkLandRelease();
 void gmGmkTRopeBuild();

@@ -37,7 +37,6 @@ GM_OBJ_WORK* gmGmkFlipperCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return
 GM_OBJ_WORK* gmGmkFreedAnimalFromMap(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkGearCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkGearStopCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkGoalPnlCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkLandAnimCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkLandCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkLandSpinCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
@@ -84,7 +83,6 @@ GM_OBJ_WORK* gmGmkSsEmeraldCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { retu
 GM_OBJ_WORK* gmGmkSsEnduranceCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsGoalCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsOblongCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkSsRingCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsRingGateCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsSquareCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsTimeCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }

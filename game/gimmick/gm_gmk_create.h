@@ -43,7 +43,6 @@ GM_OBJ_WORK* gmGmkFlipperCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_
 GM_OBJ_WORK* gmGmkFreedAnimalFromMap(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkGearCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkGearStopCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkGoalPnlCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkLandAnimCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkLandCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkLandSpinCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
@@ -90,7 +89,6 @@ GM_OBJ_WORK* gmGmkSsEmeraldCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int3
 GM_OBJ_WORK* gmGmkSsEnduranceCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSsGoalCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSsOblongCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkSsRingCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSsRingGateCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSsSquareCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSsTimeCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);

@@ -100,6 +100,8 @@ GM_GMK_VIEW_EDGES gmGmkScrollViewEdges() {
     return GM_GMK_VIEW_EDGES{cx - halfW, -cy - halfH, cx + halfW, -cy + halfH};
 }
 
+bool gmGmkScrollWide() { return gsGameStatus.screenW >= 1280.0f; }
+
 GM_OBJ_WORK* gmGmkScrollAreaCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
     if (record == nullptr)
         return nullptr;

@@ -28,6 +28,9 @@ struct GM_GMK_VIEW_EDGES {
     int32_t left, top, right, bottom;
 };
 GM_GMK_VIEW_EDGES gmGmkScrollViewEdges();
+// The virtual screen is the wide one (1280 px): the areas that the goal and
+// the capsule spawn take their wide sizes.
+bool gmGmkScrollWide();
 
 GM_OBJ_WORK* gmGmkScrollAreaCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkScrollFreeCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 
+#include "game/include/gm_fx32.h"
+
 struct GM_OBJ_WORK;
+struct KY_EFFOBJ_PARAM;
 
 // The player object (a GM_PLY_WORK), or null.
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padNo, int32_t playerNo);
@@ -63,6 +66,16 @@ void gmPlyGiveShield(GM_OBJ_WORK* player);
 void gmPlyGiveInvincibility(GM_OBJ_WORK* player);
 void gmPlyStartSpeedUp(GM_OBJ_WORK* player);
 void gmPlyAddRings(int32_t delta, GM_OBJ_WORK* player);
+void gmPlyEndPowerUps(GM_OBJ_WORK* player);
+void gmPlyGoalLock(GM_OBJ_WORK* player);
+void gmPlyLeaveCart(GM_OBJ_WORK* player);
+void gmPlyEnterGiantRing(GM_OBJ_WORK* player, FX32 x, FX32 y, FX32 z);
+void gmPlyAutoWalkTo(GM_OBJ_WORK* player, FX32 x, FX32 y);
+void gmPlyKill(GM_OBJ_WORK* player);
+void gmPlyForceSpin(GM_OBJ_WORK* player);
+// The screen effect of a preset with its parameters (recorded with a null
+// player, the preset first).
+void gmPlyRequestScreenEffect(int32_t preset, const KY_EFFOBJ_PARAM* param);
 
 struct GM_PLY_REACT_CALL {
     const char* name;  // the reaction's name

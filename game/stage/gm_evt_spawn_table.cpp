@@ -8,6 +8,7 @@
 #include "game/enemy/gm_ene_create.h"
 #include "game/gimmick/gm_gmk_create.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
+#include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"

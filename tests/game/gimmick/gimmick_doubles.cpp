@@ -12,6 +12,7 @@
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_stage_build.h"
+#include "game/system/core/gs_save.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/flow/gm_ending.h"
 #include "game/system/flow/gm_main.h"
@@ -85,6 +86,13 @@ GM_OBJ_WORK* gmGmkFreedAnimalCreate(GM_OBJ_WORK*, FX32, FX32, FX32, int32_t, int
     return nullptr;
 }
 void gsAchieveCountEnemyKill(GM_OBJ_WORK*) {}
+void gsAchieveCheckGroup(int32_t group) { note("achievement group " + std::to_string(group)); }
+int gsSaveIsSpecialEntryUsed(int32_t stage) { return gmkCalls.specialEntryUsed == stage; }
+int gsSaveHasStageRecord(int32_t stage) { return gmkCalls.stageRecord == stage; }
+void gmEffSetOffsetFloat(GM_OBJ_WORK*, float x, float y, float z) {
+    note("offset float " + std::to_string(static_cast<int>(x)) + "," +
+         std::to_string(static_cast<int>(y)) + "," + std::to_string(static_cast<int>(z)));
+}
 void gmPlyScoreEnemyDefeat(GM_OBJ_WORK*, int32_t, int32_t) {}
 void gmPlyReboundFromHit(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyReboundFromHit", player); }
 void gmPlyAddLife(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyAddLife", player); }
@@ -94,8 +102,14 @@ void gmPadVibStart(uint32_t, uint32_t, uint16_t, uint16_t, float, float, float, 
     note("vibration start");
 }
 
+// The warp moves the main camera when there is one (without the real
+// warp's clamps).
 void gmCamWarpTo(FX32 x, FX32 y, FX32 z) {
     note("camera warp " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
+    if (OBJ_CAMERA_WORK* c = objCameraGet(0)) {
+        c->pos.x = static_cast<float>(x) / 4096.0f;
+        c->pos.y = -static_cast<float>(y) / 4096.0f;
+    }
 }
 void gmCamClampToStage(OBJ_CAMERA_WORK*) { note("camera clamp"); }
 
@@ -113,6 +127,7 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uin
     switch (type) {
         case 332: return gmGmkScrollAreaCreate(r, x, y, extra);
         case 333: return gmGmkScrollFreeCreate(r, x, y, extra);
+        case 334: return gmGmkSsRingCreate(r, x, y, extra);
         default: return nullptr;
     }
 }

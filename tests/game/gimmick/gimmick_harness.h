@@ -11,11 +11,14 @@
 
 #include "game/gimmick/gm_gimmick.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
+#include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/include/gm_obj_camera.h"
 #include "game/include/gm_ply_work.h"
+#include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_pad_vib.h"
 #include "tests/game/stage/stage_harness.h"
@@ -26,6 +29,8 @@ struct GimmickCalls {
     bool padTask = true;             // the vibration task exists
     GM_PAD_VIB_WORK pad{};
     int motorCalls = 0;
+    int32_t specialEntryUsed = -1;  // the stage whose special entry was used
+    int32_t stageRecord = -1;       // the stage that holds a record
 };
 extern GimmickCalls gmkCalls;
 
@@ -68,11 +73,20 @@ protected:
         gmMainWork.waterLevel = 0xFFFF;
         gsGameStatus.statusFlag |= GS_STATUS_SAVE_IN_USE;
         gmGmkSwitchClearTable();
+        gmGmkScrollAreaRegistered = nullptr;
+        gmGmkGoalPnlSparkle = nullptr;
+        gmMainWork.flags = 0;
+        gsGameStatus.playMode = 0;
+        gsGameStatus.stageId = 0;
+        gsGameStatus.screenW = 1280.0f;
+        gsGameStatus.screenH = 720.0f;
         fillFamily(&gmGmkSpringFamily, 3);
         fillFamily(&gmGmkDashPFamily, 1);
         fillFamily(&gmGmkDSignFamily, 1);
         fillFamily(&gmGmkPMarkerFamily, 1);
         fillFamily(&gmGmkItemFamily, 3);
+        fillFamily(&gmGmkGoalPnlFamily, 1);
+        fillFamily(&gmGmkSsRingFamily, 1);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -81,11 +95,26 @@ protected:
     }
     void TearDown() override {
         StageHarness::TearDown();
-        for (GM_GMK_FAMILY* f : {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily,
-                                 &gmGmkPMarkerFamily, &gmGmkItemFamily})
+        objCameraTable = nullptr;
+        gmMainWork.mapColl = GM_MAP_COLL_INFO{};
+        for (GM_GMK_FAMILY* f :
+             {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
+              &gmGmkItemFamily, &gmGmkGoalPnlFamily, &gmGmkSsRingFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
+    }
+
+    // The main camera with its centre at (x, y) pixels, y down; its view is
+    // the virtual screen times the scale.
+    OBJ_CAMERA_WORK* useCamera(float x, float y, float scale) {
+        cameras_.slots[0] = &camera_;
+        cameras_.count = 1;
+        objCameraTable = &cameras_;
+        camera_.pos.x = x;
+        camera_.pos.y = -y;
+        camera_.orthoScale = scale;
+        return &camera_;
     }
 
     // A set of ready records without device data (nothing is drawn).
@@ -139,6 +168,8 @@ protected:
     }
 
     std::vector<std::vector<GM_OBJ_MODEL>> records_;
+    OBJ_CAMERA_WORK camera_{};
+    OBJ_CAMERA_TABLE cameras_{};
     // Stable addresses: records are kept by pointer.
     std::deque<GM_MAP_EVENT_REC> recs_;
 };

@@ -1,8 +1,6 @@
 // Scroll-limit areas: the limits jump when the view is clear of their goal
 // and creep a pixel a frame (three on release) while it is not; later set
 // records join the registered area; the direct set of the stage flow.
-#include "game/include/gm_obj_camera.h"
-#include "game/include/gs_game_status.h"
 #include "tests/game/gimmick/gimmick_harness.h"
 
 namespace {
@@ -19,31 +17,14 @@ class ScrollArea : public GimmickHarness {
 protected:
     void SetUp() override {
         GimmickHarness::SetUp();
-        gmGmkScrollAreaRegistered = nullptr;
-        gmMainWork.flags = 0;
         gsGameStatus.screenW = 960.0f;
-        gsGameStatus.screenH = 720.0f;
-        cameras_.slots[0] = &camera_;
-        cameras_.count = 1;
-        objCameraTable = &cameras_;
         GM_MAP_COLL_INFO& m = gmMainWork.mapColl;
         m.width = 16;
         m.height = 6;
         setLimits({0, 0, 1024, 384});
         view(300, 200, 0.25f);
     }
-    void TearDown() override {
-        GimmickHarness::TearDown();
-        objCameraTable = nullptr;
-        gmMainWork.mapColl = GM_MAP_COLL_INFO{};
-    }
-    // The camera's centre at (x, y) pixels, y down; the view is 960 x 720
-    // times the scale.
-    void view(float x, float y, float scale) {
-        camera_.pos.x = x;
-        camera_.pos.y = -y;
-        camera_.orthoScale = scale;
-    }
+    void view(float x, float y, float scale) { useCamera(x, y, scale); }
     void setLimits(Limits l) {
         GM_MAP_COLL_INFO& m = gmMainWork.mapColl;
         m.left = l.left;
@@ -59,9 +40,6 @@ protected:
     GM_MAP_EVENT_REC* area(uint16_t type, uint16_t sides = 0xF) {
         return record(type, sides, static_cast<uint8_t>(-50), static_cast<uint8_t>(-40), 100, 70);
     }
-
-    OBJ_CAMERA_WORK camera_{};
-    OBJ_CAMERA_TABLE cameras_{};
 };
 
 TEST_F(ScrollArea, TheViewEdgesOfTheMainCamera) {
