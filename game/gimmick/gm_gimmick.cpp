@@ -48,8 +48,20 @@ GM_OBJ_WORK* gmObjCreatePlain() {
     obj->category = kPlainClass;
     obj->gravity = kPlainGravity;
     obj->fallLimit = kPlainFallLimit;
+    // Only the draw slot: no range check routine either.
+    obj->rangeProc = nullptr;
     obj->drawProc = objDrawStandard;
     return obj;
+}
+
+void gmGmkScrollAreaApply(const GM_MAP_EVENT_REC* record, FX32 x, FX32 y) {
+    if (record == nullptr)
+        return;
+    GM_MAP_COLL_INFO& m = gmMainWork.mapColl;
+    int32_t* limits[4] = {&m.left, &m.top, &m.right, &m.bottom};
+    for (int side = 0; side < 4; ++side)
+        if (record->flags & (1u << side))
+            *limits[side] = gmGmkScrollAreaTarget(record, side, x >> 12, y >> 12);
 }
 
 void gmGmkTriggerOnContact(GM_HIT_RECT* self, GM_HIT_RECT*) {

@@ -5,8 +5,6 @@
 
 void gmGmkSpineBuild() {}
 void gmGmkSpineRelease() {}
-void gmGmkFreedAnimalBuild() {}
-void gmGmkFreedAnimalRelease() {}
 void gmGmkLandBuild() {}
 void gmGmkLandRelease() {}
 void gmGmkTRopeBuild() {}

@@ -6,6 +6,7 @@
 #pragma once
 
 // Families built in modules of their own.
+#include "game/gimmick/gm_gmk_animal.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
@@ -14,8 +15,6 @@
 
 void gmGmkSpineBuild();
 void gmGmkSpineRelease();
-void gmGmkFreedAnimalBuild();
-void gmGmkFreedAnimalRelease();
 void gmGmkLandBuild();
 void gmGmkLandRelease();
 void gmGmkTRopeBuild();

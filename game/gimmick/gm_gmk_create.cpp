@@ -34,7 +34,6 @@ GM_OBJ_WORK* gmGmkDynamiteWallCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { r
 GM_OBJ_WORK* gmGmkEnemyPushCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkFinalBossTriggerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkFlipperCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkFreedAnimalFromMap(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkGearCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkGearStopCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkLandAnimCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
@@ -107,7 +106,3 @@ GM_OBJ_WORK* gmGmkWarningCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return
 GM_OBJ_WORK* gmGmkWarpShiftCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkWaterLevelCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkWaterSliderCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-
-GM_OBJ_WORK* gmGmkFreedAnimalCreate(GM_OBJ_WORK*, FX32, FX32, FX32, int32_t, int32_t, int32_t) {
-    return nullptr;
-}

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "game/gimmick/gm_gmk_animal.h"
 #include "game/include/gm_map_event_rec.h"
 
 struct GM_OBJ_WORK;
@@ -40,7 +41,6 @@ GM_OBJ_WORK* gmGmkDynamiteWallCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, i
 GM_OBJ_WORK* gmGmkEnemyPushCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkFinalBossTriggerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkFlipperCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkFreedAnimalFromMap(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkGearCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkGearStopCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkLandAnimCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
@@ -113,9 +113,3 @@ GM_OBJ_WORK* gmGmkWarningCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_
 GM_OBJ_WORK* gmGmkWarpShiftCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkWaterLevelCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkWaterSliderCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-
-// A freed animal hopping away from the parent's position + (dx, dy), at
-// depth z - 32 pixels: kind bit 0 draws one of the zone's two animals at
-// random, 1 or 2 choose; direction 0 hops left; after delay frames.
-GM_OBJ_WORK* gmGmkFreedAnimalCreate(GM_OBJ_WORK* parent, FX32 dx, FX32 dy, FX32 z, int32_t kindBit,
-                                    int32_t direction, int32_t delay);

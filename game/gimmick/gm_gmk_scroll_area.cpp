@@ -24,25 +24,12 @@ constexpr int32_t kReleaseStep = 3;
 // A camera value in whole pixels: its FX32 form shifted down.
 int32_t wholePixels(float value) { return static_cast<int32_t>(value * 4096.0f) >> 12; }
 
-// Bytes 0 and 1 (signed) place the area from the position, bytes 2 and 3
-// give its size, all in 2-pixel units.
-int32_t areaTarget(const GM_MAP_EVENT_REC* record, int side, int32_t px, int32_t py) {
-    const int32_t b0 = static_cast<int8_t>(record->param[0]);
-    const int32_t b1 = static_cast<int8_t>(record->param[1]);
-    switch (side) {
-        case kTargetLeft: return px + 2 * b0;
-        case kTargetTop: return py + 2 * b1;
-        case kTargetRight: return px + 2 * (b0 + record->param[2]);
-        default: return py + 2 * (b1 + record->param[3]);
-    }
-}
-
 // Sets the record's sides and their targets from the record at (x, y).
 void takeTargets(GM_GMK_SCROLL_AREA_WORK* w, const GM_MAP_EVENT_REC* record, FX32 x, FX32 y) {
     for (int side = 0; side < 4; ++side)
         if (record->flags & (1u << side)) {
             w->com.obj.userFlags |= 1u << side;
-            w->target[side] = areaTarget(record, side, x >> 12, y >> 12);
+            w->target[side] = gmGmkScrollAreaTarget(record, side, x >> 12, y >> 12);
         }
 }
 
@@ -118,7 +105,7 @@ GM_OBJ_WORK* gmGmkScrollAreaCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int
     GM_GMK_SCROLL_AREA_WORK* w = areaWork(obj);
     c->eneFlag |= GM_ENE_DESTROYED;
     for (int side = 0; side < 4; ++side)
-        w->target[side] = areaTarget(record, side, x >> 12, y >> 12);
+        w->target[side] = gmGmkScrollAreaTarget(record, side, x >> 12, y >> 12);
     gsTaskSetRelease(gmGmkScrollAreaOnRelease, obj->taskHeader);
     if (record->type == 332) {
         obj->stateProc = gmGmkScrollAreaMove;
@@ -146,16 +133,6 @@ GM_OBJ_WORK* gmGmkScrollFreeCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int
         obj->stateProc = gmGmkScrollFreeWait;
     }
     return obj;
-}
-
-void gmGmkScrollAreaApply(const GM_MAP_EVENT_REC* record, FX32 x, FX32 y) {
-    if (record == nullptr)
-        return;
-    GM_MAP_COLL_INFO& m = gmMainWork.mapColl;
-    int32_t* limits[4] = {&m.left, &m.top, &m.right, &m.bottom};
-    for (int side = 0; side < 4; ++side)
-        if (record->flags & (1u << side))
-            *limits[side] = areaTarget(record, side, x >> 12, y >> 12);
 }
 
 GM_OBJ_WORK* gmGmkScrollAreaSpawnSet(const GM_MAP_EVENT_REC* record, FX32 x, FX32 y) {

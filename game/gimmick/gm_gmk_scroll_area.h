@@ -32,10 +32,26 @@ GM_GMK_VIEW_EDGES gmGmkScrollViewEdges();
 // the capsule spawn take their wide sizes.
 bool gmGmkScrollWide();
 
+// The target of side 0-3 (left, top, right, bottom) of an area record at
+// (px, py) whole pixels: bytes 0 and 1 (signed) place the area from the
+// position, bytes 2 and 3 give its size, all in 2-pixel units.
+inline int32_t gmGmkScrollAreaTarget(const GM_MAP_EVENT_REC* record, int side, int32_t px,
+                                     int32_t py) {
+    const int32_t b0 = static_cast<int8_t>(record->param[0]);
+    const int32_t b1 = static_cast<int8_t>(record->param[1]);
+    switch (side) {
+        case 0: return px + 2 * b0;
+        case 1: return py + 2 * b1;
+        case 2: return px + 2 * (b0 + record->param[2]);
+        default: return py + 2 * (b1 + record->param[3]);
+    }
+}
+
 GM_OBJ_WORK* gmGmkScrollAreaCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkScrollFreeCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 // Sets the stage limits the record flags at once to the area the record
-// gives at (x, y): no object, no transition.
+// gives at (x, y): no object, no transition (in gm_gimmick.cpp, with the
+// stage flow's other entries).
 void gmGmkScrollAreaApply(const GM_MAP_EVENT_REC* record, FX32 x, FX32 y);
 // A set area (type 332) of the record's flags and parameters at (x, y).
 GM_OBJ_WORK* gmGmkScrollAreaSpawnSet(const GM_MAP_EVENT_REC* record, FX32 x, FX32 y);

@@ -25,6 +25,7 @@
 
 GimmickCalls gmkCalls;
 GM_MAIN_WORK gmMainWork = {};
+uint32_t gmRandSeed = 0;
 
 namespace {
 
@@ -67,6 +68,8 @@ GM_OBJ_WORK* gmEffCreateChildObject(uint32_t workSize, GM_OBJ_WORK* parent) {
     if (obj == nullptr)
         return nullptr;
     obj->category = 5;
+    obj->gravity = 672;  // the real child object's
+    obj->fallLimit = 61440;
     obj->postProc = objMoveStep;
     obj->drawProc = objDrawStandard;
     obj->objFlags |= GM_OBJ_NO_HIT_RECTS | GM_OBJ_NO_RANGE_CHECK;
@@ -82,9 +85,6 @@ void gmEffSetOffset(GM_OBJ_WORK*, FX32 x, FX32 y, FX32 z) {
     note("offset " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
 }
 void gmEffSpawnDefeat(GM_OBJ_WORK*, FX32, FX32) { note("defeat burst"); }
-GM_OBJ_WORK* gmGmkFreedAnimalCreate(GM_OBJ_WORK*, FX32, FX32, FX32, int32_t, int32_t, int32_t) {
-    return nullptr;
-}
 void gsAchieveCountEnemyKill(GM_OBJ_WORK*) {}
 void gsAchieveCheckGroup(int32_t group) { note("achievement group " + std::to_string(group)); }
 int gsSaveIsSpecialEntryUsed(int32_t stage) { return gmkCalls.specialEntryUsed == stage; }
@@ -151,6 +151,7 @@ void gmStageReleaseSet(GM_MODEL_SET* set) {
 void gmSpecialSwitchSet(int32_t) {}
 void gmEndingCtrlTrigger1() {}
 void gmEndingCtrlTrigger2() {}
+int gmEndingCtrlIsClosing() { return gmkCalls.endingClosing; }
 
 void gmObjRegisterHitRects(GM_OBJ_WORK* obj) {
     for (uint32_t i = 0; obj->rects != nullptr && i < obj->rectCount; ++i)

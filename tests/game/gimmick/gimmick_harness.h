@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/gimmick/gm_gimmick.h"
+#include "game/gimmick/gm_gmk_animal.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
@@ -31,6 +32,7 @@ struct GimmickCalls {
     int motorCalls = 0;
     int32_t specialEntryUsed = -1;  // the stage whose special entry was used
     int32_t stageRecord = -1;       // the stage that holds a record
+    int endingClosing = 0;          // the ending control closes
 };
 extern GimmickCalls gmkCalls;
 
@@ -87,6 +89,7 @@ protected:
         fillFamily(&gmGmkItemFamily, 3);
         fillFamily(&gmGmkGoalPnlFamily, 1);
         fillFamily(&gmGmkSsRingFamily, 1);
+        fillFamily(&gmGmkFreedAnimalFamily, 5);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -99,7 +102,7 @@ protected:
         gmMainWork.mapColl = GM_MAP_COLL_INFO{};
         for (GM_GMK_FAMILY* f :
              {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
-              &gmGmkItemFamily, &gmGmkGoalPnlFamily, &gmGmkSsRingFamily})
+              &gmGmkItemFamily, &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
