@@ -19,8 +19,6 @@ void gmGmkBObjBuild() {}
 void gmGmkBObjRelease() {}
 void gmGmkPulleyBuild() {}
 void gmGmkPulleyRelease() {}
-void gmGmkCapsuleBuild() {}
-void gmGmkCapsuleRelease() {}
 void gmGmkBumperBuild() {}
 void gmGmkBumperRelease() {}
 void gmGmkBumperBlockBuild() {}

@@ -7,6 +7,7 @@
 
 // Families built in modules of their own.
 #include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
@@ -29,8 +30,6 @@ void gmGmkBObjBuild();
 void gmGmkBObjRelease();
 void gmGmkPulleyBuild();
 void gmGmkPulleyRelease();
-void gmGmkCapsuleBuild();
-void gmGmkCapsuleRelease();
 void gmGmkBumperBuild();
 void gmGmkBumperRelease();
 void gmGmkBumperBlockBuild();

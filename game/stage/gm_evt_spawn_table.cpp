@@ -6,6 +6,7 @@
 
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_ene_create.h"
+#include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_create.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"

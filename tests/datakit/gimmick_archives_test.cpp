@@ -51,6 +51,8 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_COM/GMK/GMK_ANIMAL_MDL.KYB", 5, "QZOB"},
         {"G_COM/GMK/GMK_ANIMAL_MTN.KYB", 15, "QZMO"},
         {"G_ZONE3/GMK/GMK_DSIGN_MDL.KYB", 1, "QZOB"},
+        {"G_COM/GMK/GMK_CAPSULE_MDL.KYB", 3, "QZOB"},
+        {"G_COM/GMK/GMK_CAPSULE_MTN.KYB", 2, "QZMO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -25,7 +25,7 @@ constexpr Family kFamilies[] = {
     {"GMK_P_MARKER", 1, 2, 1, 0x30, 0x60, 0xE0}, {"GMK_ITEM", 3, 0, 0, 0xC0, 0xC0, 0xC0},
     {"GMK_GOAL_PNL", 1, 0, 0, 0x40, 0xC0, 0x40}, {"GMK_SS_RING", 1, 0, 0, 0xF0, 0xE0, 0x30},
     {"GMK_NEEDLE", 1, 0, 0, 0x90, 0x90, 0xA0},   {"GMK_ANIMAL", 5, 15, 0, 0xF0, 0xA0, 0x60},
-    {"GMK_DSIGN", 1, 0, 0, 0x60, 0x40, 0x20},
+    {"GMK_DSIGN", 1, 0, 0, 0x60, 0x40, 0x20},    {"GMK_CAPSULE", 3, 2, 0, 0xB0, 0xB0, 0xD0},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).

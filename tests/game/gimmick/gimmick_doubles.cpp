@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_create.h"
 #include "game/include/gm_main_work.h"
 #include "game/online/gs_achieve.h"
@@ -85,6 +86,10 @@ void gmEffSetOffset(GM_OBJ_WORK*, FX32 x, FX32 y, FX32 z) {
     note("offset " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
 }
 void gmEffSpawnDefeat(GM_OBJ_WORK*, FX32, FX32) { note("defeat burst"); }
+void gmEffSetOffsetRaw(GM_OBJ_WORK*, float x, float y, float z) {
+    note("offset raw " + std::to_string(static_cast<int>(x)) + "," +
+         std::to_string(static_cast<int>(y)) + "," + std::to_string(static_cast<int>(z)));
+}
 void gsAchieveCountEnemyKill(GM_OBJ_WORK*) {}
 void gsAchieveCheckGroup(int32_t group) { note("achievement group " + std::to_string(group)); }
 int gsSaveIsSpecialEntryUsed(int32_t stage) { return gmkCalls.specialEntryUsed == stage; }
@@ -125,6 +130,7 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uin
     spares.push_back(GM_MAP_EVENT_REC{0xFF, 0xFF, type, flags, {p0, p1, p2, p3}, 0});
     GM_MAP_EVENT_REC* r = &spares.back();
     switch (type) {
+        case 331: return gmGmkCapsuleBodyCreate(r, x, y, extra);
         case 332: return gmGmkScrollAreaCreate(r, x, y, extra);
         case 333: return gmGmkScrollFreeCreate(r, x, y, extra);
         case 334: return gmGmkSsRingCreate(r, x, y, extra);

@@ -11,6 +11,7 @@
 
 #include "game/gimmick/gm_gimmick.h"
 #include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
@@ -90,6 +91,7 @@ protected:
         fillFamily(&gmGmkGoalPnlFamily, 1);
         fillFamily(&gmGmkSsRingFamily, 1);
         fillFamily(&gmGmkFreedAnimalFamily, 5);
+        fillFamily(&gmGmkCapsuleFamily, 3);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -100,9 +102,9 @@ protected:
         StageHarness::TearDown();
         objCameraTable = nullptr;
         gmMainWork.mapColl = GM_MAP_COLL_INFO{};
-        for (GM_GMK_FAMILY* f :
-             {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
-              &gmGmkItemFamily, &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily})
+        for (GM_GMK_FAMILY* f : {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily,
+                                 &gmGmkPMarkerFamily, &gmGmkItemFamily, &gmGmkGoalPnlFamily,
+                                 &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily, &gmGmkCapsuleFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
