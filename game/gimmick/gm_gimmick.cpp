@@ -1,15 +1,11 @@
 #include "game/gimmick/gm_gimmick.h"
 
-#include "game/include/gm_ene_com_work.h"
 #include "game/include/gm_main_work.h"
-#include "game/system/flow/gm_ending.h"
-#include "game/system/flow/gm_sstage.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
 
-// The gimmicks come with their own subsystem; until then they have no lights
-// and no tables, and of the triggers only the kinds that drive the stage flow
-// act.
+// The extra lights and the tables of the families still to come are empty
+// bodies here until their families land.
 
 namespace {
 
@@ -36,7 +32,6 @@ void gmGmkSwitchClearTable() {
 int32_t gmGmkSwitchIsOn(int32_t id) {
     return id >= 0 && id < GM_GMK_SWITCH_COUNT ? gmGmkSwitchOnWords[id] : 0;
 }
-void gmGmkPPillarClearGroups() {}
 void gmGmkDynamiteClearTable() {}
 
 GM_OBJ_WORK* gmObjCreatePlain() {
@@ -62,19 +57,4 @@ void gmGmkScrollAreaApply(const GM_MAP_EVENT_REC* record, FX32 x, FX32 y) {
     for (int side = 0; side < 4; ++side)
         if (record->flags & (1u << side))
             *limits[side] = gmGmkScrollAreaTarget(record, side, x >> 12, y >> 12);
-}
-
-void gmGmkTriggerOnContact(GM_HIT_RECT* self, GM_HIT_RECT*) {
-    const GM_OBJ_WORK* owner = self != nullptr ? self->owner : nullptr;
-    if (owner == nullptr)
-        return;
-    const GM_MAP_EVENT_REC* record = reinterpret_cast<const GM_ENE_COM_WORK*>(owner)->mapRec;
-    if (record == nullptr)
-        return;
-    switch (record->type) {
-        case 195: gmSpecialSwitchSet(record->flags & 0xF); break;
-        case 276: gmEndingCtrlTrigger1(); break;
-        case 277: gmEndingCtrlTrigger2(); break;
-        default: break;
-    }
 }

@@ -3,6 +3,7 @@
 // triggers that drive the stage flow.
 #pragma once
 
+#include "game/gimmick/gm_gmk_ppillar.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/system/object/gs_fx.h"
 
@@ -23,8 +24,6 @@ void gmGmkSwitchClearTable();
 int32_t gmGmkSwitchIsOn(int32_t id);
 constexpr int GM_GMK_SWITCH_COUNT = 64;
 extern int32_t gmGmkSwitchOnWords[GM_GMK_SWITCH_COUNT];
-// The piston pillars' 15 group flags.
-void gmGmkPPillarClearGroups();
 // The fuse table of the dynamite (stage 9).
 void gmGmkDynamiteClearTable();
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_trigger.h"
 #include "game/include/gm_map_event_rec.h"
 
 struct GM_OBJ_WORK;
@@ -36,15 +37,12 @@ GM_OBJ_WORK* gmGmkDTankCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t 
 GM_OBJ_WORK* gmGmkDTankGateCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkDynamiteCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkDynamiteWallCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkEnemyPushCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkFinalBossTriggerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkFlipperCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkGearCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkGearStopCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkLandAnimCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkLandCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkLandSpinCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkMarkerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkNeedleBaseCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkNeedleCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkNeedleCreateNone(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
@@ -76,7 +74,6 @@ GM_OBJ_WORK* gmGmkSpearDownCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int3
 GM_OBJ_WORK* gmGmkSpearLeftCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSpearRightCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSpearUpCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkSpinTriggerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSpineCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSpineMoveCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSpinePartACreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
@@ -99,7 +96,6 @@ GM_OBJ_WORK* gmGmkTRopeCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t 
 GM_OBJ_WORK* gmGmkTorchCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkTpTurnCardCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkTpTurnCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkTriggerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkTruckCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkTruckMarkerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkTrumpRoadBlockCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
@@ -107,7 +103,6 @@ GM_OBJ_WORK* gmGmkTrumpRoadCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int3
 GM_OBJ_WORK* gmGmkTrumpStageCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkUpBmprLeftCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkUpBmprRightCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkWarningCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkWarpShiftCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkWaterLevelCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkWaterSliderCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);

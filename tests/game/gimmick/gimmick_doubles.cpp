@@ -16,6 +16,7 @@
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/flow/gm_ending.h"
+#include "game/system/flow/gm_load_wait.h"
 #include "game/system/flow/gm_main.h"
 #include "game/system/flow/gm_sound_stage.h"
 #include "game/system/flow/gm_sstage.h"
@@ -153,10 +154,11 @@ void gmStageReleaseSet(GM_MODEL_SET* set) {
     *set = GM_MODEL_SET{};
 }
 
-// The triggers of gm_gimmick.cpp.
-void gmSpecialSwitchSet(int32_t) {}
-void gmEndingCtrlTrigger1() {}
-void gmEndingCtrlTrigger2() {}
+// What the triggers drive.
+void gmSpecialSwitchSet(int32_t group) { note("special switch " + std::to_string(group)); }
+void gmEndingCtrlTrigger1() { note("ending trigger 1"); }
+void gmEndingCtrlTrigger2() { note("ending trigger 2"); }
+void gmBossDataLoad(int32_t row) { note("boss data " + std::to_string(row)); }
 int gmEndingCtrlIsClosing() { return gmkCalls.endingClosing; }
 
 void gmObjRegisterHitRects(GM_OBJ_WORK* obj) {
