@@ -137,6 +137,14 @@ GM_ENE_COM_WORK* gmEneCreate(uint16_t priority, GM_MAP_EVENT_REC* record, FX32 x
     return w;
 }
 
+GM_ENE_COM_WORK* gmEneComOf(GM_OBJ_WORK* obj) {
+    // A dead object's task may already be gone.
+    if (obj == nullptr || (obj->objFlags & GM_OBJ_DEAD) || obj->taskHeader == nullptr ||
+        obj->taskHeader->releaseProc != gmEneRelease)
+        return nullptr;
+    return reinterpret_cast<GM_ENE_COM_WORK*>(obj);
+}
+
 void gmEneRelease(GS_TASK_HEADER* header) {
     auto* w = static_cast<GM_ENE_COM_WORK*>(gsTaskGetWork(header));
     if (w != nullptr && w->mapRec != nullptr) {

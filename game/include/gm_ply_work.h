@@ -74,11 +74,18 @@ enum : uint32_t {
     GM_PLY_FLAG3_CART_CREST = 0x1,       // the cart left the ground over a crest
     GM_PLY_FLAG3_CART_MARK = 0x8,        // set by gimmicks for one frame in the cart
     GM_PLY_FLAG3_CART_MARK_PREV = 0x10,  // the mark of the last frame
+    // The reactions' marks that end with a ride (0x2, 0x4 and 0x80).
+    GM_PLY_FLAG3_RIDE_MARKS = 0x86,
 };
 
-// Player kinds.
+// Player kinds. 3 and 4 are not assigned: creation takes them (and 7 or
+// more) as the normal kind.
 enum : uint8_t {
     GM_PLY_KIND_NORMAL = 0,
+    GM_PLY_KIND_SUPER = 1,
+    GM_PLY_KIND_SPECIAL = 2,  // the special stage: own gravity and jump
+    GM_PLY_KIND_CART = 5,     // riding the mine cart
+    GM_PLY_KIND_CART_SUPER = 6,
     GM_PLY_KIND_COUNT = 7,
 };
 
@@ -173,6 +180,13 @@ enum : uint16_t {
     GM_PLY_KEY_SECOND_B = 0x8000,
 };
 
+// Whether the player's motion file animates its draw records.
+enum : uint8_t {
+    GM_PLY_MOTION_FILE_NONE = 0,     // none (or given up)
+    GM_PLY_MOTION_FILE_PENDING = 1,  // waiting for the body model to be ready
+    GM_PLY_MOTION_FILE_ATTACHED = 2,
+};
+
 constexpr int GM_PLY_DRAW_RECORDS = 4;  // set 0 body and ball, set 1 the super body and ball
 constexpr int GM_PLY_HIT_RECTS = 3;     // the body, the attack box, the contact box
 constexpr int GM_PLY_KEY_MAP = 8;
@@ -227,7 +241,8 @@ struct GM_PLY_WORK {
     int16_t rings;       // 0-999
     int16_t totalRings;  // collected in the act, 0-9999
     int32_t score;
-    // The special stage's bump shake: frames left and its size.
+    // The special stage's bump shake: frames left and its size. The special
+    // stage's control writes them; the player only keeps them.
     uint16_t shakeCount;
     int32_t shakeAmount;
     // FX32 frame counts, falling by the frame step and stopping at 0.
@@ -246,6 +261,12 @@ struct GM_PLY_WORK {
     FX32 camOffsetY;
     GM_OBJ_WORK* homingTarget;
     GM_OBJ_WORK* homingLocked;
+    // The player's effect objects, each cleared by the effect's own release.
+    GM_OBJ_WORK* spinEffectObj;
+    GM_OBJ_WORK* rollEffectObj;
+    GM_OBJ_WORK* rollSubEffectObj;
+    GM_OBJ_WORK* chargeEffectObj;
+    GM_OBJ_WORK* waterRunEffectObj;
     uint16_t turnAngle;  // body-turn yaw
     uint16_t turnStep;
     const int16_t* turnTable;
@@ -261,6 +282,11 @@ struct GM_PLY_WORK {
     int32_t scriptTargetY;
     int32_t scriptDir;
     int32_t scriptWord;  // cleared with the three above
+    // The reactions' own words: the counter the movement reset clears, the
+    // height a launch started at, and the last position on a card road.
+    int32_t reactCounter;
+    FX32 launchY;
+    GM_OBJ_VEC cardRoadLast;
     uint16_t prevGroundMode;
     uint16_t prevGroundMode2;
     int32_t cartAngle;
@@ -281,4 +307,10 @@ struct GM_PLY_WORK {
     uint16_t keyReleased;
     int32_t analogX[2];  // the stick's x: [0] raw, [1] the one the movers read
     uint16_t keyMap[GM_PLY_KEY_MAP];
+    uint8_t motionFileState;  // GM_PLY_MOTION_FILE_*, the player's own
+    // The motion stretch of the draw records: the unit vector of the frame's
+    // movement (pixels, y up) and its amount; `walked` once motion 20 played.
+    float stretchDir[3];
+    float stretchAmount;
+    uint8_t walked;
 };

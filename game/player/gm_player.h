@@ -1,26 +1,112 @@
-// The player: creation, the state and motion changes, the effects and the
-// tasks and draw objects the stage flow and the scripted stage pieces call.
+// The player: creation, the routines of its frame and its release, the state
+// and motion changes, the movement resets, the effects and the tasks and draw
+// objects the stage flow and the scripted stage pieces call, the model sets.
 // Every call takes the player object (its GM_PLY_WORK).
 #pragma once
 
 #include <cstdint>
 
-#include "game/include/gm_fx32.h"
+#include "game/include/gm_ply_work.h"
 
 struct GM_OBJ_WORK;
+struct GM_HIT_RECT;
+struct GS_TASK_HEADER;
 struct KY_EFFOBJ_PARAM;
+struct KY_MOTION_INST;
+struct ZUS_OBJECT;
 
-// The player object (a GM_PLY_WORK), or null.
+// The player object (a GM_PLY_WORK) of kind (3, 4 and 7 or more give the
+// normal kind), or null when the object cannot be made (with one line).
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padNo, int32_t playerNo);
+// The task release: clears the player's slot of the player table, then
+// releases the object.
+void gmPlyRelease(GS_TASK_HEADER* header);
+// The object's release routines: the first forgets the current draw record
+// (and waits), the second gives up the motion player the four draw records
+// share and the use of the motion file it took.
+int gmPlyReleaseHook(GM_OBJ_WORK* player);
+int gmPlyModelReleaseHook(GM_OBJ_WORK* player);
+
+// The routine slots: movement (gmPlySpecialMain in the special stage),
+// state, last and draw.
+void gmPlyMain(GM_OBJ_WORK* player);
+void gmPlySpecialMain(GM_OBJ_WORK* player);
+void gmPlyStateStep(GM_OBJ_WORK* player);
+void gmPlyLastStep(GM_OBJ_WORK* player);
+void gmPlyDraw(GM_OBJ_WORK* player);
 // The timer check, every frame.
 void gmPlyCheckTimeLimit(GM_OBJ_WORK* player);
+// Kills a player squeezed between the ground and a ceiling, or two walls,
+// when an object pressed it there.
+void gmPlyCheckCrush(GM_OBJ_WORK* player);
+// Lands the player on the surface it touches when a landing was requested.
+void gmPlyContactLand(GM_OBJ_WORK* player);
+// Moves the smoothed camera offset 1/16 toward its target and hands it to
+// the follow camera.
+void gmPlyUpdateCamOffset(GM_OBJ_WORK* player);
+// The common reset before a new movement mode (also the physics again).
+void gmPlyResetMovement(GM_OBJ_WORK* player);
+// Detaches the player from any holder and clears the ride bits.
+void gmPlyClearRide(GM_OBJ_WORK* player);
+// Switches the attack box on.
+void gmPlyAttackBoxOn(GM_OBJ_WORK* player);
+// Copies the kind's physics row into the player, with the under-water and
+// speed-up changes.
+void gmPlySetPhysics(GM_OBJ_WORK* player);
+
+// The kinds' state entry tables and attribute rows, by kind.
+extern const GM_PLY_PROC* const gmPlyStateTables[GM_PLY_KIND_COUNT];
+extern const GM_PLY_STATE_ATTR* const gmPlyStateAttrs[GM_PLY_KIND_COUNT];
 // Sets the state id (the previous one kept); the caller runs its entry routine.
 void gmPlyChangeState(GM_OBJ_WORK* player, int32_t state);
 // The same, then the state's entry routine from the kind's table.
 void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state);
+// The state step of the state slot, and the post-state slot (movers and the
+// move step).
+void gmPlyRunState(GM_OBJ_WORK* player);
+void gmPlyStateDispatch(GM_OBJ_WORK* player);
+void gmPlyReadInput(GM_OBJ_WORK* player);
+void gmPlyFindHomingTarget(GM_OBJ_WORK* player);
+void gmPlyUpdateWater(GM_OBJ_WORK* player);
+// The super form's ring drain, every frame while super.
+void gmPlySuperRingDrain(GM_OBJ_WORK* player);
+// The body rectangle's defence routine.
+void gmPlyDamage(GM_HIT_RECT* self, GM_HIT_RECT* other);
+// The death: the dead state with its entry.
+void gmPlyKill(GM_OBJ_WORK* player);
+// The stand state's entry routine.
+void gmPlyStandEntry(GM_OBJ_WORK* player);
+
+// Motion ids: a number of the kind's maps by the facing, on the body or
+// the ball model; an id outside 0-103 is taken as 0 (one line).
 void gmPlyChangeMotion(GM_OBJ_WORK* player, int32_t motion);
+// Toggles the facing and keeps the motion running in the new facing's number.
+void gmPlyTurnAround(GM_OBJ_WORK* player);
+// A motion state saved from the current draw record, and its restoring.
+struct GM_PLY_MOTION_SAVE {
+    int32_t motionId;
+    int32_t prevMotionId;
+    float frame;
+    float blendStep;
+    float speed;
+    uint32_t dispBits;  // GM_DISP_LOOP and GM_DISP_MOTION_END
+};
+void gmPlySaveMotion(GM_OBJ_WORK* player, GM_PLY_MOTION_SAVE* saved);
+void gmPlyRestoreMotion(const GM_PLY_MOTION_SAVE* saved, GM_OBJ_WORK* player);
+// The walk and run motions by the ground speed: chosen at a state's entry,
+// and stepped up and down every frame of the walk.
+void gmPlySetRunMotion(GM_OBJ_WORK* player);
+void gmPlyUpdateRunMotion(GM_OBJ_WORK* player);
+// Body turns: the 8-frame half turn, the table turn of the fall motions and
+// the pending turn whose facing changes at the next state change.
+void gmPlyStartBodyTurn(GM_OBJ_WORK* player);
+void gmPlyStartTableTurn(GM_OBJ_WORK* player);
+void gmPlyStartPendingTurn(GM_OBJ_WORK* player);
+// The stretch the draw records take from the frame's movement (after the
+// state step).
+void gmPlyMotionStretch(GM_OBJ_WORK* player);
+
 void gmPlyLand(GM_OBJ_WORK* player, int32_t mode);
-void gmPlyClearRide(GM_OBJ_WORK* player);
 // Holds the player still without control.
 void gmPlySetWait(GM_OBJ_WORK* player);
 void gmPlySetEndingPose(GM_OBJ_WORK* player);
@@ -38,20 +124,56 @@ void gmPlyBrakeSmokeEffect(GM_OBJ_WORK* player);
 void gmPlyTopSpeedEffect(GM_OBJ_WORK* player);
 void gmPlyTopSpeedDustEffect(GM_OBJ_WORK* player);
 void gmPlyTopSpeedTrailEffect(GM_OBJ_WORK* player);
+void gmPlyWalkDustEffect(GM_OBJ_WORK* player);
+void gmPlyRunDustEffect(GM_OBJ_WORK* player);
+void gmPlySuperRunEffect(GM_OBJ_WORK* player);
+// A screen effect of a preset, in a record the caller cleared.
+void gmPlyRequestScreenEffect(int32_t preset, KY_EFFOBJ_PARAM* record);
+// Moves an effect object by its local offset through the player's draw
+// matrix while the player rides a card road.
+void gmPlyEffectFollowBody(GM_OBJ_WORK* effect, FX32 x, FX32 y, FX32 z);
+// The draw pass and camera an effect of the player draws with.
+void gmPlyEffectDrawPass(GM_OBJ_WORK* effect);
+// The four draw records' colours back to the defaults.
+void gmPlyResetColour(GM_OBJ_WORK* player);
 
 void gmPlyEfTrailCreate();
 void gmPlyEfTrailKill();
 void gmPlyPostEfCreate();
 void gmPlyPostEfKill();
+// The post effect's screen capture: binds the capture's texture; draws layer
+// 16 and the sorted list into the half-screen capture; and the draw command
+// that captures the screen (stages 5 and 9 draw through the screen copy).
+// Draw thread.
+void gmPlyPostCaptureBind();
+void gmPlyPostCaptureDraw();
+void gmPlyPostCaptureCallback(void* args);
 
-// Builds the player's draw objects; the step returns 1 once every one has
-// finished creating.
+// The model sets (set 0 normal, set 1 super: a body and a ball model each),
+// built from the loaded player files.
+struct GM_PLY_MODEL_SET {
+    GM_OBJ_MODEL* records;  // one per model of the model file
+    int32_t count;
+};
+extern GM_PLY_MODEL_SET gmPlyModelSets[2];
 void gmPlyModelBuild();
-int gmPlyModelReleaseStep();
-// Starts releasing both model sets; the free returns 1 once the draw thread
+// 1 once every built record is ready (or there are none).
+int gmPlyModelIsReady();
+// Starts releasing both model sets; the free (and its stepwise form, which
+// also drops motion loads still queued) returns 1 once the draw thread
 // holds nothing more of them.
 void gmPlyModelFlushStart();
 int gmPlyModelFree();
+int gmPlyModelReleaseStep();
+// At shutdown with the device held: the device objects of the model sets
+// and of the post capture, at once.
+void gmPlyReleaseNow();
+// The player's draw records from the built sets and its motion file.
+void gmPlyModelSetup(GM_OBJ_WORK* player);
+// Node routines of the draw records (the player as the argument): the body's
+// node 2 into nodeMatrix, then the carried object; the carried object alone.
+void gmPlyNodeMatrixCapture(KY_MOTION_INST* motion, ZUS_OBJECT* object, uintptr_t player);
+void gmPlyPlaceCarried(KY_MOTION_INST* motion, ZUS_OBJECT* object, uintptr_t player);
 // Drops one use of each player file the stage loader stored; a file is freed
 // when its last use goes.
 void gmPlyReleaseFiles();
@@ -71,11 +193,7 @@ void gmPlyGoalLock(GM_OBJ_WORK* player);
 void gmPlyLeaveCart(GM_OBJ_WORK* player);
 void gmPlyEnterGiantRing(GM_OBJ_WORK* player, FX32 x, FX32 y, FX32 z);
 void gmPlyAutoWalkTo(GM_OBJ_WORK* player, FX32 x, FX32 y);
-void gmPlyKill(GM_OBJ_WORK* player);
 void gmPlyForceSpin(GM_OBJ_WORK* player);
-// The screen effect of a preset with its parameters (recorded with a null
-// player, the preset first).
-void gmPlyRequestScreenEffect(int32_t preset, const KY_EFFOBJ_PARAM* param);
 
 struct GM_PLY_REACT_CALL {
     const char* name;  // the reaction's name

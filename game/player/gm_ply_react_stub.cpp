@@ -35,8 +35,4 @@ void gmPlyEnterGiantRing(GM_OBJ_WORK* player, FX32 x, FX32 y, FX32 z) {
 void gmPlyAutoWalkTo(GM_OBJ_WORK* player, FX32 x, FX32 y) {
     gmPlyReactRecord("gmPlyAutoWalkTo", player, x, y);
 }
-void gmPlyKill(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyKill", player); }
 void gmPlyForceSpin(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceSpin", player); }
-void gmPlyRequestScreenEffect(int32_t preset, const KY_EFFOBJ_PARAM*) {
-    gmPlyReactRecord("gmPlyRequestScreenEffect", nullptr, preset);
-}

@@ -9,6 +9,7 @@
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_map.h"
+#include "game/stage/gm_screen_copy.h"
 #include "game/stage/gm_stage_zone.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/object/gm_obj_draw.h"
@@ -149,19 +150,7 @@ KY_RENDER_TARGET screenCopy = {};
 bool copyReported = false;
 
 // The screen copy, at the size of the current set (made on first use).
-KY_RENDER_TARGET* copyTarget() {
-    KY_RENDER_TARGET* current = kyRenderTargetGetCurrent();
-    if (current == nullptr)
-        return nullptr;
-    if (screenCopy.colorTextures[0] != nullptr &&
-        (screenCopy.width != current->width || screenCopy.height != current->height))
-        kyRenderTargetDestroy(&screenCopy);
-    if (screenCopy.colorTextures[0] == nullptr) {
-        const D3DFORMAT format = D3DFMT_A8R8G8B8;
-        kyRenderTargetCreate(&screenCopy, current->width, current->height, 1, &format, -1, 1);
-    }
-    return screenCopy.colorTextures[0] != nullptr ? &screenCopy : nullptr;
-}
+KY_RENDER_TARGET* copyTarget() { return gmScreenCopyFit(&screenCopy); }
 
 // What the map task's walks draw with.
 struct BlockDraw {
@@ -431,8 +420,4 @@ void gmMapSetLayerKeyOverride(const int32_t* key) {
 
 void gmMapSetBlockMatFrame(float frame) { settings.matFrame = frame; }
 
-void gmMapReleaseScreenCopyNow() {
-    if (screenCopy.colorTextures[0] != nullptr || screenCopy.colorSurfaces[0] != nullptr)
-        kyRenderTargetDestroy(&screenCopy);
-    screenCopy = KY_RENDER_TARGET{};
-}
+void gmMapReleaseScreenCopyNow() { gmScreenCopyRelease(&screenCopy); }

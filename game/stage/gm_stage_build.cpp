@@ -351,7 +351,10 @@ void gmStageReleaseNow() {
         }
     }
     liveSetCount = 0;
+    gmPlyReleaseNow();
     gmMapReleaseBlockModelsNow();
+    gmWaterReleaseNow();
+    gmDecoReleaseCopiesNow();
     gmEffReleaseSetsNow();
     gmOverReleaseTexturesNow();
     gmClearDemoReleaseTexturesNow();

@@ -22,6 +22,14 @@ int32_t zuFloatToInt(float x) {
     return INT32_MIN;
 }
 
+int32_t zuDoubleToInt(double x) {
+    // Everything above -2^31 - 1 truncates into the range.
+    if (x > -2147483649.0 && x < 2147483648.0) {
+        return static_cast<int32_t>(x);
+    }
+    return INT32_MIN;
+}
+
 float zuSin(ANGLE16 angle) {
     const uint32_t a = static_cast<uint32_t>(angle);
     const uint32_t step = a & 0xF;

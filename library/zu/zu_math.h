@@ -26,6 +26,8 @@ constexpr float ZU_ANGLE_PER_DEGREE = 182.04443f;
 // and NaN give INT32_MIN, as the 32-bit truncating conversion of the target
 // processor does, instead of undefined behaviour.
 int32_t zuFloatToInt(float x);
+// The same from double precision.
+int32_t zuDoubleToInt(double x);
 
 // Float conversions to an ANGLE16, truncating toward zero.
 inline ANGLE16 zuRadianToAngle(float radians) {

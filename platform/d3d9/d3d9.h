@@ -372,6 +372,7 @@ enum D3DPRIMITIVETYPE : uint32_t {
 #define D3DFVF_TEXCOUNT_SHIFT 8
 #define D3DFVF_TEX1 0x100
 #define D3DFVF_TEX2 0x200
+#define D3DFVF_TEX3 0x300
 #define D3DFVF_TEX4 0x400
 
 // Vertex declarations.

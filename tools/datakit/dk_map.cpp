@@ -458,3 +458,13 @@ std::vector<DkMapModelFile> dkSampleMapModelFiles() {
         files.push_back({farModelFile(far[i]), i < DK_SAMPLE_FAR_SET_A ? 0u : 0x4000000u});
     return files;
 }
+
+DkBytes dkPanelModelFile(const std::string& image, float width, float height) {
+    const float h = width * 0.5f;
+    return dkWriteModelFile(stripModel({flat({{-h, 0.0f}, {h, 0.0f}, {-h, height}, {h, height}})},
+                                       {0.0f, 0.0f, 0.0f}, width > height ? width : height),
+                            {imageEntry(image)});
+}
+
+DkBytes dkSampleBobMotion() { return bobMotion(); }
+DkBytes dkSampleColourMotion(float low, float frames) { return colourMotion(low, frames); }

@@ -95,3 +95,10 @@ struct DkMapModelFile {
     uint32_t optionB;
 };
 std::vector<DkMapModelFile> dkSampleMapModelFiles();
+
+// Pieces the other sample writers share: a flat panel model (width x height
+// units, centred in x, standing on y 0) showing the image of that name, the
+// node motion that bobs node 0, and a material motion of material 0's red.
+DkBytes dkPanelModelFile(const std::string& image, float width, float height);
+DkBytes dkSampleBobMotion();
+DkBytes dkSampleColourMotion(float low, float frames);

@@ -422,6 +422,14 @@ void putVertexFloats(DkBytes& out, size_t at, std::initializer_list<float> value
 
 }  // namespace
 
+DkColor dkUnlitColour() {
+    DkColor colour;
+    colour.ambient = {0, 0, 0, 1};
+    colour.diffuse = {0, 0, 0, 1};
+    colour.emission = {1, 1, 1, 1};
+    return colour;
+}
+
 DkVertexList dkQuadVertices(float cx, float cy) {
     // Position, float normal, one set of two floats: 32 bytes.
     DkVertexList v;

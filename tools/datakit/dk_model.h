@@ -65,6 +65,9 @@ struct DkColor {
     float specularLevel = 1.0f;
 };
 
+// Shows its textures unlit: black ambient and diffuse, white emission.
+DkColor dkUnlitColour();
+
 struct DkLogic {            // Direct3D 9 render-state values
     uint32_t flags = 0x10;  // 0x1 blend, 0x2 separate alpha, 0x8 alpha test, 0x10 depth test
     uint16_t sourceBlend = 5, destBlend = 6, alphaSourceBlend = 2, alphaDestBlend = 1;

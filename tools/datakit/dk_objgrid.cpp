@@ -8,6 +8,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "tools/datakit/dk_deco.h"
 #include "tools/datakit/dk_gimmick.h"
 
 namespace {
@@ -214,5 +215,6 @@ event 704 500 3 0
 event 1100 368 63 0
 event 1300 384 70 0
 event 1600 368 63 0x2000
-)" + dkGimmickSampleActObjects();
+)" + dkSampleActDecoLines() +
+           dkGimmickSampleActObjects();
 }

@@ -1,7 +1,9 @@
 // Writes the shader archive: the library's requests made without a device,
 // each pending profile compiled from the standard shader's source.
 #include "tools/datakit/dk_shader.h"
+#include "tools/datakit/dk_deco.h"
 #include "tools/datakit/dk_map.h"
+#include "tools/datakit/dk_player.h"
 #include "tools/datakit/dk_texture.h"
 #include "tools/datakit/dk_worldmap.h"
 
@@ -136,9 +138,23 @@ std::vector<DkShaderModel> dkSampleShaderModels() {
             if (ZUS_OBJECT* object = prepareInPlace(m.file))
                 list->push_back({object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B | m.optionB});
         }
+        for (const DkDecoModelFile& m : dkSampleDecoModelFiles()) {
+            if (ZUS_OBJECT* object = prepareInPlace(m.file))
+                list->push_back({object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B | m.optionB});
+        }
         return list;
     }();
     models.insert(models.end(), map->begin(), map->end());
+    // The player's models, as the object system builds them.
+    static const auto* player = [] {
+        auto* list = new std::vector<DkShaderModel>;
+        for (const DkBytes& file : dkPlayerModelFiles()) {
+            if (ZUS_OBJECT* object = prepareInPlace(file))
+                list->push_back({object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B});
+        }
+        return list;
+    }();
+    models.insert(models.end(), player->begin(), player->end());
     for (const DkShaderModel& m : dkWorldMapShaderModels())
         models.push_back(m);
     return models;

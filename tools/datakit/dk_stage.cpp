@@ -11,11 +11,13 @@
 #include "game/stage/gm_stage_asset.h"
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_deco.h"
 #include "tools/datakit/dk_gimmick.h"
 #include "tools/datakit/dk_kya.h"
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_menu.h"
+#include "tools/datakit/dk_player.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
@@ -223,6 +225,10 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kActMatMotions);
     if (path == kActFar)
         return dkSampleFarArchive();
+    if (DkBytes deco; dkDecoStageFile(path, &deco))
+        return deco;
+    if (DkBytes player = dkPlayerFile(path); !player.empty())
+        return player;
     for (int archive = 0; archive < DK_MENU_ARCHIVES; ++archive)
         if (path == dkMenuArchivePath(archive))
             return dkWriteMenuArchive(archive);

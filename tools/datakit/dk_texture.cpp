@@ -157,6 +157,14 @@ DkBytes dkWriteSolidGbix(uint8_t r, uint8_t g, uint8_t b) {
     return dkWriteGbix(0x7006, 4, 4, 1, dkTwiddle(texels, 4, 4, 4));
 }
 
+DkTexEntry dkImageEntry(const std::string& name) {
+    DkTexEntry e;
+    e.name = name;
+    e.minCode = 1;
+    e.magCode = 1;
+    return e;
+}
+
 DkBytes dkWriteModelFile(const DkModel& model, const std::vector<DkTexEntry>& textures,
                          const std::vector<DkMotion>& motions) {
     std::vector<DkChunk> chunks;

@@ -50,6 +50,10 @@ DkBytes dkWriteDds32(uint32_t width, uint32_t height, const DkBytes& texels);
 // An uncompressed 32-bit TGA file (bytes B, G, R, A), rows from the top.
 DkBytes dkWriteTga32(uint32_t width, uint32_t height, const DkBytes& texels);
 
+// A texture-list entry naming an image, with minification and magnification
+// codes 1.
+DkTexEntry dkImageEntry(const std::string& name);
+
 // A model file: the object, its texture-list description and motions.
 DkBytes dkWriteModelFile(const DkModel& model, const std::vector<DkTexEntry>& textures,
                          const std::vector<DkMotion>& motions = {});

@@ -122,7 +122,7 @@ void loadStepWaitScreen(GS_TASK_HEADER* header) {
 
 void loadStepWaitBuilds(GS_TASK_HEADER* header) {
     // The common parts are tested in turn; the stage build steps every frame.
-    const bool common = gmPlyModelReleaseStep() && gmRingModelIsReady() && gmFixTexturesReady() &&
+    const bool common = gmPlyModelIsReady() && gmRingModelIsReady() && gmFixTexturesReady() &&
                         gmClearDemoTexturesReady() && gmOverTexturesReady() &&
                         gmPauseMenuIsReady() && gmEffStepCommonSetBuild();
     const bool stage = gmStageStepBuilds() != 0;

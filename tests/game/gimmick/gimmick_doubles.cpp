@@ -102,6 +102,11 @@ void gmEffSetOffsetFloat(GM_OBJ_WORK*, float x, float y, float z) {
 void gmPlyScoreEnemyDefeat(GM_OBJ_WORK*, int32_t, int32_t) {}
 void gmPlyReboundFromHit(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyReboundFromHit", player); }
 void gmPlyAddLife(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyAddLife", player); }
+void gmPlyKill(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyKill", player); }
+// Recorded with a null player, the preset first.
+void gmPlyRequestScreenEffect(int32_t preset, KY_EFFOBJ_PARAM*) {
+    gmPlyReactRecord("gmPlyRequestScreenEffect", nullptr, preset);
+}
 
 GM_PAD_VIB_WORK* gmPadVibGetWork() { return gmkCalls.padTask ? &gmkCalls.pad : nullptr; }
 void gmPadVibStart(uint32_t, uint32_t, uint16_t, uint16_t, float, float, float, float) {

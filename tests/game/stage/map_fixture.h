@@ -46,26 +46,30 @@ struct MapFiles {
     }
 };
 
+// A file handed to a store routine of the stage loader as a finished read
+// of the record at that list position would hand it.
+inline void storeStageFile(const DkBytes& file, const GM_STAGE_ASSET_REC* record, uint16_t position,
+                           void (*store)(GM_LOAD_ENTRY*)) {
+    KY_FILE_REQUEST request{};
+    request.buffer = kyHeapAlloc(file.size(), KY_HEAP_MODE_HIGH);
+    ASSERT_NE(request.buffer, nullptr);
+    std::memcpy(request.buffer, file.data(), file.size());
+    request.fileSize = static_cast<uint32_t>(file.size());
+    GM_LOAD_ENTRY entry{};
+    entry.request = &request;
+    entry.record = record;
+    entry.listPosition = position;
+    store(&entry);
+}
+
 // The files as the stage loader stores them, for stage `stage`.
 inline void storeMapFiles(const MapFiles& f, uint16_t stage) {
     gsGameStatus.stageId = stage;
     const GM_STAGE_ASSET_LIST& list = gmStageAssetMap[0];
     for (int i = 0; i < 7; ++i) {
-        if (f.files[i].empty())
-            continue;
-        KY_FILE_REQUEST request{};
-        request.buffer = kyHeapAlloc(f.files[i].size(), KY_HEAP_MODE_HIGH);
-        ASSERT_NE(request.buffer, nullptr);
-        std::memcpy(request.buffer, f.files[i].data(), f.files[i].size());
-        request.fileSize = static_cast<uint32_t>(f.files[i].size());
-        GM_LOAD_ENTRY entry{};
-        entry.request = &request;
-        entry.record = &list.records[i];
-        entry.listPosition = static_cast<uint16_t>(i);
-        if (i < 6)
-            gmLoadStoreMapFile(&entry);
-        else
-            gmLoadStoreMapFar(&entry);
+        if (!f.files[i].empty())
+            storeStageFile(f.files[i], &list.records[i], static_cast<uint16_t>(i),
+                           i < 6 ? gmLoadStoreMapFile : gmLoadStoreMapFar);
     }
 }
 

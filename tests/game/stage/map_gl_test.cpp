@@ -10,71 +10,12 @@
 #include <cstring>
 #include <vector>
 
-#include "library/morwell/source/library/ky_app.h"
-#include "tests/game/stage/map_fixture.h"
-#include "tests/game/system/obj_gl_fixture.h"
+#include "tests/game/stage/map_gl_fixture.h"
 
 namespace {
 
-class MapPixels : public ObjGlTest {
+class MapPixels : public MapGlWorld {
 protected:
-    void SetUp() override {
-        ObjGlTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        kyCanvas.aspect = 16.0f / 9.0f;
-        gsGameStatus = GS_GAME_STATUS{};
-        gsGameStatus.screenW = 1280.0f;
-        gsGameStatus.screenH = 720.0f;
-        std::memset(&gmMainWork, 0, sizeof gmMainWork);
-        std::memset(&gmStageFiles, 0, sizeof gmStageFiles);
-        gmStageClearModelQueue();
-        gmObjSys.flags = GM_SYS_FLAGS_STAGE;
-        // The play's layer plan: the 2D layer 6 last, flushed.
-        static constexpr int32_t kPlan[14] = {1, 2, 3, 5, 11, 12, 0, 9, 4, 8, 7, 13, 10, 6};
-        for (int i = 0; i < 14; ++i)
-            objSetLayerPlan(i, kPlan[i], i >= 2 ? 1 : 0);
-        // Behind everything the far background's clear colour.
-        clearColour = nullptr;
-    }
-    void TearDown() override {
-        gmMapKill();
-        gmMapFarClearObjects();
-        gmMapFarRelease();
-        objCameraKill();
-        gmMapBeginBlockModelRelease();
-        for (int i = 0; i < 50 && !gmMapStepBlockModelRelease(); ++i)
-            frame(false);
-        gmMapFarReleaseModels();
-        for (int i = 0; i < 50 && !gmStageStepModelReleases(); ++i)
-            frame(false);
-        gmStageFreeStageFiles();
-        gmMapReleaseScreenCopyNow();
-        gmMapCollInfo = nullptr;
-        ObjGlTest::TearDown();
-    }
-
-    bool stepUntil(int (*step)()) {
-        for (int i = 0; i < 100; ++i) {
-            if (step())
-                return true;
-            frame(false);
-        }
-        return false;
-    }
-    void loadSample() {
-        storeMapFiles(MapFiles::sample(), 0);
-        gmMapAllocBlockModels();
-        gmMapSetupBlockData();
-        gmMapFarBuildModels();
-        ASSERT_TRUE(stepUntil(gmMapStepBlockModelBuild));
-        ASSERT_TRUE(stepUntil(gmStageStepModelBuilds));
-        gmMapMainCreate();
-        gmMapFarCreate();
-        gmCamInitStageCameras();
-        gmMapFarData.phase1 = 0.0f;
-        gmMapFarData.phase2 = 0.0f;
-    }
     // Frames with the main camera held at (x, -y); the last one's pixels.
     std::vector<uint32_t> viewAt(float x, float y) {
         objCameraGet(0)->follow = ZUS_VECTOR{x, -y, 50.0f};

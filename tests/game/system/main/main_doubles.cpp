@@ -307,7 +307,7 @@ void gmPlyEfTrailKill() { note("gmPlyEfTrailKill"); }
 void gmPlyPostEfCreate() { note("gmPlyPostEfCreate"); }
 void gmPlyPostEfKill() { note("gmPlyPostEfKill"); }
 void gmPlyModelBuild() { note("gmPlyModelBuild"); }
-int gmPlyModelReleaseStep() { return doubles.commonReady; }
+int gmPlyModelIsReady() { return doubles.commonReady; }
 
 // The fixture.
 
