@@ -77,6 +77,7 @@ struct GM_OBJ_SYS {
     GM_OBJ_VEC effScaleInv;      // 4096 x 4096 / effScale, rounded, each frame
     FX32 spareScales[6];         // 4096 at init; the screens set the last three
     int32_t camIndex2;           // the stage's second camera
+    float viewFactors[3];        // set by the screens (the maker logo's 0.8), never read
 };
 
 extern GM_OBJ_SYS gmObjSys;

@@ -66,6 +66,16 @@ DkBytes dkWriteTxbNames(const std::vector<std::string>& names) {
     return out;
 }
 
+DkBytes dkWriteTextureArchiveOf(const std::string& name, const std::vector<DkBytes>& images) {
+    std::vector<std::string> files;
+    for (size_t i = 0; i < images.size(); ++i)
+        files.push_back(name + "_0" + std::to_string(i) + ".DDS");
+    std::vector<DkArcMember> members = {{name + ".TXB", dkWriteTxbNames(files)}};
+    for (size_t i = 0; i < images.size(); ++i)
+        members.push_back({files[i], images[i]});
+    return dkWriteKyb(members);
+}
+
 DkBytes dkWriteTextureArchive(const std::string& name, uint16_t color) {
     const std::string texture = name + "_00.DDS";
     const DkBytes image =

@@ -18,6 +18,10 @@ DkBytes dkWriteDxt5Dds(uint32_t width, uint32_t height, uint16_t color0, uint8_t
 // A TXB bundle naming the files in order (big-endian words; codes 0).
 DkBytes dkWriteTxbNames(const std::vector<std::string>& names);
 
+// A KYB of a TXB bundle "NAME.TXB" naming the images "NAME_00.DDS",
+// "NAME_01.DDS" ... (at most ten), then the images.
+DkBytes dkWriteTextureArchiveOf(const std::string& name, const std::vector<DkBytes>& images);
+
 // A KYB of a TXB bundle "NAME.TXB" and its one texture "NAME_00.DDS".
 DkBytes dkWriteTextureArchive(const std::string& name, uint16_t color);
 

@@ -38,20 +38,13 @@ DkBytes frameImage(int style) {
 }
 
 DkBytes textureArchive(int archive) {
-    const std::string name = stem(archive);
-    std::vector<std::string> files;
     std::vector<DkBytes> images;
     if (archive == DK_MENU_WIN) {
         images = {frameImage(0), frameImage(1), whiteImage()};
     } else {
         images = {whiteImage()};
     }
-    for (size_t i = 0; i < images.size(); ++i)
-        files.push_back(name + "_0" + std::to_string(i) + ".DDS");
-    std::vector<DkArcMember> members = {{name + ".TXB", dkWriteTxbNames(files)}};
-    for (size_t i = 0; i < images.size(); ++i)
-        members.push_back({files[i], images[i]});
-    return dkWriteKyb(members);
+    return dkWriteTextureArchiveOf(stem(archive), images);
 }
 
 DkKya animation(int archive) {

@@ -7,9 +7,11 @@
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_kye.h"
+#include "tools/datakit/dk_logo.h"
 #include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_rank.h"
 #include "tools/datakit/dk_shader.h"
+#include "tools/datakit/dk_staff.h"
 #include "tools/datakit/dk_stage.h"
 #include "tools/datakit/dk_stgslct.h"
 #include "tools/datakit/dk_texture.h"
@@ -46,6 +48,9 @@ bool dkWriteSample(const std::string& dir) {
     // The ranking screen's archives.
     ok = dkWriteSampleRank(root) && ok;
     ok = dkWriteSampleWorldMap(root) && ok;
+    // The start-up screens' archives.
+    ok = dkWriteSampleLogos(root) && ok;
+    ok = dkWriteSampleStaff(root) && ok;
     // The stage select's archives (with the map's cursor and overlay parts).
     ok = dkWriteSampleStgSlct(root) && ok;
     // The first act's files (its map archive and "_ATTR" tables hold its

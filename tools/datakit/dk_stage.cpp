@@ -1,6 +1,7 @@
 // The stage writer: every file of a stage's load lists, from the loader's
 // own tables.
 #include "tools/datakit/dk_stage.h"
+#include "tools/datakit/dk_staff.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -234,6 +235,8 @@ DkBytes dkStageFile(const std::string& path) {
             return dkWriteMenuArchive(archive);
     if (const GM_STAGE_ASSET_REC* record = effectRecord(path))
         return effectFile(*record);
+    if (DkBytes staff; dkStaffStageFile(path, &staff))
+        return staff;
     if (std::optional<DkBytes> gimmick = dkGimmickFile(path))
         return *gimmick;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".KYA") == 0)

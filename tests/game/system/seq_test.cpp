@@ -1,5 +1,6 @@
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/system/core/gs_seq.h"
@@ -20,21 +21,32 @@ protected:
     }
 };
 
-// The boot scene waits for its files (no file layer here), so the test
-// leaves it by its exit 0; the placeholder scenes then each leave by exit 0
-// one frame after they start; the game main stays and loads its stage.
+// The boot scene and the two logos wait for their files (no file layer
+// here), so the test leaves each by its exit 0; the placeholder scenes then
+// each leave by exit 0 one frame after they start; the game main stays and
+// loads its stage.
 TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits) {
     gsGameInit();
     ASSERT_NE(gsTaskMtHeader, nullptr);
     ASSERT_NE(gsSeqTaskHeader, nullptr);
     EXPECT_EQ(step(), 1);
     EXPECT_EQ(step(), 1);
+    for (const auto& scene : {std::pair{2, 1}, std::pair{13, 2}}) {
+        gsSeqSelectExit(0);
+        gsSeqRequestNext();
+        EXPECT_EQ(step(), scene.first);
+        EXPECT_EQ(step(), scene.first) << "the logo waits for its files";
+        EXPECT_EQ(state()->previousId, scene.second);
+    }
     gsSeqSelectExit(0);
     gsSeqRequestNext();
 
     const int road[][2] = {
         // current, previous
-        {2, 1}, {13, 2}, {3, 13}, {6, 3}, {6, 3}, {6, 3},
+        {3, 13},
+        {6, 3},
+        {6, 3},
+        {6, 3},
     };
     for (const auto& scene : road) {
         EXPECT_EQ(step(), scene[0]);

@@ -2,7 +2,8 @@
 // holds no data but the one file they cannot draw without (the shader
 // archive) and on an X server of its own (xvfb-run): each opens its window and
 // device, presents at about 60 frames a second (never faster) nothing but the
-// black clear and the boot's fade from white, and ends with exit code 0 when
+// black clear and the boot's white, which stays while the maker logo waits
+// for files the folder does not hold, and ends with exit code 0 when
 // its window is asked to close (the confirmation answered yes).
 #include <gtest/gtest.h>
 
@@ -109,8 +110,9 @@ TEST_P(Deliverable, PresentsBlackAtSixtyFramesAndClosesCleanly) {
     EXPECT_LE(rate, 62.0);
     EXPECT_GE(rate, 30.0);
 
-    // Nothing draws on its own: the black clear, the boot's fade from white
-    // (grey levels that never rise once it has begun), then black again.
+    // Nothing draws on its own: the black clear, then the boot's white (grey
+    // levels that never rise once it has begun), held: the maker logo waits
+    // for its files.
     bool fading = false;
     unsigned level = 255;
     for (size_t i = 0; i < run.swaps.size(); ++i) {
@@ -124,7 +126,7 @@ TEST_P(Deliverable, PresentsBlackAtSixtyFramesAndClosesCleanly) {
         }
     }
     EXPECT_TRUE(fading) << "the boot ran";
-    EXPECT_EQ(run.swaps[last].r, 0u) << "black at the end";
+    EXPECT_EQ(run.swaps[last].r, 255u) << "the boot's white held at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Deliverable, ::testing::Values("quarn", "quarn_basic"),
