@@ -352,6 +352,11 @@ const char* dmLogoPath(int32_t screen) {
     return def.paths[language];
 }
 
+void dmLogoReleaseTexturesNow() {
+    for (DM_LOGO_MODULE& m : modules)
+        gmActTexReleaseAllNow(&m.arc.tex, 1);
+}
+
 const DM_LOGO_MODULE* dmLogoModule(int32_t screen) {
     return screen >= 0 && screen < DM_LOGO_SCREENS ? &modules[screen] : nullptr;
 }

@@ -117,6 +117,10 @@ void dmLogoStart(int32_t screen);
 // Marks the main task finished (the maker logo's states end it).
 void dmLogoFinish(DM_LOGO_WORK* work);
 
+// At program exit, with the device held: the screens' textures still built
+// (they outlive their scenes) go with the device.
+void dmLogoReleaseTexturesNow();
+
 // The archive a screen loads for the present language and screen.
 const char* dmLogoPath(int32_t screen);
 // For tests and callers: a screen's state and its main task's work (null

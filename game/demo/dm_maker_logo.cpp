@@ -348,3 +348,5 @@ const DM_LOGO_HOOKS dmMakerLogoHooks = {path,     start, addFiles, filesPresent,
 void dmMakerLogoStart(void*) { dmLogoStart(DM_LOGO_MAKER); }
 
 const DM_MAKER_LOGO_STATE* dmMakerLogoState() { return &st; }
+
+void dmMakerLogoReleaseTexturesNow() { gmActTexReleaseAllNow(&effectTex, 1); }

@@ -44,3 +44,5 @@ struct DM_MAKER_LOGO_STATE {
 
 void dmMakerLogoStart(void* param);
 const DM_MAKER_LOGO_STATE* dmMakerLogoState();
+// At program exit, with the device held: the effects' textures.
+void dmMakerLogoReleaseTexturesNow();

@@ -22,16 +22,6 @@ void gmGmkGearSetLight() {}
 void gmGmkSpineSetLight() {}
 
 void gmGmkTpTurnReset() {}
-int32_t gmGmkSwitchOnWords[GM_GMK_SWITCH_COUNT] = {};
-
-void gmGmkSwitchClearTable() {
-    for (int32_t& on : gmGmkSwitchOnWords)
-        on = 0;
-}
-
-int32_t gmGmkSwitchIsOn(int32_t id) {
-    return id >= 0 && id < GM_GMK_SWITCH_COUNT ? gmGmkSwitchOnWords[id] : 0;
-}
 void gmGmkDynamiteClearTable() {}
 
 GM_OBJ_WORK* gmObjCreatePlain() {

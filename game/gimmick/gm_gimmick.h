@@ -5,6 +5,7 @@
 
 #include "game/gimmick/gm_gmk_ppillar.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
+#include "game/gimmick/gm_gmk_switch.h"
 #include "game/system/object/gs_fx.h"
 
 struct GM_HIT_RECT;
@@ -17,13 +18,6 @@ void gmGmkSpineSetLight();
 
 // Clears the card-turn manager's tables and counters.
 void gmGmkTpTurnReset();
-// The switch table: all 64 entries zero.
-void gmGmkSwitchClearTable();
-// 1 while switch id (0-63) is on. Until the switches land the table holds
-// only the on words, which tests set through gmGmkSwitchOnWords.
-int32_t gmGmkSwitchIsOn(int32_t id);
-constexpr int GM_GMK_SWITCH_COUNT = 64;
-extern int32_t gmGmkSwitchOnWords[GM_GMK_SWITCH_COUNT];
 // The fuse table of the dynamite (stage 9).
 void gmGmkDynamiteClearTable();
 

@@ -49,16 +49,8 @@ void gmGmkNeedleBuild() {}
 void gmGmkNeedleRelease() {}
 void gmGmkBigRockBuild() {}
 void gmGmkBigRockRelease() {}
-void gmGmkRockBuild() {}
-void gmGmkRockRelease() {}
 void gmGmkWaterSliderBuild() {}
 void gmGmkWaterSliderRelease() {}
-void gmGmkSpearBuild() {}
-void gmGmkSpearRelease() {}
-void gmGmkSwitchBuild() {}
-void gmGmkSwitchRelease() {}
-void gmGmkSwWallBuild() {}
-void gmGmkSwWallRelease() {}
 void gmGmkTruckBuild() {}
 void gmGmkTruckRelease() {}
 void gmGmkTorchBuild() {}

@@ -12,7 +12,11 @@
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_rock.h"
+#include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_sw_wall.h"
+#include "game/gimmick/gm_gmk_switch.h"
 
 void gmGmkSpineBuild();
 void gmGmkSpineRelease();
@@ -60,16 +64,8 @@ void gmGmkNeedleBuild();
 void gmGmkNeedleRelease();
 void gmGmkBigRockBuild();
 void gmGmkBigRockRelease();
-void gmGmkRockBuild();
-void gmGmkRockRelease();
 void gmGmkWaterSliderBuild();
 void gmGmkWaterSliderRelease();
-void gmGmkSpearBuild();
-void gmGmkSpearRelease();
-void gmGmkSwitchBuild();
-void gmGmkSwitchRelease();
-void gmGmkSwWallBuild();
-void gmGmkSwWallRelease();
 void gmGmkTruckBuild();
 void gmGmkTruckRelease();
 void gmGmkTorchBuild();

@@ -173,3 +173,14 @@ void gmPadVibPulse(float frames) {
     if (gsCurrentPad >= 0 && gsCurrentPad < kPadsWithMotors)
         kyPadVibrate(gsCurrentPad, kPulseStrength, kPulseStrength);
 }
+
+void gmPadVibClear() {
+    GM_PAD_VIB_WORK* vib = gmPadVibGetWork();
+    if (vib == nullptr || !(gsGameStatus.statusFlag & GS_STATUS_SAVE_IN_USE))
+        return;
+    vib->left = 0;
+    vib->right = 0;
+    vib->duration = -1.0f;
+    if (gsCurrentPad >= 0 && gsCurrentPad < kPadsWithMotors)
+        kyPadVibrate(gsCurrentPad, 0, 0);
+}

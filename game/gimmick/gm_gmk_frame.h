@@ -87,3 +87,6 @@ FX32 gmGmkRectCentreY(const GM_HIT_RECT* rect);
 // vibration task runs, the option is on and the running pattern's priority
 // is at most 8192; the motors start at once for pads 0-3.
 void gmPadVibPulse(float frames = 30.0f);
+// Clears a running pulse (strength 0, no time) and stops the motors, while
+// the task runs and the option is on.
+void gmPadVibClear();

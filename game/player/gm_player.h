@@ -194,6 +194,13 @@ void gmPlyLeaveCart(GM_OBJ_WORK* player);
 void gmPlyEnterGiantRing(GM_OBJ_WORK* player, FX32 x, FX32 y, FX32 z);
 void gmPlyAutoWalkTo(GM_OBJ_WORK* player, FX32 x, FX32 y);
 void gmPlyForceSpin(GM_OBJ_WORK* player);
+void gmPlyBounceOff(GM_OBJ_WORK* player, int32_t h, int32_t v, int32_t hold, int32_t keepAirAction,
+                    int32_t noDragTime);
+void gmPlyPushRock(GM_OBJ_WORK* player, GM_OBJ_WORK* rock);
+void gmPlyRideRollingRock(GM_OBJ_WORK* rock, GM_OBJ_WORK* player);
+void gmPlyForceRoll(GM_OBJ_WORK* player);
+void gmPlyForceRollBrake(GM_OBJ_WORK* player);
+void gmPlyForceLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);
 
 struct GM_PLY_REACT_CALL {
     const char* name;  // the reaction's name

@@ -36,3 +36,16 @@ void gmPlyAutoWalkTo(GM_OBJ_WORK* player, FX32 x, FX32 y) {
     gmPlyReactRecord("gmPlyAutoWalkTo", player, x, y);
 }
 void gmPlyForceSpin(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceSpin", player); }
+void gmPlyBounceOff(GM_OBJ_WORK* player, int32_t h, int32_t v, int32_t hold, int32_t keepAirAction,
+                    int32_t noDragTime) {
+    gmPlyReactRecord("gmPlyBounceOff", player, h, v, hold, keepAirAction, noDragTime);
+}
+void gmPlyPushRock(GM_OBJ_WORK* player, GM_OBJ_WORK*) { gmPlyReactRecord("gmPlyPushRock", player); }
+void gmPlyRideRollingRock(GM_OBJ_WORK*, GM_OBJ_WORK* player) {
+    gmPlyReactRecord("gmPlyRideRollingRock", player);
+}
+void gmPlyForceRoll(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceRoll", player); }
+void gmPlyForceRollBrake(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceRollBrake", player); }
+void gmPlyForceLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y) {
+    gmPlyReactRecord("gmPlyForceLaunch", player, x, y);
+}

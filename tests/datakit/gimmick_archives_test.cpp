@@ -53,6 +53,15 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE3/GMK/GMK_DSIGN_MDL.KYB", 1, "QZOB"},
         {"G_COM/GMK/GMK_CAPSULE_MDL.KYB", 3, "QZOB"},
         {"G_COM/GMK/GMK_CAPSULE_MTN.KYB", 2, "QZMO"},
+        {"G_ZONE3/GMK/GMK_SWITCH3_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE3/GMK/GMK_SWITCH3_MAT.KYB", 1, "QZMA"},
+        {"G_ZONE4/GMK/GMK_SWITCH4_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE3/GMK/GMK_SW_WALL3_MDL.KYB", 3, "QZOB"},
+        {"G_ZONE3/GMK/GMK_SW_WALL3_MAT.KYB", 1, "QZMA"},
+        {"G_ZONE4/GMK/GMK_SW_WALL4_MDL.KYB", 3, "QZOB"},
+        {"G_ZONE3/GMK/GMK_SPEAR_MDL.KYB", 3, "QZOB"},
+        {"G_ZONE3/GMK/GMK_ROCK_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE3/GMK/GMK_ROCK_MTN.KYB", 2, "QZMO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -4,12 +4,15 @@
 #include "tools/datakit/dk_deco.h"
 
 #include "tools/datakit/dk_map.h"
+#include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
 
 constexpr int kSetA = 14;  // set A entries 0-13 (13 the swing)
 
+// Sizes in the pixels a play shows; the decoration models are written in the
+// play's model units.
 struct Panel {
     const char* name;
     float width, height;
@@ -89,7 +92,8 @@ Set setA() {
     Set s;
     for (int i = 0; i < kSetA; ++i) {
         const Panel p = setAPanel(i);
-        addPanel(s, stem("DECO_A", i), p.width, p.height, p.r, p.g, p.b);
+        addPanel(s, stem("DECO_A", i), p.width * DK_PLAY_MODEL_UNIT, p.height * DK_PLAY_MODEL_UNIT,
+                 p.r, p.g, p.b);
     }
     return s;
 }
@@ -98,7 +102,8 @@ Set setA() {
 Set setB() {
     Set s;
     for (int i = 0; i < 3; ++i)
-        addPanel(s, stem("DECO_B", i), 40.0f, 64.0f, 0xC0, 0xE0, 0xFF);
+        addPanel(s, stem("DECO_B", i), 40.0f * DK_PLAY_MODEL_UNIT, 64.0f * DK_PLAY_MODEL_UNIT, 0xC0,
+                 0xE0, 0xFF);
     return s;
 }
 

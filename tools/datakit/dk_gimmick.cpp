@@ -21,11 +21,23 @@ struct Family {
     uint8_t r, g, b;  // the colour of its image
 };
 constexpr Family kFamilies[] = {
-    {"GMK_SPRING", 3, 4, 0, 0xE0, 0x30, 0x30},   {"GMK_DASH_P", 1, 1, 1, 0xF0, 0xC0, 0x20},
-    {"GMK_P_MARKER", 1, 2, 1, 0x30, 0x60, 0xE0}, {"GMK_ITEM", 3, 0, 0, 0xC0, 0xC0, 0xC0},
-    {"GMK_GOAL_PNL", 1, 0, 0, 0x40, 0xC0, 0x40}, {"GMK_SS_RING", 1, 0, 0, 0xF0, 0xE0, 0x30},
-    {"GMK_NEEDLE", 1, 0, 0, 0x90, 0x90, 0xA0},   {"GMK_ANIMAL", 5, 15, 0, 0xF0, 0xA0, 0x60},
-    {"GMK_DSIGN", 1, 0, 0, 0x60, 0x40, 0x20},    {"GMK_CAPSULE", 3, 2, 0, 0xB0, 0xB0, 0xD0},
+    {"GMK_SPRING", 3, 4, 0, 0xE0, 0x30, 0x30},
+    {"GMK_DASH_P", 1, 1, 1, 0xF0, 0xC0, 0x20},
+    {"GMK_P_MARKER", 1, 2, 1, 0x30, 0x60, 0xE0},
+    {"GMK_ITEM", 3, 0, 0, 0xC0, 0xC0, 0xC0},
+    {"GMK_GOAL_PNL", 1, 0, 0, 0x40, 0xC0, 0x40},
+    {"GMK_SS_RING", 1, 0, 0, 0xF0, 0xE0, 0x30},
+    {"GMK_NEEDLE", 1, 0, 0, 0x90, 0x90, 0xA0},
+    {"GMK_ANIMAL", 5, 15, 0, 0xF0, 0xA0, 0x60},
+    {"GMK_DSIGN", 1, 0, 0, 0x60, 0x40, 0x20},
+    {"GMK_CAPSULE", 3, 2, 0, 0xB0, 0xB0, 0xD0},
+    // The third and fourth zones' switches, switch walls, spears and rocks.
+    {"GMK_SWITCH3", 2, 0, 1, 0xD0, 0x30, 0x30},
+    {"GMK_SWITCH4", 2, 0, 0, 0x30, 0x30, 0xD0},
+    {"GMK_SW_WALL3", 3, 0, 1, 0x80, 0x70, 0x60},
+    {"GMK_SW_WALL4", 3, 0, 0, 0x70, 0x70, 0x80},
+    {"GMK_SPEAR", 3, 0, 0, 0xB0, 0xB0, 0xB8},
+    {"GMK_ROCK", 2, 2, 0, 0x80, 0x60, 0x40},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -131,6 +143,23 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
         return {{0, 0, 16, 4, 0}};
     if (stem == "GMK_P_MARKER")
         return {{0, 32, 3, 32, 0}, {0, 64, 8, 8, 0}};
+    if (stem == "GMK_SWITCH3" || stem == "GMK_SWITCH4")
+        return n == 0 ? std::vector<Quad>{{0, 4, 16, 4, 0}} : std::vector<Quad>{{0, 2, 14, 2, 0}};
+    if (stem == "GMK_SW_WALL3" || stem == "GMK_SW_WALL4") {
+        // 0 a 32-px segment centred on its place; 1 and 2 the light and glow
+        // of a lit wall, or the cog and lever of a gate.
+        if (n == 0)
+            return {{0, 0, 16, 16, 0}};
+        return n == 1 ? std::vector<Quad>{{0, 0, 8, 8, 0}} : std::vector<Quad>{{0, 0, 3, 10, 0}};
+    }
+    if (stem == "GMK_SPEAR") {
+        // 0 the head pointing up from its place, 1 the shaft (5 px at scale
+        // 1.0), 2 the base.
+        if (n == 0)
+            return {{0, 8, 4, 8, 0}};
+        return n == 1 ? std::vector<Quad>{{0, -2.5f, 2, 2.5f, 0}}
+                      : std::vector<Quad>{{0, 0, 8, 3, 0}};
+    }
     return {{0, 16, 16, 16, 0}};
 }
 

@@ -16,6 +16,11 @@
 
 #include "tools/datakit/datakit.h"
 
+// A play draws object models at 3.2 times their size (its world scale
+// 0x3333): a sample model meant to show a pixel size there is written at that
+// size times this unit.
+constexpr float DK_PLAY_MODEL_UNIT = 4096.0f / 0x3333;
+
 // Bytes of one chunk's data with the places of its pointer fields.
 class DkBlock {
 public:

@@ -15,9 +15,8 @@
 
 namespace {
 
-// The play draws models at 3.2 times their size (its world scale 0x3333):
-// the shapes below are given in pixels and written in model units.
-constexpr float kUnit = 4096.0f / 0x3333;
+// The shapes below are given in pixels and written in the play's model units.
+constexpr float kUnit = DK_PLAY_MODEL_UNIT;
 
 // A flat panel: four corners in strip order and the normal they share.
 struct Panel {

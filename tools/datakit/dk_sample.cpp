@@ -15,6 +15,7 @@
 #include "tools/datakit/dk_stage.h"
 #include "tools/datakit/dk_stgslct.h"
 #include "tools/datakit/dk_texture.h"
+#include "tools/datakit/dk_title.h"
 #include "tools/datakit/dk_worldmap.h"
 
 bool dkWriteSample(const std::string& dir) {
@@ -53,6 +54,7 @@ bool dkWriteSample(const std::string& dir) {
     ok = dkWriteSampleStaff(root) && ok;
     // The stage select's archives (with the map's cursor and overlay parts).
     ok = dkWriteSampleStgSlct(root) && ok;
+    ok = dkWriteSampleTitle(root) && ok;
     // The first act's files (its map archive and "_ATTR" tables hold its
     // collision), and with them the pause menu's.
     ok = dkWriteStageFiles(root, 0) && ok;

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "game/demo/dm_loading.h"
+#include "game/demo/dm_logo.h"
+#include "game/demo/dm_maker_logo.h"
+#include "game/demo/dm_title.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_rank_sys.h"
 #include "game/online/gs_lb.h"
@@ -256,6 +259,9 @@ void gsGameExit() {
     // loaded, go with the device, which the draw thread has let go.
     kyDrawTakeDevice();
     dmLoadingReleaseTextures();
+    dmLogoReleaseTexturesNow();
+    dmMakerLogoReleaseTexturesNow();
+    dmTitleReleaseTexturesNow();
     gmStartDemoReleaseTextures();
     gmStageReleaseNow();
     kyDrawGiveDevice();

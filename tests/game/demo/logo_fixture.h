@@ -42,8 +42,9 @@ protected:
             gsTaskKill(gsSeqTaskHeader);
         static GS_SEQ_ENTRY table[GS_SEQ_SCENE_COUNT];
         std::copy(std::begin(gsSeqTable), std::end(gsSeqTable), table);
-        for (int s : {GS_SCENE_MAKER_LOGO, GS_SCENE_TITLE_RESET, GS_SCENE_STUDIO_LOGO,
-                      GS_SCENE_RATING_LOGO})
+        // Every other scene is emptied: a chain into the boot's scenes would
+        // start their file loads (and their message boxes) in the test.
+        for (int s = 0; s < GS_SEQ_SCENE_COUNT; ++s)
             if (s != scene)
                 table[s].start = nullptr;
         gsSeqCreate();

@@ -18,32 +18,13 @@
 #include "game/system/core/gs_sound.h"
 #include "library/morwell/source/library/ky_file.h"
 #include "platform/cri/cri_au.h"
+#include "tests/game/cue_notes.h"
 #include "tests/game/demo/scn_fixture.h"
 #include "tools/datakit/dk_worldmap.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The default effect player of the sound control, noting the cues it is given.
-class CueNotes : public CriAuPlayer {
-public:
-    void Destroy(CriError*) override {}
-    void Stop(CriError*) override {}
-    void StopWithMode(CriSint32, CriError*) override {}
-    void SetCue(const CriChar8* name, CriError*) override { cues.push_back(name); }
-    void SetCueById(CriSint32, CriError*) override {}
-    void Start(CriError*) override {}
-    CriAuPlayerStatus GetStatus(CriError*) override { return CRIAUPLAYER_STATUS_STOP; }
-    void UpdateParameters(CriError*) override {}
-    void ResetParameters(CriError*) override {}
-    void ReleaseCue(CriError*) override {}
-    void SetVolume(CriFloat32, CriError*) override {}
-    void Pause(CriBool, CriError*) override {}
-    CriBool IsPaused(CriError*) override { return CRI_FALSE; }
-    void SetControlByName(const CriChar8*, CriFloat32, CriError*) override {}
-    std::vector<std::string> cues;
-};
 
 class WorldMap : public ScnNullTest {
 protected:

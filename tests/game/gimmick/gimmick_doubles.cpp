@@ -10,6 +10,7 @@
 #include "game/include/gm_main_work.h"
 #include "game/online/gs_achieve.h"
 #include "game/stage/gm_camera.h"
+#include "game/stage/gm_deco.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_stage_build.h"
@@ -50,7 +51,18 @@ GM_OBJ_WORK* effectObject(const std::string& what, GM_OBJ_WORK* parent) {
 
 }  // namespace
 
-void gsSoundPlaySe(GS_SE_PLAYER*, const char* cue) { note(std::string("cue ") + cue); }
+void gsSoundPlaySe(GS_SE_PLAYER* record, const char* cue) {
+    note(std::string(record != nullptr ? "own cue " : "cue ") + cue);
+}
+// Sound records of the objects that keep their own: a small pool.
+GS_SE_PLAYER* gsSoundAllocSe() {
+    static GS_SE_PLAYER pool[64];
+    static int next = 0;
+    note("sound record");
+    return &pool[next++ % 64];
+}
+void gsSoundReleaseSe(GS_SE_PLAYER*) { note("sound record released"); }
+void gsSoundStopSe(GS_SE_PLAYER*, int32_t) { note("sound stop"); }
 void gmSoundPlay1upJingle() { note("1up jingle"); }
 
 GM_OBJ_WORK* gmEffCreate(int32_t kind, GM_OBJ_WORK* parent) {
@@ -107,6 +119,13 @@ void gmPlyKill(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyKill", player); }
 void gmPlyRequestScreenEffect(int32_t preset, KY_EFFOBJ_PARAM*) {
     gmPlyReactRecord("gmPlyRequestScreenEffect", nullptr, preset);
 }
+
+void gmPlyStandEntry(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStandEntry", player); }
+void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state) {
+    gmPlyReactRecord("gmPlyChangeStateAndEnter", player, state);
+}
+// The decoration holder's timing counters.
+void gmDecoSetTimingCounter(int32_t n, int32_t value) { gmkCalls.timing[n == 2 ? 1 : 0] = value; }
 
 GM_PAD_VIB_WORK* gmPadVibGetWork() { return gmkCalls.padTask ? &gmkCalls.pad : nullptr; }
 void gmPadVibStart(uint32_t, uint32_t, uint16_t, uint16_t, float, float, float, float) {

@@ -16,8 +16,13 @@
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_rock.h"
+#include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
+#include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_sw_wall.h"
+#include "game/gimmick/gm_gmk_switch.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
@@ -34,6 +39,7 @@ struct GimmickCalls {
     int32_t specialEntryUsed = -1;  // the stage whose special entry was used
     int32_t stageRecord = -1;       // the stage that holds a record
     int endingClosing = 0;          // the ending control closes
+    int32_t timing[2] = {-1, -1};   // the decoration holder's counters 1 and 2
 };
 extern GimmickCalls gmkCalls;
 
@@ -92,6 +98,10 @@ protected:
         fillFamily(&gmGmkSsRingFamily, 1);
         fillFamily(&gmGmkFreedAnimalFamily, 5);
         fillFamily(&gmGmkCapsuleFamily, 3);
+        fillFamily(&gmGmkSwitchFamily, 2);
+        fillFamily(&gmGmkSwWallFamily, 3);
+        fillFamily(&gmGmkSpearFamily, 3);
+        fillFamily(&gmGmkRockFamily, 2);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -102,9 +112,10 @@ protected:
         StageHarness::TearDown();
         objCameraTable = nullptr;
         gmMainWork.mapColl = GM_MAP_COLL_INFO{};
-        for (GM_GMK_FAMILY* f : {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily,
-                                 &gmGmkPMarkerFamily, &gmGmkItemFamily, &gmGmkGoalPnlFamily,
-                                 &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily, &gmGmkCapsuleFamily})
+        for (GM_GMK_FAMILY* f :
+             {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
+              &gmGmkItemFamily, &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily,
+              &gmGmkCapsuleFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;

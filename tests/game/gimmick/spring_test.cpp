@@ -138,7 +138,7 @@ TEST_F(Spring, ASwitchSpringWaitsForItsSwitchAndTheRecordKeepsTheNumber) {
     makeTestPlayer(100, 200);
     frames(3);
     EXPECT_EQ(gmPlyReactLog.count, 0);
-    gmGmkSwitchOnWords[0] = 1;
+    gmGmkSwitchTable[0].on = 1;
     frame();
     EXPECT_FALSE(o.dispFlags & GM_DISP_HIDDEN);
     EXPECT_FALSE(o.objFlags & GM_OBJ_NO_HIT_RECTS);
@@ -147,7 +147,7 @@ TEST_F(Spring, ASwitchSpringWaitsForItsSwitchAndTheRecordKeepsTheNumber) {
     frames(2);
     EXPECT_EQ(reactions("gmPlySpringLaunch"), 1);
     // The switch goes off again: the watch makes it wait.
-    gmGmkSwitchOnWords[0] = 0;
+    gmGmkSwitchTable[0].on = 0;
     o.dispFlags |= GM_DISP_MOTION_END;  // the bounce has played
     frames(2);
     EXPECT_TRUE(o.objFlags & GM_OBJ_NO_HIT_RECTS);

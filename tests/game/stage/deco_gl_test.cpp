@@ -63,7 +63,7 @@ TEST_F(DecoPixels, SetAModelsAndAGlowOverTheSampleAct) {
     std::vector<uint32_t> before;
     for (int i = 0; i < 3; ++i)
         before = frame(true);
-    ASSERT_NE(place(0, 160, 384), nullptr);    // a bush (set A entry 3), 36 x 20 px
+    ASSERT_NE(place(0, 160, 384), nullptr);    // a bush (set A entry 3), 36 x 20 px in play
     ASSERT_NE(place(186, 250, 384), nullptr);  // a card (entry 2), 30 x 30 px
     ASSERT_NE(place(14, 60, 330), nullptr);    // a glow, centred 10 px right and below
     for (int i = 0; i < 3 && !gmDecoGlowReady(); ++i)
@@ -75,6 +75,8 @@ TEST_F(DecoPixels, SetAModelsAndAGlowOverTheSampleAct) {
     ASSERT_EQ(after.size(), size_t(kWidth) * kHeight);
     writeShot(after);
     EXPECT_TRUE(near(at(after, 160, 378), 0x30A030)) << std::hex << at(after, 160, 378);
+    // Near the bush's top right: only at its size in play.
+    EXPECT_TRUE(near(at(after, 172, 370), 0x30A030)) << std::hex << at(after, 172, 370);
     EXPECT_TRUE(near(at(after, 250, 370), 0xF0F040)) << std::hex << at(after, 250, 370);
     EXPECT_FALSE(near(at(before, 160, 378), 0x30A030, 30));
     EXPECT_FALSE(near(at(after, 160, 360), 0x30A030, 30)) << "above the bush";

@@ -71,6 +71,9 @@ protected:
     void loadSample(bool decorations = false) {
         storeMapFiles(MapFiles::sample(), 0);
         if (decorations) {
+            // Objects draw at the play's world scale, the scale the sample
+            // decoration models are written for.
+            gmObjSys.worldScale = GM_OBJ_VEC{0x3333, 0x3333, 0x3333};
             storeStageFile(dkSampleDecoArchive(), &gmStageAssetMap[0].records[7], 7,
                            gmLoadStoreDeco);
             ASSERT_NE(gmDecoArc, nullptr);

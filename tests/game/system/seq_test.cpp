@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/demo/dm_title.h"
 #include "game/system/core/gs_seq.h"
 #include "game/system/flow/gm_load_wait.h"
 #include "game/system/flow/gs_game.h"
@@ -22,9 +23,8 @@ protected:
 };
 
 // The boot scene and the two logos wait for their files (no file layer
-// here), so the test leaves each by its exit 0; the placeholder scenes then
-// each leave by exit 0 one frame after they start; the game main stays and
-// loads its stage.
+// here), so the test leaves each by its exit 0; the title then stays and
+// waits for start.
 TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits) {
     gsGameInit();
     ASSERT_NE(gsTaskMtHeader, nullptr);
@@ -44,15 +44,14 @@ TEST_F(GsSeqTest, BootStartsTheSequencerAndScenesFollowTheirExits) {
     const int road[][2] = {
         // current, previous
         {3, 13},
-        {6, 3},
-        {6, 3},
-        {6, 3},
+        {3, 13},
+        {3, 13},
     };
     for (const auto& scene : road) {
         EXPECT_EQ(step(), scene[0]);
         EXPECT_EQ(state()->previousId, scene[1]);
     }
-    EXPECT_NE(gmLoadWaitTask, nullptr) << "the stage is not loading";
+    EXPECT_NE(dmTitleGetWork(), nullptr) << "the title is not running";
 }
 
 TEST_F(GsSeqTest, SequencerTaskIsNeverHeldByPauseLevels) {
@@ -111,7 +110,7 @@ TEST_F(GsSeqTest, SecondRequestInAFrameWinsAndOneSwitchHappens) {
     gsSeqRequestNext();
     EXPECT_EQ(step(), 3);
     EXPECT_EQ(state()->previousId, 8);
-    EXPECT_EQ(step(), 6);
+    EXPECT_EQ(step(), 3);
 }
 
 TEST_F(GsSeqTest, ParameterIsHandedOverOnlyWithTheParamRequest) {

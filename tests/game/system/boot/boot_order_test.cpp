@@ -172,6 +172,9 @@ void gmStartDemoSetupResources(KY_FILE_REQUEST* r) {
     r->buffer = nullptr;  // the card keeps it
 }
 void dmLoadingReleaseTextures() { log("loading screen textures released"); }
+void dmTitleReleaseTexturesNow() {}
+void dmLogoReleaseTexturesNow() {}
+void dmMakerLogoReleaseTexturesNow() {}
 void gmStartDemoReleaseTextures() { log("title card textures released"); }
 void gmStageReleaseNow() { log("stage models and textures released"); }
 void kyDrawTakeDevice() { log("take the device"); }

@@ -2,6 +2,9 @@
 // tests run on, its scene switches traced by the sequencer's test hook.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <utility>
+
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
 
@@ -28,16 +31,42 @@ TEST_F(ProgramRun, BootsOnTheSampleDataIntoTheMakerLogo) {
     EXPECT_EQ(text.find("kyFile:"), std::string::npos) << text;
 }
 
-// On to the first act: the stage loader reads every file of stage 0 from the
-// sample, the stage builds (the effect sets' textures and models on the draw
-// thread) and the game main sets the act up; the act screens find the
-// cockpit. Ended in order, nothing is left behind.
-TEST_F(ProgramRun, LoadsAndBuildsStageZeroFromTheSampleAndSetsTheActUp) {
+// The title waits for start: without input the boot reaches it and its
+// backdrop and opening load and build without a complaint.
+TEST_F(ProgramRun, ReachesTheTitleFromTheSampleAndBuildsItsBackdrop) {
     ASSERT_TRUE(dkWriteSample(workDir));
     const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "3600"},
+                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "2400"},
                              {"QUARN_TEST_SCENE_TRACE", "1"},
                              {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    EXPECT_TRUE(waitForOutput("scene 13 -> 3\n", std::chrono::seconds(120)));
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(120)), 0) << readFile(output);
+    const std::string text = readFile(output);
+    for (const char* complaint : {"kyFile:", "is not loaded", "gmStage", "refused", "missing",
+                                  "DM_TOP", "TITLE_MAIN", "kyShaderLoadPending"})
+        EXPECT_EQ(text.find(complaint), std::string::npos) << complaint << "\n" << text;
+}
+
+// On to the first act, through the title's start and new game (scripted
+// keys): the stage loader reads every file of stage 0 from the sample, the
+// stage builds (the effect sets' textures and models on the draw thread) and
+// the game main sets the act up; the act screens find the cockpit. Ended in
+// order, nothing is left behind.
+TEST_F(ProgramRun, LoadsAndBuildsStageZeroFromTheSampleAndSetsTheActUp) {
+    ASSERT_TRUE(dkWriteSample(workDir));
+    const std::string keys = workDir + "/keys.txt";
+    std::ofstream(keys).close();
+    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
+                             {"QUARN_TEST_SCENE_TRACE", "1"},
+                             {"QUARN_TEST_KEYS", keys},
+                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    for (const auto& [line, key] :
+         {std::pair<const char*, const char*>{"title: press start\n", "Return"},
+          {"title: menu\n", "Z"}}) {
+        EXPECT_TRUE(waitForOutput(line, std::chrono::seconds(120))) << line;
+        std::ofstream(keys, std::ios::app) << "press " << key << " 3\n";
+    }
     EXPECT_TRUE(waitForOutput("stage 0 set up\n", std::chrono::seconds(120)));
     kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);

@@ -5,13 +5,12 @@
 // pressing keys; a run's trace must be the script's and the same on a
 // second run.
 //
-// The screens on the road so far: the boot, the start-up logos' and the
-// title's stand-ins (each leaves by its exit 0) and the game main's load of
-// act 0. The title's press start, its load window and menu (new game,
-// continue into the stage select, quit) and the play's pause menu (quit to
-// the title or the stage select) join the scripts as they come; until the
-// title's quit item exists, a run is ended in order by a termination
-// request after its last step.
+// The screens on the road so far: the boot, the start-up logos' stand-ins
+// (each leaves by its exit 0), the title (press start, its load window, the
+// menu: new game into act 0, continue into the stage select) and the game
+// main's load of act 0. The play's pause menu (quit to the title or the
+// stage select) joins the scripts as it comes; a run is ended in order by a
+// termination request after its last step.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -113,20 +112,23 @@ protected:
     }
 };
 
-// Without a save file, then with one whose act 0 holds a record. The title
-// reads neither yet: both runs take the stand-ins' road into act 0.
+// Without a save file (the title writes a fresh one; four items, new game
+// first), then with one whose act 0 holds a record (five items, the cursor
+// on continue).
 const SmokeScript kScripts[] = {
     {"fresh",
      false,
-     {{"scene 1 -> 2", {}}, {"scene 13 -> 3", {}}, {"scene 3 -> 6", {}}, {"stage 0 set up", {}}},
+     {{"scene 13 -> 3", {}},
+      {"title: press start", {"Return"}},
+      {"title: menu", {"Z"}},
+      {"stage 0 set up", {}}},
      {"scene 0 -> 1", "scene 1 -> 2", "scene 2 -> 13", "scene 13 -> 3", "scene 3 -> 6",
       "stage 0 set up"},
      false},
     {"with a record",
      true,
-     {{"scene 3 -> 6", {}}, {"stage 0 set up", {}}},
-     {"scene 0 -> 1", "scene 1 -> 2", "scene 2 -> 13", "scene 13 -> 3", "scene 3 -> 6",
-      "stage 0 set up"},
+     {{"title: press start", {"Return"}}, {"title: menu", {"Z"}}, {"scene 3 -> 5", {}}},
+     {"scene 0 -> 1", "scene 1 -> 2", "scene 2 -> 13", "scene 13 -> 3", "scene 3 -> 5"},
      false},
 };
 
