@@ -3,14 +3,8 @@
 // The families come with their own issues; until then no family builds or
 // releases a model set, and the state words do not exist yet.
 
-void gmGmkGoalPnlBuild() {}
-void gmGmkGoalPnlRelease() {}
 void gmGmkSpineBuild() {}
 void gmGmkSpineRelease() {}
-void gmGmkFreedAnimalBuild() {}
-void gmGmkFreedAnimalRelease() {}
-void gmGmkSsRingBuild() {}
-void gmGmkSsRingRelease() {}
 void gmGmkLandBuild() {}
 void gmGmkLandRelease() {}
 void gmGmkTRopeBuild() {}
@@ -25,8 +19,6 @@ void gmGmkBObjBuild() {}
 void gmGmkBObjRelease() {}
 void gmGmkPulleyBuild() {}
 void gmGmkPulleyRelease() {}
-void gmGmkCapsuleBuild() {}
-void gmGmkCapsuleRelease() {}
 void gmGmkBumperBuild() {}
 void gmGmkBumperRelease() {}
 void gmGmkBumperBlockBuild() {}

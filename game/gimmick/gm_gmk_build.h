@@ -6,7 +6,10 @@
 #pragma once
 
 // Families built in modules of their own.
+#include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
+#include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_rock.h"
@@ -15,14 +18,8 @@
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
 
-void gmGmkGoalPnlBuild();
-void gmGmkGoalPnlRelease();
 void gmGmkSpineBuild();
 void gmGmkSpineRelease();
-void gmGmkFreedAnimalBuild();
-void gmGmkFreedAnimalRelease();
-void gmGmkSsRingBuild();
-void gmGmkSsRingRelease();
 void gmGmkLandBuild();
 void gmGmkLandRelease();
 void gmGmkTRopeBuild();
@@ -37,8 +34,6 @@ void gmGmkBObjBuild();
 void gmGmkBObjRelease();
 void gmGmkPulleyBuild();
 void gmGmkPulleyRelease();
-void gmGmkCapsuleBuild();
-void gmGmkCapsuleRelease();
 void gmGmkBumperBuild();
 void gmGmkBumperRelease();
 void gmGmkBumperBlockBuild();

@@ -90,10 +90,10 @@ GM_GMK_WORK* gmGmkCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, size_t workSi
     return w;
 }
 
-void gmGmkLoadMotion(GM_OBJ_WORK* obj, int32_t resSlot) {
+void gmGmkLoadMotion(GM_OBJ_WORK* obj, int32_t resSlot, int twoChannels) {
     GM_RES_SLOT* slot = slotWithData(resSlot);
     if (slot != nullptr && obj->model != nullptr)
-        objModelLoadMotion(slot, obj->model, 0, 0, nullptr, 0, nullptr, kMotionTable,
+        objModelLoadMotion(slot, obj->model, 0, twoChannels, nullptr, 0, nullptr, kMotionTable,
                            kMatMotionTable);
 }
 

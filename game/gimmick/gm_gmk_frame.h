@@ -58,8 +58,8 @@ GM_GMK_WORK* gmGmkCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, size_t workSi
                          uint16_t priority, GM_GMK_FAMILY* family, int32_t n);
 // Node motions (bank 0) or material motions (slot 0) of the object's model
 // from a resource slot; nothing for a slot beyond the table or holding no
-// data.
-void gmGmkLoadMotion(GM_OBJ_WORK* obj, int32_t resSlot);
+// data. Two channels give a motion player that blends.
+void gmGmkLoadMotion(GM_OBJ_WORK* obj, int32_t resSlot, int twoChannels = 0);
 void gmGmkLoadMatMotion(GM_OBJ_WORK* obj, int32_t resSlot);
 // Move flags 0x2100, display flag 0x400000, z.
 void gmGmkSetUsualFlags(GM_OBJ_WORK* obj, FX32 z);

@@ -188,6 +188,12 @@ void gmPlyGiveShield(GM_OBJ_WORK* player);
 void gmPlyGiveInvincibility(GM_OBJ_WORK* player);
 void gmPlyStartSpeedUp(GM_OBJ_WORK* player);
 void gmPlyAddRings(int32_t delta, GM_OBJ_WORK* player);
+void gmPlyEndPowerUps(GM_OBJ_WORK* player);
+void gmPlyGoalLock(GM_OBJ_WORK* player);
+void gmPlyLeaveCart(GM_OBJ_WORK* player);
+void gmPlyEnterGiantRing(GM_OBJ_WORK* player, FX32 x, FX32 y, FX32 z);
+void gmPlyAutoWalkTo(GM_OBJ_WORK* player, FX32 x, FX32 y);
+void gmPlyForceSpin(GM_OBJ_WORK* player);
 void gmPlyBounceOff(GM_OBJ_WORK* player, int32_t h, int32_t v, int32_t hold, int32_t keepAirAction,
                     int32_t noDragTime);
 void gmPlyPushRock(GM_OBJ_WORK* player, GM_OBJ_WORK* rock);

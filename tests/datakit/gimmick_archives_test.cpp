@@ -51,6 +51,8 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_COM/GMK/GMK_ANIMAL_MDL.KYB", 5, "QZOB"},
         {"G_COM/GMK/GMK_ANIMAL_MTN.KYB", 15, "QZMO"},
         {"G_ZONE3/GMK/GMK_DSIGN_MDL.KYB", 1, "QZOB"},
+        {"G_COM/GMK/GMK_CAPSULE_MDL.KYB", 3, "QZOB"},
+        {"G_COM/GMK/GMK_CAPSULE_MTN.KYB", 2, "QZMO"},
         {"G_ZONE3/GMK/GMK_SWITCH3_MDL.KYB", 2, "QZOB"},
         {"G_ZONE3/GMK/GMK_SWITCH3_MAT.KYB", 1, "QZMA"},
         {"G_ZONE4/GMK/GMK_SWITCH4_MDL.KYB", 2, "QZOB"},

@@ -30,6 +30,7 @@ constexpr Family kFamilies[] = {
     {"GMK_NEEDLE", 1, 0, 0, 0x90, 0x90, 0xA0},
     {"GMK_ANIMAL", 5, 15, 0, 0xF0, 0xA0, 0x60},
     {"GMK_DSIGN", 1, 0, 0, 0x60, 0x40, 0x20},
+    {"GMK_CAPSULE", 3, 2, 0, 0xB0, 0xB0, 0xD0},
     // The third and fourth zones' switches, switch walls, spears and rocks.
     {"GMK_SWITCH3", 2, 0, 1, 0xD0, 0x30, 0x30},
     {"GMK_SWITCH4", 2, 0, 0, 0x30, 0x30, 0xD0},
@@ -269,6 +270,16 @@ int dkGimmickMemberCount(const std::string& stem, const std::string& kind) {
     return 0;
 }
 
+std::vector<DkGimmickModelFile> dkGimmickShaderModelFiles() {
+    std::vector<DkGimmickModelFile> files;
+    const Family* animal = familyOf("GMK_ANIMAL");
+    for (int n = 0; animal != nullptr && n < animal->models; ++n)
+        files.push_back({dkWriteModelFile(quadsModel(quadsOf(animal->stem, n)),
+                                          {textureEntry(imageOf(animal->stem))}),
+                         0x4});
+    return files;
+}
+
 std::string dkGimmickSampleActObjects() {
     // On the floor (top y 384) right of the wall: springs of the other
     // eleven types (the act's first spring is type 70), the right spring
@@ -302,5 +313,20 @@ event 820 384 64 0
 event 900 384 65 0
 event 1950 384 66 0
 event 2000 384 67 0
+# the goal panel (its giant ring 96 px right of and above it)
+event 1920 384 123 0
+# the room under the ceiling: shut in left and right on entering, let out
+# further in
+event 1160 384 132 0x5 -4 -96 96 96
+event 1300 384 177 0x5
+# a landing request over the pit, the layer pair around the wall, a camera
+# offset 24 px ahead
+event 704 300 60 0 -16 -16 32 32
+event 1400 340 62 0 -8 -32 16 64
+event 1500 340 61 0 -8 -32 16 64
+event 900 360 131 0x3 -16 -32 32 64
+# two map animals: one on the spot, one hopping back and forth
+event 300 370 280 0x0
+event 1000 300 280 0x9
 )";
 }

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/datakit/datakit.h"
 
@@ -24,3 +25,10 @@ int dkGimmickMemberCount(const std::string& stem, const std::string& kind);
 // dk_objgrid.h): springs of every type, dash panels, checkpoints and item
 // boxes.
 std::string dkGimmickSampleActObjects();
+// The model files of the families built with option words of their own (the
+// freed animals, option 4), for the sample shader archive.
+struct DkGimmickModelFile {
+    DkBytes file;
+    uint32_t optionB;
+};
+std::vector<DkGimmickModelFile> dkGimmickShaderModelFiles();

@@ -2,6 +2,7 @@
 // each pending profile compiled from the standard shader's source.
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_deco.h"
+#include "tools/datakit/dk_gimmick.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_player.h"
 #include "tools/datakit/dk_texture.h"
@@ -138,10 +139,14 @@ std::vector<DkShaderModel> dkSampleShaderModels() {
             if (ZUS_OBJECT* object = prepareInPlace(m.file))
                 list->push_back({object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B | m.optionB});
         }
-        for (const DkDecoModelFile& m : dkSampleDecoModelFiles()) {
-            if (ZUS_OBJECT* object = prepareInPlace(m.file))
-                list->push_back({object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B | m.optionB});
-        }
+        const auto add = [list](const DkBytes& file, uint32_t optionB) {
+            if (ZUS_OBJECT* object = prepareInPlace(file))
+                list->push_back({object, GM_OBJ_MODEL_OPT_A, GM_OBJ_MODEL_OPT_B | optionB});
+        };
+        for (const DkDecoModelFile& m : dkSampleDecoModelFiles())
+            add(m.file, m.optionB);
+        for (const DkGimmickModelFile& m : dkGimmickShaderModelFiles())
+            add(m.file, m.optionB);
         return list;
     }();
     models.insert(models.end(), map->begin(), map->end());

@@ -2,8 +2,10 @@
 // recording stand-ins of the cues, effects, camera, pad vibration and player
 // calls the families make, so that the program builds the gimmick, enemy
 // common, terrain and object sources itself.
+#include <deque>
 #include <string>
 
+#include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_create.h"
 #include "game/include/gm_main_work.h"
 #include "game/online/gs_achieve.h"
@@ -12,8 +14,10 @@
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_stage_build.h"
+#include "game/system/core/gs_save.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/flow/gm_ending.h"
+#include "game/system/flow/gm_load_wait.h"
 #include "game/system/flow/gm_main.h"
 #include "game/system/flow/gm_sound_stage.h"
 #include "game/system/flow/gm_sstage.h"
@@ -78,6 +82,8 @@ GM_OBJ_WORK* gmEffCreateChildObject(uint32_t workSize, GM_OBJ_WORK* parent) {
     if (obj == nullptr)
         return nullptr;
     obj->category = 5;
+    obj->gravity = 672;  // the real child object's
+    obj->fallLimit = 61440;
     obj->postProc = objMoveStep;
     obj->drawProc = objDrawStandard;
     obj->objFlags |= GM_OBJ_NO_HIT_RECTS | GM_OBJ_NO_RANGE_CHECK;
@@ -93,13 +99,26 @@ void gmEffSetOffset(GM_OBJ_WORK*, FX32 x, FX32 y, FX32 z) {
     note("offset " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
 }
 void gmEffSpawnDefeat(GM_OBJ_WORK*, FX32, FX32) { note("defeat burst"); }
-GM_OBJ_WORK* gmGmkFreedAnimalCreate(GM_OBJ_WORK*, FX32, FX32, FX32, int32_t, int32_t, int32_t) {
-    return nullptr;
+void gmEffSetOffsetRaw(GM_OBJ_WORK*, float x, float y, float z) {
+    note("offset raw " + std::to_string(static_cast<int>(x)) + "," +
+         std::to_string(static_cast<int>(y)) + "," + std::to_string(static_cast<int>(z)));
 }
 void gsAchieveCountEnemyKill(GM_OBJ_WORK*) {}
+void gsAchieveCheckGroup(int32_t group) { note("achievement group " + std::to_string(group)); }
+int gsSaveIsSpecialEntryUsed(int32_t stage) { return gmkCalls.specialEntryUsed == stage; }
+int gsSaveHasStageRecord(int32_t stage) { return gmkCalls.stageRecord == stage; }
+void gmEffSetOffsetFloat(GM_OBJ_WORK*, float x, float y, float z) {
+    note("offset float " + std::to_string(static_cast<int>(x)) + "," +
+         std::to_string(static_cast<int>(y)) + "," + std::to_string(static_cast<int>(z)));
+}
 void gmPlyScoreEnemyDefeat(GM_OBJ_WORK*, int32_t, int32_t) {}
 void gmPlyReboundFromHit(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyReboundFromHit", player); }
 void gmPlyAddLife(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyAddLife", player); }
+void gmPlyKill(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyKill", player); }
+// Recorded with a null player, the preset first.
+void gmPlyRequestScreenEffect(int32_t preset, KY_EFFOBJ_PARAM*) {
+    gmPlyReactRecord("gmPlyRequestScreenEffect", nullptr, preset);
+}
 
 void gmPlyStandEntry(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStandEntry", player); }
 void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state) {
@@ -113,10 +132,36 @@ void gmPadVibStart(uint32_t, uint32_t, uint16_t, uint16_t, float, float, float, 
     note("vibration start");
 }
 
+// The warp moves the main camera when there is one (without the real
+// warp's clamps).
 void gmCamWarpTo(FX32 x, FX32 y, FX32 z) {
     note("camera warp " + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z));
+    if (OBJ_CAMERA_WORK* c = objCameraGet(0)) {
+        c->pos.x = static_cast<float>(x) / 4096.0f;
+        c->pos.y = -static_cast<float>(y) / 4096.0f;
+    }
 }
 void gmCamClampToStage(OBJ_CAMERA_WORK*) { note("camera clamp"); }
+
+// Spawns by type are recorded; the types the families spawn of each other
+// are made by their real creators from a record kept here.
+GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uint8_t p0, uint8_t p1,
+                              uint8_t p2, uint8_t p3, int32_t extra) {
+    note("spawn " + std::to_string(type) + " " + std::to_string(x >> 12) + "," +
+         std::to_string(y >> 12) + " flags " + std::to_string(flags) + " " + std::to_string(p0) +
+         "," + std::to_string(p1) + "," + std::to_string(p2) + "," + std::to_string(p3) + " " +
+         std::to_string(extra));
+    static std::deque<GM_MAP_EVENT_REC> spares;
+    spares.push_back(GM_MAP_EVENT_REC{0xFF, 0xFF, type, flags, {p0, p1, p2, p3}, 0});
+    GM_MAP_EVENT_REC* r = &spares.back();
+    switch (type) {
+        case 331: return gmGmkCapsuleBodyCreate(r, x, y, extra);
+        case 332: return gmGmkScrollAreaCreate(r, x, y, extra);
+        case 333: return gmGmkScrollFreeCreate(r, x, y, extra);
+        case 334: return gmGmkSsRingCreate(r, x, y, extra);
+        default: return nullptr;
+    }
+}
 
 // The spare records belong to the spawner: none here.
 int gmEvtIsSpareRecord(const GM_MAP_EVENT_REC*) { return 0; }
@@ -133,10 +178,12 @@ void gmStageReleaseSet(GM_MODEL_SET* set) {
     *set = GM_MODEL_SET{};
 }
 
-// The triggers of gm_gimmick.cpp.
-void gmSpecialSwitchSet(int32_t) {}
-void gmEndingCtrlTrigger1() {}
-void gmEndingCtrlTrigger2() {}
+// What the triggers drive.
+void gmSpecialSwitchSet(int32_t group) { note("special switch " + std::to_string(group)); }
+void gmEndingCtrlTrigger1() { note("ending trigger 1"); }
+void gmEndingCtrlTrigger2() { note("ending trigger 2"); }
+void gmBossDataLoad(int32_t row) { note("boss data " + std::to_string(row)); }
+int gmEndingCtrlIsClosing() { return gmkCalls.endingClosing; }
 
 void gmObjRegisterHitRects(GM_OBJ_WORK* obj) {
     for (uint32_t i = 0; obj->rects != nullptr && i < obj->rectCount; ++i)

@@ -10,16 +10,22 @@
 #include <vector>
 
 #include "game/gimmick/gm_gimmick.h"
+#include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
+#include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_roll_trigger.h"
+#include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/include/gm_obj_camera.h"
 #include "game/include/gm_ply_work.h"
+#include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_pad_vib.h"
 #include "tests/game/stage/stage_harness.h"
@@ -30,7 +36,10 @@ struct GimmickCalls {
     bool padTask = true;             // the vibration task exists
     GM_PAD_VIB_WORK pad{};
     int motorCalls = 0;
-    int32_t timing[2] = {-1, -1};  // the decoration holder's counters 1 and 2
+    int32_t specialEntryUsed = -1;  // the stage whose special entry was used
+    int32_t stageRecord = -1;       // the stage that holds a record
+    int endingClosing = 0;          // the ending control closes
+    int32_t timing[2] = {-1, -1};   // the decoration holder's counters 1 and 2
 };
 extern GimmickCalls gmkCalls;
 
@@ -73,11 +82,22 @@ protected:
         gmMainWork.waterLevel = 0xFFFF;
         gsGameStatus.statusFlag |= GS_STATUS_SAVE_IN_USE;
         gmGmkSwitchClearTable();
+        gmGmkScrollAreaRegistered = nullptr;
+        gmGmkGoalPnlSparkle = nullptr;
+        gmMainWork.flags = 0;
+        gsGameStatus.playMode = 0;
+        gsGameStatus.stageId = 0;
+        gsGameStatus.screenW = 1280.0f;
+        gsGameStatus.screenH = 720.0f;
         fillFamily(&gmGmkSpringFamily, 3);
         fillFamily(&gmGmkDashPFamily, 1);
         fillFamily(&gmGmkDSignFamily, 1);
         fillFamily(&gmGmkPMarkerFamily, 1);
         fillFamily(&gmGmkItemFamily, 3);
+        fillFamily(&gmGmkGoalPnlFamily, 1);
+        fillFamily(&gmGmkSsRingFamily, 1);
+        fillFamily(&gmGmkFreedAnimalFamily, 5);
+        fillFamily(&gmGmkCapsuleFamily, 3);
         fillFamily(&gmGmkSwitchFamily, 2);
         fillFamily(&gmGmkSwWallFamily, 3);
         fillFamily(&gmGmkSpearFamily, 3);
@@ -90,12 +110,27 @@ protected:
     }
     void TearDown() override {
         StageHarness::TearDown();
+        objCameraTable = nullptr;
+        gmMainWork.mapColl = GM_MAP_COLL_INFO{};
         for (GM_GMK_FAMILY* f :
              {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
-              &gmGmkItemFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily})
+              &gmGmkItemFamily, &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily,
+              &gmGmkCapsuleFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
+    }
+
+    // The main camera with its centre at (x, y) pixels, y down; its view is
+    // the virtual screen times the scale.
+    OBJ_CAMERA_WORK* useCamera(float x, float y, float scale) {
+        cameras_.slots[0] = &camera_;
+        cameras_.count = 1;
+        objCameraTable = &cameras_;
+        camera_.pos.x = x;
+        camera_.pos.y = -y;
+        camera_.orthoScale = scale;
+        return &camera_;
     }
 
     // A set of ready records without device data (nothing is drawn).
@@ -149,6 +184,8 @@ protected:
     }
 
     std::vector<std::vector<GM_OBJ_MODEL>> records_;
+    OBJ_CAMERA_WORK camera_{};
+    OBJ_CAMERA_TABLE cameras_{};
     // Stable addresses: records are kept by pointer.
     std::deque<GM_MAP_EVENT_REC> recs_;
 };
