@@ -14,6 +14,7 @@
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_draw.h"
+#include "library/morwell/source/library/ky_drawtask.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "library/zu/zu_prim.h"
 
@@ -297,8 +298,7 @@ void startMain(int32_t screen) {
     if (m.main == nullptr)
         return;
     DM_LOGO_WORK* work = workOf(m.main);
-    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    zuSetPrimMaterial(kWhite, kWhite, 1.0f);
+    dmLogoPushWhiteMaterial();
     kyAnim2DLayerMode = 0;
     for (int32_t i = 0; i < def.parts && i < DM_LOGO_MAX_PARTS; ++i)
         work->parts[i] = dmScreenArcCreatePart(&m.arc, i, 0.0f);
@@ -351,6 +351,19 @@ const char* dmLogoPath(int32_t screen) {
         return def.narrowPaths[language];
     return def.paths[language];
 }
+
+namespace {
+
+// The primitives' material belongs to the draw thread: it is set there, at
+// the front of the frame's draw tasks.
+void setWhiteMaterial(KY_TCB*) {
+    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    zuSetPrimMaterial(kWhite, kWhite, 1.0f);
+}
+
+}  // namespace
+
+void dmLogoPushWhiteMaterial() { kyDrawPushCallback(setWhiteMaterial, 0, nullptr); }
 
 void dmLogoReleaseTexturesNow() {
     for (DM_LOGO_MODULE& m : modules)

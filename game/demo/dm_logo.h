@@ -117,6 +117,10 @@ void dmLogoStart(int32_t screen);
 // Marks the main task finished (the maker logo's states end it).
 void dmLogoFinish(DM_LOGO_WORK* work);
 
+// Records the white primitive material for the draw thread (the state is
+// the draw thread's; the game thread never writes it).
+void dmLogoPushWhiteMaterial();
+
 // At program exit, with the device held: the screens' textures still built
 // (they outlive their scenes) go with the device.
 void dmLogoReleaseTexturesNow();

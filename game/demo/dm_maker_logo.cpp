@@ -240,8 +240,7 @@ void trailMain(GS_TASK_HEADER*) {
     if (OBJ_CAMERA_WORK* camera = objCameraGet(0)) {
         objPushViewProjection(0, camera, 0);
     }
-    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    zuSetPrimMaterial(kWhite, kWhite, 1.0f);
+    dmLogoPushWhiteMaterial();
     const DM_LOGO_MODULE* m = dmLogoModule(DM_LOGO_MAKER);
     kyTrailDrawGroup(kTrailGroup, gmActTexList(const_cast<GM_ACT_TEX*>(&m->arc.tex)), 0);
 }
