@@ -53,7 +53,7 @@ constexpr uint32_t kFloorAndCeiling = GM_MOVE_ON_GROUND | GM_MOVE_CEILING;
 constexpr uint32_t kBothWalls = GM_MOVE_WALL_FRONT | GM_MOVE_WALL_BACK;
 
 // Hit rectangles (pixels).
-struct RectSpec {
+struct RectShape {
     int16_t half;  // x and y from -half..half in the special stage
     uint16_t atkBits;
     uint16_t immuneBits;
@@ -64,7 +64,7 @@ constexpr int16_t kBoxBottom = 13;
 constexpr int16_t kBoxDepth = 500;
 constexpr int16_t kBodyHalf = 8;
 constexpr int16_t kAttackHalf = 16;
-constexpr RectSpec kRectSpecs[GM_PLY_HIT_RECTS] = {
+constexpr RectShape kRectShapes[GM_PLY_HIT_RECTS] = {
     {12, 0, 0xFFFD, GM_RECT_NO_DEF_MARK | GM_RECT_ACTIVE},
     {13, 6, 0xFFFF, GM_RECT_STAYS},
     {11, 1, 0xFFFE, GM_RECT_STAYS | GM_RECT_NO_ATK_MARK | GM_RECT_NO_DEF_MARK | GM_RECT_ACTIVE},
@@ -95,17 +95,17 @@ void setUpRects(GM_PLY_WORK* p) {
     objSetHitRectArray(&p->obj, p->rects, GM_PLY_HIT_RECTS);
     for (int i = 0; i < GM_PLY_HIT_RECTS; ++i) {
         GM_HIT_RECT& r = p->rects[i];
-        const RectSpec& spec = kRectSpecs[i];
+        const RectShape& shape = kRectShapes[i];
         objHitRectSetGroup(&r, 0, 0x2);
         r.owner = &p->obj;
         r.atkPower = 1;
         r.defPower = 0;
-        r.atkBits = spec.atkBits;
-        r.immuneBits = spec.immuneBits;
-        r.flags |= spec.flags;
-        const int16_t hx = special ? spec.half : kNormalHalfX[i];
-        const int16_t top = special ? static_cast<int16_t>(-spec.half) : kBoxTop;
-        const int16_t bottom = special ? spec.half : kBoxBottom;
+        r.atkBits = shape.atkBits;
+        r.immuneBits = shape.immuneBits;
+        r.flags |= shape.flags;
+        const int16_t hx = special ? shape.half : kNormalHalfX[i];
+        const int16_t top = special ? static_cast<int16_t>(-shape.half) : kBoxTop;
+        const int16_t bottom = special ? shape.half : kBoxBottom;
         objHitRectSet3D(&r, static_cast<int16_t>(-hx), top, -kBoxDepth, hx, bottom, kBoxDepth);
         r.offset = GM_OBJ_VEC{0, 0, 0};
     }

@@ -44,11 +44,11 @@ void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
 }
 
 // Nodes (parent, translation from the parent) of the body.
-struct NodeSpec {
+struct NodeDef {
     int parent;
     float x, y, z;
 };
-constexpr NodeSpec kBodyNodes[DK_PLAYER_BODY_NODES] = {
+constexpr NodeDef kBodyNodes[DK_PLAYER_BODY_NODES] = {
     {-1, 0, 0, 0},                   // root at the feet
     {0, 0, 5, 0},                    // hips
     {1, 0, 6, 0},                    // torso
@@ -60,7 +60,7 @@ constexpr NodeSpec kBodyNodes[DK_PLAYER_BODY_NODES] = {
 };
 
 // Unlit panels on a node tree: every mesh one panel, both faces drawn.
-DkModel panelModel(const std::vector<NodeSpec>& nodes, const std::vector<Panel>& panels,
+DkModel panelModel(const std::vector<NodeDef>& nodes, const std::vector<Panel>& panels,
                    int materials, float radius) {
     DkModel m;
     m.radius = radius * kUnit;
@@ -133,8 +133,8 @@ std::vector<Panel> bodyPanels() {
     };
 }
 
-std::vector<NodeSpec> bodyNodes() {
-    return std::vector<NodeSpec>(std::begin(kBodyNodes), std::end(kBodyNodes));
+std::vector<NodeDef> bodyNodes() {
+    return std::vector<NodeDef>(std::begin(kBodyNodes), std::end(kBodyNodes));
 }
 
 }  // namespace
@@ -152,7 +152,7 @@ DkBytes dkPlayerBodyModel(bool super) {
 
 DkBytes dkPlayerBallModel(bool super) {
     // Two crossed discs, seen whichever way the player faces.
-    const std::vector<NodeSpec> nodes = {{-1, 0, 0, 0}, {0, 0, 10, 0}};
+    const std::vector<NodeDef> nodes = {{-1, 0, 0, 0}, {0, 0, 10, 0}};
     const std::vector<Panel> panels = {sidePanel(1, kBall, -8, 8, -8, 8),
                                        frontPanel(1, kBall, -8, 8, -8, 8)};
     return dkWriteModelFile(panelModel(nodes, panels, kMaterials, 20.0f), imageEntries(super));
@@ -207,7 +207,7 @@ DkBytes dkPlayerMotionArchive() {
 }
 
 DkBytes dkPlayerCarryTestBody() {
-    std::vector<NodeSpec> nodes = bodyNodes();
+    std::vector<NodeDef> nodes = bodyNodes();
     // A chain up from the head to node 81, 1 pixel apart.
     while (nodes.size() < 82)
         nodes.push_back({static_cast<int>(nodes.size()) - 1, 0, 1, 0});
