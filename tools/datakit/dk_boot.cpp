@@ -66,6 +66,10 @@ DkBytes dkWriteTxbNames(const std::vector<std::string>& names) {
     return out;
 }
 
+DkBytes dkWriteWhiteDds() {
+    return dkWriteDxt5Dds(8, 8, 0xFFFF, 255, 0xFFFF, 255, [](uint32_t, uint32_t) { return false; });
+}
+
 DkBytes dkWriteTextureArchiveOf(const std::string& name, const std::vector<DkBytes>& images) {
     std::vector<std::string> files;
     for (size_t i = 0; i < images.size(); ++i)

@@ -22,6 +22,10 @@ DkBytes dkWriteTxbNames(const std::vector<std::string>& names);
 // "NAME_01.DDS" ... (at most ten), then the images.
 DkBytes dkWriteTextureArchiveOf(const std::string& name, const std::vector<DkBytes>& images);
 
+// An 8 x 8 opaque white DXT5 image: the plain texture the sample screens'
+// parts colour.
+DkBytes dkWriteWhiteDds();
+
 // A KYB of a TXB bundle "NAME.TXB" and its one texture "NAME_00.DDS".
 DkBytes dkWriteTextureArchive(const std::string& name, uint16_t color);
 

@@ -231,6 +231,15 @@ DkKya withNodes(DkKya kya) {
 
 }  // namespace
 
+DkKyaChannel dkKyaPatternColours(uint32_t length, int patterns,
+                                 const std::function<uint32_t(int time)>& rgbOf) {
+    DkKyaChannel colours{length, {}};
+    for (int t = 0; t < patterns; ++t)
+        colours.keys.push_back(
+            dkKyaColor(static_cast<uint32_t>(t), DK_KYA_HOLD, rgbOf(t) << 8 | 0xFF, 0, 1));
+    return colours;
+}
+
 DkKyaPart dkKyaSprite(float x, float y, float width, float height, float u0, float v0, float u1,
                       float v1, uint32_t length) {
     return sprite(x, y, width, height, u0, v0, u1, v1, length);

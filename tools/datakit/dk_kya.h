@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -88,6 +89,11 @@ struct DkKyaLayout {
 };
 
 DkBytes dkWriteKya(const DkKya& kya, DkKyaLayout* layout = nullptr);
+
+// A colour channel of `length` frames holding the opaque colour rgbOf(t)
+// (0xRRGGBB) from frame t, for t = 0 .. patterns - 1.
+DkKyaChannel dkKyaPatternColours(uint32_t length, int patterns,
+                                 const std::function<uint32_t(int time)>& rgbOf);
 
 // A static textured rectangle of `length` frames centred on (x, y): texture 0,
 // window (u0, v0)-(u1, v1), white, alpha blended.

@@ -27,10 +27,6 @@ std::string stem(int archive) {
     }
 }
 
-DkBytes whiteImage() {
-    return dkWriteDxt5Dds(8, 8, 0xFFFF, 255, 0xFFFF, 255, [](uint32_t, uint32_t) { return false; });
-}
-
 // A 32 x 32 corner: the outer edge is at texel 0, the inner at 31.
 DkBytes frameImage(int style) {
     return dkWriteDxt5Dds(32, 32, kBorder565[style], 255, kInside565[style], 255,
@@ -40,9 +36,9 @@ DkBytes frameImage(int style) {
 DkBytes textureArchive(int archive) {
     std::vector<DkBytes> images;
     if (archive == DK_MENU_WIN) {
-        images = {frameImage(0), frameImage(1), whiteImage()};
+        images = {frameImage(0), frameImage(1), dkWriteWhiteDds()};
     } else {
-        images = {whiteImage()};
+        images = {dkWriteWhiteDds()};
     }
     return dkWriteTextureArchiveOf(stem(archive), images);
 }
@@ -66,12 +62,8 @@ DkKya animation(int archive) {
         const int texture = archive == DK_MENU_WIN ? kWhiteTexture : 0;
         sprite.material->channels[0] = {length,
                                         {dkKyaTexture(0, DK_KYA_HOLD, texture, 3, 0, 0, 1, 1)}};
-        DkKyaChannel colours{length, {}};
-        for (int t = 0; t < DK_MENU_PATTERNS; ++t) {
-            const uint32_t rgba = dkMenuPartColour(archive, part, t) << 8 | 0xFF;
-            colours.keys.push_back(dkKyaColor(static_cast<uint32_t>(t), DK_KYA_HOLD, rgba, 0, 1));
-        }
-        sprite.material->channels[1] = colours;
+        sprite.material->channels[1] = dkKyaPatternColours(
+            length, DK_MENU_PATTERNS, [&](int t) { return dkMenuPartColour(archive, part, t); });
         kya.parts.push_back(sprite);
         kya.nodes.push_back({part, -1, -1});
     }

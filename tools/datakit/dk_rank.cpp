@@ -118,14 +118,8 @@ DkRankPartPlace langPlace(int part) {
     return at(480, 360, 16, 16);
 }
 
-DkBytes whiteImage() {
-    return dkWriteDxt5Dds(8, 8, 0xFFFF, 255, 0xFFFF, 255, [](uint32_t, uint32_t) { return false; });
-}
-
 DkBytes textureArchive(int archive) {
-    const std::string name = stem(archive);
-    const std::string image = name + "_00.DDS";
-    return dkWriteKyb({{name + ".TXB", dkWriteTxbNames({image})}, {image, whiteImage()}});
+    return dkWriteTextureArchiveOf(stem(archive), {dkWriteWhiteDds()});
 }
 
 DkKya animation(int archive) {
@@ -134,17 +128,15 @@ DkKya animation(int archive) {
         const DkRankPartPlace p = dkRankPartPlace(archive, part);
         const uint32_t length = static_cast<uint32_t>(p.patterns);
         DkKyaPart sprite = dkKyaSprite(p.x, p.y, p.width, p.height, 0, 0, 1, 1, length);
-        DkKyaChannel colours{length, {}};
         DkKyaChannel places{length, {}};
         for (int t = 0; t < p.patterns; ++t) {
-            const uint32_t rgba = dkRankPartColour(archive, part, t) << 8 | 0xFF;
             const auto frame = static_cast<uint32_t>(t);
-            colours.keys.push_back(dkKyaColor(frame, DK_KYA_HOLD, rgba, 0, 1));
             places.keys.push_back(dkKyaPosition(frame, DK_KYA_HOLD,
                                                 p.x + p.stepX * static_cast<float>(t),
                                                 p.y + p.stepY * static_cast<float>(t)));
         }
-        sprite.material->channels[1] = colours;
+        sprite.material->channels[1] = dkKyaPatternColours(
+            length, p.patterns, [&](int t) { return dkRankPartColour(archive, part, t); });
         if (p.stepX != 0.0f || p.stepY != 0.0f)
             sprite.transform->channels[1] = places;
         kya.parts.push_back(sprite);

@@ -75,14 +75,8 @@ DkStgSlctPartPlace langPlace(int part) {
     }
 }
 
-DkBytes whiteImage() {
-    return dkWriteDxt5Dds(8, 8, 0xFFFF, 255, 0xFFFF, 255, [](uint32_t, uint32_t) { return false; });
-}
-
 DkBytes textureArchive(int archive) {
-    const std::string name = stem(archive);
-    const std::string image = name + "_00.DDS";
-    return dkWriteKyb({{name + ".TXB", dkWriteTxbNames({image})}, {image, whiteImage()}});
+    return dkWriteTextureArchiveOf(stem(archive), {dkWriteWhiteDds()});
 }
 
 DkKya animation(int archive) {
@@ -92,12 +86,9 @@ DkKya animation(int archive) {
     for (int part = 0; part < own; ++part) {
         const DkStgSlctPartPlace p = dkStgSlctPartPlace(archive, part);
         DkKyaPart sprite = dkKyaSprite(p.x, p.y, p.width, p.height, 0, 0, 1, 1, length);
-        DkKyaChannel colours{length, {}};
-        for (int t = 0; t < DK_STGSLCT_PATTERNS; ++t) {
-            const uint32_t rgba = dkStgSlctPartColour(archive, part, t) << 8 | 0xFF;
-            colours.keys.push_back(dkKyaColor(static_cast<uint32_t>(t), DK_KYA_HOLD, rgba, 0, 1));
-        }
-        sprite.material->channels[1] = colours;
+        sprite.material->channels[1] = dkKyaPatternColours(length, DK_STGSLCT_PATTERNS, [&](int t) {
+            return dkStgSlctPartColour(archive, part, t);
+        });
         kya.parts.push_back(sprite);
         kya.nodes.push_back({part, -1, -1});
     }

@@ -24,11 +24,7 @@ std::string stem(int archive) {
 }
 
 DkBytes textureArchive(int archive) {
-    const std::string name = stem(archive);
-    const std::string file = name + "_00.DDS";
-    const DkBytes white =
-        dkWriteDxt5Dds(8, 8, 0xFFFF, 255, 0xFFFF, 255, [](uint32_t, uint32_t) { return false; });
-    return dkWriteKyb({{name + ".TXB", dkWriteTxbNames({file})}, {file, white}});
+    return dkWriteTextureArchiveOf(stem(archive), {dkWriteWhiteDds()});
 }
 
 DkKyaKey colourKey(int archive, int part, int time, uint32_t alpha) {
@@ -53,8 +49,8 @@ DkKya animation(int archive) {
             for (int t : kOpeningKeys)
                 colours.keys.push_back(colourKey(archive, part, t, 0xFF));
         } else {
-            for (int t = 0; t < kPatterns; ++t)
-                colours.keys.push_back(colourKey(archive, part, t, 0xFF));
+            colours = dkKyaPatternColours(
+                length, kPatterns, [&](int t) { return dkTitlePartColour(archive, part, t); });
         }
         sprite.material->channels[1] = colours;
         kya.parts.push_back(sprite);
