@@ -5,29 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "tests/datakit/kyb_read.h"
 #include "tools/datakit/dk_gimmick.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_stage.h"
 
 namespace {
-
-uint32_t word(const DkBytes& bytes, size_t at) {
-    uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
-
-DkBytes member(const DkBytes& archive, uint32_t i) {
-    const size_t entry = 32 + 16 * i;
-    const uint32_t offset = word(archive, entry);
-    return DkBytes(archive.begin() + offset, archive.begin() + offset + word(archive, entry + 4));
-}
-
-std::string text(const DkBytes& bytes, size_t at, size_t length) {
-    return bytes.size() >= at + length
-               ? std::string(bytes.begin() + at, bytes.begin() + at + length)
-               : std::string();
-}
 
 TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
     struct Case {

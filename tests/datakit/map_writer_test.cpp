@@ -5,15 +5,10 @@
 
 #include <cstring>
 
+#include "tests/datakit/kyb_read.h"
 #include "tools/datakit/dk_map.h"
 
 namespace {
-
-uint32_t word(const DkBytes& bytes, size_t at) {
-    uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
 
 uint16_t half(const DkBytes& bytes, size_t at) {
     uint16_t value = 0;
@@ -23,12 +18,6 @@ uint16_t half(const DkBytes& bytes, size_t at) {
 
 // Member i of an archive written by dkWriteKyb (entries of 16 bytes from
 // byte 32: offset, size, a word and two half words).
-DkBytes member(const DkBytes& archive, uint32_t i) {
-    const size_t entry = 32 + 16 * i;
-    const uint32_t offset = word(archive, entry);
-    return DkBytes(archive.begin() + offset, archive.begin() + offset + word(archive, entry + 4));
-}
-
 uint32_t count(const DkBytes& archive) { return word(archive, 16); }
 
 TEST(MapWriter, DrawnMapAndReferenceBytes) {

@@ -9,29 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/datakit/kyb_read.h"
 #include "tools/datakit/dk_stage.h"
 
 namespace {
-
-uint32_t word(const DkBytes& bytes, size_t at) {
-    uint32_t value = 0;
-    std::memcpy(&value, bytes.data() + at, 4);
-    return value;
-}
-
-// Member i of an archive written by dkWriteKyb: its entry's offset and size.
-DkBytes member(const DkBytes& archive, uint32_t i) {
-    const size_t entry = 32 + 16 * i;
-    const uint32_t offset = word(archive, entry);
-    return DkBytes(archive.begin() + offset, archive.begin() + offset + word(archive, entry + 4));
-}
-
-// Three or four bytes of a member from an offset.
-std::string text(const DkBytes& bytes, size_t at, size_t length) {
-    return bytes.size() >= at + length
-               ? std::string(bytes.begin() + at, bytes.begin() + at + length)
-               : std::string();
-}
 
 bool contains(const std::vector<std::string>& paths, const std::string& path) {
     return std::find(paths.begin(), paths.end(), path) != paths.end();

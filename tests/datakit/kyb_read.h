@@ -1,0 +1,29 @@
+// Reading back what datakit wrote: little-endian words and a KYB archive's
+// members by their entries (offset and size), for the writers' tests.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "tools/datakit/datakit.h"
+
+inline uint32_t word(const DkBytes& bytes, size_t at) {
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// Member i of an archive written by dkWriteKyb: its entry's offset and size.
+inline DkBytes member(const DkBytes& archive, uint32_t i) {
+    const size_t entry = 32 + 16 * i;
+    const uint32_t offset = word(archive, entry);
+    return DkBytes(archive.begin() + offset, archive.begin() + offset + word(archive, entry + 4));
+}
+
+// `length` bytes of a member from an offset (empty when they are not there).
+inline std::string text(const DkBytes& bytes, size_t at, size_t length) {
+    return bytes.size() >= at + length
+               ? std::string(bytes.begin() + at, bytes.begin() + at + length)
+               : std::string();
+}
