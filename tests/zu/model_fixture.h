@@ -54,16 +54,7 @@ private:
 // a wide range).
 inline DkChannel everywhereChannel(uint32_t flags, uint32_t kind, std::vector<DkBytes> keys,
                                    int32_t target = 0) {
-    DkChannel c;
-    c.flags = flags;
-    c.keyWord = kind | ZU_PLAY_CLAMP;
-    c.target = target;
-    c.timeStart = -100000.0f;
-    c.timeEnd = 100000.0f;
-    c.rangeStart = -100000.0f;
-    c.rangeEnd = 100000.0f;
-    c.keys = std::move(keys);
-    return c;
+    return dkEverywhereChannel(flags, kind | ZU_PLAY_CLAMP, std::move(keys), target);
 }
 
 inline DkChunk modelChunk(const DkModel& model) { return {"QZOB", dkBuildModel(model)}; }

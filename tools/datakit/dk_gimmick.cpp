@@ -188,15 +188,7 @@ DkBytes textureArchive(const Family& f) {
 }
 
 DkChannel channel(uint32_t flags, std::vector<DkBytes> keys) {
-    DkChannel c;
-    c.flags = flags;
-    c.keyWord = ZU_KEY_LINEAR | ZU_PLAY_CLAMP;
-    c.timeStart = -100000.0f;
-    c.timeEnd = 100000.0f;
-    c.rangeStart = -100000.0f;
-    c.rangeEnd = 100000.0f;
-    c.keys = std::move(keys);
-    return c;
+    return dkEverywhereChannel(flags, ZU_KEY_LINEAR | ZU_PLAY_CLAMP, std::move(keys));
 }
 
 // Motion n runs from frame 0 to 10 + 2n: node 0 rises a little and comes

@@ -128,15 +128,7 @@ DkBytes blockModelFile(const DkBlockModel& b, size_t i) {
 }
 
 DkChannel wideChannel(uint32_t flags, std::vector<DkBytes> keys) {
-    DkChannel c;
-    c.flags = flags;
-    c.keyWord = ZU_KEY_LINEAR | ZU_PLAY_CLAMP;
-    c.timeStart = -100000.0f;
-    c.timeEnd = 100000.0f;
-    c.rangeStart = -100000.0f;
-    c.rangeEnd = 100000.0f;
-    c.keys = std::move(keys);
-    return c;
+    return dkEverywhereChannel(flags, ZU_KEY_LINEAR | ZU_PLAY_CLAMP, std::move(keys));
 }
 
 // A node motion that bobs node 0 by 3 units over 60 frames.

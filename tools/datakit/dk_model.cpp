@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -551,6 +552,20 @@ DkModel dkChainModel(bool twoJoints) {
 }
 
 // ---- motions ----
+
+DkChannel dkEverywhereChannel(uint32_t flags, uint32_t keyWord, std::vector<DkBytes> keys,
+                              int32_t target) {
+    DkChannel c;
+    c.flags = flags;
+    c.keyWord = keyWord;
+    c.target = target;
+    c.timeStart = -100000.0f;
+    c.timeEnd = 100000.0f;
+    c.rangeStart = -100000.0f;
+    c.rangeEnd = 100000.0f;
+    c.keys = std::move(keys);
+    return c;
+}
 
 DkBlock dkBuildMotion(const DkMotion& motion) {
     DkBlock b;

@@ -208,6 +208,11 @@ struct DkMotion {
 
 DkBlock dkBuildMotion(const DkMotion& motion);
 
+// A channel whose time and value ranges reach far past any motion, so every
+// frame plays its keys.
+DkChannel dkEverywhereChannel(uint32_t flags, uint32_t keyWord, std::vector<DkBytes> keys,
+                              int32_t target = 0);
+
 // Key layouts.
 DkBytes dkKeyFloat(float time, float value);
 DkBytes dkKeyFloat2(float time, float u, float v);

@@ -184,16 +184,10 @@ DkBytes dkPlayerMotionArchive() {
         // The torso (6 pixels above the hips) bobs by a pixel and back over
         // the motion's frames.
         const float end = dkPlayerMotionEnd(n);
-        DkChannel c;
-        c.flags = ZU_CHANNEL_TRANSLATE_Y;
-        c.keyWord = ZU_KEY_LINEAR | ZU_PLAY_CLAMP;
-        c.target = 2;
-        c.timeStart = -100000.0f;
-        c.timeEnd = 100000.0f;
-        c.rangeStart = -100000.0f;
-        c.rangeEnd = 100000.0f;
-        c.keys = {dkKeyFloat(0, 6 * kUnit), dkKeyFloat(end / 2, 7 * kUnit),
-                  dkKeyFloat(end, 6 * kUnit)};
+        DkChannel c = dkEverywhereChannel(
+            ZU_CHANNEL_TRANSLATE_Y, ZU_KEY_LINEAR | ZU_PLAY_CLAMP,
+            {dkKeyFloat(0, 6 * kUnit), dkKeyFloat(end / 2, 7 * kUnit), dkKeyFloat(end, 6 * kUnit)},
+            2);
         DkMotion m;
         m.flags = ZU_MOTION_NODE | ZU_PLAY_CLAMP;
         m.start = 0.0f;
