@@ -66,6 +66,13 @@ void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state);
 void gmPlyRunState(GM_OBJ_WORK* player);
 void gmPlyStateDispatch(GM_OBJ_WORK* player);
 void gmPlyReadInput(GM_OBJ_WORK* player);
+// The player bits of this frame from an analog value and the pad's bits.
+uint32_t gmPlyMapButtons(int32_t analog, uint32_t padBits, GM_OBJ_WORK* player);
+// 1 when right (left) counts as held for this player.
+int gmPlyIsRightHeld(GM_OBJ_WORK* player);
+int gmPlyIsLeftHeld(GM_OBJ_WORK* player);
+// The stick value gimmicks steer the player with.
+int32_t gmPlyGetStickX(GM_OBJ_WORK* player);
 void gmPlyFindHomingTarget(GM_OBJ_WORK* player);
 void gmPlyUpdateWater(GM_OBJ_WORK* player);
 // The super form's ring drain, every frame while super.
