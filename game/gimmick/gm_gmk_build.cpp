@@ -49,16 +49,8 @@ void gmGmkNeedleBuild() {}
 void gmGmkNeedleRelease() {}
 void gmGmkBigRockBuild() {}
 void gmGmkBigRockRelease() {}
-void gmGmkWaterSliderBuild() {}
-void gmGmkWaterSliderRelease() {}
-void gmGmkTruckBuild() {}
-void gmGmkTruckRelease() {}
-void gmGmkTorchBuild() {}
-void gmGmkTorchRelease() {}
 void gmGmkCandleBuild() {}
 void gmGmkCandleRelease() {}
-void gmGmkRailEndBuild() {}
-void gmGmkRailEndRelease() {}
 void gmGmkDynamiteBuild() {}
 void gmGmkDynamiteRelease() {}
 void gmGmkPressWallBuild() {}

@@ -17,6 +17,9 @@
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/gimmick/gm_gmk_torch.h"
+#include "game/gimmick/gm_gmk_truck.h"
+#include "game/gimmick/gm_gmk_water_slider.h"
 
 void gmGmkSpineBuild();
 void gmGmkSpineRelease();
@@ -64,16 +67,8 @@ void gmGmkNeedleBuild();
 void gmGmkNeedleRelease();
 void gmGmkBigRockBuild();
 void gmGmkBigRockRelease();
-void gmGmkWaterSliderBuild();
-void gmGmkWaterSliderRelease();
-void gmGmkTruckBuild();
-void gmGmkTruckRelease();
-void gmGmkTorchBuild();
-void gmGmkTorchRelease();
 void gmGmkCandleBuild();
 void gmGmkCandleRelease();
-void gmGmkRailEndBuild();
-void gmGmkRailEndRelease();
 void gmGmkDynamiteBuild();
 void gmGmkDynamiteRelease();
 void gmGmkPressWallBuild();
