@@ -22,7 +22,6 @@ constexpr int32_t kModelSlot = 1065;
 constexpr int32_t kTextureSlot = 1066;
 constexpr uint16_t kPlayerClass = 1;
 constexpr uint16_t kGimmickClass = 3;
-constexpr uint16_t kCart = 222;
 constexpr uint16_t kBufferStop = 298;
 constexpr uint32_t kMarkerLock = 0x1000000;  // plyFlags2
 constexpr FX32 kHoldReach = 0x39000;         // 57 px
@@ -171,8 +170,7 @@ void onRailEnd(GM_HIT_RECT* self, GM_HIT_RECT* other) {
     GM_OBJ_WORK* touched = other->owner;
     if (touched->category != kGimmickClass)
         return;
-    const GM_ENE_COM_WORK* c = gmEneComOf(touched);
-    if (c == nullptr || c->mapRec == nullptr || c->mapRec->type != kCart) {
+    if (!gmGmkTruckIsCart(touched)) {
         objHitRectCancel(self, other);
         return;
     }
@@ -234,9 +232,9 @@ bool gmGmkTruckCurveTilt(uint16_t type, FX32 mx, FX32 my, FX32 px, FX32 py, uint
     }
     const int32_t dx = ((mx >> 12) + sx * 128) - (px >> 12);
     const int32_t dy = ((my >> 12) + sy * 128) - (py >> 12);
-    const int32_t qx = inner ? sx : -sx;
-    const int32_t qy = inner ? sy : -sy;
-    if ((qx > 0 && dx < 0) || (qx < 0 && dx > 0) || (qy > 0 && dy < 0) || (qy < 0 && dy > 0))
+    // The player on the box's side of the centre (the centre is a corner of
+    // the marker's box for both kinds).
+    if ((sx > 0 && dx < 0) || (sx < 0 && dx > 0) || (sy > 0 && dy < 0) || (sy < 0 && dy > 0))
         return false;
     const double a = std::atan2(static_cast<double>(-dy), static_cast<double>(dx));
     int32_t t = 0x4000 - static_cast<int32_t>(a * 65536.0 / (2.0 * M_PI));

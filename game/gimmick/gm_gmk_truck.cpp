@@ -531,6 +531,10 @@ void truckFree(GS_TASK_HEADER* header) {
 
 }  // namespace
 
+bool gmGmkTruckIsCart(const GM_OBJ_WORK* obj) {
+    return obj != nullptr && obj->moveProc == truckMove;
+}
+
 int32_t gmGmkTruckMotionFor(int32_t m, bool onGround, bool wasOnGround, bool moving,
                             int32_t cartMotion, bool cartEnded) {
     if ((m >= 0 && m <= 7) || m == 70 || m == 71 || m == 75 || m == 76 || m == 77)

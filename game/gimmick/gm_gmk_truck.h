@@ -51,8 +51,11 @@ float gmGmkTruckDistanceVolume(float dx, float dy);
 // The slope markers' tilt by type (223-238).
 uint16_t gmGmkTruckSlopeTilt(uint16_t type);
 // The tilt a quarter-circle marker (239-246) at (mx, my) gives a player at
-// (px, py), all FX32; false when the player is outside its quarter.
+// (px, py), all FX32; false when the player is not on the box's side of the
+// circle's centre.
 bool gmGmkTruckCurveTilt(uint16_t type, FX32 mx, FX32 my, FX32 px, FX32 py, uint16_t* tilt);
+// Whether an object is a mine cart.
+bool gmGmkTruckIsCart(const GM_OBJ_WORK* obj);
 // The wheel angle step for a wheel speed.
 uint16_t gmGmkTruckWheelStep(FX32 wheelSpeed);
 

@@ -7,6 +7,7 @@
 
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_create.h"
+#include "game/include/gm_eff_obj.h"
 #include "game/include/gm_main_work.h"
 #include "game/online/gs_achieve.h"
 #include "game/stage/gm_camera.h"
@@ -44,8 +45,11 @@ GM_OBJ_WORK* effectObject(const std::string& what, GM_OBJ_WORK* parent) {
     obj->category = 5;
     obj->objFlags |= GM_OBJ_NO_HIT_RECTS;
     obj->moveFlags |= GM_MOVE_NO_TERRAIN;
-    if (parent != nullptr)
+    obj->postProc = objMoveStep;  // as the real effect objects move
+    if (parent != nullptr) {
+        obj->parent = parent;
         obj->pos = parent->pos;
+    }
     return obj;
 }
 
@@ -192,3 +196,32 @@ void gmObjRegisterHitRects(GM_OBJ_WORK* obj) {
     if (block != nullptr && block->owner != nullptr)
         gmMapRegisterObjectCollision(block);
 }
+
+// The third zone's services.
+GM_WATER_WORK* gmWaterSurfaceGetWork() { return gmkCalls.waterTask ? &gmkCalls.water : nullptr; }
+void gmCamSetQuake(FX32 x, FX32 y, FX32 z) {
+    gmkCalls.quake[0] = x;
+    gmkCalls.quake[1] = y;
+    gmkCalls.quake[2] = z;
+    note("quake");
+}
+void gmEffMainDieAtEnd(GM_OBJ_WORK* obj) {
+    if (obj->dispFlags & GM_DISP_MOTION_END)
+        obj->objFlags |= GM_OBJ_DEAD;
+}
+void gmEffSetRotation(GM_OBJ_WORK*, uint16_t, uint16_t, uint16_t) {}
+// The effect object's rectangle pair, as the effects give it.
+void gmEffInitHitRectPair(GM_OBJ_WORK* obj, const uint16_t atkBits[2],
+                          const uint16_t immuneBits[2]) {
+    auto* eff = reinterpret_cast<GM_EFF_OBJ*>(obj);
+    GM_HIT_RECT* pair[2] = {&eff->rectDef, &eff->rectAtk};
+    for (int i = 0; i < 2; ++i) {
+        *pair[i] = GM_HIT_RECT{};
+        objHitRectSetGroup(pair[i], 1, 1);
+        objHitRectSetAttack(pair[i], atkBits[i], 1);
+        objHitRectSetDefence(pair[i], immuneBits[i], 0);
+        pair[i]->owner = obj;
+    }
+    objSetHitRectArray(obj, &eff->rectDef, 2);
+}
+void gmPlyPlaceCarried(KY_MOTION_INST*, ZUS_OBJECT*, uintptr_t) {}
