@@ -45,6 +45,13 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE3/GMK/GMK_SPEAR_MDL.KYB", 3, "QZOB"},
         {"G_ZONE3/GMK/GMK_ROCK_MDL.KYB", 2, "QZOB"},
         {"G_ZONE3/GMK/GMK_ROCK_MTN.KYB", 2, "QZMO"},
+        {"G_ZONE3/GMK/GMK_WATER_SLIDER_MDL.KYB", 10, "QZOB"},
+        {"G_ZONE3/GMK/GMK_WATER_SLIDER_MTN.KYB", 3, "QZMO"},
+        {"G_ZONE3/GMK/GMK_WATER_SLIDER_MAT.KYB", 10, "QZMA"},
+        {"G_ZONE3/GMK/GMK_TRUCK_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE3/GMK/GMK_TRUCK_MTN.KYB", 5, "QZMO"},
+        {"G_ZONE3/GMK/GMK_RAILEND_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE3/GMK/GMK_TORCH_MDL.KYB", 1, "QZOB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -38,6 +38,11 @@ constexpr Family kFamilies[] = {
     {"GMK_SW_WALL4", 3, 0, 0, 0x70, 0x70, 0x80},
     {"GMK_SPEAR", 3, 0, 0, 0xB0, 0xB0, 0xB8},
     {"GMK_ROCK", 2, 2, 0, 0x80, 0x60, 0x40},
+    // The third zone's water chutes, mine cart, rail ends and torch.
+    {"GMK_WATER_SLIDER", 10, 3, 10, 0x40, 0x90, 0xE0},
+    {"GMK_TRUCK", 2, 5, 0, 0x90, 0x60, 0x30},
+    {"GMK_RAILEND", 2, 0, 0, 0xA0, 0x20, 0x20},
+    {"GMK_TORCH", 1, 0, 0, 0xE0, 0x80, 0x20},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -152,6 +157,22 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
             return {{0, 0, 16, 16, 0}};
         return n == 1 ? std::vector<Quad>{{0, 0, 8, 8, 0}} : std::vector<Quad>{{0, 0, 3, 10, 0}};
     }
+    if (stem == "GMK_WATER_SLIDER") {
+        // 1-3 the chute pieces (32, 64 and 128 px down a 64-px run), 7-9
+        // the water over them; the others unused.
+        const float drop[4] = {16, 16, 32, 64};
+        const int piece = n % 6;
+        if (piece >= 1 && piece <= 3)
+            return {{-32, -drop[piece], 40, drop[piece], 0}};
+        return {{0, 0, 4, 4, 0}};
+    }
+    if (stem == "GMK_TRUCK")
+        return n == 0 ? std::vector<Quad>{{0, 20, 32, 14, 0}} : std::vector<Quad>{{0, 0, 6, 6, 0}};
+    if (stem == "GMK_RAILEND")
+        return n == 0 ? std::vector<Quad>{{6, 16, 26, 16, 0}}
+                      : std::vector<Quad>{{-4, 24, 4, 8, 0}};
+    if (stem == "GMK_TORCH")
+        return {{0, 8, 2, 8, 0}};
     if (stem == "GMK_SPEAR") {
         // 0 the head pointing up from its place, 1 the shaft (5 px at scale
         // 1.0), 2 the base.
@@ -173,12 +194,28 @@ DkTexEntry textureEntry(const std::string& name) {
     return e;
 }
 
+// The cart's body: nodes under the root, 2 and 3 its axles, 6 its lamp
+// (pixels, y up).
+void addCartNodes(DkModel& m) {
+    const float at[6][2] = {{0, 20}, {-20, 6}, {20, 6}, {0, 34}, {0, 34}, {24, 30}};
+    for (const auto& p : at) {
+        DkNode node;
+        node.parent = 0;
+        node.translation = {p[0] * kUnitsPerPixel, p[1] * kUnitsPerPixel, 0.0f};
+        m.nodes.push_back(node);
+    }
+    dkLinkNodes(m.nodes);
+}
+
 DkBytes modelArchive(const Family& f) {
     std::vector<DkArcMember> members;
-    for (int n = 0; n < f.models; ++n)
-        members.emplace_back(
-            std::string(f.stem) + "_" + std::to_string(n) + ".ZNO",
-            dkWriteModelFile(quadsModel(quadsOf(f.stem, n)), {textureEntry(imageOf(f.stem))}));
+    for (int n = 0; n < f.models; ++n) {
+        DkModel m = quadsModel(quadsOf(f.stem, n));
+        if (std::string(f.stem) == "GMK_TRUCK" && n == 0)
+            addCartNodes(m);
+        members.emplace_back(std::string(f.stem) + "_" + std::to_string(n) + ".ZNO",
+                             dkWriteModelFile(m, {textureEntry(imageOf(f.stem))}));
+    }
     return dkWriteKyb(members);
 }
 
