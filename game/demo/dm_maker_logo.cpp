@@ -52,6 +52,9 @@ enum { kHeroModels, kHeroTextures, kHeroMotions, kEffects, kFiles };
 constexpr const char* kPaths[kFiles] = {"G_COM/PLY/VEL_MDL.KYB", "G_COM/PLY/VEL_TEX.KYB",
                                         "G_COM/PLY/VEL_MTN.KYB", "G_COM/EFF/EFF_CMN.KYB"};
 constexpr int32_t kEffectTextureMember = 111;
+// The dashes' effect models, members of the common effect archive, textured
+// from the texture member above.
+constexpr int32_t kEffectModelMembers[2] = {106, 107};
 
 // Module state: the files, the hero's model set, the effects' texture loader
 // and the sound bank, kept across visits with the pattern's built flag.
@@ -62,6 +65,7 @@ int32_t heroModelCount = 0;
 // The hero's motion archive, lent to its model while the screen runs.
 GM_RES_SLOT heroMotions = {};
 GM_ACT_TEX effectTex;
+GM_OBJ_MODEL effectModels[2];
 DM_MAKER_LOGO_STATE st;
 DM_LOAD_PAIR pairs[kFiles];
 
@@ -112,9 +116,30 @@ void build() {
         heroModelCount = 0;
     std::memset(&effectTex, 0, sizeof effectTex);
     gmActTexLoad(&effectTex, &files[kEffects], kEffectTextureMember);
+    // The effect models come from the archive gmActTexLoad prepared; a missing
+    // member leaves its record empty, and that dash's effect without a model.
+    void* effects = effectTex.member != nullptr ? files[kEffects].data : nullptr;
+    for (int i = 0; i < 2; ++i) {
+        effectModels[i] = GM_OBJ_MODEL{};
+        effectModels[i].request = -1;
+        KY_ARC_ENTRY* entry = nullptr;
+        if (effects != nullptr &&
+            kyArcGetByIndex(effects, kEffectModelMembers[i], &entry) != nullptr)
+            objModelSetup(&effectModels[i], kEffectModelMembers[i], effects, effectTex.member, 0,
+                          0);
+    }
 }
 
-int built() { return gmStageStepModelBuilds() && gmActTexIsReady(&effectTex) ? 1 : 0; }
+bool effectModelUsed(const GM_OBJ_MODEL& m) {
+    return (m.flags & (GM_MODEL_LOADING | GM_MODEL_READY)) != 0;
+}
+
+int built() {
+    for (GM_OBJ_MODEL& m : effectModels)
+        if (effectModelUsed(m) && !objModelIsReady(&m))
+            return 0;
+    return gmStageStepModelBuilds() && gmActTexIsReady(&effectTex) ? 1 : 0;
+}
 
 // ---- objects ----
 
@@ -161,6 +186,10 @@ void createEffect() {
     if (st.effect == nullptr)
         return;
     st.effect->category = 2;
+    st.effect->parent = st.hero;
+    const GM_OBJ_MODEL& model = effectModels[st.dash == 2 ? 1 : 0];
+    if (effectModelUsed(model) && objAttachModel(st.effect, nullptr, &model) != nullptr)
+        st.effect->drawProc = objDrawStandard;
     placeEffect();
 }
 
@@ -350,6 +379,9 @@ int canFlush() { return gmObjManagerHeader == nullptr ? 1 : 0; }
 
 void flush() {
     gmActTexRelease(&effectTex);
+    for (GM_OBJ_MODEL& m : effectModels)
+        if (effectModelUsed(m))
+            objModelStartRelease(&m);
     if (heroModels != nullptr)
         gmStageQueueModelRelease(heroModels, heroModelCount);
     heroModels = nullptr;
@@ -357,7 +389,12 @@ void flush() {
     heroMotions = GM_RES_SLOT{};
 }
 
-int flushed() { return gmStageStepModelReleases() && gmActTexFree(&effectTex) ? 1 : 0; }
+int flushed() {
+    for (GM_OBJ_MODEL& m : effectModels)
+        if (effectModelUsed(m) && !objModelRelease(&m))
+            return 0;
+    return gmStageStepModelReleases() && gmActTexFree(&effectTex) ? 1 : 0;
+}
 
 void freeFiles() {
     for (int i = 0; i < kFiles; ++i) {

@@ -35,6 +35,7 @@ struct Frame {
     FX32 heroX;
     bool mirrored;
     int32_t motion;  // the hero model's current motion, -1 without a model
+    bool effectModel;
 };
 
 class MakerLogo : public LogoSceneTest {
@@ -55,7 +56,8 @@ protected:
             frames.push_back(Frame{st->state, st->counter, (st->flags & DM_MAKER_LOGO_RUNNING) != 0,
                                    st->effect != nullptr, st->hero ? st->hero->pos.x : 0,
                                    st->hero && (st->hero->dispFlags & GM_DISP_MIRROR_X),
-                                   st->hero && st->hero->model ? st->hero->model->curMotion : -1});
+                                   st->hero && st->hero->model ? st->hero->model->curMotion : -1,
+                                   st->effect != nullptr && st->effect->model != nullptr});
             if (st->trail != nullptr)
                 param = st->trailParam;
         }
@@ -92,6 +94,7 @@ TEST_F(MakerLogo, TheDashesCueAndFadeFollowTheTimelineThenTheStudioLogo) {
         EXPECT_EQ(f[dash1 + n].heroX, (608 - 121 * (n + 1)) << 12) << "dash frame " << n;
     // The first effect object goes 11 frames after it appeared.
     EXPECT_TRUE(f[dash1].effect);
+    EXPECT_TRUE(f[dash1].effectModel) << "the first dash's effect model";
     EXPECT_TRUE(f[dash1 + 10].effect);
     EXPECT_EQ(firstOf(f, DM_MAKER_PAUSE2), dash1 + 11);
     EXPECT_FALSE(f[dash1 + 11].effect);
@@ -101,6 +104,7 @@ TEST_F(MakerLogo, TheDashesCueAndFadeFollowTheTimelineThenTheStudioLogo) {
     EXPECT_EQ(f[dash2].motion, 9);
     EXPECT_EQ(f[dash2].heroX, (-608 + 121) << 12);
     EXPECT_TRUE(f[dash2].effect) << "the second effect object stays";
+    EXPECT_TRUE(f[dash2].effectModel);
     const int hold = firstOf(f, DM_MAKER_HOLD);
     EXPECT_EQ(hold, dash2 + 11);
     const int fade = firstOf(f, DM_MAKER_WAIT_FADE);
