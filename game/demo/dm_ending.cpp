@@ -111,9 +111,13 @@ GM_OBJ_WORK* endingObject(size_t size, const GM_MODEL_SET& set, int32_t record,
     return obj;
 }
 
+// The alpha override of the model's own draw state, which the draw uses
+// while the object says so.
 void setAlpha(GM_OBJ_WORK* obj, float alpha) {
-    if (obj->model != nullptr)
-        obj->model->colour[3] = alpha;
+    if (obj->model == nullptr)
+        return;
+    obj->model->drawState.alpha = alpha;
+    obj->dispFlags |= GM_DISP_OWN_DRAW_STATE;
 }
 void setBlendStep(GM_OBJ_WORK* obj, float step) {
     if (obj->model != nullptr)
