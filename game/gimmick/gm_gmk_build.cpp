@@ -35,8 +35,6 @@ void gmGmkSpCtpltBuild() {}
 void gmGmkSpCtpltRelease() {}
 void gmGmkSsArrowBuild() {}
 void gmGmkSsArrowRelease() {}
-void gmGmkTpTurnBuild() {}
-void gmGmkTpTurnRelease() {}
 void gmGmkTrumpStageBuild() {}
 void gmGmkTrumpStageRelease() {}
 void gmGmkTrumpRoadBuild() {}

@@ -17,6 +17,7 @@
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/gimmick/gm_gmk_tp_turn.h"
 
 void gmGmkSpineBuild();
 void gmGmkSpineRelease();
@@ -50,8 +51,6 @@ void gmGmkSpCtpltBuild();
 void gmGmkSpCtpltRelease();
 void gmGmkSsArrowBuild();
 void gmGmkSsArrowRelease();
-void gmGmkTpTurnBuild();
-void gmGmkTpTurnRelease();
 void gmGmkTrumpStageBuild();
 void gmGmkTrumpStageRelease();
 void gmGmkTrumpRoadBuild();

@@ -19,6 +19,7 @@
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/gimmick/gm_gmk_tp_turn.h"
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_evt.h"
 

@@ -23,6 +23,7 @@
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/gimmick/gm_gmk_tp_turn.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
@@ -40,6 +41,7 @@ struct GimmickCalls {
     int32_t stageRecord = -1;       // the stage that holds a record
     int endingClosing = 0;          // the ending control closes
     int32_t timing[2] = {-1, -1};   // the decoration holder's counters 1 and 2
+    int emitterBusy = 0;            // the ring emitter's answer
 };
 extern GimmickCalls gmkCalls;
 
@@ -102,6 +104,7 @@ protected:
         fillFamily(&gmGmkSwWallFamily, 3);
         fillFamily(&gmGmkSpearFamily, 3);
         fillFamily(&gmGmkRockFamily, 2);
+        fillFamily(&gmGmkTpTurnFamily, 12);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
