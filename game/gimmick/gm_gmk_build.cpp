@@ -35,10 +35,6 @@ void gmGmkSpCtpltBuild() {}
 void gmGmkSpCtpltRelease() {}
 void gmGmkSsArrowBuild() {}
 void gmGmkSsArrowRelease() {}
-void gmGmkTrumpStageBuild() {}
-void gmGmkTrumpStageRelease() {}
-void gmGmkTrumpRoadBuild() {}
-void gmGmkTrumpRoadRelease() {}
 void gmGmkCannonBuild() {}
 void gmGmkCannonRelease() {}
 void gmGmkShutterBuild() {}

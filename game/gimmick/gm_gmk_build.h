@@ -18,6 +18,8 @@
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
 #include "game/gimmick/gm_gmk_tp_turn.h"
+#include "game/gimmick/gm_gmk_trump_road.h"
+#include "game/gimmick/gm_gmk_trump_stage.h"
 
 void gmGmkSpineBuild();
 void gmGmkSpineRelease();
@@ -51,10 +53,6 @@ void gmGmkSpCtpltBuild();
 void gmGmkSpCtpltRelease();
 void gmGmkSsArrowBuild();
 void gmGmkSsArrowRelease();
-void gmGmkTrumpStageBuild();
-void gmGmkTrumpStageRelease();
-void gmGmkTrumpRoadBuild();
-void gmGmkTrumpRoadRelease();
 void gmGmkCannonBuild();
 void gmGmkCannonRelease();
 void gmGmkShutterBuild();

@@ -20,6 +20,8 @@
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
 #include "game/gimmick/gm_gmk_tp_turn.h"
+#include "game/gimmick/gm_gmk_trump_road.h"
+#include "game/gimmick/gm_gmk_trump_stage.h"
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_evt.h"
 

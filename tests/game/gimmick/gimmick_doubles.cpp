@@ -162,6 +162,7 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uin
         case 333: return gmGmkScrollFreeCreate(r, x, y, extra);
         case 334: return gmGmkSsRingCreate(r, x, y, extra);
         case 377: return gmGmkTpTurnCardCreate(r, x, y, extra);
+        case 378: return gmGmkTrumpRoadCreate(r, x, y, extra);
         default: return nullptr;
     }
 }

@@ -24,6 +24,8 @@
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
 #include "game/gimmick/gm_gmk_tp_turn.h"
+#include "game/gimmick/gm_gmk_trump_road.h"
+#include "game/gimmick/gm_gmk_trump_stage.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
