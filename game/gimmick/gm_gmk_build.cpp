@@ -27,10 +27,6 @@ void gmGmkBobbinBuild() {}
 void gmGmkBobbinRelease() {}
 void gmGmkFlipperBuild() {}
 void gmGmkFlipperRelease() {}
-void gmGmkStopperBuild() {}
-void gmGmkStopperRelease() {}
-void gmGmkSlotBuild() {}
-void gmGmkSlotRelease() {}
 void gmGmkSpCtpltBuild() {}
 void gmGmkSpCtpltRelease() {}
 void gmGmkSsArrowBuild() {}
@@ -94,5 +90,4 @@ void gmGmkSsRingGateRelease() {}
 void gmGmkSsOblongBuild() {}
 void gmGmkSsOblongRelease() {}
 
-void gmGmkSlotClearClaim() {}
 void gmGmkPressWallClearState() {}

@@ -13,8 +13,10 @@
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_rock.h"
+#include "game/gimmick/gm_gmk_slot.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_stopper.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
 #include "game/gimmick/gm_gmk_tp_turn.h"
@@ -45,10 +47,6 @@ void gmGmkBobbinBuild();
 void gmGmkBobbinRelease();
 void gmGmkFlipperBuild();
 void gmGmkFlipperRelease();
-void gmGmkStopperBuild();
-void gmGmkStopperRelease();
-void gmGmkSlotBuild();
-void gmGmkSlotRelease();
 void gmGmkSpCtpltBuild();
 void gmGmkSpCtpltRelease();
 void gmGmkSsArrowBuild();

@@ -144,6 +144,10 @@ void gmCamWarpTo(FX32 x, FX32 y, FX32 z) {
     }
 }
 void gmCamClampToStage(OBJ_CAMERA_WORK*) { note("camera clamp"); }
+void gmCamSetOffsets(float x, float y, float z) {
+    note("camera offsets " + std::to_string(static_cast<int>(x)) + "," +
+         std::to_string(static_cast<int>(y)) + "," + std::to_string(static_cast<int>(z)));
+}
 
 // Spawns by type are recorded; the types the families spawn of each other
 // are made by their real creators from a record kept here.
