@@ -45,6 +45,19 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE3/GMK/GMK_SPEAR_MDL.KYB", 3, "QZOB"},
         {"G_ZONE3/GMK/GMK_ROCK_MDL.KYB", 2, "QZOB"},
         {"G_ZONE3/GMK/GMK_ROCK_MTN.KYB", 2, "QZMO"},
+        {"G_ZONE2/GMK/GMK_TP_TURN_MDL.KYB", 12, "QZOB"},
+        {"G_ZONE2/GMK/GMK_TP_TURN_MAT.KYB", 12, "QZMA"},
+        {"G_ZONE2/GMK/GMK_TP_TURN_8_MAT.KYB", 6, "QZMA"},
+        {"G_ZONE2/GMK/GMK_TRUMPSTAGE_S_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE2/GMK/GMK_TRUMPSTAGE_C9_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE2/GMK/GMK_TRUMPSTAGE_MTN.KYB", 3, "QZMO"},
+        {"G_ZONE2/GMK/GMK_TRUMPSTAGE_MAT.KYB", 3, "QZMA"},
+        {"G_ZONE2/GMK/GMK_TRUMPROAD_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE2/GMK/GMK_TRUMPROAD_MTN.KYB", 10, "QZMO"},
+        {"G_ZONE2/GMK/GMK_STOPPER_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE2/GMK/GMK_STOPPER_MAT.KYB", 2, "QZMA"},
+        {"G_ZONE2/GMK/GMK_SLOT_MDL.KYB", 4, "QZOB"},
+        {"G_ZONE2/GMK/GMK_SLOT_MAT.KYB", 1, "QZMA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -61,6 +74,8 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
     const DkBytes textures = dkStageFile("G_COM/GMK/GMK_ITEM_TEX.KYB");
     ASSERT_EQ(word(textures, 16), 2u);
     EXPECT_EQ(text(member(textures, 0), 0, 4), "#TXB");
+    // The card panels share one texture archive.
+    EXPECT_EQ(word(dkStageFile("G_ZONE2/GMK/GMK_TRUMPSTAGE_TEX.KYB"), 16), 2u);
     // Other families' files stay empty archives; other paths are none.
     EXPECT_EQ(word(dkStageFile("G_ZONE1/GMK/GMK_BRIDGE_MDL.KYB"), 16), 0u);
     EXPECT_FALSE(dkGimmickFile("G_COM/GMK/GMK_SPRING.KYB").has_value());
