@@ -108,3 +108,36 @@ TEST(GimmickArchives, TheSampleActHoldsTheGimmicks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GimmickArchives, TheSecondZonesActsHoldTheirGimmicks) {
+    for (const int stage : {5, 6}) {
+        SCOPED_TRACE(stage);
+        DkMapObjects objects;
+        ASSERT_TRUE(dkParseMapObjects(dkZone2SampleActObjects(stage), &objects));
+        int frames = 0, panels = 0, blocks = 0, stoppers = 0, machines = 0, starts = 0;
+        for (const DkMapEvent& e : objects.events) {
+            frames += e.type >= 302 && e.type <= 304;
+            panels += (e.type >= 308 && e.type <= 311) || (e.type >= 314 && e.type <= 317);
+            blocks += e.type == 295;
+            stoppers += e.type == 141 || e.type == 142;
+            machines += e.type == 172;
+            starts += e.type == 80;
+        }
+        EXPECT_EQ(starts, 1);
+        if (stage == 5) {
+            EXPECT_EQ(frames, 2);
+            EXPECT_EQ(panels, 4);
+            EXPECT_EQ(blocks, 1);
+        } else {
+            EXPECT_EQ(stoppers, 2);
+            EXPECT_EQ(machines, 1);
+        }
+    }
+    EXPECT_GT(dkStageFile("G_ZONE2/MAP/ZONE22_MAP.KYB").size(), 64u);
+    EXPECT_GT(dkStageFile("G_ZONE2/MAP/ZONE23_MAP.KYB").size(), 64u);
+    EXPECT_GT(word(dkStageFile("G_ZONE2/MAP/ZONE2_M.KYB"), 16), 0u);
+}
+
+}  // namespace

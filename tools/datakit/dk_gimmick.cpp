@@ -359,3 +359,26 @@ event 300 370 280 0x0
 event 1000 300 280 0x9
 )";
 }
+
+std::string dkZone2SampleActObjects(int stage) {
+    // The floor's top is y 384 (the pit at x 640-767).
+    const std::string start =
+        "# the start position, made when the act starts\nevent 64 368 80 0x8000\n";
+    if (stage == 6)
+        return start + R"(# a scoring stopper, a slot stopper and its machine (number 1)
+event 300 300 141 0
+event 900 280 142 0 1 0 0 0
+event 900 140 172 0 1 0 0 0
+)";
+    return start + R"(# a four-row card frame over the floor, a one-row frame at the player's height
+event 300 200 302 0
+event 500 350 303 0
+# cyclic panels: two of speed 0 in one phase slot, one of speed 2; a triggered one
+event 900 384 308 0 4 0 0 0
+event 1000 384 309 0 4 0 0 0
+event 1100 384 310 0x2 0 0 0 0
+event 1250 384 311 0x4 0 0 0 0
+# the card block (the road takes path 1)
+event 1600 368 295 0 1 0 0 0
+)";
+}
