@@ -37,11 +37,6 @@ GM_OBJ_WORK* gmEneBelutaCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t
 }
 
 void gmEneBelutaWalk(GM_OBJ_WORK* obj) {
-    // A model still building at creation took no motion: the walk starts now.
-    if (objGetMotionId(obj, 0) == 0) {
-        objSetMotionByFacing(obj, GM_ENE_BELUTA_WALK_LEFT, GM_ENE_BELUTA_WALK_RIGHT);
-        obj->dispFlags |= GM_DISP_LOOP;
-    }
     if (!gmEnePatrolStep(obj, gmEneBelutaPatrol))
         return;
     objBlendMotionByFacing(obj, GM_ENE_BELUTA_TURN_LEFT, GM_ENE_BELUTA_TURN_RIGHT);

@@ -58,6 +58,10 @@ GM_ENE_KIND_WORK* gmEneKindCreate(int32_t kind, GM_MAP_EVENT_REC* record, FX32 x
             record->x = 0xFF;
         return nullptr;
     }
+    // A copy of a record still building would never become ready itself:
+    // until the set is built the record is left to be offered again.
+    if (!(source->flags & GM_MODEL_READY))
+        return nullptr;
     if (workSize < sizeof(GM_ENE_KIND_WORK))
         workSize = sizeof(GM_ENE_KIND_WORK);
     GM_ENE_COM_WORK* com =

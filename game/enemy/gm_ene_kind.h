@@ -42,8 +42,9 @@ struct GM_ENE_KIND_WORK {
 // data), motion bank 0 bound to the kind's motion slot (queued while the model
 // builds), facing from record flag 0x1 (clear: facing left) and the patrol
 // bounds x + param0 and x + param0 + param2 pixels in work1 and work2. Null
-// when the set cannot serve (the record is then marked spawned) or no object
-// can be had (the record is left untouched).
+// when the set cannot serve (the record is then marked spawned), and while
+// the set's record still builds or no object can be had (the record is left
+// untouched, so the spawner offers it again).
 GM_ENE_KIND_WORK* gmEneKindCreate(int32_t kind, GM_MAP_EVENT_REC* record, FX32 x, FX32 y,
                                   size_t workSize, int32_t set = 0, int32_t n = 0);
 
