@@ -4,6 +4,8 @@
 
 #include "game/enemy/gm_ene_kind.h"
 
+GM_ENE_KIND_SETS gmEneKindSets[GM_ENE_KIND_COUNT];
+
 namespace {
 
 // Option words of the enemy sets: A 0, B 4; the glass enemy's first set

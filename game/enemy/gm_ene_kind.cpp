@@ -17,8 +17,6 @@
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gs_fx.h"
 
-GM_ENE_KIND_SETS gmEneKindSets[GM_ENE_KIND_COUNT];
-
 namespace {
 
 // Motion tables of the kinds' models (node and material motions).

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/enemy/gm_ene_kind_table.h"
+#include "library/zu/zu_material.h"
 #include "library/zu/zu_motion.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
@@ -14,17 +15,18 @@ namespace {
 // Model units are 3.2 pixels.
 constexpr float kUnitsPerPixel = 1.0f / 3.2f;
 
-// One quad: its node, place and half size in pixels (y up from the object's
-// position).
+// One quad: its node, place and half size in pixels (x forward, y up from
+// the object's position).
 struct Quad {
     int node;
     float x, y, halfW, halfH;
 };
 
-// A motion: its length and, per key, the value of its one channel.
+// A motion: its length, its channels (each playing the same keys) on one
+// node, and the key values spread evenly over 0..end.
 struct Motion {
     float end;
-    uint32_t channel;
+    std::vector<uint32_t> channels;
     int node;
     std::vector<float> values;  // spread evenly over 0..end
 };
@@ -48,23 +50,24 @@ const std::vector<Kind>& kinds() {
          DK_ENEMY_TOLV_COLOUR,
          DK_ENEMY_TOLV_NODES,
          {{0, 0, 0, 12, 12}, {1, 0, 0, 22, 3}, {1, 0, 0, 3, 22}},
-         {{20, ZU_CHANNEL_SCALE_X | ZU_CHANNEL_SCALE_Y, 1, {0.5f, 0.5f}},
-          {20, ZU_CHANNEL_SCALE_X | ZU_CHANNEL_SCALE_Y, 1, {1.0f, 1.0f}},
-          {16, ZU_CHANNEL_SCALE_X | ZU_CHANNEL_SCALE_Y, 1, {0.5f, 0.65f, 0.5f}},
-          {12, ZU_CHANNEL_SCALE_X | ZU_CHANNEL_SCALE_Y, 1, {0.5f, 1.0f}}},
+         {{20, {ZU_CHANNEL_SCALE_Y, ZU_CHANNEL_SCALE_Z}, 1, {0.5f, 0.5f}},
+          {20, {ZU_CHANNEL_SCALE_Y, ZU_CHANNEL_SCALE_Z}, 1, {1.0f, 1.0f}},
+          {16, {ZU_CHANNEL_SCALE_Y, ZU_CHANNEL_SCALE_Z}, 1, {0.5f, 0.65f, 0.5f}},
+          {12, {ZU_CHANNEL_SCALE_Y, ZU_CHANNEL_SCALE_Z}, 1, {0.5f, 1.0f}}},
          true},
-        // The walker: a body standing on its position; 1/2 walk (a bob),
+        // The walker: a body standing on its position with a snout in front;
+        // 1/2 walk (a bob),
         // 3/4 the turns (40 frames, so the speed reverses from frame 20), 0 idle.
         {GM_ENE_KIND_BELUTA,
          "ENE_BELUTA",
          DK_ENEMY_BELUTA_COLOUR,
          1,
-         {{0, 0, 14, 16, 14}, {0, 10, 22, 4, 4}},
-         {{20, ZU_CHANNEL_TRANSLATE_Y, 0, {0, 0}},
-          {16, ZU_CHANNEL_TRANSLATE_Y, 0, {0, 0.6f, 0}},
-          {18, ZU_CHANNEL_TRANSLATE_Y, 0, {0, 0.6f, 0}},
-          {40, ZU_CHANNEL_ROTATE_Y, 0, {0, 0x8000}},
-          {42, ZU_CHANNEL_ROTATE_Y, 0, {0, 0x8000}}},
+         {{0, 0, 14, 16, 14}, {0, 20, 20, 6, 4}},
+         {{20, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0}},
+          {16, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}},
+          {18, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {42, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}}},
          false},
         // The fish: 0 the fall, 1 swimming, 2 the turn at the top.
         {GM_ENE_KIND_FESK,
@@ -72,9 +75,9 @@ const std::vector<Kind>& kinds() {
          DK_ENEMY_FESK_COLOUR,
          1,
          {{0, 0, 0, 12, 16}, {0, 0, -20, 8, 4}},
-         {{20, ZU_CHANNEL_ROTATE_Z, 0, {0x8000, 0x8000}},
-          {22, ZU_CHANNEL_TRANSLATE_X, 0, {0, 0.5f, 0}},
-          {14, ZU_CHANNEL_ROTATE_Z, 0, {0, 0x8000}}},
+         {{20, {ZU_CHANNEL_ROTATE_Z}, 0, {0x8000, 0x8000}},
+          {22, {ZU_CHANNEL_TRANSLATE_X}, 0, {0, 0.5f, 0}},
+          {14, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x8000}}},
          false},
     };
     return list;
@@ -90,11 +93,16 @@ void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
 DkModel model(const Kind& k) {
     DkModel m;
     m.radius = 0.0f;
+    // Unlit, both faces drawn: the image's colour shows whichever way the
+    // kind faces.
     m.colors.push_back(dkUnlitColour());
     m.logics.push_back(DkLogic{});
     DkMaterial mat;
-    mat.mapKinds = 0x1;
-    mat.maps.push_back(DkTexMap{});
+    mat.flags = ZU_MATFLAG_NO_CULL;
+    mat.mapKinds = 0x2;
+    DkTexMap map;
+    map.flags = 0x2;
+    mat.maps.push_back(map);
     m.materials.push_back(mat);
     DkSubobject s;
     for (size_t i = 0; i < k.quads.size(); ++i) {
@@ -103,11 +111,13 @@ DkModel model(const Kind& k) {
         v.format = 0x10003;
         v.stride = 32;
         const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-        const float z = 0.1f * static_cast<float>(i);
+        // The quads stand in the y-z plane, forward (+z) the kind's front: the
+        // facing turn shows them from the side.
+        const float side = 0.1f * static_cast<float>(i);
         for (int c = 0; c < 4; ++c)
             putFloats(v.data, 32 * static_cast<size_t>(c),
-                      {(q.x + corners[c][0] * q.halfW) * kUnitsPerPixel,
-                       (q.y + corners[c][1] * q.halfH) * kUnitsPerPixel, z, 0.0f, 0.0f, 1.0f,
+                      {side, (q.y + corners[c][1] * q.halfH) * kUnitsPerPixel,
+                       (q.x + corners[c][0] * q.halfW) * kUnitsPerPixel, 1.0f, 0.0f, 0.0f,
                        (corners[c][0] + 1) / 2, (1 - corners[c][1]) / 2});
         m.vertexLists.push_back(v);
         DkPrimList p;
@@ -154,7 +164,7 @@ DkBytes motionFile(const Motion& mo) {
     m.start = 0.0f;
     m.end = mo.end;
     std::vector<DkBytes> keys;
-    const bool rotation = (mo.channel & ZU_CHANNEL_ROTATE_MASK) != 0;
+    const bool rotation = (mo.channels[0] & ZU_CHANNEL_ROTATE_MASK) != 0;
     const float span =
         mo.values.size() > 1 ? mo.end / static_cast<float>(mo.values.size() - 1) : mo.end;
     for (size_t i = 0; i < mo.values.size(); ++i) {
@@ -162,7 +172,9 @@ DkBytes motionFile(const Motion& mo) {
         keys.push_back(rotation ? dkKeyInt(t, static_cast<int32_t>(mo.values[i]))
                                 : dkKeyFloat(t, mo.values[i]));
     }
-    m.channels = {dkEverywhereChannel(mo.channel, ZU_KEY_LINEAR | ZU_PLAY_CLAMP, keys, mo.node)};
+    for (uint32_t channel : mo.channels)
+        m.channels.push_back(
+            dkEverywhereChannel(channel, ZU_KEY_LINEAR | ZU_PLAY_CLAMP, keys, mo.node));
     return dkWriteChunkFile({{"QZMO", dkBuildMotion(m)}});
 }
 
