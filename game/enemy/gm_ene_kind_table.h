@@ -1,13 +1,12 @@
-// The enemy kinds' table: for each of the fourteen kinds its map types with
-// their creators, its resource slots, its zone and its archive names. The
-// spawn table takes the kinds' rows from here and datakit writes the kinds'
-// files from it, so a type, slot or path is written down once.
+// The enemy kinds' table: for each of the fourteen kinds its map types, its
+// resource slots, its zone and its archive names (and, in a table of its own,
+// the creators of its types). The spawn table takes the kinds' rows from here
+// and datakit writes the kinds' files from it, so a type, slot or path is
+// written down once.
 #pragma once
 
 #include <cstdint>
 
-#include "game/enemy/gm_ene_create.h"
-#include "game/include/gm_map_event_rec.h"
 
 // Kind indexes, in table order.
 enum : int32_t {
@@ -32,14 +31,9 @@ enum : int32_t {
 constexpr int32_t GM_ENE_ZONE_ALL = -1;
 constexpr int32_t GM_ENE_KIND_TYPES_MAX = 3;
 
-struct GM_ENE_KIND_TYPE {
-    uint16_t type;
-    GM_EVT_CREATOR creator;
-};
-
 struct GM_ENE_KIND_ROW {
     const char* name;
-    GM_ENE_KIND_TYPE types[GM_ENE_KIND_TYPES_MAX];
+    uint16_t types[GM_ENE_KIND_TYPES_MAX];  // its map types (secondary objects included)
     int32_t typeCount;
     int32_t modelSlot;    // "<stem>_MDL.KYB"
     int32_t textureSlot;  // "<stem>_TEX.KYB"
@@ -54,19 +48,19 @@ struct GM_ENE_KIND_ROW {
 
 // clang-format off
 inline constexpr GM_ENE_KIND_ROW gmEneKindTable[GM_ENE_KIND_COUNT] = {
-    {"gmEneTolv", {{0, gmEneTolvCreate}, {15, gmEneTolvCreate}}, 2, 734, 735, 736, GM_ENE_ZONE_ALL, "G_COM/ENE/ENE_TOLV", nullptr, -1},
-    {"gmEneBeluta", {{1, gmEneBelutaCreate}}, 1, 737, 738, 739, 0, "G_ZONE1/ENE/ENE_BELUTA", nullptr, -1},
-    {"gmEneDurax", {{2, gmEneDuraxCreate}}, 1, 743, 744, 745, 0, "G_ZONE1/ENE/ENE_DURAX", nullptr, -1},
-    {"gmEneFesk", {{3, gmEneFeskCreate}}, 1, 740, 741, 742, 0, "G_ZONE1/ENE/ENE_FESK", nullptr, -1},
-    {"gmEneWaldix", {{4, gmEneWaldixCreate}, {5, gmEneWaldixCreate}}, 2, 746, 748, 749, 0, "G_ZONE1/ENE/ENE_WALDIX", "_R_MDL", 747},
-    {"gmEneTirn", {{6, gmEneTirnCreate}}, 1, 750, 751, 752, 2, "G_ZONE3/ENE/ENE_TIRN", nullptr, -1},
-    {"gmEnePlenth", {{7, gmEnePlenthCreate}}, 1, 753, 754, 755, 1, "G_ZONE2/ENE/ENE_PLENTH", nullptr, -1},
-    {"gmEneVordel", {{8, gmEneVordelCreate}, {338, gmEneVordelShardCreate}}, 2, 756, 757, 758, 3, "G_ZONE4/ENE/ENE_VORDEL", "_MAT", 759},
-    {"gmEneWepa", {{9, gmEneWepaCreate}}, 1, 760, 761, 762, 3, "G_ZONE4/ENE/ENE_WEPA", nullptr, -1},
-    {"gmEneQuib", {{10, gmEneQuibCreate}}, 1, 763, 764, 765, 1, "G_ZONE2/ENE/ENE_QUIB", nullptr, -1},
-    {"gmEneZoprim", {{11, gmEneZoprimCreate}, {339, gmEneZoprimSpikeCreate}}, 2, 766, 767, 768, 2, "G_ZONE3/ENE/ENE_ZOPRIM", nullptr, -1},
-    {"gmEneZopzop", {{12, gmEneZopzopCreate}, {340, gmEneZopzopSpikeCreate}}, 2, 769, 770, 771, 2, "G_ZONE3/ENE/ENE_ZOPZOP", nullptr, -1},
-    {"gmEneVosh", {{13, gmEneVoshCreate}}, 1, 772, 773, 774, 2, "G_ZONE3/ENE/ENE_VOSH", nullptr, -1},
-    {"gmEneNusk", {{14, gmEneNuskCreate}, {341, gmEneNuskSickleCreate}, {342, gmEneNuskSickleCreate}}, 3, 775, 776, 777, 3, "G_ZONE4/ENE/ENE_NUSK", nullptr, -1},
+    {"gmEneTolv", {0, 15}, 2, 734, 735, 736, GM_ENE_ZONE_ALL, "G_COM/ENE/ENE_TOLV", nullptr, -1},
+    {"gmEneBeluta", {1}, 1, 737, 738, 739, 0, "G_ZONE1/ENE/ENE_BELUTA", nullptr, -1},
+    {"gmEneDurax", {2}, 1, 743, 744, 745, 0, "G_ZONE1/ENE/ENE_DURAX", nullptr, -1},
+    {"gmEneFesk", {3}, 1, 740, 741, 742, 0, "G_ZONE1/ENE/ENE_FESK", nullptr, -1},
+    {"gmEneWaldix", {4, 5}, 2, 746, 748, 749, 0, "G_ZONE1/ENE/ENE_WALDIX", "_R_MDL", 747},
+    {"gmEneTirn", {6}, 1, 750, 751, 752, 2, "G_ZONE3/ENE/ENE_TIRN", nullptr, -1},
+    {"gmEnePlenth", {7}, 1, 753, 754, 755, 1, "G_ZONE2/ENE/ENE_PLENTH", nullptr, -1},
+    {"gmEneVordel", {8, 338}, 2, 756, 757, 758, 3, "G_ZONE4/ENE/ENE_VORDEL", "_MAT", 759},
+    {"gmEneWepa", {9}, 1, 760, 761, 762, 3, "G_ZONE4/ENE/ENE_WEPA", nullptr, -1},
+    {"gmEneQuib", {10}, 1, 763, 764, 765, 1, "G_ZONE2/ENE/ENE_QUIB", nullptr, -1},
+    {"gmEneZoprim", {11, 339}, 2, 766, 767, 768, 2, "G_ZONE3/ENE/ENE_ZOPRIM", nullptr, -1},
+    {"gmEneZopzop", {12, 340}, 2, 769, 770, 771, 2, "G_ZONE3/ENE/ENE_ZOPZOP", nullptr, -1},
+    {"gmEneVosh", {13}, 1, 772, 773, 774, 2, "G_ZONE3/ENE/ENE_VOSH", nullptr, -1},
+    {"gmEneNusk", {14, 341, 342}, 3, 775, 776, 777, 3, "G_ZONE4/ENE/ENE_NUSK", nullptr, -1},
 };
 // clang-format on

@@ -6,7 +6,7 @@
 
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_ene_create.h"
-#include "game/enemy/gm_ene_kind_table.h"
+#include "game/enemy/gm_ene_kind_creators.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_create.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
@@ -43,9 +43,9 @@ constexpr std::array<Creator, N> spread(const Range<Creator> (&ranges)[R]) {
 // The enemy kinds' types (0-15, 338-342) come from the kind table.
 constexpr std::array<GM_EVT_CREATOR, GM_EVT_TYPE_COUNT> withKinds(
     std::array<GM_EVT_CREATOR, GM_EVT_TYPE_COUNT> out) {
-    for (const GM_ENE_KIND_ROW& kind : gmEneKindTable)
-        for (int32_t i = 0; i < kind.typeCount; ++i)
-            out[kind.types[i].type] = kind.types[i].creator;
+    for (int32_t k = 0; k < GM_ENE_KIND_COUNT; ++k)
+        for (int32_t i = 0; i < gmEneKindTable[k].typeCount; ++i)
+            out[gmEneKindTable[k].types[i]] = gmEneKindCreators[k][i];
     return out;
 }
 

@@ -11,15 +11,6 @@
 #include "game/enemy/gm_ene_kind.h"
 #include "tests/game/stage/build_table/build_table_doubles.h"
 
-// The kinds' creators the kind table names; never called here.
-#define GM_TEST_CREATOR(K) \
-    GM_OBJ_WORK* gmEne##K##Create(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_TEST_KINDS(GM_TEST_CREATOR)
-GM_TEST_CREATOR(VordelShard)
-GM_TEST_CREATOR(ZoprimSpike)
-GM_TEST_CREATOR(ZopzopSpike)
-GM_TEST_CREATOR(NuskSickle)
-
 namespace {
 
 // The calls that build or hand back model sets.
