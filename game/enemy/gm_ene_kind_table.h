@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-
 // Kind indexes, in table order.
 enum : int32_t {
     GM_ENE_KIND_TOLV = 0,

@@ -4,7 +4,6 @@
 // it faces.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "game/stage/gm_stage_build.h"
 #include "game/system/object/gm_obj_res.h"
 #include "library/morwell/source/library/ky_arc.h"
+#include "tests/game/stage/stage_file_slot.h"
 #include "tests/game/system/obj_gl_fixture.h"
 #include "tests/morwell/exact_block.h"
 #include "tools/datakit/dk_enemy.h"
@@ -61,15 +61,7 @@ protected:
         blocks.clear();
         ObjGlTest::TearDown();
     }
-    void load(int32_t slot, const std::string& path) {
-        blocks.push_back(std::make_unique<ExactBlock>(dkStageFile(path)));
-        ExactBlock& block = *blocks.back();
-        EXPECT_EQ(kyArcRelocateInBlock(block.data(), block.size()), 1) << path;
-        GM_RES_SLOT* s = objResSlotAt(slot);
-        s->data = block.data();
-        s->size = uint32_t(block.size());
-        s->refs = GM_RES_ARCHIVE_OWNED | 1;
-    }
+    void load(int32_t slot, const std::string& path) { storeStageFile(blocks, slot, path); }
     GM_OBJ_WORK* make(GM_EVT_CREATOR creator, uint16_t type, uint16_t flags, int32_t x, int32_t y) {
         records.push_back(GM_MAP_EVENT_REC{0x10, 0x10, type, flags, {0, 0, 0, 0}, 0});
         GM_OBJ_WORK* obj = creator(&records.back(), x * kPx, y * kPx, 0);
@@ -111,18 +103,6 @@ protected:
         return b;
     }
 
-    static void dump(const std::vector<uint32_t>& pixels, const char* name) {
-        if (std::getenv("QUARN_DUMP_PIXELS") == nullptr)
-            return;
-        FILE* f = std::fopen(name, "wb");
-        std::fprintf(f, "P6 %d %d 255\n", kWidth, kHeight);
-        for (uint32_t p : pixels) {
-            const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-        std::fclose(f);
-    }
-
     std::vector<std::unique_ptr<ExactBlock>> blocks;
     std::vector<GM_MAP_EVENT_REC> records;
 };
@@ -136,7 +116,6 @@ TEST_F(EnemyPixels, TheWalkerAndTheSpikeBallShowWhereTheyStand) {
     std::vector<uint32_t> right;
     for (int i = 0; i < 3; ++i)
         right = frame(true);
-    dump(right, "/tmp/e41_enemies_right.ppm");
     const Blob w = blob(right, DK_ENEMY_BELUTA_COLOUR);
     const Blob b = blob(right, DK_ENEMY_TOLV_COLOUR);
     EXPECT_GT(w.count, 100);

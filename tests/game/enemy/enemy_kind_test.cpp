@@ -376,4 +376,38 @@ TEST_F(EnemyKinds, TheBallsEffectStandsOnNodeSevenAndGoesWithIt) {
     }
 }
 
+TEST_F(EnemyKinds, ABallModelWithoutNodeSevenKeepsTheEffectAtTheBall) {
+    buildKinds();
+    // The walker's one-node model in the spike ball's set.
+    GM_ENE_KIND_SETS& tolv = gmEneKindSets[GM_ENE_KIND_TOLV];
+    const GM_MODEL_SET own = tolv.sets[0];
+    tolv.sets[0] = gmEneKindSets[GM_ENE_KIND_BELUTA].sets[0];
+    GM_OBJ_WORK* a = create(gmEneTolvCreate, record(0, 0x1), 300, 200);
+    GM_OBJ_WORK* b = create(gmEneTolvCreate, record(0, 0x1), 340, 200);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    testing::internal::CaptureStderr();
+    runFrames(3);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line for the model: " << err;
+    const float* m = reinterpret_cast<GM_ENE_TOLV_WORK*>(b)->node7.mtx;
+    EXPECT_FLOAT_EQ(m[12], 340.0f);
+    EXPECT_FLOAT_EQ(m[13], -200.0f);
+    objKillAll();
+    runFrames(3);
+    tolv.sets[0] = own;
+}
+
+// Every enemy type and secondary type belongs to exactly one kind.
+TEST(EnemyKindTable, CoversTheKindsTypesOnce) {
+    std::vector<int> owners(GM_EVT_TYPE_COUNT, 0);
+    for (const GM_ENE_KIND_ROW& row : gmEneKindTable)
+        for (int32_t i = 0; i < row.typeCount; ++i)
+            ++owners[row.types[i]];
+    for (int t = 0; t < GM_EVT_TYPE_COUNT; ++t) {
+        const bool kindType = t <= 15 || (t >= 338 && t <= 342);
+        EXPECT_EQ(owners[size_t(t)], kindType ? 1 : 0) << "type " << t;
+    }
+}
+
 }  // namespace
