@@ -27,20 +27,10 @@ void gmGmkBobbinBuild() {}
 void gmGmkBobbinRelease() {}
 void gmGmkFlipperBuild() {}
 void gmGmkFlipperRelease() {}
-void gmGmkStopperBuild() {}
-void gmGmkStopperRelease() {}
-void gmGmkSlotBuild() {}
-void gmGmkSlotRelease() {}
 void gmGmkSpCtpltBuild() {}
 void gmGmkSpCtpltRelease() {}
 void gmGmkSsArrowBuild() {}
 void gmGmkSsArrowRelease() {}
-void gmGmkTpTurnBuild() {}
-void gmGmkTpTurnRelease() {}
-void gmGmkTrumpStageBuild() {}
-void gmGmkTrumpStageRelease() {}
-void gmGmkTrumpRoadBuild() {}
-void gmGmkTrumpRoadRelease() {}
 void gmGmkCannonBuild() {}
 void gmGmkCannonRelease() {}
 void gmGmkShutterBuild() {}
@@ -92,5 +82,4 @@ void gmGmkSsRingGateRelease() {}
 void gmGmkSsOblongBuild() {}
 void gmGmkSsOblongRelease() {}
 
-void gmGmkSlotClearClaim() {}
 void gmGmkPressWallClearState() {}

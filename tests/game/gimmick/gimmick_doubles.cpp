@@ -14,6 +14,8 @@
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
+#include "game/stage/gm_fix.h"
+#include "game/stage/gm_ring.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_sound.h"
@@ -146,6 +148,10 @@ void gmCamWarpTo(FX32 x, FX32 y, FX32 z) {
     }
 }
 void gmCamClampToStage(OBJ_CAMERA_WORK*) { note("camera clamp"); }
+void gmCamSetOffsets(float x, float y, float z) {
+    note("camera offsets " + std::to_string(static_cast<int>(x)) + "," +
+         std::to_string(static_cast<int>(y)) + "," + std::to_string(static_cast<int>(z)));
+}
 
 // Spawns by type are recorded; the types the families spawn of each other
 // are made by their real creators from a record kept here.
@@ -163,9 +169,18 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uin
         case 332: return gmGmkScrollAreaCreate(r, x, y, extra);
         case 333: return gmGmkScrollFreeCreate(r, x, y, extra);
         case 334: return gmGmkSsRingCreate(r, x, y, extra);
+        case 377: return gmGmkTpTurnCardCreate(r, x, y, extra);
+        case 378: return gmGmkTrumpRoadCreate(r, x, y, extra);
         default: return nullptr;
     }
 }
+
+// The HUD's card counts and the ring emitter: recorded.
+void gmFixCardAdd(int32_t face) { note("card add " + std::to_string(face)); }
+void gmFixCardMerge(int32_t face) { note("card merge " + std::to_string(face)); }
+void gmFixCardRemove(int32_t face) { note("card remove " + std::to_string(face)); }
+void gmRingEmitterStart(int32_t n) { note("ring emitter " + std::to_string(n)); }
+int gmRingEmitterBusy() { return gmkCalls.emitterBusy; }
 
 // The spare records belong to the spawner: none here.
 int gmEvtIsSpareRecord(const GM_MAP_EVENT_REC*) { return 0; }

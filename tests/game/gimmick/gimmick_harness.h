@@ -20,12 +20,17 @@
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
+#include "game/gimmick/gm_gmk_slot.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_stopper.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
 #include "game/gimmick/gm_gmk_torch.h"
+#include "game/gimmick/gm_gmk_tp_turn.h"
 #include "game/gimmick/gm_gmk_truck.h"
+#include "game/gimmick/gm_gmk_trump_road.h"
+#include "game/gimmick/gm_gmk_trump_stage.h"
 #include "game/gimmick/gm_gmk_water_level.h"
 #include "game/gimmick/gm_gmk_water_slider.h"
 #include "game/include/gm_obj_camera.h"
@@ -49,6 +54,7 @@ struct GimmickCalls {
     bool waterTask = false;         // the water surface task exists
     GM_WATER_WORK water{};
     FX32 quake[3] = {0, 0, 0};
+    int emitterBusy = 0;  // the ring emitter's answer
 };
 extern GimmickCalls gmkCalls;
 
@@ -117,6 +123,7 @@ protected:
         fillFamily(&gmGmkTorchFamily, 1);
         gmGmkWaterSliderSpray = nullptr;
         gmGmkWaterSliderSe = nullptr;
+        fillFamily(&gmGmkTpTurnFamily, 12);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
