@@ -21,7 +21,6 @@ void gmGmkBreakLandSetLights() {}
 void gmGmkGearSetLight() {}
 void gmGmkSpineSetLight() {}
 
-void gmGmkTpTurnReset() {}
 void gmGmkDynamiteClearTable() {}
 
 GM_OBJ_WORK* gmObjCreatePlain() {

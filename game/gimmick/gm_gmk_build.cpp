@@ -27,20 +27,10 @@ void gmGmkBobbinBuild() {}
 void gmGmkBobbinRelease() {}
 void gmGmkFlipperBuild() {}
 void gmGmkFlipperRelease() {}
-void gmGmkStopperBuild() {}
-void gmGmkStopperRelease() {}
-void gmGmkSlotBuild() {}
-void gmGmkSlotRelease() {}
 void gmGmkSpCtpltBuild() {}
 void gmGmkSpCtpltRelease() {}
 void gmGmkSsArrowBuild() {}
 void gmGmkSsArrowRelease() {}
-void gmGmkTpTurnBuild() {}
-void gmGmkTpTurnRelease() {}
-void gmGmkTrumpStageBuild() {}
-void gmGmkTrumpStageRelease() {}
-void gmGmkTrumpRoadBuild() {}
-void gmGmkTrumpRoadRelease() {}
 void gmGmkCannonBuild() {}
 void gmGmkCannonRelease() {}
 void gmGmkShutterBuild() {}
@@ -49,16 +39,8 @@ void gmGmkNeedleBuild() {}
 void gmGmkNeedleRelease() {}
 void gmGmkBigRockBuild() {}
 void gmGmkBigRockRelease() {}
-void gmGmkWaterSliderBuild() {}
-void gmGmkWaterSliderRelease() {}
-void gmGmkTruckBuild() {}
-void gmGmkTruckRelease() {}
-void gmGmkTorchBuild() {}
-void gmGmkTorchRelease() {}
 void gmGmkCandleBuild() {}
 void gmGmkCandleRelease() {}
-void gmGmkRailEndBuild() {}
-void gmGmkRailEndRelease() {}
 void gmGmkDynamiteBuild() {}
 void gmGmkDynamiteRelease() {}
 void gmGmkPressWallBuild() {}
@@ -100,5 +82,4 @@ void gmGmkSsRingGateRelease() {}
 void gmGmkSsOblongBuild() {}
 void gmGmkSsOblongRelease() {}
 
-void gmGmkSlotClearClaim() {}
 void gmGmkPressWallClearState() {}

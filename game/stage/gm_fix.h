@@ -24,3 +24,9 @@ enum : uint32_t {
 };
 // The HUD's work, null while the HUD does not exist.
 GM_FIX_WORK* gmFixGetWork();
+
+// The card row's counts for a face (1 ring cards, 2 life cards; other faces
+// nothing): a turned card, a completed set of three, an expired card.
+void gmFixCardAdd(int32_t face);
+void gmFixCardMerge(int32_t face);
+void gmFixCardRemove(int32_t face);

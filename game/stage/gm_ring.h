@@ -24,3 +24,8 @@ extern int16_t gmRingSpawnMargin;
 // A placed ring from the ring record whose x byte is given, at (x, y): the
 // byte reads 0xFF while the ring lives. Null when no slot is free.
 GM_RING_WORK* gmRingSpawnPlaced(uint8_t* recordX, FX32 x, FX32 y);
+
+// The ring emitter: sends n rings from the running slot machine
+// (gmGmkSlotRunning); busy while rings remain to send or still fly.
+void gmRingEmitterStart(int32_t n);
+int gmRingEmitterBusy();

@@ -45,6 +45,26 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE3/GMK/GMK_SPEAR_MDL.KYB", 3, "QZOB"},
         {"G_ZONE3/GMK/GMK_ROCK_MDL.KYB", 2, "QZOB"},
         {"G_ZONE3/GMK/GMK_ROCK_MTN.KYB", 2, "QZMO"},
+        {"G_ZONE3/GMK/GMK_WATER_SLIDER_MDL.KYB", 10, "QZOB"},
+        {"G_ZONE3/GMK/GMK_WATER_SLIDER_MTN.KYB", 3, "QZMO"},
+        {"G_ZONE3/GMK/GMK_WATER_SLIDER_MAT.KYB", 10, "QZMA"},
+        {"G_ZONE3/GMK/GMK_TRUCK_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE3/GMK/GMK_TRUCK_MTN.KYB", 5, "QZMO"},
+        {"G_ZONE3/GMK/GMK_RAILEND_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE3/GMK/GMK_TORCH_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE2/GMK/GMK_TP_TURN_MDL.KYB", 12, "QZOB"},
+        {"G_ZONE2/GMK/GMK_TP_TURN_MAT.KYB", 12, "QZMA"},
+        {"G_ZONE2/GMK/GMK_TP_TURN_8_MAT.KYB", 6, "QZMA"},
+        {"G_ZONE2/GMK/GMK_TRUMPSTAGE_S_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE2/GMK/GMK_TRUMPSTAGE_C9_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE2/GMK/GMK_TRUMPSTAGE_MTN.KYB", 3, "QZMO"},
+        {"G_ZONE2/GMK/GMK_TRUMPSTAGE_MAT.KYB", 3, "QZMA"},
+        {"G_ZONE2/GMK/GMK_TRUMPROAD_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE2/GMK/GMK_TRUMPROAD_MTN.KYB", 10, "QZMO"},
+        {"G_ZONE2/GMK/GMK_STOPPER_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE2/GMK/GMK_STOPPER_MAT.KYB", 2, "QZMA"},
+        {"G_ZONE2/GMK/GMK_SLOT_MDL.KYB", 4, "QZOB"},
+        {"G_ZONE2/GMK/GMK_SLOT_MAT.KYB", 1, "QZMA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -61,6 +81,8 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
     const DkBytes textures = dkStageFile("G_COM/GMK/GMK_ITEM_TEX.KYB");
     ASSERT_EQ(word(textures, 16), 2u);
     EXPECT_EQ(text(member(textures, 0), 0, 4), "#TXB");
+    // The card panels share one texture archive.
+    EXPECT_EQ(word(dkStageFile("G_ZONE2/GMK/GMK_TRUMPSTAGE_TEX.KYB"), 16), 2u);
     // Other families' files stay empty archives; other paths are none.
     EXPECT_EQ(word(dkStageFile("G_ZONE1/GMK/GMK_BRIDGE_MDL.KYB"), 16), 0u);
     EXPECT_FALSE(dkGimmickFile("G_COM/GMK/GMK_SPRING.KYB").has_value());
@@ -90,6 +112,39 @@ TEST(GimmickArchives, TheSampleActHoldsTheGimmicks) {
     EXPECT_TRUE(waiting);
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(floating);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GimmickArchives, TheSecondZonesActsHoldTheirGimmicks) {
+    for (const int stage : {5, 6}) {
+        SCOPED_TRACE(stage);
+        DkMapObjects objects;
+        ASSERT_TRUE(dkParseMapObjects(dkZone2SampleActObjects(stage), &objects));
+        int frames = 0, panels = 0, blocks = 0, stoppers = 0, machines = 0, starts = 0;
+        for (const DkMapEvent& e : objects.events) {
+            frames += e.type >= 302 && e.type <= 304;
+            panels += (e.type >= 308 && e.type <= 311) || (e.type >= 314 && e.type <= 317);
+            blocks += e.type == 295;
+            stoppers += e.type == 141 || e.type == 142;
+            machines += e.type == 172;
+            starts += e.type == 80;
+        }
+        EXPECT_EQ(starts, 1);
+        if (stage == 5) {
+            EXPECT_EQ(frames, 2);
+            EXPECT_EQ(panels, 4);
+            EXPECT_EQ(blocks, 1);
+        } else {
+            EXPECT_EQ(stoppers, 2);
+            EXPECT_EQ(machines, 1);
+        }
+    }
+    EXPECT_GT(dkStageFile("G_ZONE2/MAP/ZONE22_MAP.KYB").size(), 64u);
+    EXPECT_GT(dkStageFile("G_ZONE2/MAP/ZONE23_MAP.KYB").size(), 64u);
+    EXPECT_GT(word(dkStageFile("G_ZONE2/MAP/ZONE2_M.KYB"), 16), 0u);
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ struct Family {
     int models;
     int motions;
     int matMotions;
-    uint8_t r, g, b;  // the colour of its image
+    uint8_t r, g, b;                    // the colour of its image
+    const char* textureStem = nullptr;  // a texture archive shared with other families
 };
 constexpr Family kFamilies[] = {
     {"GMK_SPRING", 3, 4, 0, 0xE0, 0x30, 0x30},
@@ -38,6 +39,26 @@ constexpr Family kFamilies[] = {
     {"GMK_SW_WALL4", 3, 0, 0, 0x70, 0x70, 0x80},
     {"GMK_SPEAR", 3, 0, 0, 0xB0, 0xB0, 0xB8},
     {"GMK_ROCK", 2, 2, 0, 0x80, 0x60, 0x40},
+    // The third zone's water chutes, mine cart, rail ends and torch.
+    {"GMK_WATER_SLIDER", 10, 3, 10, 0x40, 0x90, 0xE0},
+    {"GMK_TRUCK", 2, 5, 0, 0x90, 0x60, 0x30},
+    {"GMK_RAILEND", 2, 0, 0, 0xA0, 0x20, 0x20},
+    {"GMK_TORCH", 1, 0, 0, 0xE0, 0x80, 0x20},
+    // The second zone's cards, card panels and road, stoppers and slots.
+    {"GMK_TP_TURN", 12, 0, 12, 0xE0, 0xE0, 0xF0},
+    {"GMK_TP_TURN_8", 0, 0, 6, 0xE0, 0xE0, 0xF0},
+    {"GMK_TRUMPSTAGE", 0, 3, 3, 0xF0, 0xF0, 0xF0},
+    {"GMK_TRUMPSTAGE_S", 1, 0, 0, 0x20, 0x20, 0x20, "GMK_TRUMPSTAGE"},
+    {"GMK_TRUMPSTAGE_H", 1, 0, 0, 0xD0, 0x20, 0x20, "GMK_TRUMPSTAGE"},
+    {"GMK_TRUMPSTAGE_D", 1, 0, 0, 0xD0, 0x20, 0x20, "GMK_TRUMPSTAGE"},
+    {"GMK_TRUMPSTAGE_C", 1, 0, 0, 0x20, 0x20, 0x20, "GMK_TRUMPSTAGE"},
+    {"GMK_TRUMPSTAGE_S5", 1, 0, 0, 0x20, 0x20, 0x20, "GMK_TRUMPSTAGE"},
+    {"GMK_TRUMPSTAGE_H7", 1, 0, 0, 0xD0, 0x20, 0x20, "GMK_TRUMPSTAGE"},
+    {"GMK_TRUMPSTAGE_D10", 1, 0, 0, 0xD0, 0x20, 0x20, "GMK_TRUMPSTAGE"},
+    {"GMK_TRUMPSTAGE_C9", 1, 0, 0, 0x20, 0x20, 0x20, "GMK_TRUMPSTAGE"},
+    {"GMK_TRUMPROAD", 1, 10, 0, 0xF0, 0x80, 0xC0},
+    {"GMK_STOPPER", 2, 0, 2, 0xA0, 0xA0, 0x30},
+    {"GMK_SLOT", 4, 0, 1, 0xC0, 0x40, 0xC0},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -152,6 +173,22 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
             return {{0, 0, 16, 16, 0}};
         return n == 1 ? std::vector<Quad>{{0, 0, 8, 8, 0}} : std::vector<Quad>{{0, 0, 3, 10, 0}};
     }
+    if (stem == "GMK_WATER_SLIDER") {
+        // 1-3 the chute pieces (32, 64 and 128 px down a 64-px run), 7-9
+        // the water over them; the others unused.
+        const float drop[4] = {16, 16, 32, 64};
+        const int piece = n % 6;
+        if (piece >= 1 && piece <= 3)
+            return {{-32, -drop[piece], 40, drop[piece], 0}};
+        return {{0, 0, 4, 4, 0}};
+    }
+    if (stem == "GMK_TRUCK")
+        return n == 0 ? std::vector<Quad>{{0, 20, 32, 14, 0}} : std::vector<Quad>{{0, 0, 6, 6, 0}};
+    if (stem == "GMK_RAILEND")
+        return n == 0 ? std::vector<Quad>{{6, 16, 26, 16, 0}}
+                      : std::vector<Quad>{{-4, 24, 4, 8, 0}};
+    if (stem == "GMK_TORCH")
+        return {{0, 8, 2, 8, 0}};
     if (stem == "GMK_SPEAR") {
         // 0 the head pointing up from its place, 1 the shaft (5 px at scale
         // 1.0), 2 the base.
@@ -164,6 +201,9 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
 }
 
 std::string imageOf(const std::string& stem) { return stem + ".GBX"; }
+std::string imageOf(const Family& f) {
+    return imageOf(f.textureStem != nullptr ? f.textureStem : f.stem);
+}
 
 DkTexEntry textureEntry(const std::string& name) {
     DkTexEntry e;
@@ -173,12 +213,44 @@ DkTexEntry textureEntry(const std::string& name) {
     return e;
 }
 
+// The cart's body: nodes under the root, 2 and 3 its axles, 6 its lamp
+// (pixels, y up).
+void addCartNodes(DkModel& m) {
+    const float at[6][2] = {{0, 20}, {-20, 6}, {20, 6}, {0, 34}, {0, 34}, {24, 30}};
+    for (const auto& p : at) {
+        DkNode node;
+        node.parent = 0;
+        node.translation = {p[0] * kUnitsPerPixel, p[1] * kUnitsPerPixel, 0.0f};
+        m.nodes.push_back(node);
+    }
+    dkLinkNodes(m.nodes);
+}
+
+// The card road: one panel on the root and eleven nodes beside it, node 11
+// the point that carries the player (its motions move it along the path).
+DkModel roadModel() {
+    DkModel m = quadsModel({{0, 8, 32, 8, 0}});
+    m.nodes[0].child = 1;
+    for (int16_t n = 1; n <= 11; ++n) {
+        DkNode node;
+        node.parent = 0;
+        node.sibling = n < 11 ? static_cast<int16_t>(n + 1) : -1;
+        node.translation = {0.0f, 16.0f * kUnitsPerPixel, 0.0f};
+        m.nodes.push_back(node);
+    }
+    return m;
+}
+
 DkBytes modelArchive(const Family& f) {
     std::vector<DkArcMember> members;
-    for (int n = 0; n < f.models; ++n)
-        members.emplace_back(
-            std::string(f.stem) + "_" + std::to_string(n) + ".ZNO",
-            dkWriteModelFile(quadsModel(quadsOf(f.stem, n)), {textureEntry(imageOf(f.stem))}));
+    for (int n = 0; n < f.models; ++n) {
+        DkModel m =
+            std::string(f.stem) == "GMK_TRUMPROAD" ? roadModel() : quadsModel(quadsOf(f.stem, n));
+        if (std::string(f.stem) == "GMK_TRUCK" && n == 0)
+            addCartNodes(m);
+        members.emplace_back(std::string(f.stem) + "_" + std::to_string(n) + ".ZNO",
+                             dkWriteModelFile(m, {textureEntry(imageOf(f))}));
+    }
     return dkWriteKyb(members);
 }
 
@@ -193,17 +265,18 @@ DkChannel channel(uint32_t flags, std::vector<DkBytes> keys) {
 
 // Motion n runs from frame 0 to 10 + 2n: node 0 rises a little and comes
 // back (a node motion), or material 0's red dims and comes back.
-DkBytes motion(int n, bool material) {
+DkBytes motion(int n, bool material, int32_t target = 0) {
     DkMotion m;
     const float end = static_cast<float>(10 + 2 * n);
     m.flags = (material ? ZU_MOTION_MATERIAL : ZU_MOTION_NODE) | ZU_PLAY_CLAMP;
     m.start = 0.0f;
     m.end = end;
-    m.channels = {material
-                      ? channel(0x200, {dkKeyFloat(0, 1.0f), dkKeyFloat(end / 2, 0.6f),
-                                        dkKeyFloat(end, 1.0f)})
-                      : channel(ZU_CHANNEL_TRANSLATE_Y,
-                                {dkKeyFloat(0, 0), dkKeyFloat(end / 2, 2), dkKeyFloat(end, 0)})};
+    m.channels = {
+        material ? channel(0x200,
+                           {dkKeyFloat(0, 1.0f), dkKeyFloat(end / 2, 0.6f), dkKeyFloat(end, 1.0f)})
+                 : dkEverywhereChannel(
+                       ZU_CHANNEL_TRANSLATE_Y, ZU_KEY_LINEAR | ZU_PLAY_CLAMP,
+                       {dkKeyFloat(0, 0), dkKeyFloat(end / 2, 2), dkKeyFloat(end, 0)}, target)};
     return dkWriteChunkFile({{material ? "QZMA" : "QZMO", dkBuildMotion(m)}});
 }
 
@@ -213,7 +286,7 @@ DkBytes motionArchive(const Family& f, bool material) {
     for (int n = 0; n < count; ++n)
         members.emplace_back(
             std::string(f.stem) + "_" + std::to_string(n) + (material ? ".MTV" : ".MTN"),
-            motion(n, material));
+            motion(n, material, std::string(f.stem) == "GMK_TRUMPROAD" ? 11 : 0));
     return dkWriteKyb(members);
 }
 
@@ -320,5 +393,28 @@ event 900 360 131 0x3 -16 -32 32 64
 # two map animals: one on the spot, one hopping back and forth
 event 300 370 280 0x0
 event 1000 300 280 0x9
+)";
+}
+
+std::string dkZone2SampleActObjects(int stage) {
+    // The floor's top is y 384 (the pit at x 640-767).
+    const std::string start =
+        "# the start position, made when the act starts\nevent 64 368 80 0x8000\n";
+    if (stage == 6)
+        return start + R"(# a scoring stopper, a slot stopper and its machine (number 1)
+event 300 300 141 0
+event 900 280 142 0 1 0 0 0
+event 900 140 172 0 1 0 0 0
+)";
+    return start + R"(# a four-row card frame over the floor, a one-row frame at the player's height
+event 300 200 302 0
+event 500 350 303 0
+# cyclic panels: two of speed 0 in one phase slot, one of speed 2; a triggered one
+event 900 384 308 0 4 0 0 0
+event 1000 384 309 0 4 0 0 0
+event 1100 384 310 0x2 0 0 0 0
+event 1250 384 311 0x4 0 0 0 0
+# the card block (the road takes path 1)
+event 1600 368 295 0 1 0 0 0
 )";
 }

@@ -32,3 +32,7 @@ struct DkGimmickModelFile {
     uint32_t optionB;
 };
 std::vector<DkGimmickModelFile> dkGimmickShaderModelFiles();
+
+// The second zone's sample acts on the sample map: stage 5 the card frames,
+// card panels and the card block, stage 6 the stoppers and a slot machine.
+std::string dkZone2SampleActObjects(int stage);

@@ -391,11 +391,13 @@ std::string dkSampleActDrawnGrid(int which) {
     return grid;
 }
 
-DkBytes dkSampleActMapArchive() {
+DkBytes dkSampleActMapArchive() { return dkSampleActMapArchiveWith(dkSampleActObjects()); }
+
+DkBytes dkSampleActMapArchiveWith(const std::string& objectList) {
     const std::vector<DkCollTile> tiles = dkCollSampleTiles();
     const std::vector<DkBlockModel> models = dkSampleBlockModels();
     DkMapObjects objects;
-    if (!dkParseMapObjects(dkSampleActObjects(), &objects))
+    if (!dkParseMapObjects(objectList, &objects))
         return {};
     return dkWriteActMapArchive(dkParseBlockMap(dkSampleActGrid(0), tiles),
                                 dkParseBlockMap(dkSampleActGrid(1), tiles),

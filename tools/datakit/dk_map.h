@@ -81,6 +81,8 @@ std::string dkSampleActDrawnGrid(int which);
 // model, texture and motion archives; the map and "_ATTR" archives written
 // under root (false, with a message, when one is not written).
 DkBytes dkSampleActMapArchive();
+// The same map with another object list (the other zones' sample acts).
+DkBytes dkSampleActMapArchiveWith(const std::string& objectList);
 bool dkWriteSampleAct(const std::string& root);
 
 // The far background of the first zone (zone kind 0): set A of nine models,

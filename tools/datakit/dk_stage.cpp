@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_stage_asset.h"
@@ -35,6 +36,13 @@ constexpr const char* kActTextures = "G_ZONE1/MAP/ZONE1_T.KYB";
 constexpr const char* kActNodeMotions = "G_ZONE1/MAP/ZONE1_M_M.KYB";
 constexpr const char* kActMatMotions = "G_ZONE1/MAP/ZONE1_M_V.KYB";
 constexpr const char* kActFar = "G_ZONE1/MAPFAR/ZONE1_MAPFAR.KYB";
+constexpr std::string_view kZone2Act2Map = "G_ZONE2/MAP/ZONE22_MAP.KYB";
+constexpr std::string_view kZone2Act3Map = "G_ZONE2/MAP/ZONE23_MAP.KYB";
+constexpr std::string_view kZone2Attributes = "G_ZONE2/MAP/ZONE2_ATTR.KYB";
+constexpr std::string_view kZone2Models = "G_ZONE2/MAP/ZONE2_M.KYB";
+constexpr std::string_view kZone2Textures = "G_ZONE2/MAP/ZONE2_T.KYB";
+constexpr std::string_view kZone2NodeMotions = "G_ZONE2/MAP/ZONE2_M_M.KYB";
+constexpr std::string_view kZone2MatMotions = "G_ZONE2/MAP/ZONE2_M_V.KYB";
 constexpr const char* kLanguages[] = {"JP", "US", "FR", "IT", "GE", "SP"};
 
 DkTexEntry textureEntry(const std::string& name) {
@@ -238,6 +246,17 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kActMatMotions);
     if (path == kActFar)
         return dkSampleFarArchive();
+    // The second zone's acts 2 and 3 on the sample map and its block models.
+    if (path == kZone2Act2Map || path == kZone2Act3Map)
+        return dkSampleActMapArchiveWith(dkZone2SampleActObjects(path == kZone2Act2Map ? 5 : 6));
+    if (path == kZone2Attributes)
+        return dkSampleActAttrArchive();
+    if (path == kZone2Models)
+        return dkWriteBlockModelArchive(dkSampleBlockModels());
+    if (path == kZone2Textures)
+        return dkWriteBlockTextureArchive(dkSampleBlockModels());
+    if (path == kZone2NodeMotions || path == kZone2MatMotions)
+        return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone2MatMotions);
     if (DkBytes deco; dkDecoStageFile(path, &deco))
         return deco;
     if (DkBytes player = dkPlayerFile(path); !player.empty())

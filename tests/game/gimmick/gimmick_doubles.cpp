@@ -7,12 +7,15 @@
 
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_create.h"
+#include "game/include/gm_eff_obj.h"
 #include "game/include/gm_main_work.h"
 #include "game/online/gs_achieve.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
+#include "game/stage/gm_fix.h"
+#include "game/stage/gm_ring.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_sound.h"
@@ -44,8 +47,11 @@ GM_OBJ_WORK* effectObject(const std::string& what, GM_OBJ_WORK* parent) {
     obj->category = 5;
     obj->objFlags |= GM_OBJ_NO_HIT_RECTS;
     obj->moveFlags |= GM_MOVE_NO_TERRAIN;
-    if (parent != nullptr)
+    obj->postProc = objMoveStep;  // as the real effect objects move
+    if (parent != nullptr) {
+        obj->parent = parent;
         obj->pos = parent->pos;
+    }
     return obj;
 }
 
@@ -142,6 +148,10 @@ void gmCamWarpTo(FX32 x, FX32 y, FX32 z) {
     }
 }
 void gmCamClampToStage(OBJ_CAMERA_WORK*) { note("camera clamp"); }
+void gmCamSetOffsets(float x, float y, float z) {
+    note("camera offsets " + std::to_string(static_cast<int>(x)) + "," +
+         std::to_string(static_cast<int>(y)) + "," + std::to_string(static_cast<int>(z)));
+}
 
 // Spawns by type are recorded; the types the families spawn of each other
 // are made by their real creators from a record kept here.
@@ -159,9 +169,18 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uin
         case 332: return gmGmkScrollAreaCreate(r, x, y, extra);
         case 333: return gmGmkScrollFreeCreate(r, x, y, extra);
         case 334: return gmGmkSsRingCreate(r, x, y, extra);
+        case 377: return gmGmkTpTurnCardCreate(r, x, y, extra);
+        case 378: return gmGmkTrumpRoadCreate(r, x, y, extra);
         default: return nullptr;
     }
 }
+
+// The HUD's card counts and the ring emitter: recorded.
+void gmFixCardAdd(int32_t face) { note("card add " + std::to_string(face)); }
+void gmFixCardMerge(int32_t face) { note("card merge " + std::to_string(face)); }
+void gmFixCardRemove(int32_t face) { note("card remove " + std::to_string(face)); }
+void gmRingEmitterStart(int32_t n) { note("ring emitter " + std::to_string(n)); }
+int gmRingEmitterBusy() { return gmkCalls.emitterBusy; }
 
 // The spare records belong to the spawner: none here.
 int gmEvtIsSpareRecord(const GM_MAP_EVENT_REC*) { return 0; }
@@ -192,3 +211,32 @@ void gmObjRegisterHitRects(GM_OBJ_WORK* obj) {
     if (block != nullptr && block->owner != nullptr)
         gmMapRegisterObjectCollision(block);
 }
+
+// The third zone's services.
+GM_WATER_WORK* gmWaterSurfaceGetWork() { return gmkCalls.waterTask ? &gmkCalls.water : nullptr; }
+void gmCamSetQuake(FX32 x, FX32 y, FX32 z) {
+    gmkCalls.quake[0] = x;
+    gmkCalls.quake[1] = y;
+    gmkCalls.quake[2] = z;
+    note("quake");
+}
+void gmEffMainDieAtEnd(GM_OBJ_WORK* obj) {
+    if (obj->dispFlags & GM_DISP_MOTION_END)
+        obj->objFlags |= GM_OBJ_DEAD;
+}
+void gmEffSetRotation(GM_OBJ_WORK*, uint16_t, uint16_t, uint16_t) {}
+// The effect object's rectangle pair, as the effects give it.
+void gmEffInitHitRectPair(GM_OBJ_WORK* obj, const uint16_t atkBits[2],
+                          const uint16_t immuneBits[2]) {
+    auto* eff = reinterpret_cast<GM_EFF_OBJ*>(obj);
+    GM_HIT_RECT* pair[2] = {&eff->rectDef, &eff->rectAtk};
+    for (int i = 0; i < 2; ++i) {
+        *pair[i] = GM_HIT_RECT{};
+        objHitRectSetGroup(pair[i], 1, 1);
+        objHitRectSetAttack(pair[i], atkBits[i], 1);
+        objHitRectSetDefence(pair[i], immuneBits[i], 0);
+        pair[i]->owner = obj;
+    }
+    objSetHitRectArray(obj, &eff->rectDef, 2);
+}
+void gmPlyPlaceCarried(KY_MOTION_INST*, ZUS_OBJECT*, uintptr_t) {}

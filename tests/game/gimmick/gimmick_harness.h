@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/gimmick/gm_gimmick.h"
+#include "game/gimmick/gm_gmk_air_bubble.h"
 #include "game/gimmick/gm_gmk_animal.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
@@ -19,15 +20,25 @@
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
+#include "game/gimmick/gm_gmk_slot.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_stopper.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/gimmick/gm_gmk_torch.h"
+#include "game/gimmick/gm_gmk_tp_turn.h"
+#include "game/gimmick/gm_gmk_truck.h"
+#include "game/gimmick/gm_gmk_trump_road.h"
+#include "game/gimmick/gm_gmk_trump_stage.h"
+#include "game/gimmick/gm_gmk_water_level.h"
+#include "game/gimmick/gm_gmk_water_slider.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_pad_vib.h"
+#include "game/stage/gm_water.h"
 #include "tests/game/stage/stage_harness.h"
 
 // What the doubles saw.
@@ -40,6 +51,10 @@ struct GimmickCalls {
     int32_t stageRecord = -1;       // the stage that holds a record
     int endingClosing = 0;          // the ending control closes
     int32_t timing[2] = {-1, -1};   // the decoration holder's counters 1 and 2
+    bool waterTask = false;         // the water surface task exists
+    GM_WATER_WORK water{};
+    FX32 quake[3] = {0, 0, 0};
+    int emitterBusy = 0;  // the ring emitter's answer
 };
 extern GimmickCalls gmkCalls;
 
@@ -102,6 +117,13 @@ protected:
         fillFamily(&gmGmkSwWallFamily, 3);
         fillFamily(&gmGmkSpearFamily, 3);
         fillFamily(&gmGmkRockFamily, 2);
+        fillFamily(&gmGmkWaterSliderFamily, 10);
+        fillFamily(&gmGmkTruckFamily, 2);
+        fillFamily(&gmGmkRailEndFamily, 2);
+        fillFamily(&gmGmkTorchFamily, 1);
+        gmGmkWaterSliderSpray = nullptr;
+        gmGmkWaterSliderSe = nullptr;
+        fillFamily(&gmGmkTpTurnFamily, 12);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -115,7 +137,8 @@ protected:
         for (GM_GMK_FAMILY* f :
              {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
               &gmGmkItemFamily, &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily,
-              &gmGmkCapsuleFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily})
+              &gmGmkCapsuleFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily, &gmGmkWaterSliderFamily,
+              &gmGmkTruckFamily, &gmGmkRailEndFamily, &gmGmkTorchFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
