@@ -7,31 +7,25 @@
 
 // Families built in modules of their own.
 #include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_b_land.h"
+#include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
+#include "game/gimmick/gm_gmk_land.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_spear.h"
+#include "game/gimmick/gm_gmk_spine.h"
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
 
-void gmGmkSpineBuild();
-void gmGmkSpineRelease();
-void gmGmkLandBuild();
-void gmGmkLandRelease();
 void gmGmkTRopeBuild();
 void gmGmkTRopeRelease();
 void gmGmkBridgeBuild();
 void gmGmkBridgeRelease();
-void gmGmkBLandBuild();
-void gmGmkBLandRelease();
-void gmGmkBWallBuild();
-void gmGmkBWallRelease();
-void gmGmkBObjBuild();
-void gmGmkBObjRelease();
 void gmGmkPulleyBuild();
 void gmGmkPulleyRelease();
 void gmGmkBumperBuild();
@@ -60,8 +54,6 @@ void gmGmkCannonBuild();
 void gmGmkCannonRelease();
 void gmGmkShutterBuild();
 void gmGmkShutterRelease();
-void gmGmkNeedleBuild();
-void gmGmkNeedleRelease();
 void gmGmkBigRockBuild();
 void gmGmkBigRockRelease();
 void gmGmkWaterSliderBuild();
