@@ -80,7 +80,7 @@ TEST_F(PanTrace, ObjectsFollowTheViewAcrossTheSampleAct) {
     // and made again on the way back (the start position, made at load,
     // first); those near the far end stay in range at the turn and are made
     // once.
-    EXPECT_EQ(appearances.size(), 38u);
+    EXPECT_EQ(appearances.size(), 57u);
     int once = 0;
     for (const auto& [name, count] : appearances) {
         const int32_t x = std::stoi(name.substr(name.find(' ') + 1));
@@ -92,11 +92,12 @@ TEST_F(PanTrace, ObjectsFollowTheViewAcrossTheSampleAct) {
         }
     }
     EXPECT_EQ(appearances.count("63 1600,368"), 0u);
-    const std::set<std::string> aroundStart = {"1 500,368",   "107 200,380", "108 560,380",
-                                               "129 400,384", "280 300,370", "3 704,500",
-                                               "60 704,300",  "63 350,220",  "80 64,368"};
+    const std::set<std::string> aroundStart = {
+        "1 500,368",   "107 200,380", "108 560,380", "129 400,384", "280 300,370",
+        "3 704,500",   "60 704,300",  "63 350,220",  "80 64,368",   "125 572,384",
+        "134 450,384", "81 140,300",  "83 704,240",  "91 280,384",  "97 330,384"};
     EXPECT_EQ(live(), aroundStart) << "what lies around the start again";
-    EXPECT_EQ(mapCalls.releases, 2 * 38 - once - static_cast<int>(aroundStart.size()));
+    EXPECT_EQ(mapCalls.releases, 2 * 57 - once - static_cast<int>(aroundStart.size()));
 }
 
 }  // namespace
