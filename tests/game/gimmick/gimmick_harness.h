@@ -11,15 +11,19 @@
 
 #include "game/gimmick/gm_gimmick.h"
 #include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_b_land.h"
+#include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
+#include "game/gimmick/gm_gmk_land.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/gimmick/gm_gmk_spear.h"
+#include "game/gimmick/gm_gmk_spine.h"
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
@@ -102,6 +106,12 @@ protected:
         fillFamily(&gmGmkSwWallFamily, 3);
         fillFamily(&gmGmkSpearFamily, 3);
         fillFamily(&gmGmkRockFamily, 2);
+        fillFamily(&gmGmkLandFamily, 4);
+        fillFamily(&gmGmkSpineFamily, 3);
+        fillFamily(&gmGmkNeedleFamily, 3);
+        fillFamily(&gmGmkBWallFamily, 10);
+        fillFamily(&gmGmkBObjFamily, 4);
+        fillFamily(&gmGmkBLandFamily, 4);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -115,7 +125,9 @@ protected:
         for (GM_GMK_FAMILY* f :
              {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
               &gmGmkItemFamily, &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily,
-              &gmGmkCapsuleFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily})
+              &gmGmkCapsuleFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily, &gmGmkLandFamily,
+              &gmGmkSpineFamily, &gmGmkNeedleFamily, &gmGmkBWallFamily, &gmGmkBObjFamily,
+              &gmGmkBLandFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
