@@ -17,8 +17,7 @@ protected:
         gmMainWork.frameCount = 0;
     }
     GM_GMK_LAND_WORK* make(GM_MAP_EVENT_REC* r, int32_t x = 300, int32_t y = 150) {
-        return reinterpret_cast<GM_GMK_LAND_WORK*>(
-            gmGmkLandCreate(r, x * kPixel, y * kPixel, 0));
+        return reinterpret_cast<GM_GMK_LAND_WORK*>(gmGmkLandCreate(r, x * kPixel, y * kPixel, 0));
     }
     // The frame at count k.
     void frameAt(int32_t k) {
@@ -40,9 +39,9 @@ TEST_F(Land, PlatformsMadeLateStandWhereTheClockSays) {
         uint8_t b0, b1, b2, b3;
     };
     const Case cases[] = {
-        {81, 0x0, 0, 0, 64, 0},     {81, 0x1, 0, 0, 0, 48},      {82, 0x2, 0xF8, 4, 64, 32},
-        {81, 0x3, 0, 0, 32, 32},    {81, 0x18, 0, 0, 40, 0},     {81, 0x2B, 0xF0, 0, 16, 48},
-        {83, 0x31, 0, 0xF0, 0, 64}, {128, 0x0, 0xE0, 0xF0, 16, 16}, {128, 0x9, 0, 0xF8, 24, 8},
+        {81, 0x0, 0, 0, 64, 0},        {81, 0x1, 0, 0, 0, 48},         {82, 0x2, 0xF8, 4, 64, 32},
+        {81, 0x3, 0, 0, 32, 32},       {81, 0x18, 0, 0, 40, 0},        {81, 0x2B, 0xF0, 0, 16, 48},
+        {83, 0x31, 0, 0xF0, 0, 64},    {128, 0x0, 0xE0, 0xF0, 16, 16}, {128, 0x9, 0, 0xF8, 24, 8},
         {128, 0x2, 0xF0, 0xF8, 16, 8},
     };
     for (const Case& c : cases) {
@@ -110,7 +109,7 @@ TEST_F(Land, TheRectanglesStartDistance) {
         int32_t phase;
     };
     const Case cases[] = {
-        {0xF0, 0, 32 * 4096 / 96},        // Y = 0: |X|
+        {0xF0, 0, 32 * 4096 / 96},         // Y = 0: |X|
         {0, 0xF8, (96 - 16) * 4096 / 96},  // X = 0: P - |Y|
         {0xF0, 0xF8, 48 * 4096 / 96},      // X = -W: W + |Y|
         {0xF8, 0xF8, 64 * 4096 / 96},      // otherwise: P - H - |X|
