@@ -7,6 +7,7 @@
 
 #include "game/enemy/gm_ene_com.h"
 #include "game/gimmick/gm_gimmick.h"
+#include "game/gimmick/gm_gmk_solid.h"
 #include "game/include/gm_main_work.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_map_coll.h"
@@ -53,11 +54,7 @@ GM_OBJ_WORK* gmGmkBLandCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, uint16_t
     obj->objFlags |= GM_OBJ_NO_HIT_RECTS;
     setDrawFlags(obj->model, 0x20);
     GM_OBJ_COLL_BLOCK& b = g->com.collBlock;
-    b.owner = obj;
-    b.left = rev ? -128 : 68;
-    b.top = 0;
-    b.width = 60;
-    b.height = 32;
+    gmGmkSetBlock(&b, obj, rev ? -128 : 68, 0, 60, 32);
     // Full everywhere: 60 px does not divide into 8-px cells, so the block
     // is a solid box (what the terrain makes of a full cell table of that size).
     b.cells = nullptr;

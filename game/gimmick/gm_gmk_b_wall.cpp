@@ -7,6 +7,7 @@
 
 #include "game/enemy/gm_ene_com.h"
 #include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_solid.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
@@ -211,11 +212,7 @@ void gmGmkBWallArm(GM_OBJ_WORK* obj) {
     GM_GMK_BWALL_WORK* w = wall(obj);
     GM_ENE_COM_WORK& c = w->gmk.com;
     const GM_GMK_BWALL_GEOMETRY& g = gmGmkBWallGeometry[w->kind];
-    c.collBlock.owner = obj;
-    c.collBlock.left = g.left;
-    c.collBlock.top = g.top;
-    c.collBlock.width = g.width;
-    c.collBlock.height = g.height;
+    gmGmkSetBlock(&c.collBlock, obj, g.left, g.top, g.width, g.height);
     c.rectDef.flags &= ~GM_RECT_ACTIVE;
     c.rectAtk.flags &= ~GM_RECT_ACTIVE;
     c.rectTouch.flags &= ~GM_RECT_CONTACT;
@@ -394,11 +391,7 @@ void gmGmkBObjArm(GM_OBJ_WORK* obj) {
     GM_GMK_BOBJ_WORK* w = bobj(obj);
     GM_ENE_COM_WORK& c = w->gmk.com;
     const GM_GMK_BOBJ_ROW& row = gmGmkBObjRows[w->zone];
-    c.collBlock.owner = obj;
-    c.collBlock.left = row.left;
-    c.collBlock.top = row.top;
-    c.collBlock.width = row.width;
-    c.collBlock.height = row.height;
+    gmGmkSetBlock(&c.collBlock, obj, row.left, row.top, row.width, row.height);
     w->innerLeft = static_cast<int16_t>(row.left - 4);
     w->innerRight = static_cast<int16_t>(row.left + row.width);
     w->innerTop = static_cast<int16_t>(row.top - 4);

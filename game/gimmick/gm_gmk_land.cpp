@@ -105,11 +105,7 @@ void rectPoint(const Rect& r, int32_t d, bool reverse, int32_t* px, int32_t* py)
 
 void setBlock(GM_GMK_WORK* g, const GM_GMK_LAND_KIND& k, uint16_t flags) {
     GM_OBJ_COLL_BLOCK& b = g->com.collBlock;
-    b.owner = &g->com.obj;
-    b.left = k.left;
-    b.top = k.top;
-    b.width = k.width;
-    b.height = k.height;
+    gmGmkSetBlock(&b, &g->com.obj, k.left, k.top, k.width, k.height);
     b.attribute = 0;
     if (k.oneWay && !(flags & GM_GMK_LAND_SOLID)) {
         b.attribute = GM_COLL_ATTR_ONE_WAY;
@@ -122,6 +118,16 @@ void setBlock(GM_GMK_WORK* g, const GM_GMK_LAND_KIND& k, uint16_t flags) {
 void setPieceFlags(GM_OBJ_WORK* obj, FX32 z) {
     gmGmkSetUsualFlags(obj, z);
     obj->objFlags |= GM_OBJ_NO_HIT_RECTS;
+}
+
+// A piece without a block: model n of the set at depth z.
+GM_OBJ_WORK* makePiece(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t n, FX32 z) {
+    GM_GMK_WORK* g = gmGmkCreate(record, x, y, sizeof(GM_GMK_LAND_WORK), GM_GMK_PRIORITY_CARRIER,
+                                 &gmGmkLandFamily, n);
+    if (g == nullptr)
+        return nullptr;
+    setPieceFlags(&g->com.obj, z);
+    return &g->com.obj;
 }
 
 }  // namespace
@@ -314,12 +320,9 @@ GM_OBJ_WORK* gmGmkLandCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) 
 }
 
 GM_OBJ_WORK* gmGmkLandSpinCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
-    GM_GMK_WORK* g = gmGmkCreate(record, x, y, sizeof(GM_GMK_LAND_WORK), GM_GMK_PRIORITY_CARRIER,
-                                 &gmGmkLandFamily, kSpinModel);
-    if (g == nullptr)
+    GM_OBJ_WORK* obj = makePiece(record, x, y, kSpinModel, -40 * kPx);
+    if (obj == nullptr)
         return nullptr;
-    GM_OBJ_WORK* obj = &g->com.obj;
-    setPieceFlags(obj, -40 * kPx);
     const int32_t speed = record != nullptr ? static_cast<int8_t>(record->param[0]) : 0;
     work(obj)->turn = speed * 256 / 10;
     obj->stateProc = gmGmkLandSpin;
@@ -327,12 +330,9 @@ GM_OBJ_WORK* gmGmkLandSpinCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32
 }
 
 GM_OBJ_WORK* gmGmkLandAnimCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
-    GM_GMK_WORK* g = gmGmkCreate(record, x, y, sizeof(GM_GMK_LAND_WORK), GM_GMK_PRIORITY_CARRIER,
-                                 &gmGmkLandFamily, kAnimModel);
-    if (g == nullptr)
+    GM_OBJ_WORK* obj = makePiece(record, x, y, kAnimModel, -48 * kPx);
+    if (obj == nullptr)
         return nullptr;
-    GM_OBJ_WORK* obj = &g->com.obj;
-    setPieceFlags(obj, -48 * kPx);
     gmGmkLoadMatMotion(obj, kAnimMatMotionSlot);
     GM_OBJ_MODEL* model = obj->model;
     objSetModelMatMotion(model, 0);

@@ -19,6 +19,15 @@ SolidCells solidCells;
 
 uint8_t* gmGmkSolidCells() { return solidCells.bytes; }
 
+void gmGmkSetBlock(GM_OBJ_COLL_BLOCK* block, GM_OBJ_WORK* owner, int16_t left, int16_t top,
+                   uint16_t width, uint16_t height) {
+    block->owner = owner;
+    block->left = left;
+    block->top = top;
+    block->width = width;
+    block->height = height;
+}
+
 void gmGmkUseSolidCells(GM_OBJ_COLL_BLOCK* block) {
     block->cells = solidCells.bytes;
     block->flags |= GM_BLOCK_SHARED_CELLS;

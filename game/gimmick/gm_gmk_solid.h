@@ -1,11 +1,13 @@
-// The fully solid cell table the gimmicks' collision blocks share: every
-// 8 x 8 cell full in height and width. It is static, so a block that uses it
-// carries GM_BLOCK_SHARED_CELLS and no release frees it.
+// The gimmicks' collision blocks: the placing of a block on its owner, and
+// the fully solid cell table they share (every 8 x 8 cell full in height and
+// width; static, so a block that uses it carries GM_BLOCK_SHARED_CELLS and no
+// release frees it).
 #pragma once
 
 #include <cstdint>
 
 struct GM_OBJ_COLL_BLOCK;
+struct GM_OBJ_WORK;
 
 // Sized for the largest block any family gives it: 256 x 32 px.
 constexpr int GM_GMK_SOLID_CELLS = (256 / 8) * (32 / 8);
@@ -20,3 +22,6 @@ constexpr bool gmGmkSolidCellsFit(int32_t w, int32_t h) {
 
 // The block reads the shared table (and never frees it).
 void gmGmkUseSolidCells(GM_OBJ_COLL_BLOCK* block);
+// The owner's block: solid, width x height pixels with its corner at (left, top).
+void gmGmkSetBlock(GM_OBJ_COLL_BLOCK* block, GM_OBJ_WORK* owner, int16_t left, int16_t top,
+                   uint16_t width, uint16_t height);

@@ -7,6 +7,7 @@
 
 #include "game/enemy/gm_ene_com.h"
 #include "game/gimmick/gm_gimmick.h"
+#include "game/gimmick/gm_gmk_solid.h"
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_evt.h"
 #include "game/system/core/gs_sound.h"
@@ -103,8 +104,23 @@ void stageMotion(GM_OBJ_WORK* obj, int32_t model) {
     obj->model->drawOpt = (obj->model->drawOpt & ~0x1u) | 0x4u;
 }
 
-GM_GMK_SPINE_WORK* makeRow(GM_MAP_EVENT_REC* record, FX32 x, FX32 y,
-                           const GM_GMK_SPINE_KIND& kind) {
+const GM_GMK_SPINE_KIND* kindOrDecline(GM_MAP_EVENT_REC* record, uint16_t lo, uint16_t hi) {
+    const GM_GMK_SPINE_KIND* k = record != nullptr ? gmGmkSpineKindOf(record->type) : nullptr;
+    if (k == nullptr || record->type < lo || record->type > hi) {
+        std::fprintf(stderr, "gmGmkSpine: type %u is no spike row of this creator\n",
+                     record != nullptr ? static_cast<unsigned>(record->type) : 0u);
+        gmGmkDecline(record);
+        return nullptr;
+    }
+    return k;
+}
+
+// A row of the creator's types lo..hi, its layers, block and hurt box.
+GM_GMK_SPINE_WORK* makeRow(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, uint16_t lo, uint16_t hi) {
+    const GM_GMK_SPINE_KIND* found = kindOrDecline(record, lo, hi);
+    if (found == nullptr)
+        return nullptr;
+    const GM_GMK_SPINE_KIND& kind = *found;
     GM_GMK_WORK* g =
         gmGmkCreate(record, x, y, sizeof(GM_GMK_SPINE_WORK), GM_GMK_PRIORITY, &gmGmkSpineFamily, 0);
     if (g == nullptr)
@@ -122,28 +138,12 @@ GM_GMK_SPINE_WORK* makeRow(GM_MAP_EVENT_REC* record, FX32 x, FX32 y,
             child->parent = obj;
     }
     obj->drawProc = gmGmkSpineDraw;
-    GM_OBJ_COLL_BLOCK& b = g->com.collBlock;
-    b.owner = obj;
-    b.left = kind.left;
-    b.top = kind.top;
-    b.width = kind.width;
-    b.height = kind.height;
+    gmGmkSetBlock(&g->com.collBlock, obj, kind.left, kind.top, kind.width, kind.height);
     obj->pos.z = -kPx;
     setHurtBox(&g->com.rectAtk, kind.hurtX0, kind.hurtY0, kind.hurtX1, kind.hurtY1);
     obj->moveFlags |= kRowMoveFlags;
     obj->dispFlags |= GM_DISP_NO_FACING;
     return w;
-}
-
-const GM_GMK_SPINE_KIND* kindOrDecline(GM_MAP_EVENT_REC* record, uint16_t lo, uint16_t hi) {
-    const GM_GMK_SPINE_KIND* k = record != nullptr ? gmGmkSpineKindOf(record->type) : nullptr;
-    if (k == nullptr || record->type < lo || record->type > hi) {
-        std::fprintf(stderr, "gmGmkSpine: type %u is no spike row of this creator\n",
-                     record != nullptr ? static_cast<unsigned>(record->type) : 0u);
-        gmGmkDecline(record);
-        return nullptr;
-    }
-    return k;
 }
 
 GM_OBJ_WORK* makeLayer(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra, int32_t model,
@@ -230,27 +230,21 @@ const GM_GMK_SPINE_KIND* gmGmkSpineKindOf(uint16_t type) {
 }
 
 GM_OBJ_WORK* gmGmkSpineCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
-    const GM_GMK_SPINE_KIND* k = kindOrDecline(record, 91, 94);
-    if (k == nullptr)
-        return nullptr;
-    GM_GMK_SPINE_WORK* w = makeRow(record, x, y, *k);
+    GM_GMK_SPINE_WORK* w = makeRow(record, x, y, 91, 94);
     if (w == nullptr)
         return nullptr;
-    w->gmk.com.collBlock.baseAngle = static_cast<int16_t>(k->direction * 0x4000);
+    w->gmk.com.collBlock.baseAngle = static_cast<int16_t>(w->direction * 0x4000);
     w->gmk.com.obj.stateProc = gmGmkSpineFixed;
     return &w->gmk.com.obj;
 }
 
 GM_OBJ_WORK* gmGmkSpineMoveCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
-    const GM_GMK_SPINE_KIND* k = kindOrDecline(record, 97, 98);
-    if (k == nullptr)
-        return nullptr;
-    GM_GMK_SPINE_WORK* w = makeRow(record, x, y, *k);
+    GM_GMK_SPINE_WORK* w = makeRow(record, x, y, 97, 98);
     if (w == nullptr)
         return nullptr;
     GM_OBJ_WORK* obj = &w->gmk.com.obj;
     GM_ENE_COM_WORK& c = w->gmk.com;
-    c.collBlock.baseAngle = static_cast<int16_t>((k->direction - 4) * 0x8000);
+    c.collBlock.baseAngle = static_cast<int16_t>((w->direction - 4) * 0x8000);
     c.eneFlag |= GM_ENE_NEVER_CRUSHES;
     obj->objFlags |= GM_OBJ_NO_HIT_RECTS;
     obj->scale.y = kFullScale;
@@ -418,12 +412,7 @@ GM_OBJ_WORK* gmGmkNeedleCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t
     if (g == nullptr)
         return nullptr;
     GM_OBJ_WORK* obj = &g->com.obj;
-    GM_OBJ_COLL_BLOCK& b = g->com.collBlock;
-    b.owner = obj;
-    b.left = -12;
-    b.top = -32;
-    b.width = 24;
-    b.height = 30;
+    gmGmkSetBlock(&g->com.collBlock, obj, -12, -32, 24, 30);
     setHurtBox(&g->com.rectAtk, -16, -33, 16, -8);
     obj->moveFlags |= kRowMoveFlags;
     obj->dispFlags |= GM_DISP_NO_FACING;

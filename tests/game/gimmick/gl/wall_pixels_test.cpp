@@ -2,92 +2,20 @@
 // through the model-set queue and drawn by the object manager on the GL
 // device under Xvfb: the wall stands, then bursts into debris that flies
 // apart and falls.
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 #include "game/gimmick/gm_gmk_b_wall.h"
-#include "game/include/gm_main_work.h"
-#include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
-#include "game/stage/gm_stage_build.h"
-#include "game/system/object/gm_obj_res.h"
-#include "library/morwell/source/library/ky_arc.h"
-#include "tests/game/system/obj_gl_fixture.h"
-#include "tests/morwell/exact_block.h"
-#include "tools/datakit/dk_stage.h"
+#include "tests/game/gimmick/gl/gmk_gl_fixture.h"
 
 namespace {
 
-class WallPixels : public ObjGlTest {
+class WallPixels : public GmkGlTest {
 protected:
     void SetUp() override {
-        ObjGlTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK;
-        objResTableCreate(GM_RES_SLOT_COUNT);
-        models = load(882, "G_ZONE1/GMK/GMK_B_WALL1_MDL.KYB");
-        textures = load(883, "G_ZONE1/GMK/GMK_B_WALL1_TEX.KYB");
-        gmMainWork.player = nullptr;
-        gmGmkBWallBuild();
-        ASSERT_NE(gmGmkBWallFamily.set.records, nullptr);
-        for (int i = 0; i < 30 && !ready(); ++i)
-            frame(false);
-        ASSERT_TRUE(ready());
+        setUpFamily(&gmGmkBWallFamily, 882, "G_ZONE1/GMK/GMK_B_WALL1_MDL.KYB", 883,
+                    "G_ZONE1/GMK/GMK_B_WALL1_TEX.KYB", gmGmkBWallBuild, gmGmkBWallRelease);
     }
-    void TearDown() override {
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            frame(false);
-        gmGmkBWallRelease();
-        for (int i = 0; i < 30 && gmStageStepModelReleases() == 0; ++i)
-            frame(false);
-        gmStageClearModelQueue();
-        objResTableFree();
-        ObjGlTest::TearDown();
-    }
-    std::unique_ptr<ExactBlock> load(int32_t slot, const char* path) {
-        auto block = std::make_unique<ExactBlock>(dkStageFile(path));
-        EXPECT_EQ(kyArcRelocateInBlock(block->data(), block->size()), 1);
-        GM_RES_SLOT* s = objResSlotAt(slot);
-        s->data = block->data();
-        s->size = uint32_t(block->size());
-        s->refs = GM_RES_ARCHIVE_OWNED | 1;
-        return block;
-    }
-    bool ready() {
-        if (gmStageStepModelBuilds() == 0)
-            return false;
-        for (int i = 0; i < gmGmkBWallFamily.set.count; ++i)
-            if (!gmStageModelRecordReady(&gmGmkBWallFamily.set.records[i]))
-                return false;
-        return true;
-    }
-    // Pixels of the colour (within a tolerance) in the frame.
-    static int count(const std::vector<uint32_t>& pixels, int r, int g, int b) {
-        int n = 0;
-        for (uint32_t p : pixels) {
-            const int pr = int(p >> 16 & 0xFF), pg = int(p >> 8 & 0xFF), pb = int(p & 0xFF);
-            n += std::abs(pr - r) < 40 && std::abs(pg - g) < 40 && std::abs(pb - b) < 40;
-        }
-        return n;
-    }
-    static void dump(const std::vector<uint32_t>& pixels, const char* name) {
-        if (std::getenv("QUARN_DUMP_PIXELS") == nullptr)
-            return;
-        FILE* f = std::fopen(name, "wb");
-        std::fprintf(f, "P6 %d %d 255\n", kWidth, kHeight);
-        for (uint32_t p : pixels) {
-            const unsigned char rgb[3] = {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-        std::fclose(f);
-    }
-
     // Anything drawn over the black clear.
     static bool lit(uint32_t p) { return (p & 0xFFFFFF) != 0; }
     static int lit(const std::vector<uint32_t>& pixels) {
@@ -108,7 +36,6 @@ protected:
         return n;
     }
 
-    std::unique_ptr<ExactBlock> models, textures;
     GM_MAP_EVENT_REC record{0x10, 0x10, 134, 0, {0, 0, 0, 0}, 0};
 };
 
