@@ -17,9 +17,7 @@ constexpr FX32 kPlainFallLimit = 15 * 4096;
 
 }  // namespace
 
-void gmGmkBreakLandSetLights() {}
 void gmGmkGearSetLight() {}
-void gmGmkSpineSetLight() {}
 
 void gmGmkDynamiteClearTable() {}
 

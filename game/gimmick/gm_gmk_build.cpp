@@ -3,20 +3,10 @@
 // The families come with their own issues; until then no family builds or
 // releases a model set, and the state words do not exist yet.
 
-void gmGmkSpineBuild() {}
-void gmGmkSpineRelease() {}
-void gmGmkLandBuild() {}
-void gmGmkLandRelease() {}
 void gmGmkTRopeBuild() {}
 void gmGmkTRopeRelease() {}
 void gmGmkBridgeBuild() {}
 void gmGmkBridgeRelease() {}
-void gmGmkBLandBuild() {}
-void gmGmkBLandRelease() {}
-void gmGmkBWallBuild() {}
-void gmGmkBWallRelease() {}
-void gmGmkBObjBuild() {}
-void gmGmkBObjRelease() {}
 void gmGmkPulleyBuild() {}
 void gmGmkPulleyRelease() {}
 void gmGmkBumperBuild() {}
@@ -35,8 +25,6 @@ void gmGmkCannonBuild() {}
 void gmGmkCannonRelease() {}
 void gmGmkShutterBuild() {}
 void gmGmkShutterRelease() {}
-void gmGmkNeedleBuild() {}
-void gmGmkNeedleRelease() {}
 void gmGmkBigRockBuild() {}
 void gmGmkBigRockRelease() {}
 void gmGmkCandleBuild() {}

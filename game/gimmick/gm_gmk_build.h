@@ -7,14 +7,18 @@
 
 // Families built in modules of their own.
 #include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_b_land.h"
+#include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
+#include "game/gimmick/gm_gmk_land.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_slot.h"
 #include "game/gimmick/gm_gmk_spear.h"
+#include "game/gimmick/gm_gmk_spine.h"
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_stopper.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
@@ -26,20 +30,10 @@
 #include "game/gimmick/gm_gmk_trump_stage.h"
 #include "game/gimmick/gm_gmk_water_slider.h"
 
-void gmGmkSpineBuild();
-void gmGmkSpineRelease();
-void gmGmkLandBuild();
-void gmGmkLandRelease();
 void gmGmkTRopeBuild();
 void gmGmkTRopeRelease();
 void gmGmkBridgeBuild();
 void gmGmkBridgeRelease();
-void gmGmkBLandBuild();
-void gmGmkBLandRelease();
-void gmGmkBWallBuild();
-void gmGmkBWallRelease();
-void gmGmkBObjBuild();
-void gmGmkBObjRelease();
 void gmGmkPulleyBuild();
 void gmGmkPulleyRelease();
 void gmGmkBumperBuild();
@@ -58,8 +52,6 @@ void gmGmkCannonBuild();
 void gmGmkCannonRelease();
 void gmGmkShutterBuild();
 void gmGmkShutterRelease();
-void gmGmkNeedleBuild();
-void gmGmkNeedleRelease();
 void gmGmkBigRockBuild();
 void gmGmkBigRockRelease();
 void gmGmkCandleBuild();

@@ -3,11 +3,6 @@
 // The families come with their own issues; until then no record makes an
 // object (each is offered again) and no animal is freed.
 
-GM_OBJ_WORK* gmGmkBLandCreateForward(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkBLandCreateReversed(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkBObjCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkBWallCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkBWallCreateBlock(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkBeltConvCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkBigRockBoulderCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkBigRockDropperCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
@@ -31,12 +26,6 @@ GM_OBJ_WORK* gmGmkDynamiteWallCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { r
 GM_OBJ_WORK* gmGmkFlipperCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkGearCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkGearStopCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkLandAnimCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkLandCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkLandSpinCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkNeedleBaseCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkNeedleCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkNeedleCreateNone(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkPPillarCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkPSteamCreateDown(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkPSteamCreateLeft(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
@@ -55,10 +44,6 @@ GM_OBJ_WORK* gmGmkSeesawCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return 
 GM_OBJ_WORK* gmGmkShutterCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkShutterFCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSpCtpltCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkSpineCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkSpineMoveCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkSpinePartACreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkSpinePartBCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsArrowCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsCircleCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsEmeraldCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }

@@ -7,6 +7,10 @@
 
 #include "game/gimmick/gm_gmk_air_bubble.h"
 #include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_b_land.h"
+#include "game/gimmick/gm_gmk_b_wall.h"
+#include "game/gimmick/gm_gmk_land.h"
+#include "game/gimmick/gm_gmk_spine.h"
 #include "game/gimmick/gm_gmk_torch.h"
 #include "game/gimmick/gm_gmk_trigger.h"
 #include "game/gimmick/gm_gmk_truck.h"
@@ -16,11 +20,6 @@
 
 struct GM_OBJ_WORK;
 
-GM_OBJ_WORK* gmGmkBLandCreateForward(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkBLandCreateReversed(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkBObjCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkBWallCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkBWallCreateBlock(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkBeltConvCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkBigRockBoulderCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkBigRockDropperCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
@@ -44,12 +43,6 @@ GM_OBJ_WORK* gmGmkDynamiteWallCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, i
 GM_OBJ_WORK* gmGmkFlipperCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkGearCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkGearStopCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkLandAnimCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkLandCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkLandSpinCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkNeedleBaseCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkNeedleCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkNeedleCreateNone(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkPPillarCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkPSteamCreateDown(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkPSteamCreateLeft(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
@@ -68,10 +61,6 @@ GM_OBJ_WORK* gmGmkSeesawCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t
 GM_OBJ_WORK* gmGmkShutterCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkShutterFCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSpCtpltCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkSpineCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkSpineMoveCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkSpinePartACreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkSpinePartBCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSsArrowCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSsCircleCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkSsEmeraldCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game/enemy/gm_ene_com.h"
+#include "game/gimmick/gm_gmk_solid.h"
 #include "game/gimmick/gm_gmk_switch.h"
 #include "game/include/gm_obj_flags.h"
 #include "game/include/gm_res_slot.h"
@@ -40,15 +41,7 @@ constexpr uint32_t kBlockFlags = 0x18000020;
 constexpr uint32_t kUnusedDrawObject = 0x20;
 constexpr int32_t kSegment = 32;
 
-// Every cell of the program's wall blocks is full: heights and widths 8.
-struct SolidCells {
-    uint8_t bytes[GM_GMK_SW_WALL_MAX_CELLS * 8];
-    constexpr SolidCells() : bytes() {
-        for (uint8_t& b : bytes)
-            b = 0x88;
-    }
-};
-SolidCells solidCells;
+static_assert(gmGmkSolidCellsFit(256, 32), "the longest wall's block fits the shared cells");
 
 struct GateRow {
     float cogX, cogY, leverX, leverY;
@@ -336,7 +329,7 @@ GM_OBJ_WORK* gmGmkSwWallCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t
 
     GM_OBJ_COLL_BLOCK& b = g->com.collBlock;
     b.flags |= kBlockFlags;
-    b.cells = solidCells.bytes;
+    gmGmkUseSolidCells(&b);
     b.cellAngles = w->cellAngles;
     b.owner = obj;
     if (w->direction < 2) {

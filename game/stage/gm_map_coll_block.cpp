@@ -273,6 +273,10 @@ int32_t gmMapProbeObjects(GM_OBJ_WORK* prober, GM_COLL_PROBE* probe) {
             if (d == 0 && ((probe->dir == GM_PROBE_RIGHT && movesLeft(b->owner)) ||
                            (probe->dir == GM_PROBE_LEFT && movesRight(b->owner))))
                 d = -1;
+        } else if ((probe->flags & GM_PROBE_ONE_WAY_EMPTY) &&
+                   (b->attribute & GM_COLL_ATTR_ONE_WAY)) {
+            // A one-way box reads empty for such a probe, as one-way cells do.
+            continue;
         } else {
             d = boxDistance(*b, px, py, probe->dir);
         }

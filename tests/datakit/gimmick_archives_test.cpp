@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 #include "tests/datakit/kyb_read.h"
@@ -30,7 +32,7 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_COM/GMK/GMK_ITEM_MDL.KYB", 3, "QZOB"},
         {"G_COM/GMK/GMK_GOAL_PNL_MDL.KYB", 1, "QZOB"},
         {"G_COM/GMK/GMK_SS_RING_MDL.KYB", 1, "QZOB"},
-        {"G_COM/GMK/GMK_NEEDLE_MDL.KYB", 1, "QZOB"},
+        {"G_COM/GMK/GMK_NEEDLE_MDL.KYB", 3, "QZOB"},
         {"G_COM/GMK/GMK_ANIMAL_MDL.KYB", 5, "QZOB"},
         {"G_COM/GMK/GMK_ANIMAL_MTN.KYB", 15, "QZMO"},
         {"G_ZONE3/GMK/GMK_DSIGN_MDL.KYB", 1, "QZOB"},
@@ -65,6 +67,24 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE2/GMK/GMK_STOPPER_MAT.KYB", 2, "QZMA"},
         {"G_ZONE2/GMK/GMK_SLOT_MDL.KYB", 4, "QZOB"},
         {"G_ZONE2/GMK/GMK_SLOT_MAT.KYB", 1, "QZMA"},
+        {"G_ZONE1/GMK/GMK_LAND_1_MDL.KYB", 4, "QZOB"},
+        {"G_ZONE2/GMK/GMK_LAND_2_MDL.KYB", 4, "QZOB"},
+        {"G_ZONE2/GMK/GMK_LAND_2_MTN.KYB", 4, "QZMO"},
+        {"G_ZONE2/GMK/GMK_LAND_2_MAT.KYB", 4, "QZMA"},
+        {"G_ZONE3/GMK/GMK_LAND_3_MDL.KYB", 4, "QZOB"},
+        {"G_ZONE3/GMK/GMK_LAND_3_MAT.KYB", 1, "QZMA"},
+        {"G_ZONE4/GMK/GMK_LAND_4_MDL.KYB", 4, "QZOB"},
+        {"G_ZONEF/GMK/GMK_LAND_F_MDL.KYB", 4, "QZOB"},
+        {"G_ZONEF/GMK/GMK_LAND_F_MAT.KYB", 4, "QZMA"},
+        {"G_ZONE1/GMK/GMK_B_WALL1_MDL.KYB", 10, "QZOB"},
+        {"G_ZONE2/GMK/GMK_B_WALL2_MDL.KYB", 10, "QZOB"},
+        {"G_ZONE3/GMK/GMK_B_WALL3_MDL.KYB", 10, "QZOB"},
+        {"G_ZONE4/GMK/GMK_B_WALL4_MDL.KYB", 10, "QZOB"},
+        {"G_ZONE1/GMK/GMK_B_OBJ_1_MDL.KYB", 4, "QZOB"},
+        {"G_ZONE2/GMK/GMK_B_OBJ_2_MDL.KYB", 4, "QZOB"},
+        {"G_ZONE3/GMK/GMK_B_OBJ_3_MDL.KYB", 4, "QZOB"},
+        {"G_ZONE1/GMK/GMK_B_LAND1_MDL.KYB", 4, "QZOB"},
+        {"G_ZONE1/GMK/GMK_B_LAND1_MTN.KYB", 2, "QZMO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -112,6 +132,30 @@ TEST(GimmickArchives, TheSampleActHoldsTheGimmicks) {
     EXPECT_TRUE(waiting);
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(floating);
+}
+
+TEST(GimmickArchives, TheSampleActHoldsPlatformsSpikesAndBreakables) {
+    DkMapObjects objects;
+    ASSERT_TRUE(dkParseMapObjects(dkSampleActObjects(), &objects));
+    std::map<uint16_t, int> count;
+    std::set<int> speeds;
+    bool diagonal = false, triggered = false, falling = false;
+    for (const DkMapEvent& e : objects.events) {
+        ++count[e.type];
+        if (e.type == 81 || e.type == 82) {
+            speeds.insert(e.flags & 3);
+            diagonal |= (e.flags & 0x8) && e.param[2] != 0 && e.param[3] != 0;
+            triggered |= (e.flags & 0x4) != 0;
+            falling |= (e.flags & 0x40) != 0;
+        }
+    }
+    for (uint16_t type : {82, 83, 128, 91, 92, 93, 94, 97, 134, 272, 130, 124, 125})
+        EXPECT_EQ(count[type], 1) << type;
+    EXPECT_EQ(count[81], 6);
+    EXPECT_EQ(speeds.size(), 4u);
+    EXPECT_TRUE(diagonal);
+    EXPECT_TRUE(triggered);
+    EXPECT_TRUE(falling);
 }
 
 }  // namespace

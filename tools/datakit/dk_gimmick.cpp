@@ -28,7 +28,7 @@ constexpr Family kFamilies[] = {
     {"GMK_ITEM", 3, 0, 0, 0xC0, 0xC0, 0xC0},
     {"GMK_GOAL_PNL", 1, 0, 0, 0x40, 0xC0, 0x40},
     {"GMK_SS_RING", 1, 0, 0, 0xF0, 0xE0, 0x30},
-    {"GMK_NEEDLE", 1, 0, 0, 0x90, 0x90, 0xA0},
+    {"GMK_NEEDLE", 3, 0, 0, 0x90, 0x90, 0xA0},
     {"GMK_ANIMAL", 5, 15, 0, 0xF0, 0xA0, 0x60},
     {"GMK_DSIGN", 1, 0, 0, 0x60, 0x40, 0x20},
     {"GMK_CAPSULE", 3, 2, 0, 0xB0, 0xB0, 0xD0},
@@ -59,6 +59,22 @@ constexpr Family kFamilies[] = {
     {"GMK_TRUMPROAD", 1, 10, 0, 0xF0, 0x80, 0xC0},
     {"GMK_STOPPER", 2, 0, 2, 0xA0, 0xA0, 0x30},
     {"GMK_SLOT", 4, 0, 1, 0xC0, 0x40, 0xC0},
+    // Platforms by zone (the second zone's with node and material motions,
+    // the third's one material motion of zero length, the final zone's),
+    // breakable walls, objects and ground.
+    {"GMK_LAND_1", 4, 0, 0, 0x90, 0x70, 0x40},
+    {"GMK_LAND_2", 4, 4, 4, 0xD0, 0x50, 0xA0},
+    {"GMK_LAND_3", 4, 0, 1, 0x50, 0x80, 0x90},
+    {"GMK_LAND_4", 4, 0, 0, 0x80, 0x80, 0x70},
+    {"GMK_LAND_F", 4, 0, 4, 0x60, 0x60, 0xA0},
+    {"GMK_B_WALL1", 10, 0, 0, 0xA0, 0x80, 0x50},
+    {"GMK_B_WALL2", 10, 0, 0, 0xB0, 0x60, 0xB0},
+    {"GMK_B_WALL3", 10, 0, 0, 0x70, 0x70, 0x70},
+    {"GMK_B_WALL4", 10, 0, 0, 0x90, 0x90, 0x80},
+    {"GMK_B_OBJ_1", 4, 0, 0, 0xC0, 0x90, 0x50},
+    {"GMK_B_OBJ_2", 4, 0, 0, 0xC0, 0x50, 0xC0},
+    {"GMK_B_OBJ_3", 4, 0, 0, 0x60, 0x90, 0x90},
+    {"GMK_B_LAND1", 4, 2, 0, 0x70, 0x50, 0x30},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -197,6 +213,33 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
         return n == 1 ? std::vector<Quad>{{0, -2.5f, 2, 2.5f, 0}}
                       : std::vector<Quad>{{0, 0, 8, 3, 0}};
     }
+    if (stem.rfind("GMK_LAND_", 0) == 0) {
+        // 0 and 1 the small and wide platforms, 2 the large one, 3 a piece.
+        const float halfW[4] = {24, 40, 32, 8};
+        const float y[4] = {5, 5, -1, 0};
+        const float halfH[4] = {12, 12, 32, 8};
+        return {{0, y[n & 3], halfW[n & 3], halfH[n & 3], 0}};
+    }
+    if (stem == "GMK_NEEDLE") {
+        // 0 and 1 a tall and a short spike, 2 the base strip.
+        if (n == 2)
+            return {{0, 2, 12, 2, 0}};
+        return n == 0 ? std::vector<Quad>{{0, 12, 3, 12, 0}} : std::vector<Quad>{{0, 8, 2, 8, 0}};
+    }
+    if (stem.rfind("GMK_B_WALL", 0) == 0) {
+        // 0-6 the walls and blocks, 7-9 the debris.
+        if (n >= 7)
+            return {{0, 0, static_cast<float>(3 + n - 7), 4, 0}};
+        return {{0, 32, 16, 32, 0}};
+    }
+    if (stem.rfind("GMK_B_OBJ_", 0) == 0)
+        return n == 0 ? std::vector<Quad>{{0, 11.5f, 18, 11.5f, 0}}
+                      : std::vector<Quad>{{0, 0, static_cast<float>(3 + n), 4, 0}};
+    if (stem == "GMK_B_LAND1") {
+        // The ledge 68-128 px right of its place (odd records mirrored),
+        // intact and breaking.
+        return {{n % 2 == 0 ? 98.0f : -98.0f, -16, 30, 16, 0}};
+    }
     return {{0, 16, 16, 16, 0}};
 }
 
@@ -280,13 +323,26 @@ DkBytes motion(int n, bool material, int32_t target = 0) {
     return dkWriteChunkFile({{material ? "QZMA" : "QZMO", dkBuildMotion(m)}});
 }
 
+// A material motion that starts and ends at frame 0.
+DkBytes emptyMaterialMotion() {
+    DkMotion m;
+    m.flags = ZU_MOTION_MATERIAL | ZU_PLAY_CLAMP;
+    m.start = 0.0f;
+    m.end = 0.0f;
+    m.channels = {channel(0x200, {dkKeyFloat(0, 1.0f)})};
+    return dkWriteChunkFile({{"QZMA", dkBuildMotion(m)}});
+}
+
 DkBytes motionArchive(const Family& f, bool material) {
     std::vector<DkArcMember> members;
     const int count = material ? f.matMotions : f.motions;
+    const bool zeroLength = material && std::string(f.stem) == "GMK_LAND_3";
     for (int n = 0; n < count; ++n)
         members.emplace_back(
             std::string(f.stem) + "_" + std::to_string(n) + (material ? ".MTV" : ".MTN"),
-            motion(n, material, std::string(f.stem) == "GMK_TRUMPROAD" ? 11 : 0));
+            zeroLength && n == 0
+                ? emptyMaterialMotion()
+                : motion(n, material, std::string(f.stem) == "GMK_TRUMPROAD" ? 11 : 0));
     return dkWriteKyb(members);
 }
 
@@ -393,6 +449,32 @@ event 900 360 131 0x3 -16 -32 32 64
 # two map animals: one on the spot, one hopping back and forth
 event 300 370 280 0x0
 event 1000 300 280 0x9
+# platforms: the four speed indexes (across and up), a reversed diagonal,
+# a triggered one by the start, a falling one over the plateau, a rectangle
+# loop, a large solid one over the pit
+event 1540 200 81 0x0 0 0 64 0
+event 1640 200 81 0x1 0 0 0 48
+event 1740 200 82 0x2 0 0 64 0
+event 1840 200 81 0x3 0 0 0 48
+event 1960 140 81 0x8 0 0 48 48
+event 140 300 81 0x4 0 0 96 0
+event 990 250 81 0x40 0 0 0 0
+event 2000 100 128 0x0 -32 -16 16 16
+event 704 240 83 0x80 0 0 0 32
+# spike rows: up and retracting under the platform, left and right on the
+# wall's faces, down from the ceiling
+event 280 384 91 0
+event 330 384 97 0
+event 1400 280 92 0
+event 1476 280 94 0
+event 1248 256 93 0
+# a breakable wall, a breakable ledge in the air, a breakable object on the
+# plateau, and the crumbling ground across the pit
+event 450 384 134 0
+event 1580 300 272 0
+event 980 320 130 0
+event 572 384 125 0
+event 836 384 124 0
 )";
 }
 

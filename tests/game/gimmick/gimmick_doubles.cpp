@@ -171,6 +171,9 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uin
         case 334: return gmGmkSsRingCreate(r, x, y, extra);
         case 377: return gmGmkTpTurnCardCreate(r, x, y, extra);
         case 378: return gmGmkTrumpRoadCreate(r, x, y, extra);
+        case 365: return gmGmkSpinePartACreate(r, x, y, extra);
+        case 366: return gmGmkSpinePartBCreate(r, x, y, extra);
+        case 367: return gmGmkNeedleCreate(r, x, y, extra);
         default: return nullptr;
     }
 }

@@ -12,16 +12,20 @@
 #include "game/gimmick/gm_gimmick.h"
 #include "game/gimmick/gm_gmk_air_bubble.h"
 #include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_b_land.h"
+#include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
+#include "game/gimmick/gm_gmk_land.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/gimmick/gm_gmk_slot.h"
 #include "game/gimmick/gm_gmk_spear.h"
+#include "game/gimmick/gm_gmk_spine.h"
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_stopper.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
@@ -124,6 +128,12 @@ protected:
         gmGmkWaterSliderSpray = nullptr;
         gmGmkWaterSliderSe = nullptr;
         fillFamily(&gmGmkTpTurnFamily, 12);
+        fillFamily(&gmGmkLandFamily, 4);
+        fillFamily(&gmGmkSpineFamily, 3);
+        fillFamily(&gmGmkNeedleFamily, 3);
+        fillFamily(&gmGmkBWallFamily, 10);
+        fillFamily(&gmGmkBObjFamily, 4);
+        fillFamily(&gmGmkBLandFamily, 4);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -135,10 +145,12 @@ protected:
         objCameraTable = nullptr;
         gmMainWork.mapColl = GM_MAP_COLL_INFO{};
         for (GM_GMK_FAMILY* f :
-             {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
-              &gmGmkItemFamily, &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily,
-              &gmGmkCapsuleFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily, &gmGmkWaterSliderFamily,
-              &gmGmkTruckFamily, &gmGmkRailEndFamily, &gmGmkTorchFamily})
+             {&gmGmkSpringFamily,  &gmGmkDashPFamily,   &gmGmkDSignFamily,  &gmGmkPMarkerFamily,
+              &gmGmkItemFamily,    &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily,
+              &gmGmkCapsuleFamily, &gmGmkSwitchFamily,  &gmGmkSwWallFamily, &gmGmkWaterSliderFamily,
+              &gmGmkTruckFamily,   &gmGmkRailEndFamily, &gmGmkTorchFamily,  &gmGmkLandFamily,
+              &gmGmkSpineFamily,   &gmGmkNeedleFamily,  &gmGmkBWallFamily,  &gmGmkBObjFamily,
+              &gmGmkBLandFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
