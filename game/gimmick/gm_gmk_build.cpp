@@ -43,12 +43,8 @@ void gmGmkTrumpRoadBuild() {}
 void gmGmkTrumpRoadRelease() {}
 void gmGmkCannonBuild() {}
 void gmGmkCannonRelease() {}
-void gmGmkShutterBuild() {}
-void gmGmkShutterRelease() {}
 void gmGmkNeedleBuild() {}
 void gmGmkNeedleRelease() {}
-void gmGmkBigRockBuild() {}
-void gmGmkBigRockRelease() {}
 void gmGmkWaterSliderBuild() {}
 void gmGmkWaterSliderRelease() {}
 void gmGmkTruckBuild() {}

@@ -7,12 +7,14 @@
 
 // Families built in modules of their own.
 #include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_big_rock.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_rock.h"
+#include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
@@ -58,12 +60,8 @@ void gmGmkTrumpRoadBuild();
 void gmGmkTrumpRoadRelease();
 void gmGmkCannonBuild();
 void gmGmkCannonRelease();
-void gmGmkShutterBuild();
-void gmGmkShutterRelease();
 void gmGmkNeedleBuild();
 void gmGmkNeedleRelease();
-void gmGmkBigRockBuild();
-void gmGmkBigRockRelease();
 void gmGmkWaterSliderBuild();
 void gmGmkWaterSliderRelease();
 void gmGmkTruckBuild();

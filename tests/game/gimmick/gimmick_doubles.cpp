@@ -124,6 +124,14 @@ void gmPlyStandEntry(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStandEntry", 
 void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state) {
     gmPlyReactRecord("gmPlyChangeStateAndEnter", player, state);
 }
+void gmPlyChangeState(GM_OBJ_WORK* player, int32_t state) {
+    gmPlyReactRecord("gmPlyChangeState", player, state);
+}
+void gmCamSetQuake(FX32 x, FX32 y, FX32 z) {
+    note("quake " + std::to_string(x >> 12) + "," + std::to_string(y >> 12) + "," +
+         std::to_string(z >> 12));
+    gmkCalls.quake = GM_OBJ_VEC{x, y, z};
+}
 // The decoration holder's timing counters.
 void gmDecoSetTimingCounter(int32_t n, int32_t value) { gmkCalls.timing[n == 2 ? 1 : 0] = value; }
 
@@ -159,6 +167,9 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uin
         case 332: return gmGmkScrollAreaCreate(r, x, y, extra);
         case 333: return gmGmkScrollFreeCreate(r, x, y, extra);
         case 334: return gmGmkSsRingCreate(r, x, y, extra);
+        case 330: return gmGmkBigRockFallCreate(r, x, y, extra);
+        case 336: return gmGmkBigRockHatchCreate(r, x, y, extra);
+        case 337: return gmGmkBigRockBoulderCreate(r, x, y, extra);
         default: return nullptr;
     }
 }

@@ -11,6 +11,7 @@
 
 #include "game/gimmick/gm_gimmick.h"
 #include "game/gimmick/gm_gmk_animal.h"
+#include "game/gimmick/gm_gmk_big_rock.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
@@ -19,6 +20,7 @@
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
+#include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
@@ -40,6 +42,7 @@ struct GimmickCalls {
     int32_t stageRecord = -1;       // the stage that holds a record
     int endingClosing = 0;          // the ending control closes
     int32_t timing[2] = {-1, -1};   // the decoration holder's counters 1 and 2
+    GM_OBJ_VEC quake{};             // the last quake asked for
 };
 extern GimmickCalls gmkCalls;
 
@@ -102,6 +105,8 @@ protected:
         fillFamily(&gmGmkSwWallFamily, 3);
         fillFamily(&gmGmkSpearFamily, 3);
         fillFamily(&gmGmkRockFamily, 2);
+        fillFamily(&gmGmkBigRockFamily, 2);
+        fillFamily(&gmGmkShutterFamily, 3);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -115,7 +120,8 @@ protected:
         for (GM_GMK_FAMILY* f :
              {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
               &gmGmkItemFamily, &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily,
-              &gmGmkCapsuleFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily})
+              &gmGmkCapsuleFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily, &gmGmkSpearFamily,
+              &gmGmkRockFamily, &gmGmkBigRockFamily, &gmGmkShutterFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;

@@ -1,0 +1,12 @@
+// Player calls the gimmicks make whose player side is not built yet. Each
+// stand-in records its call in gmPlyReactLog and changes nothing of the
+// player.
+#pragma once
+
+#include <cstdint>
+
+struct GM_OBJ_WORK;
+
+// Throws the player with the speeds (FX32 pixels a frame), with or
+// without its launch motion.
+void gmPlyLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t launchMotion);
