@@ -45,6 +45,9 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE3/GMK/GMK_SPEAR_MDL.KYB", 3, "QZOB"},
         {"G_ZONE3/GMK/GMK_ROCK_MDL.KYB", 2, "QZOB"},
         {"G_ZONE3/GMK/GMK_ROCK_MTN.KYB", 2, "QZMO"},
+        {"G_ZONE2/GMK/GMK_SHUTTER_MDL.KYB", 1, "QZOB"},
+        {"G_ZONEF/GMK/GMK_SHUTTER_F_MDL.KYB", 3, "QZOB"},
+        {"G_ZONEF/GMK/GMK_SHUTTER_F_MAT.KYB", 2, "QZMA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

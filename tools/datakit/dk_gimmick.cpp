@@ -38,6 +38,10 @@ constexpr Family kFamilies[] = {
     {"GMK_SW_WALL4", 3, 0, 0, 0x70, 0x70, 0x80},
     {"GMK_SPEAR", 3, 0, 0, 0xB0, 0xB0, 0xB8},
     {"GMK_ROCK", 2, 2, 0, 0x80, 0x60, 0x40},
+    // The arena shutters: the second zone's plain wall, the final zone's
+    // with two further parts, the last lit by material motion 1.
+    {"GMK_SHUTTER", 1, 0, 0, 0x60, 0x60, 0x70},
+    {"GMK_SHUTTER_F", 3, 0, 2, 0x50, 0x40, 0x70},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -159,6 +163,13 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
             return {{0, 8, 4, 8, 0}};
         return n == 1 ? std::vector<Quad>{{0, -2.5f, 2, 2.5f, 0}}
                       : std::vector<Quad>{{0, 0, 8, 3, 0}};
+    }
+    if (stem == "GMK_SHUTTER" || stem == "GMK_SHUTTER_F") {
+        // A 64-px square wall on its place; the final zone's parts a frame
+        // and a glowing strip.
+        if (n == 0)
+            return {{0, 0, 32, 32, 0}};
+        return n == 1 ? std::vector<Quad>{{0, 0, 32, 4, 0}} : std::vector<Quad>{{0, 0, 4, 30, 0}};
     }
     return {{0, 16, 16, 16, 0}};
 }
