@@ -67,8 +67,6 @@ void gmGmkPistonBuild() {}
 void gmGmkPistonRelease() {}
 void gmGmkBeltConvBuild() {}
 void gmGmkBeltConvRelease() {}
-void gmGmkUpBmprBuild() {}
-void gmGmkUpBmprRelease() {}
 void gmGmkSeesawBuild() {}
 void gmGmkSeesawRelease() {}
 void gmGmkSteamPipeBuild() {}

@@ -19,6 +19,7 @@
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/gimmick/gm_gmk_up_bmpr.h"
 
 void gmGmkSpineBuild();
 void gmGmkSpineRelease();
@@ -84,8 +85,6 @@ void gmGmkPistonBuild();
 void gmGmkPistonRelease();
 void gmGmkBeltConvBuild();
 void gmGmkBeltConvRelease();
-void gmGmkUpBmprBuild();
-void gmGmkUpBmprRelease();
 void gmGmkSeesawBuild();
 void gmGmkSeesawRelease();
 void gmGmkSteamPipeBuild();

@@ -6,3 +6,6 @@
 void gmPlyLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t launchMotion) {
     gmPlyReactRecord("gmPlyLaunch", player, x, y, launchMotion);
 }
+void gmPlyUpBumperLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y) {
+    gmPlyReactRecord("gmPlyUpBumperLaunch", player, x, y);
+}

@@ -10,3 +10,5 @@ struct GM_OBJ_WORK;
 // Throws the player with the speeds (FX32 pixels a frame), with or
 // without its launch motion.
 void gmPlyLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t launchMotion);
+// The up bumper's throw (FX32 pixels a frame).
+void gmPlyUpBumperLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);

@@ -48,6 +48,7 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE2/GMK/GMK_SHUTTER_MDL.KYB", 1, "QZOB"},
         {"G_ZONEF/GMK/GMK_SHUTTER_F_MDL.KYB", 3, "QZOB"},
         {"G_ZONEF/GMK/GMK_SHUTTER_F_MAT.KYB", 2, "QZMA"},
+        {"G_ZONE4/GMK/GMK_UP_BMPR_MDL.KYB", 1, "QZOB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

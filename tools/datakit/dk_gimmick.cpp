@@ -42,6 +42,8 @@ constexpr Family kFamilies[] = {
     // with two further parts, the last lit by material motion 1.
     {"GMK_SHUTTER", 1, 0, 0, 0x60, 0x60, 0x70},
     {"GMK_SHUTTER_F", 3, 0, 2, 0x50, 0x40, 0x70},
+    // The fourth zone's up bumper.
+    {"GMK_UP_BMPR", 1, 0, 0, 0xE0, 0x80, 0x20},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -171,6 +173,8 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
             return {{0, 0, 32, 32, 0}};
         return n == 1 ? std::vector<Quad>{{0, 0, 32, 4, 0}} : std::vector<Quad>{{0, 0, 4, 30, 0}};
     }
+    if (stem == "GMK_UP_BMPR")
+        return {{4, 4, 4, 4, 0}};
     return {{0, 16, 16, 16, 0}};
 }
 

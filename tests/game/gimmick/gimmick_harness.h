@@ -25,6 +25,7 @@
 #include "game/gimmick/gm_gmk_spring.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/gimmick/gm_gmk_up_bmpr.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
@@ -107,6 +108,7 @@ protected:
         fillFamily(&gmGmkRockFamily, 2);
         fillFamily(&gmGmkBigRockFamily, 2);
         fillFamily(&gmGmkShutterFamily, 3);
+        fillFamily(&gmGmkUpBmprFamily, 1);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -121,7 +123,7 @@ protected:
              {&gmGmkSpringFamily, &gmGmkDashPFamily, &gmGmkDSignFamily, &gmGmkPMarkerFamily,
               &gmGmkItemFamily, &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily,
               &gmGmkCapsuleFamily, &gmGmkSwitchFamily, &gmGmkSwWallFamily, &gmGmkSpearFamily,
-              &gmGmkRockFamily, &gmGmkBigRockFamily, &gmGmkShutterFamily})
+              &gmGmkRockFamily, &gmGmkBigRockFamily, &gmGmkShutterFamily, &gmGmkUpBmprFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
