@@ -69,8 +69,6 @@ void gmGmkBeltConvBuild() {}
 void gmGmkBeltConvRelease() {}
 void gmGmkSeesawBuild() {}
 void gmGmkSeesawRelease() {}
-void gmGmkSteamPipeBuild() {}
-void gmGmkSteamPipeRelease() {}
 void gmGmkPSteamBuild() {}
 void gmGmkPSteamRelease() {}
 void gmGmkGearBuild() {}

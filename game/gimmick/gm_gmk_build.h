@@ -17,6 +17,7 @@
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_steam_pipe.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
 #include "game/gimmick/gm_gmk_up_bmpr.h"
@@ -87,8 +88,6 @@ void gmGmkBeltConvBuild();
 void gmGmkBeltConvRelease();
 void gmGmkSeesawBuild();
 void gmGmkSeesawRelease();
-void gmGmkSteamPipeBuild();
-void gmGmkSteamPipeRelease();
 void gmGmkPSteamBuild();
 void gmGmkPSteamRelease();
 void gmGmkGearBuild();

@@ -9,3 +9,10 @@ void gmPlyLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t launchMotion
 void gmPlyUpBumperLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y) {
     gmPlyReactRecord("gmPlyUpBumperLaunch", player, x, y);
 }
+void gmPlyEnterSteamPipe(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyEnterSteamPipe", player); }
+void gmPlySetPushSpeed(GM_OBJ_WORK* player, int32_t h, int32_t v) {
+    gmPlyReactRecord("gmPlySetPushSpeed", player, h, v);
+}
+void gmPlyPipeExitLaunch(GM_OBJ_WORK* player, int32_t x) {
+    gmPlyReactRecord("gmPlyPipeExitLaunch", player, x);
+}

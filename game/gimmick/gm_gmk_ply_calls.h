@@ -12,3 +12,8 @@ struct GM_OBJ_WORK;
 void gmPlyLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t launchMotion);
 // The up bumper's throw (FX32 pixels a frame).
 void gmPlyUpBumperLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);
+// The steam pipes: the entrance takes the player, the mouth blows him
+// along (FX32 pixels a frame), the exit throws him out.
+void gmPlyEnterSteamPipe(GM_OBJ_WORK* player);
+void gmPlySetPushSpeed(GM_OBJ_WORK* player, int32_t h, int32_t v);
+void gmPlyPipeExitLaunch(GM_OBJ_WORK* player, int32_t x);

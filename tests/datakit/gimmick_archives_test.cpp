@@ -49,6 +49,8 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONEF/GMK/GMK_SHUTTER_F_MDL.KYB", 3, "QZOB"},
         {"G_ZONEF/GMK/GMK_SHUTTER_F_MAT.KYB", 2, "QZMA"},
         {"G_ZONE4/GMK/GMK_UP_BMPR_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE4/GMK/GMK_STEAMPIPE_MDL.KYB", 14, "QZOB"},
+        {"G_ZONEF/GMK/GMK_STEAMPIPE_F_MDL.KYB", 10, "QZOB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

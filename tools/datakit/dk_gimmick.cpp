@@ -44,6 +44,9 @@ constexpr Family kFamilies[] = {
     {"GMK_SHUTTER_F", 3, 0, 2, 0x50, 0x40, 0x70},
     // The fourth zone's up bumper.
     {"GMK_UP_BMPR", 1, 0, 0, 0xE0, 0x80, 0x20},
+    // The steam pipes' pieces: the fourth zone's and the final zone's.
+    {"GMK_STEAMPIPE", 14, 0, 0, 0x90, 0x90, 0x90},
+    {"GMK_STEAMPIPE_F", 10, 0, 0, 0x70, 0x80, 0x90},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -173,6 +176,8 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
             return {{0, 0, 32, 32, 0}};
         return n == 1 ? std::vector<Quad>{{0, 0, 32, 4, 0}} : std::vector<Quad>{{0, 0, 4, 30, 0}};
     }
+    if (stem == "GMK_STEAMPIPE" || stem == "GMK_STEAMPIPE_F")
+        return {{0, 0, 32, 16, 0}};  // a 64-px length of pipe across its place
     if (stem == "GMK_UP_BMPR")
         return {{4, 4, 4, 4, 0}};
     return {{0, 16, 16, 16, 0}};

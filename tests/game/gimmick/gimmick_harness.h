@@ -23,6 +23,7 @@
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_steam_pipe.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
 #include "game/gimmick/gm_gmk_up_bmpr.h"
@@ -109,6 +110,7 @@ protected:
         fillFamily(&gmGmkBigRockFamily, 2);
         fillFamily(&gmGmkShutterFamily, 3);
         fillFamily(&gmGmkUpBmprFamily, 1);
+        fillFamily(&gmGmkSteamPipeFamily, 14);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
