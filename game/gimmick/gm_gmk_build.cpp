@@ -57,8 +57,6 @@ void gmGmkRailEndBuild() {}
 void gmGmkRailEndRelease() {}
 void gmGmkDynamiteBuild() {}
 void gmGmkDynamiteRelease() {}
-void gmGmkPressWallBuild() {}
-void gmGmkPressWallRelease() {}
 void gmGmkDTankBuild() {}
 void gmGmkDTankRelease() {}
 void gmGmkPillarFBuild() {}
@@ -93,4 +91,3 @@ void gmGmkSsOblongBuild() {}
 void gmGmkSsOblongRelease() {}
 
 void gmGmkSlotClearClaim() {}
-void gmGmkPressWallClearState() {}

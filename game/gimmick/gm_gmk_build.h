@@ -13,6 +13,7 @@
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_press_wall.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_spear.h"
@@ -76,8 +77,6 @@ void gmGmkRailEndBuild();
 void gmGmkRailEndRelease();
 void gmGmkDynamiteBuild();
 void gmGmkDynamiteRelease();
-void gmGmkPressWallBuild();
-void gmGmkPressWallRelease();
 void gmGmkDTankBuild();
 void gmGmkDTankRelease();
 void gmGmkPillarFBuild();
@@ -111,7 +110,6 @@ void gmGmkSsRingGateRelease();
 void gmGmkSsOblongBuild();
 void gmGmkSsOblongRelease();
 
-// State the stage build clears beside the sets: the slot machine's claim word
-// and the moving wall's state word.
+// State the stage build clears beside the sets: the slot machine's claim
+// word (the moving wall's in gm_gmk_press_wall.h).
 void gmGmkSlotClearClaim();
-void gmGmkPressWallClearState();

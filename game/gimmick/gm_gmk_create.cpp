@@ -42,9 +42,6 @@ GM_OBJ_WORK* gmGmkPillarFCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return
 GM_OBJ_WORK* gmGmkPillarFCtrlCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkPistonCreateDown(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkPistonCreateUp(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkPressWallCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkPressWallMarkerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkPressWallTriggerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkPulleyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkPulleyPartCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkRailEndCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }

@@ -7,6 +7,7 @@
 
 #include "game/gimmick/gm_gmk_animal.h"
 #include "game/gimmick/gm_gmk_big_rock.h"
+#include "game/gimmick/gm_gmk_press_wall.h"
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_steam_pipe.h"
 #include "game/gimmick/gm_gmk_trigger.h"
@@ -54,9 +55,6 @@ GM_OBJ_WORK* gmGmkPillarFCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_
 GM_OBJ_WORK* gmGmkPillarFCtrlCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkPistonCreateDown(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkPistonCreateUp(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkPressWallCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkPressWallMarkerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkPressWallTriggerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkPulleyCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkPulleyPartCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkRailEndCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);

@@ -197,3 +197,16 @@ int32_t gmGmkZoneKind() {
     const uint16_t stage = gsGameStatus.stageId;
     return stage < GM_STAGE_COUNT ? gmStageZoneKind[stage] : 0;
 }
+
+uint8_t* gmGmkSolidCells() {
+    // Heights and widths 8 in every cell.
+    struct Cells {
+        uint8_t bytes[GM_GMK_SOLID_CELLS * 8];
+        constexpr Cells() : bytes() {
+            for (uint8_t& b : bytes)
+                b = 0x88;
+        }
+    };
+    static Cells cells;
+    return cells.bytes;
+}

@@ -98,3 +98,8 @@ void gmPadVibClear();
 uint32_t gmGmkRandStep();
 // The zone kind of the current stage (0 beyond the stage table).
 int32_t gmGmkZoneKind();
+
+// A cell table of full 8-px cells for solid blocks of up to 192 x 256 px,
+// shared by every such block (GM_BLOCK_SHARED_CELLS).
+constexpr int GM_GMK_SOLID_CELLS = (192 / 8) * (256 / 8);
+uint8_t* gmGmkSolidCells();

@@ -40,16 +40,6 @@ constexpr uint32_t kBlockFlags = 0x18000020;
 constexpr uint32_t kUnusedDrawObject = 0x20;
 constexpr int32_t kSegment = 32;
 
-// Every cell of the program's wall blocks is full: heights and widths 8.
-struct SolidCells {
-    uint8_t bytes[GM_GMK_SW_WALL_MAX_CELLS * 8];
-    constexpr SolidCells() : bytes() {
-        for (uint8_t& b : bytes)
-            b = 0x88;
-    }
-};
-SolidCells solidCells;
-
 struct GateRow {
     float cogX, cogY, leverX, leverY;
     uint16_t cogBase;
@@ -336,7 +326,7 @@ GM_OBJ_WORK* gmGmkSwWallCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t
 
     GM_OBJ_COLL_BLOCK& b = g->com.collBlock;
     b.flags |= kBlockFlags;
-    b.cells = solidCells.bytes;
+    b.cells = gmGmkSolidCells();
     b.cellAngles = w->cellAngles;
     b.owner = obj;
     if (w->direction < 2) {

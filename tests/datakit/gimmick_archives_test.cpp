@@ -51,6 +51,10 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE4/GMK/GMK_UP_BMPR_MDL.KYB", 1, "QZOB"},
         {"G_ZONE4/GMK/GMK_STEAMPIPE_MDL.KYB", 14, "QZOB"},
         {"G_ZONEF/GMK/GMK_STEAMPIPE_F_MDL.KYB", 10, "QZOB"},
+        {"G_ZONE3/GMK/GMK_PRESSWALL_MDL.KYB", 3, "QZOB"},
+        {"G_ZONE4/GMK/GMK_PRESSWALL4_MDL.KYB", 5, "QZOB"},
+        {"G_ZONE4/GMK/GMK_PRESSWALL4_MTN.KYB", 1, "QZMO"},
+        {"G_ZONE4/GMK/GMK_PRESSWALL4_MAT.KYB", 1, "QZMA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

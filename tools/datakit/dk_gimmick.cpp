@@ -47,6 +47,11 @@ constexpr Family kFamilies[] = {
     // The steam pipes' pieces: the fourth zone's and the final zone's.
     {"GMK_STEAMPIPE", 14, 0, 0, 0x90, 0x90, 0x90},
     {"GMK_STEAMPIPE_F", 10, 0, 0, 0x70, 0x80, 0x90},
+    // The moving walls: the water zone's (wall, two caps) and the fourth
+    // zone's machine (wall and four parts, its motion, the last part's
+    // material motion).
+    {"GMK_PRESSWALL", 3, 0, 0, 0x70, 0x60, 0x50},
+    {"GMK_PRESSWALL4", 5, 1, 1, 0x60, 0x60, 0x70},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -178,6 +183,13 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
     }
     if (stem == "GMK_STEAMPIPE" || stem == "GMK_STEAMPIPE_F")
         return {{0, 0, 32, 16, 0}};  // a 64-px length of pipe across its place
+    if (stem == "GMK_PRESSWALL" || stem == "GMK_PRESSWALL4") {
+        // 0 a 192-px block of wall left of its place, drawn every 192 px
+        // down; the caps and parts narrower strips on its face.
+        if (n == 0)
+            return {{-96, -96, 96, 96, 0}};
+        return {{-8, -96, 8, 96, 0}};
+    }
     if (stem == "GMK_UP_BMPR")
         return {{4, 4, 4, 4, 0}};
     return {{0, 16, 16, 16, 0}};

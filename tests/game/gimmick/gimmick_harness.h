@@ -17,6 +17,7 @@
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_press_wall.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
