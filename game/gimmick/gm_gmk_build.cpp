@@ -71,8 +71,6 @@ void gmGmkPSteamBuild() {}
 void gmGmkPSteamRelease() {}
 void gmGmkGearBuild() {}
 void gmGmkGearRelease() {}
-void gmGmkPPillarBuild() {}
-void gmGmkPPillarRelease() {}
 void gmGmkSsSquareBuild() {}
 void gmGmkSsSquareRelease() {}
 void gmGmkSsCircleBuild() {}

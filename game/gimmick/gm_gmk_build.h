@@ -13,6 +13,7 @@
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_ppillar.h"
 #include "game/gimmick/gm_gmk_press_wall.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_shutter.h"
@@ -91,8 +92,6 @@ void gmGmkPSteamBuild();
 void gmGmkPSteamRelease();
 void gmGmkGearBuild();
 void gmGmkGearRelease();
-void gmGmkPPillarBuild();
-void gmGmkPPillarRelease();
 void gmGmkSsSquareBuild();
 void gmGmkSsSquareRelease();
 void gmGmkSsCircleBuild();

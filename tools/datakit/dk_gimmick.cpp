@@ -52,6 +52,9 @@ constexpr Family kFamilies[] = {
     // material motion).
     {"GMK_PRESSWALL", 3, 0, 0, 0x70, 0x60, 0x50},
     {"GMK_PRESSWALL4", 5, 1, 1, 0x60, 0x60, 0x70},
+    // The piston pillars: heads up and down, pillars up and down, the rod;
+    // the heads' material motions.
+    {"GMK_P_PILLAR", 5, 0, 2, 0x80, 0x80, 0x50},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -189,6 +192,13 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
         if (n == 0)
             return {{-96, -96, 96, 96, 0}};
         return {{-8, -96, 8, 96, 0}};
+    }
+    if (stem == "GMK_P_PILLAR") {
+        // 2 and 3 a 96 x 272 px pillar below (up) or above (down) its place;
+        // the heads and the rod small pieces on it.
+        if (n == 2 || n == 3)
+            return {{0, n == 2 ? -136.0f : 136.0f, 48, 136, 0}};
+        return n == 4 ? std::vector<Quad>{{0, 0, 6, 2, 0}} : std::vector<Quad>{{0, 0, 40, 8, 0}};
     }
     if (stem == "GMK_UP_BMPR")
         return {{4, 4, 4, 4, 0}};
