@@ -67,8 +67,6 @@ void gmGmkBeltConvBuild() {}
 void gmGmkBeltConvRelease() {}
 void gmGmkSeesawBuild() {}
 void gmGmkSeesawRelease() {}
-void gmGmkPSteamBuild() {}
-void gmGmkPSteamRelease() {}
 void gmGmkGearBuild() {}
 void gmGmkGearRelease() {}
 void gmGmkSsSquareBuild() {}

@@ -15,6 +15,7 @@
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_ppillar.h"
 #include "game/gimmick/gm_gmk_press_wall.h"
+#include "game/gimmick/gm_gmk_psteam.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_spear.h"
@@ -88,8 +89,6 @@ void gmGmkBeltConvBuild();
 void gmGmkBeltConvRelease();
 void gmGmkSeesawBuild();
 void gmGmkSeesawRelease();
-void gmGmkPSteamBuild();
-void gmGmkPSteamRelease();
 void gmGmkGearBuild();
 void gmGmkGearRelease();
 void gmGmkSsSquareBuild();

@@ -16,3 +16,6 @@ void gmPlySetPushSpeed(GM_OBJ_WORK* player, int32_t h, int32_t v) {
 void gmPlyPipeExitLaunch(GM_OBJ_WORK* player, int32_t x) {
     gmPlyReactRecord("gmPlyPipeExitLaunch", player, x);
 }
+void gmPlySteamLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t lock) {
+    gmPlyReactRecord("gmPlySteamLaunch", player, x, y, lock);
+}

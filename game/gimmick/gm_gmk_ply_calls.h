@@ -17,3 +17,6 @@ void gmPlyUpBumperLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);
 void gmPlyEnterSteamPipe(GM_OBJ_WORK* player);
 void gmPlySetPushSpeed(GM_OBJ_WORK* player, int32_t h, int32_t v);
 void gmPlyPipeExitLaunch(GM_OBJ_WORK* player, int32_t x);
+// The steam vent's launch (FX32 pixels a frame; the control lock FX32
+// frames, 0 or less none).
+void gmPlySteamLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t lock);

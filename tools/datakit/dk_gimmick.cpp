@@ -55,6 +55,9 @@ constexpr Family kFamilies[] = {
     // The piston pillars: heads up and down, pillars up and down, the rod;
     // the heads' material motions.
     {"GMK_P_PILLAR", 5, 0, 2, 0x80, 0x80, 0x50},
+    // The steam vents: periodic and continuous vents by direction, the base
+    // pieces, the dial.
+    {"GMK_P_STEAM", 13, 0, 0, 0xA0, 0xA0, 0xB0},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -200,6 +203,8 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
             return {{0, n == 2 ? -136.0f : 136.0f, 48, 136, 0}};
         return n == 4 ? std::vector<Quad>{{0, 0, 6, 2, 0}} : std::vector<Quad>{{0, 0, 40, 8, 0}};
     }
+    if (stem == "GMK_P_STEAM")
+        return n == 12 ? std::vector<Quad>{{0, 0, 8, 8, 0}} : std::vector<Quad>{{0, 0, 16, 16, 0}};
     if (stem == "GMK_UP_BMPR")
         return {{4, 4, 4, 4, 0}};
     return {{0, 16, 16, 16, 0}};
