@@ -61,8 +61,6 @@ void gmGmkDTankBuild() {}
 void gmGmkDTankRelease() {}
 void gmGmkPillarFBuild() {}
 void gmGmkPillarFRelease() {}
-void gmGmkPistonBuild() {}
-void gmGmkPistonRelease() {}
 void gmGmkBeltConvBuild() {}
 void gmGmkBeltConvRelease() {}
 void gmGmkSeesawBuild() {}

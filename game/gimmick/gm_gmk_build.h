@@ -13,6 +13,7 @@
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_piston.h"
 #include "game/gimmick/gm_gmk_ppillar.h"
 #include "game/gimmick/gm_gmk_press_wall.h"
 #include "game/gimmick/gm_gmk_psteam.h"
@@ -83,8 +84,6 @@ void gmGmkDTankBuild();
 void gmGmkDTankRelease();
 void gmGmkPillarFBuild();
 void gmGmkPillarFRelease();
-void gmGmkPistonBuild();
-void gmGmkPistonRelease();
 void gmGmkBeltConvBuild();
 void gmGmkBeltConvRelease();
 void gmGmkSeesawBuild();

@@ -58,6 +58,7 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE4/GMK/GMK_P_PILLAR_MDL.KYB", 5, "QZOB"},
         {"G_ZONE4/GMK/GMK_P_PILLAR_MAT.KYB", 2, "QZMA"},
         {"G_ZONE4/GMK/GMK_P_STEAM_MDL.KYB", 13, "QZOB"},
+        {"G_ZONE4/GMK/GMK_PISTON_MDL.KYB", 2, "QZOB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

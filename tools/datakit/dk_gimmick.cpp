@@ -58,6 +58,8 @@ constexpr Family kFamilies[] = {
     // The steam vents: periodic and continuous vents by direction, the base
     // pieces, the dial.
     {"GMK_P_STEAM", 13, 0, 0, 0xA0, 0xA0, 0xB0},
+    // The piston: its head and the rod (8 px long at scale 1.0).
+    {"GMK_PISTON", 2, 0, 0, 0x90, 0x70, 0x60},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -203,6 +205,8 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
             return {{0, n == 2 ? -136.0f : 136.0f, 48, 136, 0}};
         return n == 4 ? std::vector<Quad>{{0, 0, 6, 2, 0}} : std::vector<Quad>{{0, 0, 40, 8, 0}};
     }
+    if (stem == "GMK_PISTON")
+        return n == 0 ? std::vector<Quad>{{0, -16, 28, 16, 0}} : std::vector<Quad>{{0, 0, 4, 4, 0}};
     if (stem == "GMK_P_STEAM")
         return n == 12 ? std::vector<Quad>{{0, 0, 8, 8, 0}} : std::vector<Quad>{{0, 0, 16, 16, 0}};
     if (stem == "GMK_UP_BMPR")
