@@ -9,17 +9,24 @@
 #include "game/gimmick/gm_gmk_animal.h"
 #include "game/gimmick/gm_gmk_b_land.h"
 #include "game/gimmick/gm_gmk_b_wall.h"
+#include "game/gimmick/gm_gmk_big_rock.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_land.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_piston.h"
+#include "game/gimmick/gm_gmk_ppillar.h"
+#include "game/gimmick/gm_gmk_press_wall.h"
+#include "game/gimmick/gm_gmk_psteam.h"
 #include "game/gimmick/gm_gmk_rock.h"
+#include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_slot.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spine.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_steam_pipe.h"
 #include "game/gimmick/gm_gmk_stopper.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
@@ -28,6 +35,7 @@
 #include "game/gimmick/gm_gmk_truck.h"
 #include "game/gimmick/gm_gmk_trump_road.h"
 #include "game/gimmick/gm_gmk_trump_stage.h"
+#include "game/gimmick/gm_gmk_up_bmpr.h"
 #include "game/gimmick/gm_gmk_water_slider.h"
 
 void gmGmkTRopeBuild();
@@ -50,36 +58,20 @@ void gmGmkSsArrowBuild();
 void gmGmkSsArrowRelease();
 void gmGmkCannonBuild();
 void gmGmkCannonRelease();
-void gmGmkShutterBuild();
-void gmGmkShutterRelease();
-void gmGmkBigRockBuild();
-void gmGmkBigRockRelease();
 void gmGmkCandleBuild();
 void gmGmkCandleRelease();
 void gmGmkDynamiteBuild();
 void gmGmkDynamiteRelease();
-void gmGmkPressWallBuild();
-void gmGmkPressWallRelease();
 void gmGmkDTankBuild();
 void gmGmkDTankRelease();
 void gmGmkPillarFBuild();
 void gmGmkPillarFRelease();
-void gmGmkPistonBuild();
-void gmGmkPistonRelease();
 void gmGmkBeltConvBuild();
 void gmGmkBeltConvRelease();
-void gmGmkUpBmprBuild();
-void gmGmkUpBmprRelease();
 void gmGmkSeesawBuild();
 void gmGmkSeesawRelease();
-void gmGmkSteamPipeBuild();
-void gmGmkSteamPipeRelease();
-void gmGmkPSteamBuild();
-void gmGmkPSteamRelease();
 void gmGmkGearBuild();
 void gmGmkGearRelease();
-void gmGmkPPillarBuild();
-void gmGmkPPillarRelease();
 void gmGmkSsSquareBuild();
 void gmGmkSsSquareRelease();
 void gmGmkSsCircleBuild();
@@ -97,7 +89,6 @@ void gmGmkSsRingGateRelease();
 void gmGmkSsOblongBuild();
 void gmGmkSsOblongRelease();
 
-// State the stage build clears beside the sets: the slot machine's claim word
-// and the moving wall's state word.
+// State the stage build clears beside the sets: the slot machine's claim
+// word (the moving wall's in gm_gmk_press_wall.h).
 void gmGmkSlotClearClaim();
-void gmGmkPressWallClearState();

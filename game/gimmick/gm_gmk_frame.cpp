@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "game/enemy/gm_ene_com.h"
+#include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_pad_vib.h"
+#include "game/stage/gm_stage_zone.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_motion.h"
@@ -23,7 +25,6 @@ constexpr int16_t kDepth = 16;
 constexpr int kMotionTable = 64;
 constexpr int kMatMotionTable = 16;
 
-constexpr uint32_t kPulsePriority = 8192;
 constexpr uint16_t kPulseStrength = 8192;
 constexpr uint32_t kPulseConstant = 1;
 constexpr int32_t kPadsWithMotors = 4;
@@ -154,24 +155,26 @@ FX32 gmGmkRectCentreY(const GM_HIT_RECT* rect) {
     return (rect->y0 + rect->y1) * (GM_GMK_PIXEL / 2);
 }
 
-void gmPadVibPulse(float frames) {
+void gmPadVibPulse(float frames) { gmPadVibPulseStrength(kPulseStrength, frames); }
+
+void gmPadVibPulseStrength(uint16_t strength, float frames) {
     GM_PAD_VIB_WORK* vib = gmPadVibGetWork();
     if (vib == nullptr || !(gsGameStatus.statusFlag & GS_STATUS_SAVE_IN_USE) ||
-        vib->priority > kPulsePriority)
+        vib->priority > strength)
         return;
     // The fields as a constant pattern's start writes them.
     vib->flags &= ~0x1u;
     vib->type = kPulseConstant;
-    vib->priority = kPulsePriority;
-    vib->left = kPulseStrength;
-    vib->right = kPulseStrength;
+    vib->priority = strength;
+    vib->left = strength;
+    vib->right = strength;
     vib->duration = frames;
     vib->ramp = 0.0f;
     vib->spare = 0.0f;
     vib->period = 0.0f;
     vib->elapsed = 0.0f;
     if (gsCurrentPad >= 0 && gsCurrentPad < kPadsWithMotors)
-        kyPadVibrate(gsCurrentPad, kPulseStrength, kPulseStrength);
+        kyPadVibrate(gsCurrentPad, strength, strength);
 }
 
 void gmPadVibClear() {
@@ -183,4 +186,14 @@ void gmPadVibClear() {
     vib->duration = -1.0f;
     if (gsCurrentPad >= 0 && gsCurrentPad < kPadsWithMotors)
         kyPadVibrate(gsCurrentPad, 0, 0);
+}
+
+uint32_t gmGmkRandStep() {
+    gmRandSeed = gmRandSeed * 1663525u + 1013904223u;
+    return gmRandSeed >> 16;
+}
+
+int32_t gmGmkZoneKind() {
+    const uint16_t stage = gsGameStatus.stageId;
+    return stage < GM_STAGE_COUNT ? gmStageZoneKind[stage] : 0;
 }

@@ -87,6 +87,14 @@ FX32 gmGmkRectCentreY(const GM_HIT_RECT* rect);
 // vibration task runs, the option is on and the running pattern's priority
 // is at most 8192; the motors start at once for pads 0-3.
 void gmPadVibPulse(float frames = 30.0f);
+// The same pulse at another strength, which is also its priority; a time
+// of -1.0 runs until cleared.
+void gmPadVibPulseStrength(uint16_t strength, float frames);
 // Clears a running pulse (strength 0, no time) and stops the motors, while
 // the task runs and the option is on.
 void gmPadVibClear();
+
+// One step of the shared seed (R = R x 1663525 + 1013904223): R >> 16.
+uint32_t gmGmkRandStep();
+// The zone kind of the current stage (0 beyond the stage table).
+int32_t gmGmkZoneKind();

@@ -1,6 +1,6 @@
-// Player calls the third zone's gimmicks make that the player does not offer
-// yet: recording stand-ins in the player's order (player first), each
-// writing what it was asked to gmPlyReactLog and changing nothing.
+// Player calls the gimmicks make whose player side is not built yet. Each
+// stand-in records its call in gmPlyReactLog and changes nothing of the
+// player.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +17,16 @@ void gmPlyCartSpringJump(GM_OBJ_WORK* player, int32_t y);
 void gmPlyBreatheBubble(GM_OBJ_WORK* player);
 // Small breath bubbles at the player.
 void gmPlyBubbleEffect(GM_OBJ_WORK* player);
+// Throws the player with the speeds (FX32 pixels a frame), with or
+// without its launch motion.
+void gmPlyLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t launchMotion);
+// The up bumper's throw (FX32 pixels a frame).
+void gmPlyUpBumperLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);
+// The steam pipes: the entrance takes the player, the mouth blows him
+// along (FX32 pixels a frame), the exit throws him out.
+void gmPlyEnterSteamPipe(GM_OBJ_WORK* player);
+void gmPlySetPushSpeed(GM_OBJ_WORK* player, int32_t h, int32_t v);
+void gmPlyPipeExitLaunch(GM_OBJ_WORK* player, int32_t x);
+// The steam vent's launch (FX32 pixels a frame; the control lock FX32
+// frames, 0 or less none).
+void gmPlySteamLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t lock);

@@ -8,10 +8,8 @@
 #include "game/enemy/gm_ene_com.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
-#include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_eff.h"
-#include "game/stage/gm_stage_zone.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/object/gm_obj_draw.h"
@@ -225,10 +223,7 @@ void rockDraw(GM_OBJ_WORK* obj) {
     obj->angle = angle;
 }
 
-int16_t nextRandom() {
-    gmRandSeed = gmRandSeed * 1663525u + 1013904223u;
-    return static_cast<int16_t>(gmRandSeed >> 16);
-}
+int16_t nextRandom() { return static_cast<int16_t>(gmGmkRandStep()); }
 
 }  // namespace
 
@@ -277,9 +272,7 @@ void gmGmkRockPush(GM_OBJ_WORK* rock) {
         player != nullptr && (player->dispFlags & GM_DISP_MIRROR_X) ? -kWobbleStep : kWobbleStep;
     rock->stateProc = wobble;
     if (w->dust == nullptr) {
-        const uint16_t stage = gsGameStatus.stageId;
-        const int32_t zone = stage < GM_STAGE_COUNT ? gmStageZoneKind[stage] : 0;
-        if (GM_OBJ_WORK* dust = gmEffCreateZoneEffect(29, rock, zone)) {
+        if (GM_OBJ_WORK* dust = gmEffCreateZoneEffect(29, rock, gmGmkZoneKind())) {
             dust->stateProc = nullptr;
             gmEffSetOffset(dust, 0, 32 * GM_GMK_PIXEL, 24 * GM_GMK_PIXEL);
             w->dust = dust;

@@ -9,8 +9,9 @@
 struct GM_OBJ_COLL_BLOCK;
 struct GM_OBJ_WORK;
 
-// Sized for the largest block any family gives it: 256 x 32 px.
-constexpr int GM_GMK_SOLID_CELLS = (256 / 8) * (32 / 8);
+// Sized for the most cells any family's block takes: the moving wall's
+// 192 x 256 px (a 256 x 32 px wall takes fewer).
+constexpr int GM_GMK_SOLID_CELLS = (192 / 8) * (256 / 8);
 
 // The table (GM_GMK_SOLID_CELLS cells of 8 bytes, every byte 0x88).
 uint8_t* gmGmkSolidCells();

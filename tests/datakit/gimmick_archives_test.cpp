@@ -85,6 +85,20 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE3/GMK/GMK_B_OBJ_3_MDL.KYB", 4, "QZOB"},
         {"G_ZONE1/GMK/GMK_B_LAND1_MDL.KYB", 4, "QZOB"},
         {"G_ZONE1/GMK/GMK_B_LAND1_MTN.KYB", 2, "QZMO"},
+        {"G_ZONE2/GMK/GMK_SHUTTER_MDL.KYB", 1, "QZOB"},
+        {"G_ZONEF/GMK/GMK_SHUTTER_F_MDL.KYB", 3, "QZOB"},
+        {"G_ZONEF/GMK/GMK_SHUTTER_F_MAT.KYB", 2, "QZMA"},
+        {"G_ZONE4/GMK/GMK_UP_BMPR_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE4/GMK/GMK_STEAMPIPE_MDL.KYB", 14, "QZOB"},
+        {"G_ZONEF/GMK/GMK_STEAMPIPE_F_MDL.KYB", 10, "QZOB"},
+        {"G_ZONE3/GMK/GMK_PRESSWALL_MDL.KYB", 3, "QZOB"},
+        {"G_ZONE4/GMK/GMK_PRESSWALL4_MDL.KYB", 5, "QZOB"},
+        {"G_ZONE4/GMK/GMK_PRESSWALL4_MTN.KYB", 1, "QZMO"},
+        {"G_ZONE4/GMK/GMK_PRESSWALL4_MAT.KYB", 1, "QZMA"},
+        {"G_ZONE4/GMK/GMK_P_PILLAR_MDL.KYB", 5, "QZOB"},
+        {"G_ZONE4/GMK/GMK_P_PILLAR_MAT.KYB", 2, "QZMA"},
+        {"G_ZONE4/GMK/GMK_P_STEAM_MDL.KYB", 13, "QZOB"},
+        {"G_ZONE4/GMK/GMK_PISTON_MDL.KYB", 2, "QZOB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -75,6 +75,28 @@ constexpr Family kFamilies[] = {
     {"GMK_B_OBJ_2", 4, 0, 0, 0xC0, 0x50, 0xC0},
     {"GMK_B_OBJ_3", 4, 0, 0, 0x60, 0x90, 0x90},
     {"GMK_B_LAND1", 4, 2, 0, 0x70, 0x50, 0x30},
+    // The arena shutters: the second zone's plain wall, the final zone's
+    // with two further parts, the last lit by material motion 1.
+    {"GMK_SHUTTER", 1, 0, 0, 0x60, 0x60, 0x70},
+    {"GMK_SHUTTER_F", 3, 0, 2, 0x50, 0x40, 0x70},
+    // The fourth zone's up bumper.
+    {"GMK_UP_BMPR", 1, 0, 0, 0xE0, 0x80, 0x20},
+    // The steam pipes' pieces: the fourth zone's and the final zone's.
+    {"GMK_STEAMPIPE", 14, 0, 0, 0x90, 0x90, 0x90},
+    {"GMK_STEAMPIPE_F", 10, 0, 0, 0x70, 0x80, 0x90},
+    // The moving walls: the water zone's (wall, two caps) and the fourth
+    // zone's machine (wall and four parts, its motion, the last part's
+    // material motion).
+    {"GMK_PRESSWALL", 3, 0, 0, 0x70, 0x60, 0x50},
+    {"GMK_PRESSWALL4", 5, 1, 1, 0x60, 0x60, 0x70},
+    // The piston pillars: heads up and down, pillars up and down, the rod;
+    // the heads' material motions.
+    {"GMK_P_PILLAR", 5, 0, 2, 0x80, 0x80, 0x50},
+    // The steam vents: periodic and continuous vents by direction, the base
+    // pieces, the dial.
+    {"GMK_P_STEAM", 13, 0, 0, 0xA0, 0xA0, 0xB0},
+    // The piston: its head and the rod (8 px long at scale 1.0).
+    {"GMK_PISTON", 2, 0, 0, 0x90, 0x70, 0x60},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -240,6 +262,35 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
         // intact and breaking.
         return {{n % 2 == 0 ? 98.0f : -98.0f, -16, 30, 16, 0}};
     }
+    if (stem == "GMK_SHUTTER" || stem == "GMK_SHUTTER_F") {
+        // A 64-px square wall on its place; the final zone's parts a frame
+        // and a glowing strip.
+        if (n == 0)
+            return {{0, 0, 32, 32, 0}};
+        return n == 1 ? std::vector<Quad>{{0, 0, 32, 4, 0}} : std::vector<Quad>{{0, 0, 4, 30, 0}};
+    }
+    if (stem == "GMK_STEAMPIPE" || stem == "GMK_STEAMPIPE_F")
+        return {{0, 0, 32, 16, 0}};  // a 64-px length of pipe across its place
+    if (stem == "GMK_PRESSWALL" || stem == "GMK_PRESSWALL4") {
+        // 0 a 192-px block of wall left of its place, drawn every 192 px
+        // down; the caps and parts narrower strips on its face.
+        if (n == 0)
+            return {{-96, -96, 96, 96, 0}};
+        return {{-8, -96, 8, 96, 0}};
+    }
+    if (stem == "GMK_P_PILLAR") {
+        // 2 and 3 a 96 x 272 px pillar below (up) or above (down) its place;
+        // the heads and the rod small pieces on it.
+        if (n == 2 || n == 3)
+            return {{0, n == 2 ? -136.0f : 136.0f, 48, 136, 0}};
+        return n == 4 ? std::vector<Quad>{{0, 0, 6, 2, 0}} : std::vector<Quad>{{0, 0, 40, 8, 0}};
+    }
+    if (stem == "GMK_PISTON")
+        return n == 0 ? std::vector<Quad>{{0, -16, 28, 16, 0}} : std::vector<Quad>{{0, 0, 4, 4, 0}};
+    if (stem == "GMK_P_STEAM")
+        return n == 12 ? std::vector<Quad>{{0, 0, 8, 8, 0}} : std::vector<Quad>{{0, 0, 16, 16, 0}};
+    if (stem == "GMK_UP_BMPR")
+        return {{4, 4, 4, 4, 0}};
     return {{0, 16, 16, 16, 0}};
 }
 

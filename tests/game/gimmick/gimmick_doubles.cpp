@@ -130,6 +130,14 @@ void gmPlyStandEntry(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStandEntry", 
 void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state) {
     gmPlyReactRecord("gmPlyChangeStateAndEnter", player, state);
 }
+void gmPlyChangeState(GM_OBJ_WORK* player, int32_t state) {
+    gmPlyReactRecord("gmPlyChangeState", player, state);
+}
+void gmCamSetQuake(FX32 x, FX32 y, FX32 z) {
+    note("quake " + std::to_string(x >> 12) + "," + std::to_string(y >> 12) + "," +
+         std::to_string(z >> 12));
+    gmkCalls.quake = GM_OBJ_VEC{x, y, z};
+}
 // The decoration holder's timing counters.
 void gmDecoSetTimingCounter(int32_t n, int32_t value) { gmkCalls.timing[n == 2 ? 1 : 0] = value; }
 
@@ -174,6 +182,9 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uin
         case 365: return gmGmkSpinePartACreate(r, x, y, extra);
         case 366: return gmGmkSpinePartBCreate(r, x, y, extra);
         case 367: return gmGmkNeedleCreate(r, x, y, extra);
+        case 330: return gmGmkBigRockFallCreate(r, x, y, extra);
+        case 336: return gmGmkBigRockHatchCreate(r, x, y, extra);
+        case 337: return gmGmkBigRockBoulderCreate(r, x, y, extra);
         default: return nullptr;
     }
 }

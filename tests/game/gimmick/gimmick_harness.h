@@ -14,19 +14,23 @@
 #include "game/gimmick/gm_gmk_animal.h"
 #include "game/gimmick/gm_gmk_b_land.h"
 #include "game/gimmick/gm_gmk_b_wall.h"
+#include "game/gimmick/gm_gmk_big_rock.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_land.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_press_wall.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
+#include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_slot.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spine.h"
 #include "game/gimmick/gm_gmk_spring.h"
+#include "game/gimmick/gm_gmk_steam_pipe.h"
 #include "game/gimmick/gm_gmk_stopper.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
@@ -35,6 +39,7 @@
 #include "game/gimmick/gm_gmk_truck.h"
 #include "game/gimmick/gm_gmk_trump_road.h"
 #include "game/gimmick/gm_gmk_trump_stage.h"
+#include "game/gimmick/gm_gmk_up_bmpr.h"
 #include "game/gimmick/gm_gmk_water_level.h"
 #include "game/gimmick/gm_gmk_water_slider.h"
 #include "game/include/gm_obj_camera.h"
@@ -59,6 +64,7 @@ struct GimmickCalls {
     GM_WATER_WORK water{};
     FX32 quake[3] = {0, 0, 0};
     int emitterBusy = 0;  // the ring emitter's answer
+    GM_OBJ_VEC quake{};   // the last quake asked for
 };
 extern GimmickCalls gmkCalls;
 
@@ -134,6 +140,10 @@ protected:
         fillFamily(&gmGmkBWallFamily, 10);
         fillFamily(&gmGmkBObjFamily, 4);
         fillFamily(&gmGmkBLandFamily, 4);
+        fillFamily(&gmGmkBigRockFamily, 2);
+        fillFamily(&gmGmkShutterFamily, 3);
+        fillFamily(&gmGmkUpBmprFamily, 1);
+        fillFamily(&gmGmkSteamPipeFamily, 14);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -150,7 +160,8 @@ protected:
               &gmGmkCapsuleFamily, &gmGmkSwitchFamily,  &gmGmkSwWallFamily, &gmGmkWaterSliderFamily,
               &gmGmkTruckFamily,   &gmGmkRailEndFamily, &gmGmkTorchFamily,  &gmGmkLandFamily,
               &gmGmkSpineFamily,   &gmGmkNeedleFamily,  &gmGmkBWallFamily,  &gmGmkBObjFamily,
-              &gmGmkBLandFamily})
+              &gmGmkBLandFamily,   &gmGmkSpearFamily,   &gmGmkRockFamily,   &gmGmkBigRockFamily,
+              &gmGmkShutterFamily, &gmGmkUpBmprFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
