@@ -352,6 +352,7 @@ void gmStageReleaseNow() {
     }
     liveSetCount = 0;
     gmPlyReleaseNow();
+    gmRingReleaseNow();
     gmMapReleaseBlockModelsNow();
     gmWaterReleaseNow();
     gmDecoReleaseCopiesNow();
