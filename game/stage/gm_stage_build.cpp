@@ -353,6 +353,7 @@ void gmStageReleaseNow() {
     liveSetCount = 0;
     gmPlyReleaseNow();
     gmRingReleaseNow();
+    gmFixReleaseTexturesNow();
     gmMapReleaseBlockModelsNow();
     gmWaterReleaseNow();
     gmDecoReleaseCopiesNow();
