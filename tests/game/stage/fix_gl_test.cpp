@@ -85,9 +85,9 @@ TEST_F(FixPixels, RingDigitsBlinkAtZeroAndStayWithTenRings) {
     loadTextures();
     gmFixMgrCreate();
     ASSERT_NE(gmFixGetWork(), nullptr);
-    // Parts lie on a grid 64 units apart from (80, 80), each 32 units wide:
-    // the ring label is part 0, the hundreds digit part 1.
-    constexpr int kLabelX = 96, kDigitX = 160, kRowY = 96;
+    // Parts lie on a grid 64 units apart, centred from (80, 80), each 32
+    // units wide: the ring label is part 0, the hundreds digit part 1.
+    constexpr int kLabelX = 80, kDigitX = 144, kRowY = 80;
     std::vector<bool> shown;
     std::vector<uint32_t> pixels;
     for (int i = 0; i < 20; ++i) {
