@@ -244,17 +244,23 @@ void runEmitter(GM_RING_MGR_WORK* m) {
     m->emitTimer = kEmitInterval;
 }
 
-void runPlaced(GM_RING_MGR_WORK* m, const PlayerBox* boxes, int count) {
-    for (GM_RING_WORK* r = m->placed.first; r != nullptr;) {
+// Placed and emitted rings: out of the widened view a ring goes (a placed
+// one back to its map record); otherwise it moves by its velocity (placed
+// rings have none), is drawn and may be collected.
+void runList(GM_RING_MGR_WORK* m, GM_RING_LIST& list, int16_t margin, const PlayerBox* boxes,
+             int count) {
+    for (GM_RING_WORK* r = list.first; r != nullptr;) {
         GM_RING_WORK* next = r->newer;
-        if (objIsOutOfView(r->x, r->y, gmRingKeepMargin, 0, 0, 0, 0)) {
+        if (objIsOutOfView(r->x, r->y, margin, 0, 0, 0, 0)) {
             if (r->recordX != nullptr)
                 *r->recordX = pixelXInBlock(r);
-            freeRing(m, m->placed, r);
+            freeRing(m, list, r);
         } else {
+            r->x += r->vx;
+            r->y += r->vy;
             m->drawRing(r);
             if (collect(m, r, boxes, count) != nullptr)
-                freeRing(m, m->placed, r);
+                freeRing(m, list, r);
         }
         r = next;
     }
@@ -302,22 +308,6 @@ void runScattered(GM_RING_MGR_WORK* m, const PlayerBox* boxes, int count) {
             }
         }
         drawScatteredBlinking(m, r);
-        r = next;
-    }
-}
-
-void runEmitted(GM_RING_MGR_WORK* m, const PlayerBox* boxes, int count) {
-    for (GM_RING_WORK* r = m->emitted.first; r != nullptr;) {
-        GM_RING_WORK* next = r->newer;
-        if (objIsOutOfView(r->x, r->y, kEmitViewMargin, 0, 0, 0, 0)) {
-            freeRing(m, m->emitted, r);
-        } else {
-            r->x += r->vx;
-            r->y += r->vy;
-            m->drawRing(r);
-            if (collect(m, r, boxes, count) != nullptr)
-                freeRing(m, m->emitted, r);
-        }
         r = next;
     }
 }
@@ -431,11 +421,11 @@ void gmRingManagerMain(GS_TASK_HEADER* header) {
         m->spinAngle = static_cast<int16_t>(m->spinAngle + kSpinStep);
         updateCartGravity(gmMainWork.player);
         runEmitter(m);
-        runPlaced(m, boxes, count);
+        runList(m, m->placed, gmRingKeepMargin, boxes, count);
         runScattered(m, boxes, count);
     }
     endUncaughtScatters(m);
-    runEmitted(m, boxes, count);
+    runList(m, m->emitted, kEmitViewMargin, boxes, count);
     m->pickupsThisFrame = 0;
 }
 
