@@ -111,3 +111,5 @@ extern GM_MAIN_WORK gmMainWork;
 // The game's random state, drawn anew at each play start. Users step it as
 // seed * 1663525 + 1013904223 and read its high bits.
 extern uint32_t gmRandSeed;
+// Steps the random state once and returns the new value.
+uint32_t gmRandStep();

@@ -609,21 +609,4 @@ void gmPlyAddLife(GM_OBJ_WORK* player) {
 void gmPlyReboundFromHit(GM_OBJ_WORK*) {}
 void gmPlyScoreEnemyDefeat(GM_OBJ_WORK*, int32_t, int32_t) {}
 
-// ---- effects and tasks (they come with the player's effects) ----
-
-void gmPlySpinEffectOn(GM_OBJ_WORK*) {}
-void gmPlyJumpEffect(GM_OBJ_WORK*) {}
-void gmPlyBrakeDustEffect(GM_OBJ_WORK*) {}
-void gmPlyBrakeSmokeEffect(GM_OBJ_WORK*) {}
-void gmPlyTopSpeedEffect(GM_OBJ_WORK*) {}
-void gmPlyTopSpeedDustEffect(GM_OBJ_WORK*) {}
-void gmPlyTopSpeedTrailEffect(GM_OBJ_WORK*) {}
-void gmPlyWalkDustEffect(GM_OBJ_WORK*) {}
-void gmPlyRunDustEffect(GM_OBJ_WORK*) {}
-void gmPlySuperRunEffect(GM_OBJ_WORK*) {}
-void gmPlyRequestScreenEffect(int32_t, KY_EFFOBJ_PARAM*) {}
-
-void gmPlyEfTrailCreate() {}
-void gmPlyEfTrailKill() {}
-void gmPlyPostEfCreate() {}
-void gmPlyPostEfKill() {}
+// ---- effects and tasks: game/player/gm_ply_efx.cpp ----

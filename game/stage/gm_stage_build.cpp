@@ -352,6 +352,8 @@ void gmStageReleaseNow() {
     }
     liveSetCount = 0;
     gmPlyReleaseNow();
+    gmRingReleaseNow();
+    gmFixReleaseTexturesNow();
     gmMapReleaseBlockModelsNow();
     gmWaterReleaseNow();
     gmDecoReleaseCopiesNow();

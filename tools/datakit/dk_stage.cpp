@@ -60,6 +60,16 @@ DkBytes textureArchive(const std::string& stem) {
                        {image, dkWriteSolidGbix(0xFF, 0xD0, 0x40)}});
 }
 
+// The common set's shared texture archive: the particles' image, then the
+// player trails' white ribbon as the last texture of its list.
+DkBytes sharedWithTrail(const std::string& stem) {
+    const std::string image = stem + ".GBX";
+    const std::string trail = stem + "_TRAIL.GBX";
+    return dkWriteKyb({{stem + ".TXB", dkWriteTxb({textureEntry(image), textureEntry(trail)})},
+                       {image, dkWriteSolidGbix(0xFF, 0xD0, 0x40)},
+                       {trail, dkWriteSolidGbix(0xFF, 0xFF, 0xFF)}});
+}
+
 // A model file of one textured quad naming the image of textureArchive(stem).
 DkBytes quadModel(const std::string& stem) {
     return dkWriteModelFile(dkQuadModel(), {textureEntry(stem + ".GBX")});
@@ -85,7 +95,7 @@ DkBytes shortEffect() {
     return dkWriteKye({emitter});
 }
 
-enum class Member { Effect, TextureArchive, Model };
+enum class Member { Effect, TextureArchive, TrailTextures, Model };
 
 // An effect archive: effect data in every member not named otherwise; a
 // model names the image of its texture member (its own stem without one).
@@ -104,6 +114,9 @@ DkBytes effectArchive(const std::map<int32_t, Member>& kinds, int32_t count,
             case Member::TextureArchive:
                 members.push_back({stem + ".KYB", textureArchive(stem)});
                 break;
+            case Member::TrailTextures:
+                members.push_back({stem + ".KYB", sharedWithTrail(stem)});
+                break;
             case Member::Model: {
                 const auto texture = modelTextures.find(i);
                 const std::string image = texture != modelTextures.end()
@@ -120,7 +133,9 @@ DkBytes effectArchive(const std::map<int32_t, Member>& kinds, int32_t count,
 // A set with models: its rows' effect data, the shared texture archive after
 // them, the particle models and their texture archives.
 DkBytes setArchive(const GM_EFF_SET_DESC& set) {
-    std::map<int32_t, Member> kinds = {{set.rowCount, Member::TextureArchive}};
+    const bool common = &set == &gmEffCommonSet;
+    std::map<int32_t, Member> kinds = {
+        {set.rowCount, common ? Member::TrailTextures : Member::TextureArchive}};
     std::map<int32_t, int32_t> modelTextures;
     for (int32_t k = 0; k < set.modelCount; ++k) {
         kinds[set.models[k].modelMember] = Member::Model;

@@ -51,6 +51,11 @@
 GM_MAIN_WORK gmMainWork;
 uint32_t gmRandSeed = 0;
 
+uint32_t gmRandStep() {
+    gmRandSeed = gmRandSeed * 1663525u + 1013904223u;
+    return gmRandSeed;
+}
+
 namespace {
 
 // The view of a play is this share of the screen, in pixels.
