@@ -46,7 +46,9 @@ constexpr uint32_t kSpecialBallGrounded = 0x2;  // cleared: the maze ball jumps
 
 constexpr int32_t kTransformRings = 50;
 
-constexpr GM_PLY_STATE_ATTR kNoAttr{};
+GM_PLY_STATE_ATTR currentRow(const GM_PLY_WORK* p) {
+    return gmPlyStateRow(p->stateAttrTable, p->stateId);
+}
 
 bool facingLeft(const GM_OBJ_WORK* obj) { return (obj->dispFlags & GM_DISP_MIRROR_X) != 0; }
 FX32 absFx(FX32 v) { return v < 0 ? -v : v; }
@@ -222,8 +224,8 @@ constexpr Check kChecks[] = {
     {GM_PLY_ATTR_CHECK_RUN_TURN, checkRunTurn},
     {GM_PLY_ATTR_CHECK_GROUND_LOSS, checkGroundLoss},
     {GM_PLY_ATTR_CHECK_LEDGE, checkLedge},
-    {GM_PLY_ATTR_CHECK_LOOKUP_END, checkLookUpEnd},
-    {GM_PLY_ATTR_CHECK_CROUCH_END, checkCrouchEnd},
+    {GM_PLY_ATTR_CHECK_LOOKUP_RELEASE, checkLookUpEnd},
+    {GM_PLY_ATTR_CHECK_CROUCH_RELEASE, checkCrouchEnd},
     {GM_PLY_ATTR_CHECK_ROLL_END, checkRollEnd},
     {GM_PLY_ATTR_CHECK_PUSH_END, checkPushEnd},
 };
@@ -311,8 +313,8 @@ struct Transition {
 constexpr Transition kTransitions[] = {
     {GM_PLY_INPUT_CROUCH_ROLL, tryCrouchRoll},
     {GM_PLY_INPUT_ROLL, tryRoll},
-    {GM_PLY_INPUT_SPINDASH_CHARGE, trySpinDashCharge},
-    {GM_PLY_INPUT_SPINDASH, trySpinDash},
+    {GM_PLY_INPUT_SPINDASH, trySpinDashCharge},
+    {GM_PLY_INPUT_CROUCH_SPINDASH, trySpinDash},
     {GM_PLY_INPUT_JUMP, tryJump},
     {GM_PLY_INPUT_BRAKE, tryBrake},
     {GM_PLY_INPUT_PUSH, tryPush},
@@ -325,7 +327,7 @@ constexpr Transition kTransitions[] = {
 
 void stepMotionSpeed(GM_PLY_WORK* p) {
     GM_OBJ_MODEL* record = p->obj.model;
-    const uint32_t bits = gmPlyCurrentAttr(p).moveBits;
+    const uint32_t bits = currentRow(p).moveBits;
     if (record == nullptr)
         return;
     if (bits & GM_PLY_ATTR_MOTION_BY_SPEED) {
@@ -383,12 +385,6 @@ void stepBodyTurn(GM_PLY_WORK* p) {
 }
 
 }  // namespace
-
-const GM_PLY_STATE_ATTR& gmPlyCurrentAttr(const GM_PLY_WORK* p) {
-    if (p->stateAttrTable == nullptr || p->stateId < 0 || p->stateId >= GM_PLY_STATE_COUNT)
-        return kNoAttr;
-    return p->stateAttrTable[p->stateId];
-}
 
 void gmPlyChangeState(GM_OBJ_WORK* player, int32_t state) {
     GM_PLY_WORK* p = gmPlyWork(player);
@@ -470,10 +466,10 @@ void gmPlyCheckTransform(GM_OBJ_WORK* player) {
 int gmPlyCheckInput(GM_OBJ_WORK* player) {
     GM_PLY_WORK* p = gmPlyWork(player);
     for (const Check& check : kChecks)
-        if (gmPlyCurrentAttr(p).moveBits & check.bit)
+        if (currentRow(p).moveBits & check.bit)
             check.run(p);
 
-    if ((gmPlyCurrentAttr(p).inputBits & GM_PLY_INPUT_HOMING) &&
+    if ((currentRow(p).inputBits & GM_PLY_INPUT_HOMING) &&
         !(p->plyFlags & GM_PLY_FLAG_AIR_ACTION)) {
         if (p->homingLocked == nullptr) {
             p->homingLocked = p->homingTarget;
@@ -487,7 +483,7 @@ int gmPlyCheckInput(GM_OBJ_WORK* player) {
     }
 
     for (const Transition& transition : kTransitions) {
-        if (!(gmPlyCurrentAttr(p).inputBits & transition.bit))
+        if (!(currentRow(p).inputBits & transition.bit))
             continue;
         const int32_t state = transition.test(p);
         if (state >= 0) {
