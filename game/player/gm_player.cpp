@@ -564,11 +564,6 @@ void gmPlyRunState(GM_OBJ_WORK* player) {
 }
 
 void gmPlyStateDispatch(GM_OBJ_WORK* player) { objMoveStep(player); }
-void gmPlyReadInput(GM_OBJ_WORK*) {}
-uint32_t gmPlyMapButtons(int32_t, uint32_t, GM_OBJ_WORK*) { return 0; }
-int gmPlyIsRightHeld(GM_OBJ_WORK*) { return 0; }
-int gmPlyIsLeftHeld(GM_OBJ_WORK*) { return 0; }
-int32_t gmPlyGetStickX(GM_OBJ_WORK*) { return 0; }
 void gmPlyFindHomingTarget(GM_OBJ_WORK*) {}
 void gmPlyUpdateWater(GM_OBJ_WORK*) {}
 void gmPlySuperRingDrain(GM_OBJ_WORK*) {}
