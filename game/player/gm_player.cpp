@@ -563,8 +563,6 @@ void gmPlyRunState(GM_OBJ_WORK* player) {
         p->stateProc(p);
 }
 
-void gmPlyStateDispatch(GM_OBJ_WORK* player) { objMoveStep(player); }
-void gmPlyFindHomingTarget(GM_OBJ_WORK*) {}
 void gmPlyUpdateWater(GM_OBJ_WORK*) {}
 void gmPlySuperRingDrain(GM_OBJ_WORK*) {}
 void gmPlyDamage(GM_HIT_RECT*, GM_HIT_RECT*) {}
@@ -578,7 +576,6 @@ void gmPlyStandEntry(GM_OBJ_WORK* player) {
     player->work1 = 0;
 }
 
-void gmPlyLand(GM_OBJ_WORK*, int32_t) {}
 void gmPlySetWait(GM_OBJ_WORK* player) {
     if (player != nullptr)
         gmPlyChangeState(player, GM_PLY_ST_WAIT);
