@@ -518,13 +518,6 @@ void gmPlyAttackBoxOn(GM_OBJ_WORK* player) {
 
 // ---- stand-ins of the input, movers and counters ----
 
-void gmPlyStateDispatch(GM_OBJ_WORK* player) { objMoveStep(player); }
-void gmPlyReadInput(GM_OBJ_WORK*) {}
-uint32_t gmPlyMapButtons(int32_t, uint32_t, GM_OBJ_WORK*) { return 0; }
-int gmPlyIsRightHeld(GM_OBJ_WORK*) { return 0; }
-int gmPlyIsLeftHeld(GM_OBJ_WORK*) { return 0; }
-int32_t gmPlyGetStickX(GM_OBJ_WORK*) { return 0; }
-void gmPlyFindHomingTarget(GM_OBJ_WORK*) {}
 void gmPlyUpdateWater(GM_OBJ_WORK*) {}
 void gmPlySuperRingDrain(GM_OBJ_WORK*) {}
 void gmPlyDamage(GM_HIT_RECT*, GM_HIT_RECT*) {}
@@ -534,7 +527,6 @@ void gmPlyUntransform(GM_OBJ_WORK* player) { gmPlyWork(player)->plyFlags &= ~GM_
 // One ground-mover step comes with the movers.
 void gmPlyGroundMoveStep(GM_OBJ_WORK*) {}
 
-void gmPlyLand(GM_OBJ_WORK*, int32_t) {}
 void gmPlySetWait(GM_OBJ_WORK* player) {
     if (player != nullptr)
         gmPlyChangeState(player, GM_PLY_ST_WAIT);
