@@ -524,8 +524,6 @@ void gmPlyDamage(GM_HIT_RECT*, GM_HIT_RECT*) {}
 // The super form comes with the counters.
 void gmPlyTransform(GM_OBJ_WORK* player) { gmPlyWork(player)->plyFlags |= GM_PLY_FLAG_SUPER; }
 void gmPlyUntransform(GM_OBJ_WORK* player) { gmPlyWork(player)->plyFlags &= ~GM_PLY_FLAG_SUPER; }
-// One ground-mover step comes with the movers.
-void gmPlyGroundMoveStep(GM_OBJ_WORK*) {}
 
 void gmPlySetWait(GM_OBJ_WORK* player) {
     if (player != nullptr)

@@ -142,7 +142,10 @@ void checkGroundLoss(GM_PLY_WORK* p) {
 // The map's distance straight down from (x, y) pixels.
 int32_t groundBelow(const GM_OBJ_WORK* obj, int32_t x, int32_t y) {
     GM_COLL_PROBE probe{
-        x,       y, nullptr, nullptr,
+        x,
+        y,
+        nullptr,
+        nullptr,
         static_cast<uint16_t>((obj->objFlags & GM_OBJ_COLL_LAYER1) ? GM_PROBE_LAYER1 : 0),
         GM_PROBE_DOWN};
     return gmMapProbeTerrain(&probe);
@@ -175,13 +178,13 @@ void checkLedge(GM_PLY_WORK* p) {
             enter(p, GM_PLY_ST_TEETER_B);
         else
             enter(p, groundBelow(obj, rightEdge - 4, bottom) <= 0 ? GM_PLY_ST_TEETER_A
-                                                                   : GM_PLY_ST_TEETER_C);
+                                                                  : GM_PLY_ST_TEETER_C);
     } else if (left == 1 && right == 0) {
         if (faceLeft)
             enter(p, GM_PLY_ST_TEETER_B);
         else
             enter(p, groundBelow(obj, leftEdge + 4, bottom) <= 0 ? GM_PLY_ST_TEETER_A
-                                                                  : GM_PLY_ST_TEETER_C);
+                                                                 : GM_PLY_ST_TEETER_C);
     }
 }
 
@@ -247,9 +250,7 @@ int32_t tryRoll(GM_PLY_WORK* p) {
     return absFx(p->obj.groundSpeed) > kRollSpeed ? GM_PLY_ST_ROLL : -1;
 }
 
-int32_t trySpinDashCharge(GM_PLY_WORK* p) {
-    return jumpPressed(p) ? GM_PLY_ST_SPINDASH_START : -1;
-}
+int32_t trySpinDashCharge(GM_PLY_WORK* p) { return jumpPressed(p) ? GM_PLY_ST_SPINDASH_START : -1; }
 
 int32_t trySpinDash(GM_PLY_WORK* p) {
     return downHeld(p) && jumpPressed(p) ? GM_PLY_ST_SPINDASH_START : -1;
@@ -266,8 +267,9 @@ int32_t tryBrake(GM_PLY_WORK* p) {
     if (p->stateId == GM_PLY_ST_BRAKE)
         return -1;
     const FX32 gs = p->obj.groundSpeed;
-    return (leftHeld(p) && gs > kBrakeSpeed) || (rightHeld(p) && gs < -kBrakeSpeed) ? GM_PLY_ST_BRAKE
-                                                                                   : -1;
+    return (leftHeld(p) && gs > kBrakeSpeed) || (rightHeld(p) && gs < -kBrakeSpeed)
+               ? GM_PLY_ST_BRAKE
+               : -1;
 }
 
 int32_t tryPush(GM_PLY_WORK* p) {
@@ -286,8 +288,8 @@ int32_t tryWalk(GM_PLY_WORK* p) {
     const bool left = leftHeld(p);
     const int32_t x = obj->pos.x >> 12;
     const GM_MAP_COLL_INFO& limits = stageLimits();
-    if (wallContact(obj) && ((right && x >= limits.right - kLimitMargin) ||
-                             (left && x <= limits.left + kLimitMargin)))
+    if (wallContact(obj) &&
+        ((right && x >= limits.right - kLimitMargin) || (left && x <= limits.left + kLimitMargin)))
         return -1;
     if (p->stateId >= GM_PLY_ST_TEETER_A && p->stateId <= GM_PLY_ST_TEETER_C && wallContact(obj) &&
         towardFacing(p))
@@ -300,8 +302,7 @@ int32_t tryWalk(GM_PLY_WORK* p) {
 }
 
 int32_t tryLookUp(GM_PLY_WORK* p) {
-    return p->obj.groundSpeed == 0 && onGround(&p->obj) && upHeld(p) ? GM_PLY_ST_LOOKUP_START
-                                                                     : -1;
+    return p->obj.groundSpeed == 0 && onGround(&p->obj) && upHeld(p) ? GM_PLY_ST_LOOKUP_START : -1;
 }
 
 int32_t tryCrouch(GM_PLY_WORK* p) { return downHeld(p) ? GM_PLY_ST_CROUCH : -1; }

@@ -31,5 +31,3 @@ void gmPlyStand(GM_OBJ_WORK* player);
 void gmPlyScriptedRunRight(GM_OBJ_WORK* player);
 void gmPlyScriptedWalk(GM_OBJ_WORK* player);
 void gmPlyScriptedStop(GM_OBJ_WORK* player);
-// One step of the ground mover the state's row would run.
-void gmPlyGroundMoveStep(GM_OBJ_WORK* player);

@@ -73,7 +73,7 @@ constexpr uint32_t kAirMarks = 0xE;  // 0x2-0x8
 // Movement flags of the states.
 constexpr uint32_t kAirborne = GM_MOVE_IN_AIR | GM_MOVE_NO_GROUND_SPEED;  // 0x8010
 constexpr uint32_t kClearDemoMove = 0x3F40;
-constexpr uint32_t kFrozenMove = GM_MOVE_NO_TERRAIN | GM_MOVE_NO_POST;  // 0x2100
+constexpr uint32_t kFrozenMove = GM_MOVE_NO_TERRAIN | GM_MOVE_NO_POST;      // 0x2100
 constexpr uint32_t kDeadMove = GM_MOVE_NO_TERRAIN | GM_MOVE_NO_OBJ_BLOCKS;  // 0x300
 constexpr uint32_t kCartFallMove = 0xC090;
 constexpr uint32_t kCartJumpMove = 0xC010;
@@ -103,7 +103,7 @@ constexpr int32_t kAirDashFrames = 20;       // whole frames
 constexpr FX32 kAirDashBoost = 16384;
 constexpr FX32 kAirDashBoostForced = 4096;
 constexpr FX32 kHurtRise = -3 * kPixel;
-constexpr FX32 kHurtBack = 6144;         // 1.5 pixels a frame
+constexpr FX32 kHurtBack = 6144;           // 1.5 pixels a frame
 constexpr FX32 kHurtForward = 6 * kPixel;  // in a forced-speed section
 constexpr FX32 kDeadDepth = 240 * kPixel;
 constexpr FX32 kTransformFrames = 145 * kFrame;
@@ -114,9 +114,9 @@ constexpr int32_t kClearRunAccel = 512;
 constexpr int32_t kClearRunFrames = 100;
 constexpr uint16_t kClearDemoThreshold = 192;
 constexpr FX32 kReboundHitSpeed = -4 * kPixel;
-constexpr int32_t kScriptWalkMargin = 24;   // pixels above the target's y
-constexpr int32_t kScriptWalkReach = 64;    // pixels
-constexpr int32_t kScriptRunBeyond = 128;   // pixels past the view's right edge
+constexpr int32_t kScriptWalkMargin = 24;  // pixels above the target's y
+constexpr int32_t kScriptWalkReach = 64;   // pixels
+constexpr int32_t kScriptRunBeyond = 128;  // pixels past the view's right edge
 constexpr int32_t kStickFull = 32767;
 
 // Pad vibration requests of the states: duration, strength.
@@ -353,7 +353,8 @@ void cartWalkMain(GM_PLY_WORK* p) {
             p->plyFlags2 &= ~GM_PLY_FLAG2_CART_REVERSED;
     }
     const int32_t wanted = cartRunMotion(p);
-    if (p->motionId != wanted && (p->motionId == kMotionCartRun || p->motionId == kMotionCartRunBack)) {
+    if (p->motionId != wanted &&
+        (p->motionId == kMotionCartRun || p->motionId == kMotionCartRunBack)) {
         const float frame = obj->model != nullptr ? obj->model->curFrame : 0.0f;
         loopMotion(p, wanted);
         if (obj->model != nullptr)
@@ -1089,8 +1090,8 @@ void clearDemoEntry(GM_PLY_WORK* p) {
     p->cartTilt = 0;
     gmMainWork.stageAngle = 0;
     obj->moveFlags = kClearDemoMove;
-    p->plyFlags = (p->plyFlags & ~(GM_PLY_FLAG_SCRIPT_STOP | GM_PLY_FLAG_SCRIPT_RUN)) |
-                  GM_PLY_FLAG_SCRIPTED;
+    p->plyFlags =
+        (p->plyFlags & ~(GM_PLY_FLAG_SCRIPT_STOP | GM_PLY_FLAG_SCRIPT_RUN)) | GM_PLY_FLAG_SCRIPTED;
     obj->groundMode = kClearDemoThreshold;
     p->stateProc = clearDemoMain;
 }
@@ -1115,7 +1116,7 @@ void clearRunMain(GM_PLY_WORK* p) {
 void clearRunEntry(GM_PLY_WORK* p) {
     GM_OBJ_WORK* obj = &p->obj;
     p->plyFlags |= GM_PLY_FLAG_QUIET_RUN;
-    gmPlyGroundMoveStep(obj);
+    gmPlyGroundMove(obj);
     gmPlySetRunMotion(obj);
     obj->work1 = 0;
     p->stateProc = clearRunMain;
@@ -1357,8 +1358,8 @@ void gmPlyScriptedWalk(GM_OBJ_WORK* player) {
         return;
     }
     const int64_t distance = int64_t{player->pos.x} - p->scriptTargetX;
-    if (!onGround(player) && (distance > kScriptWalkReach * kPixel ||
-                              distance < -int64_t{kScriptWalkReach} * kPixel))
+    if (!onGround(player) &&
+        (distance > kScriptWalkReach * kPixel || distance < -int64_t{kScriptWalkReach} * kPixel))
         return;
     // The player steps off to the side it stands on.
     if (p->scriptDir == 1) {
