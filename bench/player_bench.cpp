@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "bench/sample_act.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gm_ply_work.h"
@@ -21,27 +22,6 @@
 #include "tools/datakit/dk_coll.h"
 
 namespace {
-
-struct SampleAct {
-    SampleAct() {
-        const std::vector<DkCollTile> tiles = dkCollSampleTiles();
-        const DkCollTables t = dkWriteCollTables(tiles);
-        attr = t.attributes;
-        heights = t.heights;
-        angles = t.angles;
-        layer0 = dkWriteBlockMap(dkParseBlockMap(dkSampleActGrid(0), tiles));
-        layer1 = dkWriteBlockMap(dkParseBlockMap(dkSampleActGrid(1), tiles));
-        gmMapSetupCollision(
-            &gmMainWork.mapColl,
-            GM_MAP_COLL_SOURCE{{attr.data(), attr.size()},
-                               {heights.data(), heights.size()},
-                               {angles.data(), angles.size()},
-                               {{layer0.data(), layer0.size()}, {layer1.data(), layer1.size()}}});
-        gmMapCollInfo = &gmMainWork.mapColl;
-    }
-    ~SampleAct() { gmMapForgetCollInfo(); }
-    DkBytes attr, heights, angles, layer0, layer1;
-};
 
 void collide(GM_OBJ_WORK* obj) {
     obj->rideObj = nullptr;
