@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "game/include/gm_obj_flags.h"
+#include "game/include/gm_obj_model.h"
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gm_obj_work.h"
+#include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_stage_build.h"
@@ -22,12 +25,14 @@
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"
+#include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_effobj.h"
 #include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "library/morwell/source/library/ky_particle.h"
+#include "library/zu/zu_matrix.h"
 #include "library/zu/zu_prim.h"
 #include "library/zu/zu_texture.h"
 
@@ -47,6 +52,9 @@ enum { kHeroModels, kHeroTextures, kHeroMotions, kEffects, kFiles };
 constexpr const char* kPaths[kFiles] = {"G_COM/PLY/VEL_MDL.KYB", "G_COM/PLY/VEL_TEX.KYB",
                                         "G_COM/PLY/VEL_MTN.KYB", "G_COM/EFF/EFF_CMN.KYB"};
 constexpr int32_t kEffectTextureMember = 111;
+// The dashes' effect models, members of the common effect archive, textured
+// from the texture member above.
+constexpr int32_t kEffectModelMembers[2] = {106, 107};
 
 // Module state: the files, the hero's model set, the effects' texture loader
 // and the sound bank, kept across visits with the pattern's built flag.
@@ -54,7 +62,10 @@ GM_ACT_ARCHIVE files[kFiles];
 int32_t loaded[kFiles];
 GM_OBJ_MODEL* heroModels = nullptr;
 int32_t heroModelCount = 0;
+// The hero's motion archive, lent to its model while the screen runs.
+GM_RES_SLOT heroMotions = {};
 GM_ACT_TEX effectTex;
+GM_OBJ_MODEL effectModels[2];
 DM_MAKER_LOGO_STATE st;
 DM_LOAD_PAIR pairs[kFiles];
 
@@ -90,6 +101,12 @@ int filesPresent() {
 }
 
 void build() {
+    // The hero's archives are used in place, relocated once within their sizes.
+    for (int f : {kHeroModels, kHeroTextures}) {
+        GM_ACT_ARCHIVE& a = files[f];
+        if (a.data != nullptr && static_cast<const char*>(a.data)[0] != '!')
+            kyArcRelocateInBlock(a.data, a.size, a.name);
+    }
     void* models = files[kHeroModels].data;
     void* textures = files[kHeroTextures].data;
     heroModelCount = gmStageArchiveCount(models);
@@ -99,12 +116,36 @@ void build() {
         heroModelCount = 0;
     std::memset(&effectTex, 0, sizeof effectTex);
     gmActTexLoad(&effectTex, &files[kEffects], kEffectTextureMember);
+    // The effect models come from the archive gmActTexLoad prepared; a missing
+    // member leaves its record empty, and that dash's effect without a model.
+    void* effects = effectTex.member != nullptr ? files[kEffects].data : nullptr;
+    for (int i = 0; i < 2; ++i) {
+        effectModels[i] = GM_OBJ_MODEL{};
+        effectModels[i].request = -1;
+        KY_ARC_ENTRY* entry = nullptr;
+        if (effects != nullptr &&
+            kyArcGetByIndex(effects, kEffectModelMembers[i], &entry) != nullptr)
+            objModelSetup(&effectModels[i], kEffectModelMembers[i], effects, effectTex.member, 0,
+                          0);
+    }
 }
 
-int built() { return gmStageStepModelBuilds() && gmActTexIsReady(&effectTex) ? 1 : 0; }
+bool effectModelUsed(const GM_OBJ_MODEL& m) {
+    return (m.flags & (GM_MODEL_LOADING | GM_MODEL_READY)) != 0;
+}
+
+int built() {
+    for (GM_OBJ_MODEL& m : effectModels)
+        if (effectModelUsed(m) && !objModelIsReady(&m))
+            return 0;
+    return gmStageStepModelBuilds() && gmActTexIsReady(&effectTex) ? 1 : 0;
+}
 
 // ---- objects ----
 
+// The hero: the set's first model record with the motion archive as bank 0,
+// its nodes lowered by 48 pixels in the scene's scale; without a built set
+// it is an object without a model.
 GM_OBJ_WORK* createHero() {
     GM_OBJ_WORK* hero = objCreate(0, 0x2000, 0, sizeof(GM_OBJ_WORK));
     if (hero == nullptr)
@@ -112,6 +153,16 @@ GM_OBJ_WORK* createHero() {
     hero->category = 1;
     hero->scale = GM_OBJ_VEC{2 << 12, 2 << 12, 2 << 12};
     hero->pos = GM_OBJ_VEC{kStartX, 0, 0};
+    hero->drawProc = objDrawStandard;
+    if (heroModels != nullptr && objAttachModel(hero, nullptr, &heroModels[0]) != nullptr) {
+        const GM_ACT_ARCHIVE& motions = files[kHeroMotions];
+        heroMotions = GM_RES_SLOT{motions.data, motions.size, GM_RES_ARCHIVE_OWNED};
+        if (heroMotions.data != nullptr)
+            objLoadObjMotion(hero, &heroMotions, 0, 0, nullptr, 0, nullptr);
+        const float scaleY = static_cast<float>(kScaleWord) / 4096.0f;
+        zuMakeTranslateMatrix(&hero->model->matB, 0.0f, -48.0f / scaleY, 0.0f);
+        hero->dispFlags |= GM_DISP_MATRIX_B;
+    }
     return hero;
 }
 
@@ -135,6 +186,10 @@ void createEffect() {
     if (st.effect == nullptr)
         return;
     st.effect->category = 2;
+    st.effect->parent = st.hero;
+    const GM_OBJ_MODEL& model = effectModels[st.dash == 2 ? 1 : 0];
+    if (effectModelUsed(model) && objAttachModel(st.effect, nullptr, &model) != nullptr)
+        st.effect->drawProc = objDrawStandard;
     placeEffect();
 }
 
@@ -171,6 +226,9 @@ void dash(int32_t which) {
         st.hero->pos.x = -kStartX;
         st.hero->dispFlags &= ~GM_DISP_MIRROR_X;
     }
+    // From the motion's first frame, looping.
+    if (st.hero->model != nullptr)
+        objChangeMotion(st.hero, which == 1 ? kMotionFirst : kMotionSecond, 1, 0);
     startTrail();
 }
 
@@ -321,13 +379,22 @@ int canFlush() { return gmObjManagerHeader == nullptr ? 1 : 0; }
 
 void flush() {
     gmActTexRelease(&effectTex);
+    for (GM_OBJ_MODEL& m : effectModels)
+        if (effectModelUsed(m))
+            objModelStartRelease(&m);
     if (heroModels != nullptr)
         gmStageQueueModelRelease(heroModels, heroModelCount);
     heroModels = nullptr;
     heroModelCount = 0;
+    heroMotions = GM_RES_SLOT{};
 }
 
-int flushed() { return gmStageStepModelReleases() && gmActTexFree(&effectTex) ? 1 : 0; }
+int flushed() {
+    for (GM_OBJ_MODEL& m : effectModels)
+        if (effectModelUsed(m) && !objModelRelease(&m))
+            return 0;
+    return gmStageStepModelReleases() && gmActTexFree(&effectTex) ? 1 : 0;
+}
 
 void freeFiles() {
     for (int i = 0; i < kFiles; ++i) {

@@ -329,56 +329,8 @@ void applyForcedSpeed(GM_PLY_WORK* p) {
     }
 }
 
-// The player move steps: the standard scheme with the slope acceleration of
-// the cart or the special stage and the air movement turned by the world
-// rotation (or the given angle).
-using SlopeAccel = void (*)(GM_OBJ_WORK* obj);
-
-void playerMoveStep(GM_OBJ_WORK* obj, SlopeAccel slope, uint16_t airRotation) {
-    const FX32 step = gmObjSys.frameStep;
-    obj->prevPos = obj->pos;
-    if (obj->moveFlags & GM_MOVE_CLEAR_PUSH)
-        obj->push = GM_OBJ_VEC{0, 0, 0};
-    FX32 px = obj->push.x;
-    FX32 py = obj->push.y;
-    if ((px != 0 || py != 0) && obj->moveAngle != 0)
-        objRotateVector(obj->moveAngle, &px, &py);
-    if (!onGround(obj) && (obj->moveFlags & GM_MOVE_GRAVITY)) {
-        obj->vel.y += gsFxMul(obj->gravity, step);
-        if (obj->vel.y > obj->fallLimit)
-            obj->vel.y = obj->fallLimit;
-    }
-    FX32 gx = 0;
-    FX32 gy = 0;
-    if (obj->moveFlags & GM_MOVE_GROUND_MOTION) {
-        if ((obj->moveFlags & GM_MOVE_SLOPE_ACCEL) &&
-            (obj->groundSpeed != 0 || !(obj->moveFlags & GM_MOVE_SLOPE_NOT_AT_REST)))
-            slope(obj);
-        if (!(obj->moveFlags & GM_MOVE_NO_GROUND_SPEED)) {
-            gx = cosTimes(obj->angle.z, obj->groundSpeed);
-            gy = sinTimes(obj->angle.z, obj->groundSpeed);
-        }
-    }
-    FX32 ox = 0;
-    FX32 oy = 0;
-    if (!(obj->moveFlags & GM_MOVE_NO_GLOBAL_OFFSET)) {
-        ox = gmObjSys.moveOffset.x;
-        oy = gmObjSys.moveOffset.y;
-    }
-    obj->frameMove.x = gsFxMul(obj->vel.x + ox + px + gx, step);
-    obj->frameMove.y = gsFxMul(obj->vel.y + oy + py + gy, step);
-    obj->frameMove.z = gsFxMul(obj->vel.z + obj->push.z, step);
-    objRotateVector(onGround(obj) ? obj->moveAngle : airRotation, &obj->frameMove.x,
-                    &obj->frameMove.y);
-    obj->pos.x += obj->frameMove.x;
-    obj->pos.y += obj->frameMove.y;
-    obj->pos.z += obj->frameMove.z;
-    obj->vel.x += obj->accel.x;
-    obj->vel.y += obj->accel.y;
-    obj->vel.z += obj->accel.z;
-    obj->push = GM_OBJ_VEC{0, 0, 0};
-}
-
+// The slope accelerations of the two player move steps (the object system's
+// standard step otherwise).
 // The maze ball: weaker on slopes at low speed, stronger when fast, and it
 // stops on flat ground.
 void specialSlope(GM_OBJ_WORK* obj) {
@@ -475,11 +427,11 @@ void gmPlyAngleStep(GM_OBJ_WORK* player) {
 }
 
 void gmPlySpecialMoveStep(GM_OBJ_WORK* player) {
-    playerMoveStep(player, specialSlope, static_cast<uint16_t>(work(player)->cartTilt));
+    objMoveStepWith(player, specialSlope, static_cast<uint16_t>(work(player)->cartTilt));
 }
 
 void gmPlyCartMoveStep(GM_OBJ_WORK* player) {
-    playerMoveStep(player, cartSlope, gmMainWork.stageAngle);
+    objMoveStepWith(player, cartSlope, gmMainWork.stageAngle);
 }
 
 // ---- the landing ----

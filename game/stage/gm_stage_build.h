@@ -89,6 +89,10 @@ void gmStageBuildSet(GM_MODEL_SET* set, int32_t modelSlot, int32_t textureSlot, 
                      uint32_t optionB);
 // Hands a set back to the queue and clears it; nothing for an empty set.
 void gmStageReleaseSet(GM_MODEL_SET* set);
+// The ending stage's ring and player sets, built and released with the
+// stage: the ending's bursts and its visitor draw with them.
+extern GM_MODEL_SET gmStageEndingRings;
+extern GM_MODEL_SET gmStageEndingPlayer;
 
 // ---- registration, build and release ----
 

@@ -40,16 +40,23 @@ constexpr int32_t kPlayModeCutscene = 3;
 constexpr int32_t kEndingRingModelSlot = 1029;
 constexpr int32_t kEndingRingTextureSlot = 1030;
 constexpr uint32_t kPlayerOptionB = 4;
-GM_MODEL_SET endingRings = {};
-GM_MODEL_SET endingPlayer = {};
+
+}  // namespace
+
+GM_MODEL_SET gmStageEndingRings = {};
+GM_MODEL_SET gmStageEndingPlayer = {};
+
+namespace {
 
 void buildEndingPlayer() {
     void* models = gmStageFiles.player[0].data;
     void* textures = gmStageFiles.player[1].data;
     if (models == nullptr || textures == nullptr)
         return;
-    endingPlayer.records = gmStageQueueModelBuild(models, textures, 0, kPlayerOptionB, nullptr);
-    endingPlayer.count = endingPlayer.records != nullptr ? gmStageArchiveCount(models) : 0;
+    gmStageEndingPlayer.records =
+        gmStageQueueModelBuild(models, textures, 0, kPlayerOptionB, nullptr);
+    gmStageEndingPlayer.count =
+        gmStageEndingPlayer.records != nullptr ? gmStageArchiveCount(models) : 0;
 }
 
 // ---- the first zone (stages 0-3) ----
@@ -462,7 +469,7 @@ void specialRelease(int32_t) {
 
 void endingBuild(int32_t) {
     gmGmkLandBuild();
-    gmStageBuildSet(&endingRings, kEndingRingModelSlot, kEndingRingTextureSlot, 0, 0);
+    gmStageBuildSet(&gmStageEndingRings, kEndingRingModelSlot, kEndingRingTextureSlot, 0, 0);
     dmEndingBuild();
     buildEndingPlayer();
     gmEffRequestZoneSetBuild(kEffectZone1);
@@ -470,9 +477,9 @@ void endingBuild(int32_t) {
 
 void endingRelease(int32_t) {
     gmGmkLandRelease();
-    gmStageReleaseSet(&endingRings);
+    gmStageReleaseSet(&gmStageEndingRings);
     dmEndingFlush();
-    gmStageReleaseSet(&endingPlayer);
+    gmStageReleaseSet(&gmStageEndingPlayer);
     gmEffRequestZoneSetRelease(kEffectZone1);
 }
 

@@ -5,6 +5,8 @@
 // trail parameters, then the exit to the studio logo.
 #include <gtest/gtest.h>
 
+#include "game/include/gm_obj_model.h"
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ struct Frame {
     bool running, effect;
     FX32 heroX;
     bool mirrored;
+    int32_t motion;  // the hero model's current motion, -1 without a model
+    bool effectModel;
 };
 
 class MakerLogo : public LogoSceneTest {
@@ -51,7 +55,9 @@ protected:
                 waitedWhileNotReady |= !gsSoundBankIsSeReady(&st->bank);
             frames.push_back(Frame{st->state, st->counter, (st->flags & DM_MAKER_LOGO_RUNNING) != 0,
                                    st->effect != nullptr, st->hero ? st->hero->pos.x : 0,
-                                   st->hero && (st->hero->dispFlags & GM_DISP_MIRROR_X)});
+                                   st->hero && (st->hero->dispFlags & GM_DISP_MIRROR_X),
+                                   st->hero && st->hero->model ? st->hero->model->curMotion : -1,
+                                   st->effect != nullptr && st->effect->model != nullptr});
             if (st->trail != nullptr)
                 param = st->trailParam;
         }
@@ -83,18 +89,22 @@ TEST_F(MakerLogo, TheDashesCueAndFadeFollowTheTimelineThenTheStudioLogo) {
     EXPECT_TRUE(f[dash1].running);
     // The first dash: mirrored, from 608 by 121 a frame (the first step in its frame).
     EXPECT_TRUE(f[dash1].mirrored);
+    EXPECT_EQ(f[dash1].motion, 70) << "the hero runs its first dash's motion";
     for (int n = 0; n < 5; ++n)
         EXPECT_EQ(f[dash1 + n].heroX, (608 - 121 * (n + 1)) << 12) << "dash frame " << n;
     // The first effect object goes 11 frames after it appeared.
     EXPECT_TRUE(f[dash1].effect);
+    EXPECT_TRUE(f[dash1].effectModel) << "the first dash's effect model";
     EXPECT_TRUE(f[dash1 + 10].effect);
     EXPECT_EQ(firstOf(f, DM_MAKER_PAUSE2), dash1 + 11);
     EXPECT_FALSE(f[dash1 + 11].effect);
     const int dash2 = firstOf(f, DM_MAKER_CUE);
     EXPECT_EQ(dash2, dash1 + 11 + 26);
     EXPECT_FALSE(f[dash2].mirrored);
+    EXPECT_EQ(f[dash2].motion, 9);
     EXPECT_EQ(f[dash2].heroX, (-608 + 121) << 12);
     EXPECT_TRUE(f[dash2].effect) << "the second effect object stays";
+    EXPECT_TRUE(f[dash2].effectModel);
     const int hold = firstOf(f, DM_MAKER_HOLD);
     EXPECT_EQ(hold, dash2 + 11);
     const int fade = firstOf(f, DM_MAKER_WAIT_FADE);

@@ -361,6 +361,54 @@ TEST_F(PlayerMove, TheControlLockKeepsTheAirMoverOffUntilItRunsOut) {
     EXPECT_FALSE(p->plyFlags & GM_PLY_FLAG_AIR_LOCKED);
 }
 
+// A forced-speed section raises the speed only while the player is inside
+// the band from 1008 pixels behind the view's origin to 16 ahead of it, and
+// turns a player facing left.
+TEST_F(PlayerMove, TheForcedSpeedBandOfTheView) {
+    loadWorld(flatGrid(40));
+    GM_PLY_WORK* p = create(400);
+    GM_OBJ_WORK* o = &p->obj;
+    p->plyFlags |= GM_PLY_FLAG_MIN_SPEED;
+    p->minSpeed = 6 * kPixel;
+    // A state without movers, so only the band raises the speed.
+    setState(p, GM_PLY_ST_SPINDASH_START);
+    struct Case {
+        const char* what;
+        int32_t originX;  // pixels
+        bool raised;
+    };
+    const Case cases[] = {
+        {"16 pixels ahead of the origin", 384, true},
+        {"17 pixels ahead", 383, false},
+        {"1007 pixels behind", 400 + 1007, true},
+        {"1008 pixels behind", 400 + 1008, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gmObjSys.camPos = GM_OBJ_POINT{c.originX * kPixel, 0};
+        o->pos.x = 400 * kPixel;
+        o->moveFlags |= GM_MOVE_ON_GROUND;
+        o->groundSpeed = kPixel;
+        gmPlyStateDispatch(o);
+        EXPECT_EQ(c.raised ? 6 * kPixel : kPixel, o->groundSpeed);
+    }
+    // Rolling while facing left turns at once and stands.
+    gmObjSys.camPos = GM_OBJ_POINT{390 * kPixel, 0};
+    o->pos.x = 400 * kPixel;
+    o->dispFlags |= GM_DISP_MIRROR_X;
+    setState(p, GM_PLY_ST_ROLL);
+    gmPlyStateDispatch(o);
+    EXPECT_FALSE(o->dispFlags & GM_DISP_MIRROR_X);
+    EXPECT_EQ(GM_PLY_ST_STAND, p->stateId);
+    // In the air the x speed is raised.
+    o->pos.x = 400 * kPixel;
+    o->moveFlags &= ~GM_MOVE_ON_GROUND;
+    o->vel.x = 0;
+    setState(p, GM_PLY_ST_FALL);
+    gmPlyStateDispatch(o);
+    EXPECT_EQ(6 * kPixel, o->vel.x);
+}
+
 // Homing targets: enemies and gimmicks around the player.
 class PlayerHoming : public PlayerMove {
 protected:
