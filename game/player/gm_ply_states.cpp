@@ -195,6 +195,20 @@ void screenEffect(int32_t preset) {
 
 // ---- 0 stand ----
 
+// The idle steps the stand and the cart stand share, at the end of a cycle:
+// motions 2, 4 and 6 lead to the looping 3, 5 and 7; motion 3 after 10 loops
+// to 4.
+void idleStep(GM_PLY_WORK* p) {
+    GM_OBJ_WORK* obj = &p->obj;
+    if (p->motionId != 3) {
+        obj->work0 = 0;
+        loopMotion(p, p->motionId + 1);
+    } else if (++obj->work0 >= kLookAroundLoops) {
+        obj->work0 = 0;
+        motion(p, 4);
+    }
+}
+
 void standMain(GM_PLY_WORK* p) {
     GM_OBJ_WORK* obj = &p->obj;
     if (p->prevStateId == GM_PLY_ST_TRANSFORM) {
@@ -213,17 +227,9 @@ void standMain(GM_PLY_WORK* p) {
             }
             break;
         case 2:
-        case 4:
-        case 6:
-            obj->work0 = 0;
-            loopMotion(p, p->motionId + 1);
-            break;
         case 3:
-            if (++obj->work0 >= kLookAroundLoops) {
-                obj->work0 = 0;
-                motion(p, 4);
-            }
-            break;
+        case 4:
+        case 6: idleStep(p); break;
         case 5:
             if (!isSuper(p) && ++obj->work0 >= kYawnLoops) {
                 obj->work0 = 0;
@@ -264,17 +270,9 @@ void cartStandMain(GM_PLY_WORK* p) {
     switch (p->motionId) {
         case kMotionCartBoard: loopMotion(p, cartIdleMotion(p)); break;
         case 2:
-        case 4:
-        case 6:
-            obj->work0 = 0;
-            loopMotion(p, p->motionId + 1);
-            break;
         case 3:
-            if (++obj->work0 >= kLookAroundLoops) {
-                obj->work0 = 0;
-                motion(p, 4);
-            }
-            break;
+        case 4:
+        case 6: idleStep(p); break;
         case kMotionCartIdle:
         case kMotionCartIdleBack:
             if (++obj->work0 >= kIdleLoops) {
@@ -416,12 +414,16 @@ void turnEntry(GM_PLY_WORK* p) {
 
 // ---- 3-5 look up ----
 
-void lookUpStartMain(GM_PLY_WORK* p) {
+// With a ground speed the walk; otherwise at the end of motion `id` the state
+// `next`.
+void walkOrNextAtEnd(GM_PLY_WORK* p, int32_t id, int32_t next) {
     if (p->obj.groundSpeed != 0)
         enter(p, GM_PLY_ST_WALK);
-    else if (motionEnded(&p->obj) && p->motionId == kMotionLookUpStart)
-        enter(p, GM_PLY_ST_LOOKUP);
+    else if (motionEnded(&p->obj) && p->motionId == id)
+        enter(p, next);
 }
+
+void lookUpStartMain(GM_PLY_WORK* p) { walkOrNextAtEnd(p, kMotionLookUpStart, GM_PLY_ST_LOOKUP); }
 
 void lookUpStartEntry(GM_PLY_WORK* p) {
     motion(p, kMotionLookUpStart);
@@ -482,12 +484,7 @@ void crouchEndEntry(GM_PLY_WORK* p) {
     p->stateProc = standAtMotionEnd;
 }
 
-void cartCrouchMain(GM_PLY_WORK* p) {
-    if (p->obj.groundSpeed != 0)
-        enter(p, GM_PLY_ST_WALK);
-    else if (motionEnded(&p->obj) && p->motionId == kMotionCrouchStart)
-        enter(p, GM_PLY_ST_CROUCH);
-}
+void cartCrouchMain(GM_PLY_WORK* p) { walkOrNextAtEnd(p, kMotionCrouchStart, GM_PLY_ST_CROUCH); }
 
 void cartCrouchEntry(GM_PLY_WORK* p) {
     GM_OBJ_WORK* obj = &p->obj;
