@@ -29,6 +29,9 @@ constexpr int32_t kFigureMotionSlot = 804;
 constexpr int32_t kCarriedMotionSlot = 805;
 constexpr uint32_t kEndingOptionB = 4;
 constexpr FX32 kPixel = 4096;
+// Room for every motion of the player's motion archive, which the visitor uses.
+constexpr int kMotionTable = 256;
+constexpr int kMatMotionTable = 16;
 // The player files' motion file, the visitor's motions.
 constexpr int kPlayerMotionFile = 4;
 
@@ -103,13 +106,18 @@ GM_OBJ_WORK* endingObject(size_t size, const GM_MODEL_SET& set, int32_t record,
     if (set.records != nullptr && record < set.count)
         objAttachModel(obj, nullptr, &set.records[record]);
     if (obj->model != nullptr && motions != nullptr && motions->data != nullptr)
-        objLoadObjMotion(obj, motions, 0, 1, nullptr, 0, nullptr);
+        objModelLoadMotion(motions, obj->model, 0, 1, nullptr, 0, nullptr, kMotionTable,
+                           kMatMotionTable);
     return obj;
 }
 
+// The alpha override of the model's own draw state, which the draw uses
+// while the object says so.
 void setAlpha(GM_OBJ_WORK* obj, float alpha) {
-    if (obj->model != nullptr)
-        obj->model->colour[3] = alpha;
+    if (obj->model == nullptr)
+        return;
+    obj->model->drawState.alpha = alpha;
+    obj->dispFlags |= GM_DISP_OWN_DRAW_STATE;
 }
 void setBlendStep(GM_OBJ_WORK* obj, float step) {
     if (obj->model != nullptr)

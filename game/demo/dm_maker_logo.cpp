@@ -46,6 +46,9 @@ constexpr FX32 kStartX = 608 << 12;
 constexpr FX32 kDashStep = 121 << 12;
 constexpr int32_t kPause1 = 11, kPause2 = 26, kCueDelay = 11, kHold = 180;
 constexpr int32_t kMotionFirst = 70, kMotionSecond = 9;
+// The player's motion archive holds more motions than an object's usual table.
+constexpr int kHeroMotionTable = 256;
+constexpr int kHeroMatMotionTable = 16;
 constexpr uint16_t kTrailGroup = 1;
 
 enum { kHeroModels, kHeroTextures, kHeroMotions, kEffects, kFiles };
@@ -158,7 +161,8 @@ GM_OBJ_WORK* createHero() {
         const GM_ACT_ARCHIVE& motions = files[kHeroMotions];
         heroMotions = GM_RES_SLOT{motions.data, motions.size, GM_RES_ARCHIVE_OWNED};
         if (heroMotions.data != nullptr)
-            objLoadObjMotion(hero, &heroMotions, 0, 0, nullptr, 0, nullptr);
+            objModelLoadMotion(&heroMotions, hero->model, 0, 0, nullptr, 0, nullptr,
+                               kHeroMotionTable, kHeroMatMotionTable);
         const float scaleY = static_cast<float>(kScaleWord) / 4096.0f;
         zuMakeTranslateMatrix(&hero->model->matB, 0.0f, -48.0f / scaleY, 0.0f);
         hero->dispFlags |= GM_DISP_MATRIX_B;

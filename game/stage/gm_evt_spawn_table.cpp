@@ -6,6 +6,7 @@
 
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_ene_create.h"
+#include "game/enemy/gm_ene_kind_creators.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_create.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
@@ -39,24 +40,18 @@ constexpr std::array<Creator, N> spread(const Range<Creator> (&ranges)[R]) {
     return out;
 }
 
+// The enemy kinds' types (0-15, 338-342) come from the kind table.
+constexpr std::array<GM_EVT_CREATOR, GM_EVT_TYPE_COUNT> withKinds(
+    std::array<GM_EVT_CREATOR, GM_EVT_TYPE_COUNT> out) {
+    for (int32_t k = 0; k < GM_ENE_KIND_COUNT; ++k)
+        for (int32_t i = 0; i < gmEneKindTable[k].typeCount; ++i)
+            out[gmEneKindTable[k].types[i]] = gmEneKindCreators[k][i];
+    return out;
+}
+
 // Types 16-54, 68, 69, 187, 188 and 321-329 have none.
 constexpr Range<GM_EVT_CREATOR> kEvents[] = {
     // clang-format off
-    {0, 0, gmEneTolvCreate},
-    {1, 1, gmEneBelutaCreate},
-    {2, 2, gmEneDuraxCreate},
-    {3, 3, gmEneFeskCreate},
-    {4, 5, gmEneWaldixCreate},
-    {6, 6, gmEneTirnCreate},
-    {7, 7, gmEnePlenthCreate},
-    {8, 8, gmEneVordelCreate},
-    {9, 9, gmEneWepaCreate},
-    {10, 10, gmEneQuibCreate},
-    {11, 11, gmEneZoprimCreate},
-    {12, 12, gmEneZopzopCreate},
-    {13, 13, gmEneVoshCreate},
-    {14, 14, gmEneNuskCreate},
-    {15, 15, gmEneTolvCreate},
     {55, 55, gmBossFinalSpawnerCreate},
     {56, 56, gmBoss4SpawnerCreate},
     {57, 57, gmBoss3SpawnerCreate},
@@ -187,10 +182,6 @@ constexpr Range<GM_EVT_CREATOR> kEvents[] = {
     {335, 335, gmGmkDTankBurstCreate},
     {336, 336, gmGmkBigRockHatchCreate},
     {337, 337, gmGmkBigRockBoulderCreate},
-    {338, 338, gmEneVordelShardCreate},
-    {339, 339, gmEneZoprimSpikeCreate},
-    {340, 340, gmEneZopzopSpikeCreate},
-    {341, 342, gmEneNuskSickleCreate},
     {343, 343, gmBoss1BodyCreate},
     {344, 344, gmBoss1WeaponCreate},
     {345, 345, gmBoss1RiderCreate},
@@ -279,6 +270,6 @@ constexpr Range<GM_DECO_CREATOR> kDecos[] = {
 }  // namespace
 
 constexpr std::array<GM_EVT_CREATOR, GM_EVT_TYPE_COUNT> gmEvtSpawnTable =
-    spread<GM_EVT_TYPE_COUNT>(kEvents);
+    withKinds(spread<GM_EVT_TYPE_COUNT>(kEvents));
 constexpr std::array<GM_DECO_CREATOR, GM_DECO_TYPE_COUNT> gmDecoCreatorTable =
     spread<GM_DECO_TYPE_COUNT>(kDecos);

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "tools/datakit/dk_deco.h"
+#include "tools/datakit/dk_enemy.h"
 #include "tools/datakit/dk_gimmick.h"
 
 namespace {
@@ -216,5 +217,5 @@ event 1100 368 63 0
 event 1300 384 70 0
 event 1600 368 63 0x2000
 )" + dkSampleActDecoLines() +
-           dkGimmickSampleActObjects();
+           dkGimmickSampleActObjects() + dkEnemySampleActObjects();
 }

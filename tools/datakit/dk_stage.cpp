@@ -13,6 +13,7 @@
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_deco.h"
+#include "tools/datakit/dk_enemy.h"
 #include "tools/datakit/dk_gimmick.h"
 #include "tools/datakit/dk_kya.h"
 #include "tools/datakit/dk_kye.h"
@@ -78,8 +79,10 @@ DkBytes shortEffect() {
 
 enum class Member { Effect, TextureArchive, Model };
 
-// An effect archive: effect data in every member not named otherwise.
-DkBytes effectArchive(const std::map<int32_t, Member>& kinds, int32_t count) {
+// An effect archive: effect data in every member not named otherwise; a
+// model names the image of its texture member (its own stem without one).
+DkBytes effectArchive(const std::map<int32_t, Member>& kinds, int32_t count,
+                      const std::map<int32_t, int32_t>& modelTextures = {}) {
     for (const auto& [index, kind] : kinds)
         count = std::max(count, index + 1);
     const DkBytes effect = shortEffect();
@@ -93,7 +96,14 @@ DkBytes effectArchive(const std::map<int32_t, Member>& kinds, int32_t count) {
             case Member::TextureArchive:
                 members.push_back({stem + ".KYB", textureArchive(stem)});
                 break;
-            case Member::Model: members.push_back({stem + ".ZNO", quadModel(stem)}); break;
+            case Member::Model: {
+                const auto texture = modelTextures.find(i);
+                const std::string image = texture != modelTextures.end()
+                                              ? "EFF_" + std::to_string(texture->second)
+                                              : stem;
+                members.push_back({stem + ".ZNO", quadModel(image)});
+                break;
+            }
         }
     }
     return dkWriteKyb(members);
@@ -103,11 +113,13 @@ DkBytes effectArchive(const std::map<int32_t, Member>& kinds, int32_t count) {
 // them, the particle models and their texture archives.
 DkBytes setArchive(const GM_EFF_SET_DESC& set) {
     std::map<int32_t, Member> kinds = {{set.rowCount, Member::TextureArchive}};
+    std::map<int32_t, int32_t> modelTextures;
     for (int32_t k = 0; k < set.modelCount; ++k) {
         kinds[set.models[k].modelMember] = Member::Model;
         kinds[set.models[k].textureMember] = Member::TextureArchive;
+        modelTextures[set.models[k].modelMember] = set.models[k].textureMember;
     }
-    return effectArchive(kinds, set.rowCount);
+    return effectArchive(kinds, set.rowCount, modelTextures);
 }
 
 // An enemy effect archive: the data and texture members its rows name.
@@ -239,6 +251,8 @@ DkBytes dkStageFile(const std::string& path) {
         return staff;
     if (std::optional<DkBytes> gimmick = dkGimmickFile(path))
         return *gimmick;
+    if (std::optional<DkBytes> enemy = dkEnemyFile(path))
+        return *enemy;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".KYA") == 0)
         return dkWriteKya(DkKya{});
     return dkWriteKyb({});

@@ -18,6 +18,7 @@
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_particle.h"
 #include "library/morwell/source/library/ky_task.h"
+#include "tests/game/stage/stage_file_slot.h"
 #include "tests/game/system/obj_res_fixture.h"
 #include "tests/morwell/exact_block.h"
 #include "tools/datakit/dk_stage.h"
@@ -51,13 +52,7 @@ protected:
     }
     // An effect archive as the loader stores and registers it.
     void registerArchive(int32_t slotNo, const std::string& path) {
-        archives_.push_back(std::make_unique<ExactBlock>(dkStageFile(path)));
-        ExactBlock& block = *archives_.back();
-        ASSERT_EQ(kyArcRelocateInBlock(block.data(), block.size()), 1) << path;
-        GM_RES_SLOT* slot = objResSlotAt(slotNo);
-        slot->data = block.data();
-        slot->size = static_cast<uint32_t>(block.size());
-        slot->refs = GM_RES_ARCHIVE_OWNED | 1;
+        storeStageFile(archives_, slotNo, path);
     }
     void registerAll() {
         registerArchive(GM_EFF_SLOT_COMMON_ARCHIVE, "G_COM/EFF/EFF_CMN.KYB");

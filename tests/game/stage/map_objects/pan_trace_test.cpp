@@ -80,7 +80,8 @@ TEST_F(PanTrace, ObjectsFollowTheViewAcrossTheSampleAct) {
     // and made again on the way back (the start position, made at load,
     // first); those near the far end stay in range at the turn and are made
     // once.
-    EXPECT_EQ(appearances.size(), 38u);
+    constexpr int kMade = 44;
+    EXPECT_EQ(appearances.size(), size_t(kMade));
     int once = 0;
     for (const auto& [name, count] : appearances) {
         const int32_t x = std::stoi(name.substr(name.find(' ') + 1));
@@ -92,11 +93,12 @@ TEST_F(PanTrace, ObjectsFollowTheViewAcrossTheSampleAct) {
         }
     }
     EXPECT_EQ(appearances.count("63 1600,368"), 0u);
-    const std::set<std::string> aroundStart = {"1 500,368",   "107 200,380", "108 560,380",
-                                               "129 400,384", "280 300,370", "3 704,500",
-                                               "60 704,300",  "63 350,220",  "80 64,368"};
+    const std::set<std::string> aroundStart = {
+        "0 330,352",   "1 200,376",   "1 500,368",  "1 560,376",   "107 200,380",
+        "108 560,380", "129 400,384", "15 440,352", "280 300,370", "3 656,440",
+        "3 680,440",   "3 704,500",   "60 704,300", "63 350,220",  "80 64,368"};
     EXPECT_EQ(live(), aroundStart) << "what lies around the start again";
-    EXPECT_EQ(mapCalls.releases, 2 * 38 - once - static_cast<int>(aroundStart.size()));
+    EXPECT_EQ(mapCalls.releases, 2 * kMade - once - static_cast<int>(aroundStart.size()));
 }
 
 }  // namespace

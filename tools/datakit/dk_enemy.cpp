@@ -1,0 +1,243 @@
+// datakit: the spike ball's, walker's and jumping fish's archives; the sample
+// act's enemy records.
+#include "tools/datakit/dk_enemy.h"
+
+#include <cmath>
+
+#include "game/enemy/gm_ene_kind_table.h"
+#include "library/zu/zu_material.h"
+#include "library/zu/zu_motion.h"
+#include "tools/datakit/dk_model.h"
+#include "tools/datakit/dk_texture.h"
+
+namespace {
+
+// Model units are 3.2 pixels.
+constexpr float kUnitsPerPixel = 1.0f / 3.2f;
+
+// One quad: its node, place and half size in pixels (x forward, y up from
+// the object's position).
+struct Quad {
+    int node;
+    float x, y, halfW, halfH;
+};
+
+// A motion: its length, its channels (each playing the same keys) on one
+// node, and the key values spread evenly over 0..end.
+struct Motion {
+    float end;
+    std::vector<uint32_t> channels;
+    int node;
+    std::vector<float> values;  // spread evenly over 0..end
+};
+
+struct Kind {
+    int32_t index;  // in the kind table
+    const char* name;
+    uint32_t colour;
+    int nodes;
+    std::vector<Quad> quads;
+    std::vector<Motion> motions;
+    bool materialMotion;  // a material motion after the node motions
+};
+
+const std::vector<Kind>& kinds() {
+    static const std::vector<Kind> list = {
+        // The spike ball: a body and a spike cross on node 1, whose scale the
+        // motions change: 0 retracted, 1 spiked, 2 warning, 3 extending.
+        {GM_ENE_KIND_TOLV,
+         "ENE_TOLV",
+         DK_ENEMY_TOLV_COLOUR,
+         DK_ENEMY_TOLV_NODES,
+         {{0, 0, 0, 12, 12}, {1, 0, 0, 22, 3}, {1, 0, 0, 3, 22}},
+         {{20, {ZU_CHANNEL_SCALE_Y, ZU_CHANNEL_SCALE_Z}, 1, {0.5f, 0.5f}},
+          {20, {ZU_CHANNEL_SCALE_Y, ZU_CHANNEL_SCALE_Z}, 1, {1.0f, 1.0f}},
+          {16, {ZU_CHANNEL_SCALE_Y, ZU_CHANNEL_SCALE_Z}, 1, {0.5f, 0.65f, 0.5f}},
+          {12, {ZU_CHANNEL_SCALE_Y, ZU_CHANNEL_SCALE_Z}, 1, {0.5f, 1.0f}}},
+         true},
+        // The walker: a body standing on its position with a snout in front;
+        // 1/2 walk (a bob),
+        // 3/4 the turns (40 frames, so the speed reverses from frame 20), 0 idle.
+        {GM_ENE_KIND_BELUTA,
+         "ENE_BELUTA",
+         DK_ENEMY_BELUTA_COLOUR,
+         1,
+         {{0, 0, 14, 16, 14}, {0, 20, 20, 6, 4}},
+         {{20, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0}},
+          {16, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}},
+          {18, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {42, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}}},
+         false},
+        // The fish: 0 the fall, 1 swimming, 2 the turn at the top.
+        {GM_ENE_KIND_FESK,
+         "ENE_FESK",
+         DK_ENEMY_FESK_COLOUR,
+         1,
+         {{0, 0, 0, 12, 16}, {0, 0, -20, 8, 4}},
+         {{20, {ZU_CHANNEL_ROTATE_Z}, 0, {0x8000, 0x8000}},
+          {22, {ZU_CHANNEL_TRANSLATE_X}, 0, {0, 0.5f, 0}},
+          {14, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x8000}}},
+         false},
+    };
+    return list;
+}
+
+void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
+    for (float v : values) {
+        dkPut32(out, at, dkFloatBits(v));
+        at += 4;
+    }
+}
+
+DkModel model(const Kind& k) {
+    DkModel m;
+    m.radius = 0.0f;
+    // Unlit, both faces drawn: the image's colour shows whichever way the
+    // kind faces.
+    m.colors.push_back(dkUnlitColour());
+    m.logics.push_back(DkLogic{});
+    DkMaterial mat;
+    mat.flags = ZU_MATFLAG_NO_CULL;
+    mat.mapKinds = 0x2;
+    DkTexMap map;
+    map.flags = 0x2;
+    mat.maps.push_back(map);
+    m.materials.push_back(mat);
+    DkSubobject s;
+    for (size_t i = 0; i < k.quads.size(); ++i) {
+        const Quad& q = k.quads[i];
+        DkVertexList v;
+        v.format = 0x10003;
+        v.stride = 32;
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        // The quads stand in the y-z plane, forward (+z) the kind's front: the
+        // facing turn shows them from the side.
+        const float side = 0.1f * static_cast<float>(i);
+        for (int c = 0; c < 4; ++c)
+            putFloats(v.data, 32 * static_cast<size_t>(c),
+                      {side, (q.y + corners[c][1] * q.halfH) * kUnitsPerPixel,
+                       (q.x + corners[c][0] * q.halfW) * kUnitsPerPixel, 1.0f, 0.0f, 0.0f,
+                       (corners[c][0] + 1) / 2, (1 - corners[c][1]) / 2});
+        m.vertexLists.push_back(v);
+        DkPrimList p;
+        p.strips = {4};
+        p.indices = {0, 1, 2, 3};
+        m.primLists.push_back(p);
+        const int n = static_cast<int>(i);
+        s.meshes.push_back(DkMesh{q.node, q.node, 0, n, n});
+        m.radius = std::fmax(m.radius,
+                             (std::abs(q.x) + q.halfW + std::abs(q.y) + q.halfH) * kUnitsPerPixel);
+    }
+    for (int i = 0; i < k.nodes; ++i) {
+        DkNode node;
+        node.parent = static_cast<int16_t>(i == 0 ? -1 : 0);
+        // The nodes that carry quads have palette entries.
+        for (const Quad& q : k.quads)
+            if (q.node == i)
+                node.palette = static_cast<int16_t>(i);
+        if (k.index == GM_ENE_KIND_TOLV && i == DK_ENEMY_TOLV_NODES - 1)
+            node.translation = {0.0f, DK_ENEMY_TOLV_NODE7_Y * kUnitsPerPixel, 0.0f};
+        node.boundRadius = m.radius;
+        m.nodes.push_back(node);
+    }
+    dkLinkNodes(m.nodes);
+    m.subobjects.push_back(s);
+    return m;
+}
+
+std::string imageOf(const Kind& k) { return std::string(k.name) + ".GBX"; }
+
+DkTexEntry textureEntry(const std::string& name) {
+    DkTexEntry e;
+    e.name = name;
+    e.minCode = 1;
+    e.magCode = 1;
+    return e;
+}
+
+DkBytes modelFile(const Kind& k) { return dkWriteModelFile(model(k), {textureEntry(imageOf(k))}); }
+
+DkBytes motionFile(const Motion& mo) {
+    DkMotion m;
+    m.flags = ZU_MOTION_NODE | ZU_PLAY_CLAMP;
+    m.start = 0.0f;
+    m.end = mo.end;
+    std::vector<DkBytes> keys;
+    const bool rotation = (mo.channels[0] & ZU_CHANNEL_ROTATE_MASK) != 0;
+    const float span =
+        mo.values.size() > 1 ? mo.end / static_cast<float>(mo.values.size() - 1) : mo.end;
+    for (size_t i = 0; i < mo.values.size(); ++i) {
+        const float t = span * static_cast<float>(i);
+        keys.push_back(rotation ? dkKeyInt(t, static_cast<int32_t>(mo.values[i]))
+                                : dkKeyFloat(t, mo.values[i]));
+    }
+    for (uint32_t channel : mo.channels)
+        m.channels.push_back(
+            dkEverywhereChannel(channel, ZU_KEY_LINEAR | ZU_PLAY_CLAMP, keys, mo.node));
+    return dkWriteChunkFile({{"QZMO", dkBuildMotion(m)}});
+}
+
+// Material 0's colour dims and comes back over 20 frames.
+DkBytes materialMotionFile() {
+    DkMotion m;
+    m.flags = ZU_MOTION_MATERIAL | ZU_PLAY_CLAMP;
+    m.start = 0.0f;
+    m.end = 20.0f;
+    m.channels = {
+        dkEverywhereChannel(0x200, ZU_KEY_LINEAR | ZU_PLAY_CLAMP,
+                            {dkKeyFloat(0, 1.0f), dkKeyFloat(10, 0.7f), dkKeyFloat(20, 1.0f)})};
+    return dkWriteChunkFile({{"QZMA", dkBuildMotion(m)}});
+}
+
+DkBytes archiveOf(const Kind& k, const std::string& part) {
+    const std::string stem = k.name;
+    if (part == "_MDL")
+        return dkWriteKyb({{stem + "_0.ZNO", modelFile(k)}});
+    if (part == "_TEX")
+        return dkWriteKyb({{stem + ".TXB", dkWriteTxb({textureEntry(imageOf(k))})},
+                           {imageOf(k), dkWriteSolidGbix(static_cast<uint8_t>(k.colour >> 16),
+                                                         static_cast<uint8_t>(k.colour >> 8),
+                                                         static_cast<uint8_t>(k.colour))}});
+    std::vector<DkArcMember> members;
+    for (size_t n = 0; n < k.motions.size(); ++n)
+        members.emplace_back(stem + "_" + std::to_string(n) + ".MTN", motionFile(k.motions[n]));
+    if (k.materialMotion)
+        members.emplace_back(stem + "_MAT.MTV", materialMotionFile());
+    return dkWriteKyb(members);
+}
+
+}  // namespace
+
+std::optional<DkBytes> dkEnemyFile(const std::string& path) {
+    for (const Kind& k : kinds()) {
+        const std::string stem = gmEneKindTable[k.index].stem;
+        for (const char* part : {"_MDL", "_TEX", "_MTN"})
+            if (path == stem + part + ".KYB")
+                return archiveOf(k, part);
+    }
+    return std::nullopt;
+}
+
+std::vector<DkBytes> dkEnemyShaderModelFiles() {
+    std::vector<DkBytes> files;
+    for (const Kind& k : kinds())
+        files.push_back(modelFile(k));
+    return files;
+}
+
+std::string dkEnemySampleActObjects() {
+    // Within 600 px of the start (x 80): on the floor (top y 384) two walkers,
+    // one patrolling 32 px left to 32 px right, one with equal bounds that
+    // turns in place; in the pit (x 640-767) two fish, one jumping 96 px and
+    // pausing, one jumping 80 px; a floating spike ball and one that spikes
+    // every 60 frames for 60 frames.
+    return R"(# enemies near the start
+event 200 376 1 0 -32 0 64 0
+event 560 376 1 1 0 0 0 0
+event 656 440 3 0x80 0 0 0 0
+event 680 440 3 0x1 0 -40 0 0
+event 330 352 0 0
+event 440 352 15 0 0 0 2 2
+)";
+}

@@ -1,0 +1,35 @@
+// datakit: the enemy kinds' archives and the sample act's enemy records.
+//
+// Paths and slots come from the game's kind table. The spike ball, the
+// walker and the jumping fish have real files: "_MDL" an archive of models
+// (member n is draw record n), "_TEX" the texture archive (the TXB bundle,
+// then one solid image), "_MTN" the node motions (member n is motion n, each
+// with its own start and end frame, so that a motion that does not loop
+// ends); the spike ball's last motion member is a material motion. Every
+// other kind's files stay empty archives until the kind is built.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/datakit.h"
+
+// Option word B the game builds the enemy sets with.
+constexpr uint32_t DK_ENEMY_OPTION_B = 4;
+// The spike ball model's nodes: node 1 carries the spikes (scaled by the
+// motions), node 7 stands DK_ENEMY_TOLV_NODE7_Y pixels above the centre.
+constexpr int DK_ENEMY_TOLV_NODES = 8;
+constexpr float DK_ENEMY_TOLV_NODE7_Y = 16.0f;
+// Colours (0xRRGGBB) of the kinds' images.
+constexpr uint32_t DK_ENEMY_TOLV_COLOUR = 0x9030C0;
+constexpr uint32_t DK_ENEMY_BELUTA_COLOUR = 0x30A0F0;
+constexpr uint32_t DK_ENEMY_FESK_COLOUR = 0xF08020;
+
+// The file of an enemy path ("G_COM/ENE/ENE_TOLV_MDL.KYB" and the like), or
+// none for a path that is not one of the built kinds' files.
+std::optional<DkBytes> dkEnemyFile(const std::string& path);
+// The models of the built kinds, for the sample shader archive.
+std::vector<DkBytes> dkEnemyShaderModelFiles();
+// Map records of the sample act's enemies (the text syntax of dk_objgrid.h).
+std::string dkEnemySampleActObjects();
