@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/sample_act.h"
 #include "game/include/gm_map_coll_info.h"
 #include "game/include/gm_obj_coll_block.h"
 #include "game/include/gm_obj_sys.h"
@@ -15,28 +16,6 @@
 #include "tools/datakit/dk_coll.h"
 
 namespace {
-
-// The sample act's collision record, current while it lives.
-struct SampleAct {
-    SampleAct() {
-        const std::vector<DkCollTile> tiles = dkCollSampleTiles();
-        const DkCollTables t = dkWriteCollTables(tiles);
-        attr = t.attributes;
-        heights = t.heights;
-        angles = t.angles;
-        layer0 = dkWriteBlockMap(dkParseBlockMap(dkSampleActGrid(0), tiles));
-        layer1 = dkWriteBlockMap(dkParseBlockMap(dkSampleActGrid(1), tiles));
-        gmMapSetupCollision(&info, GM_MAP_COLL_SOURCE{{attr.data(), attr.size()},
-                                                      {heights.data(), heights.size()},
-                                                      {angles.data(), angles.size()},
-                                                      {{layer0.data(), layer0.size()},
-                                                       {layer1.data(), layer1.size()}}});
-        gmMapCollInfo = &info;
-    }
-    ~SampleAct() { gmMapForgetCollInfo(); }
-    DkBytes attr, heights, angles, layer0, layer1;
-    GM_MAP_COLL_INFO info{};
-};
 
 void BM_ProbeTerrain(benchmark::State& state) {
     SampleAct act;

@@ -516,74 +516,15 @@ void gmPlyAttackBoxOn(GM_OBJ_WORK* player) {
     r.offset = GM_OBJ_VEC{0, 0, 0};
 }
 
-// ---- the state machine (its tables and routines come with the states) ----
+// ---- stand-ins of the input, movers and counters ----
 
-namespace {
-
-// The stand-in entries: the stand shows the idle motion, the death marks
-// the player dead.
-void leastStandEntry(GM_PLY_WORK* p) { gmPlyStandEntry(&p->obj); }
-void leastDeadEntry(GM_PLY_WORK* p) {
-    if (!(p->plyFlags & GM_PLY_FLAG_DEAD))
-        p->plyFlags |= GM_PLY_FLAG_DEAD;
-}
-
-constexpr auto kLeastEntries = [] {
-    struct Table {
-        GM_PLY_PROC entries[GM_PLY_STATE_COUNT];
-    } t{};
-    t.entries[GM_PLY_ST_STAND] = leastStandEntry;
-    t.entries[GM_PLY_ST_DEAD] = leastDeadEntry;
-    return t;
-}();
-
-}  // namespace
-
-const GM_PLY_PROC* const gmPlyStateTables[GM_PLY_KIND_COUNT] = {
-    kLeastEntries.entries, kLeastEntries.entries, kLeastEntries.entries, kLeastEntries.entries,
-    kLeastEntries.entries, kLeastEntries.entries, kLeastEntries.entries,
-};
-const GM_PLY_STATE_ATTR* const gmPlyStateAttrs[GM_PLY_KIND_COUNT] = {};
-
-void gmPlyChangeState(GM_OBJ_WORK* player, int32_t state) {
-    gmPlyWork(player)->prevStateId = gmPlyWork(player)->stateId;
-    gmPlyWork(player)->stateId = state;
-}
-
-void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state) {
-    gmPlyChangeState(player, state);
-    const GM_PLY_PROC* table = gmPlyWork(player)->stateEntry;
-    if (table != nullptr && state >= 0 && state < GM_PLY_STATE_COUNT && table[state] != nullptr)
-        table[state](gmPlyWork(player));
-}
-
-void gmPlyRunState(GM_OBJ_WORK* player) {
-    GM_PLY_WORK* p = gmPlyWork(player);
-    if (p->stateProc != nullptr)
-        p->stateProc(p);
-}
-
-void gmPlyStateDispatch(GM_OBJ_WORK* player) { objMoveStep(player); }
-void gmPlyReadInput(GM_OBJ_WORK*) {}
-uint32_t gmPlyMapButtons(int32_t, uint32_t, GM_OBJ_WORK*) { return 0; }
-int gmPlyIsRightHeld(GM_OBJ_WORK*) { return 0; }
-int gmPlyIsLeftHeld(GM_OBJ_WORK*) { return 0; }
-int32_t gmPlyGetStickX(GM_OBJ_WORK*) { return 0; }
-void gmPlyFindHomingTarget(GM_OBJ_WORK*) {}
 void gmPlyUpdateWater(GM_OBJ_WORK*) {}
 void gmPlySuperRingDrain(GM_OBJ_WORK*) {}
 void gmPlyDamage(GM_HIT_RECT*, GM_HIT_RECT*) {}
-void gmPlyKill(GM_OBJ_WORK* player) { gmPlyChangeStateAndEnter(player, GM_PLY_ST_DEAD); }
+// The super form comes with the counters.
+void gmPlyTransform(GM_OBJ_WORK* player) { gmPlyWork(player)->plyFlags |= GM_PLY_FLAG_SUPER; }
+void gmPlyUntransform(GM_OBJ_WORK* player) { gmPlyWork(player)->plyFlags &= ~GM_PLY_FLAG_SUPER; }
 
-void gmPlyStandEntry(GM_OBJ_WORK* player) {
-    gmPlyChangeMotion(player, 0);
-    player->dispFlags |= GM_DISP_LOOP;
-    player->moveFlags &= ~GM_MOVE_IN_AIR;
-    player->work0 = 0;
-    player->work1 = 0;
-}
-
-void gmPlyLand(GM_OBJ_WORK*, int32_t) {}
 void gmPlySetWait(GM_OBJ_WORK* player) {
     if (player != nullptr)
         gmPlyChangeState(player, GM_PLY_ST_WAIT);
@@ -592,7 +533,6 @@ void gmPlySetEndingPose(GM_OBJ_WORK* player) { gmPlyChangeState(player, GM_PLY_S
 void gmPlySetEndingFly(GM_OBJ_WORK* player, int32_t) {
     gmPlyChangeState(player, GM_PLY_ST_ENDING_FLY);
 }
-void gmPlyStartTransform(GM_OBJ_WORK* player) { gmPlyChangeState(player, GM_PLY_ST_TRANSFORM); }
 // One more life (at most 1000), then the achievements of a life gained; in
 // time attack only the special stages give one.
 void gmPlyAddLife(GM_OBJ_WORK* player) {
@@ -604,9 +544,7 @@ void gmPlyAddLife(GM_OBJ_WORK* player) {
         gmMainWork.livesTable[number] += 1;
     gsAchieveCheckGroup(GS_ACHIEVE_GROUP_LIFE);
 }
-// The rebound and the enemy score come with the player's reactions and
-// counters.
-void gmPlyReboundFromHit(GM_OBJ_WORK*) {}
+// The enemy score comes with the player's counters.
 void gmPlyScoreEnemyDefeat(GM_OBJ_WORK*, int32_t, int32_t) {}
 
 // ---- effects and tasks: game/player/gm_ply_efx.cpp ----

@@ -57,10 +57,13 @@ void gmPlySetPhysics(GM_OBJ_WORK* player);
 // The kinds' state entry tables and attribute rows, by kind.
 extern const GM_PLY_PROC* const gmPlyStateTables[GM_PLY_KIND_COUNT];
 extern const GM_PLY_STATE_ATTR* const gmPlyStateAttrs[GM_PLY_KIND_COUNT];
-// Sets the state id (the previous one kept); the caller runs its entry routine.
+// Sets the state (the previous one kept) without its entry routine: a
+// holder lets go first, the attack box goes off, a pending turn flips the
+// facing.
 void gmPlyChangeState(GM_OBJ_WORK* player, int32_t state);
-// The same, then the state's entry routine from the kind's table.
-void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state);
+// The same, then the state's entry routine from the kind's table: 1 when an
+// entry routine ran.
+int gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state);
 // The state step of the state slot, and the post-state slot (movers and the
 // move step).
 void gmPlyRunState(GM_OBJ_WORK* player);
@@ -119,6 +122,12 @@ void gmPlySetWait(GM_OBJ_WORK* player);
 void gmPlySetEndingPose(GM_OBJ_WORK* player);
 void gmPlySetEndingFly(GM_OBJ_WORK* player, int32_t flag);
 void gmPlyStartTransform(GM_OBJ_WORK* player);
+// The super form begins and ends (the form's tables, physics, models).
+void gmPlyTransform(GM_OBJ_WORK* player);
+void gmPlyUntransform(GM_OBJ_WORK* player);
+// Stops the player (landed, scripted) and walks it right to x, where it
+// halts; with flag also goal-locked.
+void gmPlyFreeze(GM_OBJ_WORK* player, int32_t x, int32_t flag);
 void gmPlyAddLife(GM_OBJ_WORK* player);
 // The rebound after destroying an enemy or an item from above.
 void gmPlyReboundFromHit(GM_OBJ_WORK* player);

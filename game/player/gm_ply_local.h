@@ -24,3 +24,16 @@ void gmPlyAttachMotionWhenReady(GM_PLY_WORK* p);
 void gmPlySetRecordObject(GM_PLY_WORK* p, GM_OBJ_MODEL* record);
 // Releases the post capture's target at once (shutdown).
 void gmPlyReleasePostCaptureNow();
+
+// The movers the state attribute rows choose (each picks its forced-speed,
+// cart or normal form), rolling friction, the reactions' forced-roll mover,
+// the angle step in the air, and the cart and special-stage move steps.
+void gmPlyGroundMove(GM_OBJ_WORK* player);
+void gmPlyAirMove(GM_OBJ_WORK* player);
+void gmPlyRollFriction(GM_OBJ_WORK* player);
+void gmPlyForceRollMove(GM_OBJ_WORK* player);
+void gmPlyAngleStep(GM_OBJ_WORK* player);
+void gmPlyCartMoveStep(GM_OBJ_WORK* player);
+void gmPlySpecialMoveStep(GM_OBJ_WORK* player);
+// The acceleration reduced above the fade start toward 1/32 at the limit.
+int32_t gmPlyFadeAccel(int32_t accel, FX32 speed, FX32 fadeStart, FX32 limit);

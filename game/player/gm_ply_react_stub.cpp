@@ -27,13 +27,9 @@ void gmPlyAddRings(int32_t delta, GM_OBJ_WORK* player) {
     gmPlyReactRecord("gmPlyAddRings", player, delta);
 }
 void gmPlyEndPowerUps(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyEndPowerUps", player); }
-void gmPlyGoalLock(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyGoalLock", player); }
 void gmPlyLeaveCart(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyLeaveCart", player); }
 void gmPlyEnterGiantRing(GM_OBJ_WORK* player, FX32 x, FX32 y, FX32 z) {
     gmPlyReactRecord("gmPlyEnterGiantRing", player, x, y, z);
-}
-void gmPlyAutoWalkTo(GM_OBJ_WORK* player, FX32 x, FX32 y) {
-    gmPlyReactRecord("gmPlyAutoWalkTo", player, x, y);
 }
 void gmPlyForceSpin(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceSpin", player); }
 void gmPlyBounceOff(GM_OBJ_WORK* player, int32_t h, int32_t v, int32_t hold, int32_t keepAirAction,

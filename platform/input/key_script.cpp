@@ -1,18 +1,63 @@
-// Scripted keys: commands read from a file that a test appends to while the
-// program runs.
+// Scripted keys and pad words: commands read from a file that a test appends
+// to while the program runs.
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/input/input_testhooks.h"
 
-struct INPUT_KEY_SCRIPT {
+namespace {
+
+// The lines appended to a file since the last read.
+struct LineFeed {
     int fd = -1;
     std::string partial;  // a line not yet ended
+
+    bool open(const char* path, const char* what) {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            std::fprintf(stderr, "%s: %s cannot be opened\n", what, path);
+        return fd >= 0;
+    }
+    ~LineFeed() {
+        if (fd >= 0)
+            close(fd);
+    }
+    void readNew(const std::function<void(const std::string&)>& line) {
+        char buffer[512];
+        for (;;) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0)
+                return;
+            partial.append(buffer, static_cast<size_t>(n));
+            size_t end;
+            while ((end = partial.find('\n')) != std::string::npos) {
+                const std::string text = partial.substr(0, end);
+                partial.erase(0, end + 1);
+                if (!text.empty())
+                    line(text);
+            }
+        }
+    }
+};
+
+void skipped(const char* what, const std::string& line) {
+    std::fprintf(stderr, "%s: \"%s\" is not a command; skipped\n", what, line.c_str());
+}
+
+constexpr const char* kKeyScript = "key script";
+constexpr const char* kPadScript = "pad script";
+
+}  // namespace
+
+struct INPUT_KEY_SCRIPT {
+    LineFeed feed;
     struct Press {
         SDL_Scancode key;
         int frames;
@@ -23,11 +68,18 @@ struct INPUT_KEY_SCRIPT {
     int rest = 0;        // reads up before the next command
 };
 
+struct INPUT_PAD_SCRIPT {
+    LineFeed feed;
+    struct Hold {
+        uint16_t word;
+        int frames;
+    };
+    std::deque<Hold> queue;
+};
+
 namespace {
 
-void parse(INPUT_KEY_SCRIPT* s, const std::string& line) {
-    if (line.empty())
-        return;
+void parseKey(INPUT_KEY_SCRIPT* s, const std::string& line) {
     char name[64] = {};
     int frames = 0;
     if (std::sscanf(line.c_str(), "press %63s %d", name, &frames) == 2 && frames > 0) {
@@ -37,48 +89,40 @@ void parse(INPUT_KEY_SCRIPT* s, const std::string& line) {
             return;
         }
     }
-    std::fprintf(stderr, "key script: \"%s\" is not a command; skipped\n", line.c_str());
+    skipped(kKeyScript, line);
 }
 
-void readNew(INPUT_KEY_SCRIPT* s) {
-    char buffer[512];
-    for (;;) {
-        const ssize_t n = read(s->fd, buffer, sizeof buffer);
-        if (n <= 0)
+void parsePad(INPUT_PAD_SCRIPT* s, const std::string& line) {
+    char word[32] = {};
+    int frames = 0;
+    if (std::sscanf(line.c_str(), "hold %31s %d", word, &frames) == 2 && frames > 0) {
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(word, &end, 0);
+        if (end != word && *end == '\0' && value <= 0xFFFF) {
+            s->queue.push_back({static_cast<uint16_t>(value), frames});
             return;
-        s->partial.append(buffer, static_cast<size_t>(n));
-        size_t end;
-        while ((end = s->partial.find('\n')) != std::string::npos) {
-            parse(s, s->partial.substr(0, end));
-            s->partial.erase(0, end + 1);
         }
     }
+    skipped(kPadScript, line);
 }
 
 }  // namespace
 
 INPUT_KEY_SCRIPT* inputKeyScriptOpen(const char* path) {
-    const int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        std::fprintf(stderr, "key script: %s cannot be opened\n", path);
+    auto* s = new INPUT_KEY_SCRIPT;
+    if (!s->feed.open(path, kKeyScript)) {
+        delete s;
         return nullptr;
     }
-    auto* s = new INPUT_KEY_SCRIPT;
-    s->fd = fd;
     return s;
 }
 
-void inputKeyScriptClose(INPUT_KEY_SCRIPT* script) {
-    if (script == nullptr)
-        return;
-    close(script->fd);
-    delete script;
-}
+void inputKeyScriptClose(INPUT_KEY_SCRIPT* script) { delete script; }
 
 void inputKeyScriptStep(INPUT_KEY_SCRIPT* s, uint8_t* state, int count) {
     if (s == nullptr)
         return;
-    readNew(s);
+    s->feed.readNew([s](const std::string& line) { parseKey(s, line); });
     if (s->framesLeft == 0) {
         s->down = SDL_SCANCODE_UNKNOWN;
         if (s->rest > 0) {
@@ -95,4 +139,30 @@ void inputKeyScriptStep(INPUT_KEY_SCRIPT* s, uint8_t* state, int count) {
         state[s->down] = 1;
     if (--s->framesLeft == 0)
         s->rest = 1;
+}
+
+INPUT_PAD_SCRIPT* inputPadScriptOpen(const char* path) {
+    auto* s = new INPUT_PAD_SCRIPT;
+    if (!s->feed.open(path, kPadScript)) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+void inputPadScriptClose(INPUT_PAD_SCRIPT* script) { delete script; }
+
+uint16_t inputPadScriptStep(INPUT_PAD_SCRIPT* s, int* played) {
+    *played = 0;
+    if (s == nullptr)
+        return 0;
+    s->feed.readNew([s](const std::string& line) { parsePad(s, line); });
+    if (s->queue.empty())
+        return 0;
+    INPUT_PAD_SCRIPT::Hold& hold = s->queue.front();
+    const uint16_t word = hold.word;
+    if (--hold.frames == 0)
+        s->queue.pop_front();
+    *played = 1;
+    return word;
 }

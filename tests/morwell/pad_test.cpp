@@ -4,7 +4,13 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "library/morwell/source/library/ky_config.h"
 #include "platform/input/input.h"
@@ -338,6 +344,36 @@ TEST_F(PadTest, FindPressedScansAllPads) {
     EXPECT_EQ(gsPadGetPressedAny(), 0);
     gsCurrentPad = 3;
     EXPECT_EQ(gsPadGetPressed(), KY_PAD_START);
+}
+
+// QUARN_TEST_PAD: the words appended to the file reach the pad read in
+// that frame, one a frame, while it is the active pad (or none is), with
+// their edges; a line that is no command is skipped.
+TEST_F(KeyboardPadTest, ScriptedPadWordsReachTheActivePad) {
+    const std::string path = "/tmp/quarn_pad_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(path).close();
+    setenv("QUARN_TEST_PAD", path.c_str(), 1);
+    kyPadInit();
+    unsetenv("QUARN_TEST_PAD");
+    {
+        std::ofstream out(path, std::ios::app);
+        out << "hold 0x1000 2\nhold 9 x\nhold 0x8 1\nhold 0 1\nhold 0x10 2\n";
+    }
+    testing::internal::CaptureStderr();
+    std::vector<uint16_t> held, pressed;
+    for (int i = 0; i < 7; ++i) {
+        // Pad 1 is active from the fourth frame on; pad 0 before it.
+        gsCurrentPad = i < 3 ? -1 : (i < 5 ? 0 : 1);
+        frame();
+        held.push_back(kyPad[1].held);
+        pressed.push_back(kyPad[1].pressed);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "pad script: \"hold 9 x\" is not a command; skipped\n");
+    EXPECT_EQ(held, (std::vector<uint16_t>{0x1000, 0x1000, 0x8, 0, 0, 0x10, 0}));
+    EXPECT_EQ(pressed, (std::vector<uint16_t>{0x1000, 0, 0x8, 0, 0, 0x10, 0}));
+    kyPadExit();
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -298,7 +298,25 @@ void objCollideStep(GM_OBJ_WORK* obj) {
     obj->prevPos.y = py;
 }
 
-void objMoveStep(GM_OBJ_WORK* obj) {
+namespace {
+
+void standardSlopeAccel(GM_OBJ_WORK* obj) {
+    const FX32 a = gsFxMul(gsFxSin(obj->angle.z), obj->slopeFactor);
+    if (a != 0) {
+        obj->groundSpeed = objAccelFx(obj->groundSpeed, a, obj->speedLimit);
+    } else if (obj->groundSpeed > 0) {
+        if (obj->groundSpeed > obj->speedLimit)
+            obj->groundSpeed = obj->speedLimit;
+    } else if (obj->groundSpeed < -obj->speedLimit) {
+        obj->groundSpeed = -obj->speedLimit;
+    }
+}
+
+}  // namespace
+
+void objMoveStep(GM_OBJ_WORK* obj) { objMoveStepWith(obj, nullptr, obj->moveAngle); }
+
+void objMoveStepWith(GM_OBJ_WORK* obj, GM_OBJ_PROC slopeAccel, uint16_t airAngle) {
     const FX32 step = gmObjSys.frameStep;
     obj->prevPos = obj->pos;
     if (obj->moveFlags & GM_MOVE_CLEAR_PUSH)
@@ -322,17 +340,8 @@ void objMoveStep(GM_OBJ_WORK* obj) {
         FX32 gy = 0;
         if (obj->moveFlags & GM_MOVE_GROUND_MOTION) {
             if ((obj->moveFlags & GM_MOVE_SLOPE_ACCEL) &&
-                (obj->groundSpeed != 0 || !(obj->moveFlags & GM_MOVE_SLOPE_NOT_AT_REST))) {
-                const FX32 a = gsFxMul(gsFxSin(obj->angle.z), obj->slopeFactor);
-                if (a != 0) {
-                    obj->groundSpeed = objAccelFx(obj->groundSpeed, a, obj->speedLimit);
-                } else if (obj->groundSpeed > 0) {
-                    if (obj->groundSpeed > obj->speedLimit)
-                        obj->groundSpeed = obj->speedLimit;
-                } else if (obj->groundSpeed < -obj->speedLimit) {
-                    obj->groundSpeed = -obj->speedLimit;
-                }
-            }
+                (obj->groundSpeed != 0 || !(obj->moveFlags & GM_MOVE_SLOPE_NOT_AT_REST)))
+                (slopeAccel != nullptr ? slopeAccel : standardSlopeAccel)(obj);
             if (!(obj->moveFlags & GM_MOVE_NO_GROUND_SPEED)) {
                 gx = gsFxMul(gsFxCos(obj->angle.z), obj->groundSpeed);
                 gy = gsFxMul(gsFxSin(obj->angle.z), obj->groundSpeed);
@@ -347,7 +356,8 @@ void objMoveStep(GM_OBJ_WORK* obj) {
         obj->frameMove.x = gsFxMul(obj->vel.x + ox + px + gx, step);
         obj->frameMove.y = gsFxMul(obj->vel.y + oy + py + gy, step);
         obj->frameMove.z = gsFxMul(obj->vel.z + obj->push.z, step);
-        objRotateVector(obj->moveAngle, &obj->frameMove.x, &obj->frameMove.y);
+        const bool grounded = (obj->moveFlags & GM_MOVE_ON_GROUND) != 0;
+        objRotateVector(grounded ? obj->moveAngle : airAngle, &obj->frameMove.x, &obj->frameMove.y);
     }
     obj->pos.x += obj->frameMove.x;
     obj->pos.y += obj->frameMove.y;

@@ -98,6 +98,11 @@ void objApplyPushes(GM_OBJ_WORK* obj);
 void objCollideStep(GM_OBJ_WORK* obj);
 // The standard movement step.
 void objMoveStep(GM_OBJ_WORK* obj);
+// The same step with another slope acceleration (run instead of the standard
+// one where the standard would run; null: the standard) and the angle that
+// turns the movement while the object is off the ground (the standard uses
+// the ground mode's angle in the air too).
+void objMoveStepWith(GM_OBJ_WORK* obj, GM_OBJ_PROC slopeAccel, uint16_t airAngle);
 // 1 when (x, y) lies outside the range window widened by the margins; 0
 // while range checks are off.
 int objIsOutOfView(FX32 x, FX32 y, int16_t margin, int16_t left, int16_t top, int16_t right,

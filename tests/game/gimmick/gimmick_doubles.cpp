@@ -127,8 +127,13 @@ void gmPlyRequestScreenEffect(int32_t preset, KY_EFFOBJ_PARAM*) {
 }
 
 void gmPlyStandEntry(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStandEntry", player); }
-void gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state) {
+void gmPlyGoalLock(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyGoalLock", player); }
+void gmPlyAutoWalkTo(GM_OBJ_WORK* player, FX32 x, FX32 y) {
+    gmPlyReactRecord("gmPlyAutoWalkTo", player, x, y);
+}
+int gmPlyChangeStateAndEnter(GM_OBJ_WORK* player, int32_t state) {
     gmPlyReactRecord("gmPlyChangeStateAndEnter", player, state);
+    return 0;
 }
 void gmPlyChangeState(GM_OBJ_WORK* player, int32_t state) {
     gmPlyReactRecord("gmPlyChangeState", player, state);

@@ -282,7 +282,8 @@ TEST_F(PlayerFrame, ContactLandingByContactAndFacing) {
         EXPECT_EQ(c.endSpeed, o.groundSpeed);
         EXPECT_TRUE(o.moveFlags & GM_MOVE_ON_GROUND);
         EXPECT_EQ(0u, p->plyFlags2 & GM_PLY_FLAG2_LAND_BITS);
-        EXPECT_EQ(GM_PLY_ST_STAND, p->stateId);
+        // The stand's entry goes on walking with a ground speed.
+        EXPECT_EQ(GM_PLY_ST_WALK, p->stateId);
     }
     // Without a request or without a contact nothing lands.
     p->stateId = GM_PLY_ST_FALL;

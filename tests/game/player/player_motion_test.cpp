@@ -331,6 +331,8 @@ TEST_F(PlayerMotion, TheDrawPlacesTheBodyAndKeepsTheYaw) {
 
 TEST_F(PlayerMotion, TheNodeMatrixFollowsTheTorso) {
     p->obj.pos = GM_OBJ_VEC{100 * kFrame, 50 * kFrame, 0};
+    // Standing: the world has no terrain to stand on.
+    p->obj.moveFlags |= GM_MOVE_ON_GROUND;
     p->drawRecords[0].afterMotionProc = gmPlyNodeMatrixCapture;
     p->drawRecords[0].afterMotionArg = reinterpret_cast<uintptr_t>(&p->obj);
     frames(2);

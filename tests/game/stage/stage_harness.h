@@ -1,7 +1,8 @@
 // A stage world for tests: a collision record built in memory from datakit
 // tiles and text grids, and the object system running whole frames with its
 // collision pass, the terrain hooks and the hit-registration hook as a play
-// registers them, with a per-frame trace of the objects it follows.
+// registers them, with a per-frame trace of the objects it follows, a
+// scripted pad (held words per frame) and a per-frame trace of the player.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_map_coll_info.h"
 #include "game/include/gm_obj_coll_block.h"
+#include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_map_coll.h"
 #include "game/stage/gm_map_obj.h"
@@ -23,6 +25,7 @@
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
+#include "library/morwell/source/library/ky_pad.h"
 #include "library/morwell/source/library/ky_task.h"
 #include "tools/datakit/dk_coll.h"
 
@@ -111,6 +114,10 @@ protected:
     void TearDown() override {
         // The scripts refer to the test body's locals, gone by now.
         scripts_.clear();
+        if (padUsed_) {
+            kyPad[0] = KY_PAD{};
+            gsCurrentPad = -1;
+        }
         objKillAll();
         for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
             frame();
@@ -138,6 +145,10 @@ protected:
     // collision pass and commit), the scripts before it and a trace line of
     // every followed object after it.
     void frame() {
+        if (padUsed_) {
+            const size_t at = static_cast<size_t>(padFrame_++);
+            kyPad[0].held = at < padScript_.size() ? padScript_[at] : 0;
+        }
         for (auto& script : scripts_)
             script(frames_);
         kyTaskListExecute(kyTaskGetMainList());
@@ -148,6 +159,8 @@ protected:
             kyDrawListMarkDrawn(slot);
         for (const auto& [name, obj] : followed_)
             trace_.push_back(traceLine(name, obj));
+        for (const auto& [name, p] : players_)
+            trace_.push_back(playerLine(name, p));
         ++frames_;
     }
     void frames(int n) {
@@ -193,6 +206,24 @@ protected:
     }
 
     void follow(const std::string& name, GM_OBJ_WORK* obj) { followed_.push_back({name, obj}); }
+    // A player traced every frame: position, speeds, state, motion and its
+    // flag and input words.
+    void followPlayer(const std::string& name, GM_OBJ_WORK* player) {
+        players_.push_back({name, reinterpret_cast<const GM_PLY_WORK*>(player)});
+    }
+
+    // The scripted pad: pad 0 becomes the active one, in the remapped control
+    // mode, and holds `word` (pad bits) for the next `count` frames after
+    // what is already scripted; after the script it holds nothing.
+    void holdPad(uint16_t word, int count) {
+        if (!padUsed_) {
+            padUsed_ = true;
+            kyPad[0] = KY_PAD{};
+            gsCurrentPad = 0;
+            gsGameStatus.statusFlag |= GS_STATUS_MENU_START;
+        }
+        padScript_.insert(padScript_.end(), static_cast<size_t>(count), word);
+    }
     void script(std::function<void(int frame)> s) { scripts_.push_back(std::move(s)); }
 
     std::string nameOf(const GM_OBJ_WORK* obj) const {
@@ -218,6 +249,17 @@ protected:
                       nameOf(o->sideObj).c_str());
         return line;
     }
+    std::string playerLine(const std::string& name, const GM_PLY_WORK* p) const {
+        const GM_OBJ_WORK& o = p->obj;
+        char line[320];
+        std::snprintf(line, sizeof line,
+                      "%3d %s pos=(%d,%d) gs=%d vel=(%d,%d) st=%d mo=%d ply=0x%08x ply2=0x%08x "
+                      "move=0x%08x body=0x%04x ground=0x%04x key=0x%04x",
+                      frames_, name.c_str(), o.pos.x, o.pos.y, o.groundSpeed, o.vel.x, o.vel.y,
+                      p->stateId, p->motionId, p->plyFlags, p->plyFlags2, o.moveFlags, o.angle.z,
+                      o.moveAngle, p->keyHeld);
+        return line;
+    }
     std::string traceText() const {
         std::string text;
         for (const std::string& line : trace_)
@@ -229,6 +271,10 @@ protected:
     std::vector<std::pair<std::string, GM_OBJ_WORK*>> followed_;
     std::vector<std::pair<std::string, GM_OBJ_WORK*>> named_;
     std::vector<std::function<void(int)>> scripts_;
+    std::vector<std::pair<std::string, const GM_PLY_WORK*>> players_;
     std::vector<std::string> trace_;
     int frames_ = 0;
+    std::vector<uint16_t> padScript_;
+    int padFrame_ = 0;
+    bool padUsed_ = false;
 };

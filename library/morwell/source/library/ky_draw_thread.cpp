@@ -9,6 +9,7 @@
 #include "library/morwell/source/library/ky_drawtask.h"
 #include "library/morwell/source/library/ky_rstate.h"
 #include "library/morwell/source/library/ky_rtarget.h"
+#include "library/morwell/source/library/ky_testhooks.h"
 #include "library/morwell/source/library/ky_thread.h"
 #include "library/zu/zu_device.h"
 #include "library/zu/zu_light.h"
@@ -192,6 +193,7 @@ DWORD gsDrawThreadMain(KY_THREAD* thread) {
                 }
                 zuFlushPrint();
                 kyDrawEndScene();
+                kyTestScreenshotCheck();
             }
             kyDrawReqRunAll();
             kyDrawListMarkDrawn(slot);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "library/morwell/source/library/ky_config.h"
+#include "library/morwell/source/library/ky_testhooks.h"
 #include "platform/input/input.h"
 
 KY_PAD kyPad[KY_PAD_COUNT];
@@ -113,9 +114,10 @@ void kyPadInit() {
         pad.map = kyPadDefaultMap;
     }
     mouseDown = 0;
+    kyTestHooksInit();
 }
 
-void kyPadExit() {}
+void kyPadExit() { kyTestHooksExit(); }
 
 void kyPadSetMap(int pad, const uint16_t* map) {
     if (map == nullptr)
@@ -164,6 +166,7 @@ void kyPadReadXInput() {
         pad.leftX = pad.leftY = pad.rightX = pad.rightY = 0;
         pad.leftTrigger = pad.rightTrigger = 0;
     }
+    buttons |= kyTestPadWord(0);
     updatePad(pad, buttons, stickDirections(pad), true);
 }
 
@@ -220,6 +223,7 @@ void kyKeyboardToPad() {
             if (code < sizeof(keyState) && (keyState[code] & 0x80) != 0)
                 buttons |= keyBits[i];
         }
+    buttons |= kyTestPadWord(1);
     updatePad(pad, buttons, 0, false);
 }
 

@@ -317,9 +317,10 @@ void gmPlyChangeState(GM_OBJ_WORK* obj, int32_t state) {
     p->stateId = state;
     note("state " + number(state));
 }
-void gmPlyChangeStateAndEnter(GM_OBJ_WORK* obj, int32_t state) {
+int gmPlyChangeStateAndEnter(GM_OBJ_WORK* obj, int32_t state) {
     gmPlyChangeState(obj, state);
     note("enter " + number(state));
+    return 0;
 }
 void gmPlyChangeMotion(GM_OBJ_WORK* obj, int32_t motion) {
     auto* p = reinterpret_cast<GM_PLY_WORK*>(obj);

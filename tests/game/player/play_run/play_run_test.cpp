@@ -1,0 +1,90 @@
+// The play's smoke run: the real program on the sample data, driven only by
+// scripted pad words (start, decide, then the play's run and jump), with a
+// screenshot taken at a frame of the script in the middle of the jump.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/game/system/program_run.h"
+#include "tools/datakit/datakit.h"
+
+namespace {
+
+constexpr uint16_t kStart = 0x10;
+constexpr uint16_t kDecide = 0x1000;
+constexpr uint16_t kRight = 0x8;
+constexpr uint16_t kJump = 0x1000;
+
+struct Hold {
+    uint16_t word;
+    int frames;
+};
+
+// The menus take 6 frames of the script; the play then waits out its title
+// card, runs, jumps and runs on. The shot falls 10 frames into the jump.
+const std::vector<Hold> kPlay = {
+    {0, 150}, {kRight, 90}, {kRight | kJump, 20}, {kRight, 60}, {0, 30}};
+constexpr int kShotFrame = 6 + 150 + 90 + 10;
+
+class PlayRun : public ProgramRun {
+protected:
+    void hold(const std::string& pad, const std::vector<Hold>& holds) {
+        std::ofstream out(pad, std::ios::app);
+        for (const Hold& h : holds)
+            out << "hold 0x" << std::hex << h.word << std::dec << " " << h.frames << "\n";
+    }
+};
+
+// The little-endian u32 at a byte offset of a file's bytes.
+uint32_t u32At(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+}
+
+TEST_F(PlayRun, APlayDrivenByThePadScriptAndItsScreenshot) {
+    ASSERT_TRUE(dkWriteSample(workDir));
+    const std::string pad = workDir + "/pad.txt";
+    const std::string shot = workDir + "/shot.bmp";
+    std::ofstream(pad).close();
+    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
+                             {"QUARN_TEST_SCENE_TRACE", "1"},
+                             {"QUARN_TEST_PAD", pad},
+                             {"QUARN_TEST_SCREENSHOT", std::to_string(kShotFrame) + ":" + shot},
+                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    ASSERT_TRUE(waitForOutput("title: press start\n", std::chrono::seconds(120)))
+        << readFile(output);
+    hold(pad, {{kStart, 3}});
+    ASSERT_TRUE(waitForOutput("title: menu\n", std::chrono::seconds(60))) << readFile(output);
+    hold(pad, {{kDecide, 3}});
+    ASSERT_TRUE(waitForOutput("stage 0 set up\n", std::chrono::seconds(120))) << readFile(output);
+    hold(pad, kPlay);
+    EXPECT_TRUE(
+        waitForOutput("QUARN_TEST_SCREENSHOT: frame " + std::to_string(kShotFrame) + " saved",
+                      std::chrono::seconds(60)))
+        << readFile(output);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+    EXPECT_EQ(readFile(output).find("pad script:"), std::string::npos) << readFile(output);
+
+    // A BMP of the window's size, not of one colour.
+    const std::string bytes = readFile(shot);
+    ASSERT_GT(bytes.size(), 54u);
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+    const uint32_t width = u32At(bytes, 18);
+    const uint32_t height = u32At(bytes, 22);
+    EXPECT_GE(width, 320u);
+    EXPECT_GE(height, 180u);
+    EXPECT_EQ(bytes.size(), 54u + ((width * 3 + 3) & ~3u) * height);
+    bool varied = false;
+    for (size_t i = 57; i + 3 <= bytes.size() && !varied; i += 3)
+        varied = bytes.compare(i, 3, bytes, 54, 3) != 0;
+    EXPECT_TRUE(varied) << "the screenshot is of one colour";
+}
+
+}  // namespace
