@@ -9,6 +9,7 @@
 #include "game/include/gm_eff_obj.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
+#include "game/player/gm_ply_efx.h"
 #include "game/stage/gm_eff.h"
 #include "game/system/object/gm_object.h"
 

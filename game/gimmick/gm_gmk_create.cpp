@@ -37,4 +37,5 @@ GM_OBJ_WORK* gmGmkSsOblongCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { retur
 GM_OBJ_WORK* gmGmkSsRingGateCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsSquareCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsTimeCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
+GM_OBJ_WORK* gmGmkTRopeCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkWarpShiftCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }

@@ -13,7 +13,6 @@ void gmPlyCartSpringJump(GM_OBJ_WORK* player, int32_t y) {
     gmPlyReactRecord("gmPlyCartSpringJump", player, y);
 }
 void gmPlyBreatheBubble(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyBreatheBubble", player); }
-void gmPlyBubbleEffect(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyBubbleEffect", player); }
 void gmPlyLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t launchMotion) {
     gmPlyReactRecord("gmPlyLaunch", player, x, y, launchMotion);
 }

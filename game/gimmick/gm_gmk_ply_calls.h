@@ -15,8 +15,6 @@ void gmPlyBoardCart(GM_OBJ_WORK* player, GM_OBJ_WORK* cart);
 void gmPlyCartSpringJump(GM_OBJ_WORK* player, int32_t y);
 // The breathing state after an air bubble.
 void gmPlyBreatheBubble(GM_OBJ_WORK* player);
-// Small breath bubbles at the player.
-void gmPlyBubbleEffect(GM_OBJ_WORK* player);
 // Throws the player with the speeds (FX32 pixels a frame), with or
 // without its launch motion.
 void gmPlyLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t launchMotion);

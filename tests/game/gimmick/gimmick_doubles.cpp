@@ -128,6 +128,7 @@ void gmPlyRequestScreenEffect(int32_t preset, KY_EFFOBJ_PARAM*) {
 
 void gmPlyStandEntry(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStandEntry", player); }
 void gmPlyGoalLock(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyGoalLock", player); }
+void gmPlyBubbleEffect(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyBubbleEffect", player); }
 void gmPlyAutoWalkTo(GM_OBJ_WORK* player, FX32 x, FX32 y) {
     gmPlyReactRecord("gmPlyAutoWalkTo", player, x, y);
 }
@@ -233,12 +234,6 @@ void gmObjRegisterHitRects(GM_OBJ_WORK* obj) {
 
 // The third zone's services.
 GM_WATER_WORK* gmWaterSurfaceGetWork() { return gmkCalls.waterTask ? &gmkCalls.water : nullptr; }
-void gmCamSetQuake(FX32 x, FX32 y, FX32 z) {
-    gmkCalls.quake[0] = x;
-    gmkCalls.quake[1] = y;
-    gmkCalls.quake[2] = z;
-    note("quake");
-}
 void gmEffMainDieAtEnd(GM_OBJ_WORK* obj) {
     if (obj->dispFlags & GM_DISP_MOTION_END)
         obj->objFlags |= GM_OBJ_DEAD;

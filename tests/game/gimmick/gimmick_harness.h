@@ -62,7 +62,6 @@ struct GimmickCalls {
     int32_t timing[2] = {-1, -1};   // the decoration holder's counters 1 and 2
     bool waterTask = false;         // the water surface task exists
     GM_WATER_WORK water{};
-    FX32 quake[3] = {0, 0, 0};
     int emitterBusy = 0;  // the ring emitter's answer
     GM_OBJ_VEC quake{};   // the last quake asked for
 };

@@ -292,7 +292,7 @@ TEST_F(Truck, TheBufferStopPushesBackAndReleases) {
     EXPECT_EQ(offsets[2], 0x5000);
     EXPECT_EQ(end->held, nullptr);
     EXPECT_TRUE(called("zone effect 43 zone 2"));
-    EXPECT_EQ(gmkCalls.quake[0], 16 * kPixel);
+    EXPECT_EQ(gmkCalls.quake.x, 16 * kPixel);
     frames(8);
     EXPECT_EQ(end->gmk.com.collBlock.height, 32);
     EXPECT_EQ(end->gmk.com.collBlock.top, -32);
