@@ -331,13 +331,16 @@ TEST_F(PlayerState, TheSpinDashChargesAndReleasesAtLeastEightPixels) {
     }
     EXPECT_EQ((std::vector<FX32>{12288, 20480, 28672, 36864, 40960}), charges);
     EXPECT_TRUE(p->rects[1].flags & GM_RECT_ACTIVE);
-    // The charge motion (no charge effect object): at its end the spin dash.
-    EXPECT_EQ(29, p->motionId);
-    p->obj.dispFlags |= GM_DISP_MOTION_END;
+    // The charge effect object stands: motion 28 until it has gone (a dying
+    // effect clears the slot that names it), then the spin dash.
+    ASSERT_NE(nullptr, p->chargeEffectObj);
+    EXPECT_EQ(28, p->motionId);
+    runMain(p);
+    EXPECT_EQ(GM_PLY_ST_SPINDASH_START, p->stateId);
+    p->chargeEffectObj = nullptr;
     runMain(p);
     EXPECT_EQ(GM_PLY_ST_SPINDASH, p->stateId);
     EXPECT_EQ(30, p->motionId);
-    p->obj.dispFlags &= ~GM_DISP_MOTION_END;
     press(p, 0);
     runMain(p);
     EXPECT_EQ(GM_PLY_ST_ROLL, p->stateId);
