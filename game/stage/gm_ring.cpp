@@ -452,15 +452,26 @@ void gmRingManagerRelease(GS_TASK_HEADER* header) {
 
 // ---- making rings ----
 
-GM_RING_WORK* gmRingSpawnPlaced(uint8_t* recordX, FX32 x, FX32 y) {
+namespace {
+
+// A cleared slot of the manager at (x, y); null without a manager or a free slot.
+GM_RING_WORK* newRingAt(FX32 x, FX32 y) {
     GM_RING_MGR_WORK* m = gmRingManager;
-    if (m == nullptr)
-        return nullptr;
-    GM_RING_WORK* ring = takeSlot(m);
+    GM_RING_WORK* ring = m != nullptr ? takeSlot(m) : nullptr;
     if (ring == nullptr)
         return nullptr;
     ring->x = x;
     ring->y = y;
+    return ring;
+}
+
+}  // namespace
+
+GM_RING_WORK* gmRingSpawnPlaced(uint8_t* recordX, FX32 x, FX32 y) {
+    GM_RING_WORK* ring = newRingAt(x, y);
+    if (ring == nullptr)
+        return nullptr;
+    GM_RING_MGR_WORK* m = gmRingManager;
     ring->scaleX = ring->scaleY = ring->scaleZ = gmRingScale;
     ring->recordX = recordX;
     if (recordX != nullptr)
@@ -470,14 +481,10 @@ GM_RING_WORK* gmRingSpawnPlaced(uint8_t* recordX, FX32 x, FX32 y) {
 }
 
 GM_RING_WORK* gmRingSpawnScattered(FX32 x, FX32 y, FX32 vx, FX32 vy, uint16_t flags) {
-    GM_RING_MGR_WORK* m = gmRingManager;
-    if (m == nullptr)
-        return nullptr;
-    GM_RING_WORK* ring = takeSlot(m);
+    GM_RING_WORK* ring = newRingAt(x, y);
     if (ring == nullptr)
         return nullptr;
-    ring->x = x;
-    ring->y = y;
+    GM_RING_MGR_WORK* m = gmRingManager;
     ring->vx = vx;
     ring->vy = vy;
     ring->scaleX = ring->scaleY = ring->scaleZ = 4096;
