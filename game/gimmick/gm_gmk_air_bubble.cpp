@@ -5,10 +5,10 @@
 
 #include "game/enemy/gm_ene_com.h"
 #include "game/gimmick/gm_gmk_frame.h"
-#include "game/gimmick/gm_gmk_ply_calls.h"
 #include "game/include/gm_eff_obj.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
+#include "game/player/gm_player.h"
 #include "game/player/gm_ply_efx.h"
 #include "game/stage/gm_eff.h"
 #include "game/system/object/gm_object.h"

@@ -7,9 +7,9 @@
 
 #include "game/enemy/gm_ene_com.h"
 #include "game/gimmick/gm_gmk_animal.h"
-#include "game/gimmick/gm_gmk_ply_standin.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
+#include "game/player/gm_player.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_ring.h"
 #include "game/system/core/gs_sound.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/gimmick/gm_gmk_ply_calls.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
+#include "game/player/gm_player.h"
 #include "game/stage/gm_eff.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/object/gm_object.h"

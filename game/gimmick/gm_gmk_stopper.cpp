@@ -5,11 +5,11 @@
 #include <cstdio>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/gimmick/gm_gmk_ply_standin.h"
 #include "game/gimmick/gm_gmk_slot.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_ply_work.h"
+#include "game/player/gm_player.h"
 #include "game/stage/gm_camera.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"

@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/gimmick/gm_gmk_ply_calls.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_obj_sys.h"

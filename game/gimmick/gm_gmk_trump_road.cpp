@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/gimmick/gm_gmk_ply_standin.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_obj_sys.h"

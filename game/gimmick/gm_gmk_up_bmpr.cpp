@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "game/gimmick/gm_gmk_ply_calls.h"
 #include "game/include/gm_ply_work.h"
+#include "game/player/gm_player.h"
 #include "game/system/object/gm_object.h"
 
 GM_GMK_UP_BMPR_CHAIN gmGmkUpBmprChain = {0, 0, 0};

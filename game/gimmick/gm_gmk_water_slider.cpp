@@ -6,12 +6,12 @@
 #include <cstdio>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/gimmick/gm_gmk_ply_calls.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
+#include "game/player/gm_player.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_pad_vib.h"
 #include "game/system/core/gs_sound.h"

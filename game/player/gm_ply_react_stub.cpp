@@ -45,3 +45,40 @@ void gmPlyForceRollBrake(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceRoll
 void gmPlyForceLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y) {
     gmPlyReactRecord("gmPlyForceLaunch", player, x, y);
 }
+void gmPlyEnterWaterSlider(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
+    gmPlyReactRecord("gmPlyEnterWaterSlider", player);
+}
+void gmPlyBoardCart(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
+    gmPlyReactRecord("gmPlyBoardCart", player);
+}
+void gmPlyCartSpringJump(GM_OBJ_WORK* player, int32_t y) {
+    gmPlyReactRecord("gmPlyCartSpringJump", player, y);
+}
+void gmPlyBreatheBubble(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyBreatheBubble", player); }
+void gmPlyLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t launchMotion) {
+    gmPlyReactRecord("gmPlyLaunch", player, x, y, launchMotion);
+}
+void gmPlyUpBumperLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y) {
+    gmPlyReactRecord("gmPlyUpBumperLaunch", player, x, y);
+}
+void gmPlyEnterSteamPipe(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyEnterSteamPipe", player); }
+void gmPlySetPushSpeed(GM_OBJ_WORK* player, int32_t h, int32_t v) {
+    gmPlyReactRecord("gmPlySetPushSpeed", player, h, v);
+}
+void gmPlyPipeExitLaunch(GM_OBJ_WORK* player, int32_t x) {
+    gmPlyReactRecord("gmPlyPipeExitLaunch", player, x);
+}
+void gmPlySteamLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t lock) {
+    gmPlyReactRecord("gmPlySteamLaunch", player, x, y, lock);
+}
+void gmPlyAddScore(GM_OBJ_WORK* player, int32_t points, FX32 x, FX32 y) {
+    gmPlyReactRecord("gmPlyAddScore", player, points, x, y);
+}
+void gmPlyTakeRing() { gmPlyReactRecord("gmPlyTakeRing", nullptr); }
+void gmPlyRideCardRoad(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
+    gmPlyReactRecord("gmPlyRideCardRoad", player);
+}
+void gmPlyCatchByStopper(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
+    gmPlyReactRecord("gmPlyCatchByStopper", player);
+}
+void gmPlyStopperRelease(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStopperRelease", player); }
