@@ -10,8 +10,11 @@
 
 #include "game/online/dm_username.h"
 #include "game/system/core/gs_sound.h"
+#include "library/morwell/source/library/ky_anim2d.h"
+#include "library/morwell/source/library/ky_heap.h"
 #include "tests/game/cue_notes.h"
 #include "tests/game/screen_fixture.h"
+#include "tools/datakit/dk_option.h"
 
 namespace {
 
@@ -303,6 +306,47 @@ TEST_F(UserName, OkAcceptsAfter32FramesAndCloses) {
     for (int i = 0; i < 60 && usernameTaskCell != nullptr; ++i)
         frame();
     EXPECT_EQ(dmUserNameResult(), 1);
+}
+
+// With the sample archives the keyboard makes its parts, and gives every node
+// back to the 2D pools when it closes; the textures are built and released
+// through its four routines.
+TEST_F(UserName, TheSampleArchivesGiveThePartsAndTheCloseReturnsThem) {
+    const int nodesBefore = kyAnim2DGetNodePool()->used;
+    GM_ACT_ARCHIVE files[2] = {};
+    const int which[2] = {DK_OPTION_USER, DK_OPTION_USER_LANG + 1};
+    std::string names[2];
+    for (int i = 0; i < 2; ++i) {
+        const DkBytes bytes = dkWriteOptionArchive(which[i]);
+        names[i] = dkOptionArchivePath(which[i]);
+        files[i].name = names[i].c_str();
+        files[i].data = kyHeapAlloc(bytes.size(), 0);
+        std::memcpy(files[i].data, bytes.data(), bytes.size());
+        files[i].size = static_cast<uint32_t>(bytes.size());
+    }
+    dmUserNameBuildTextures(files);
+    for (int i = 0; i < 100 && !dmUserNameIsBuildDone(); ++i)
+        frame();
+    ASSERT_EQ(dmUserNameIsBuildDone(), 1);
+    DM_USERNAME_WORK* w = open();
+    EXPECT_NE(w->box, nullptr);
+    for (KY_ANIM2D_NODE* key : w->keys)
+        EXPECT_NE(key, nullptr);
+    EXPECT_NE(w->glyphs[9], nullptr);
+    EXPECT_NE(w->cursor[2], nullptr);
+    EXPECT_NE(w->windowChoices[1], nullptr);
+    EXPECT_GT(kyAnim2DGetNodePool()->used, nodesBefore);
+    press(kCancel);
+    for (int i = 0; i < 14 && usernameTaskCell != nullptr; ++i)
+        frame();
+    ASSERT_EQ(usernameTaskCell, nullptr);
+    EXPECT_EQ(kyAnim2DGetNodePool()->used, nodesBefore);
+    dmUserNameFlushTextures();
+    for (int i = 0; i < 100 && !dmUserNameIsFlushDone(); ++i)
+        frame();
+    EXPECT_EQ(dmUserNameIsFlushDone(), 1);
+    for (GM_ACT_ARCHIVE& f : files)
+        kyHeapFree(f.data);
 }
 
 }  // namespace
