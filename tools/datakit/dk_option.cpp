@@ -22,6 +22,8 @@ constexpr Kind kKinds[] = {
     {DK_OPTION_USER_LANG, true, "DEMO/OPTION/D_OPTION_USER", 4},
     {DK_OPTION_MANUAL, false, "DEMO/MANUAL/D_MANUAL", 132},
     {DK_OPTION_MANUAL_LANG, true, "DEMO/MANUAL/D_MANUAL", 61},
+    {DK_OPTION_NAMEMENU, false, "DEMO/OPTION/D_NAMEMENU", 12},
+    {DK_OPTION_NAMEMENU_LANG, true, "DEMO/OPTION/D_NAMEMENU", 5},
 };
 
 const Kind* kindOf(int archive) {

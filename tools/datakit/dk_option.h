@@ -18,7 +18,11 @@ enum : int {
     DK_OPTION_USER_LANG = 8,     // + language: "D_OPTION_USER_JP.KYB" ..., the window's parts 0-3
     DK_OPTION_MANUAL = 14,       // "DEMO/MANUAL/D_MANUAL.KYB", animations 0-131
     DK_OPTION_MANUAL_LANG = 15,  // + language: "D_MANUAL_JP.KYB" ..., animations 0-60
-    DK_OPTION_ARCHIVES = 21,
+    DK_OPTION_ARCHIVES = 21,     // the files the sample holds
+    // The name menu's archives, for its tests (no screen of the game loads
+    // them): parts 0-11 and, by language, 0-4.
+    DK_OPTION_NAMEMENU = 21,
+    DK_OPTION_NAMEMENU_LANG = 22,
 };
 
 // Pattern times of every part; the keyboard's glyph part has one per name
