@@ -7,6 +7,8 @@
 #include "game/enemy/gm_ene_kind_table.h"
 #include "library/zu/zu_material.h"
 #include "library/zu/zu_motion.h"
+#include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -79,8 +81,62 @@ const std::vector<Kind>& kinds() {
           {22, {ZU_CHANNEL_TRANSLATE_X}, 0, {0, 0.5f, 0}},
           {14, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x8000}}},
          false},
+        // The burrower: 0/1 the landing, 2/3 the turns (40 frames), 4 buried
+        // and popping, 5 in the air, 6/7 walking.
+        {GM_ENE_KIND_TIRN,
+         "ENE_TIRN",
+         DK_ENEMY_TIRN_COLOUR,
+         1,
+         {{0, 0, 12, 14, 12}, {0, 16, 8, 6, 6}},
+         {{12, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, -0.5f, 0}},
+          {12, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, -0.5f, 0}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {20, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x1000, 0}},
+          {20, {ZU_CHANNEL_ROTATE_Z}, 0, {0, -0x1000, 0}},
+          {16, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}},
+          {18, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}}},
+         false},
+        // The orbs: the body (model 0) and the spike (model 1); motion 0 a
+        // slow spin of the body.
+        {GM_ENE_KIND_ZOPRIM,
+         "ENE_ZOPRIM",
+         DK_ENEMY_ZOPRIM_COLOUR,
+         1,
+         {{0, 0, 0, 12, 12}},
+         {{60, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x8000}}},
+         false},
+        {GM_ENE_KIND_ZOPZOP,
+         "ENE_ZOPZOP",
+         DK_ENEMY_ZOPZOP_COLOUR,
+         1,
+         {{0, 0, 0, 12, 12}},
+         {{60, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x8000}}},
+         false},
+        // The floating patroller: 0/1 floating, 2/3 the turns (40 frames).
+        {GM_ENE_KIND_VOSH,
+         "ENE_VOSH",
+         DK_ENEMY_VOSH_COLOUR,
+         1,
+         {{0, 0, 0, 14, 10}, {0, 14, 4, 4, 4}},
+         {{30, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.8f, 0}},
+          {32, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.8f, 0}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}}},
+         false},
     };
     return list;
+}
+
+// The models after a kind's first (its secondary objects'), one quad list
+// each.
+std::vector<std::vector<Quad>> dkEnemyMoreModels(int32_t kind) {
+    switch (kind) {
+        case GM_ENE_KIND_ZOPRIM:
+        case GM_ENE_KIND_ZOPZOP:
+            return {{{0, 0, 0, DK_ENEMY_ORB_SPIKE_HALF, DK_ENEMY_ORB_SPIKE_HALF}}};
+        default: return {};
+    }
 }
 
 void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
@@ -90,7 +146,7 @@ void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
     }
 }
 
-DkModel model(const Kind& k) {
+DkModel model(const Kind& k, const std::vector<Quad>& quads) {
     DkModel m;
     m.radius = 0.0f;
     // Unlit, both faces drawn: the image's colour shows whichever way the
@@ -105,8 +161,8 @@ DkModel model(const Kind& k) {
     mat.maps.push_back(map);
     m.materials.push_back(mat);
     DkSubobject s;
-    for (size_t i = 0; i < k.quads.size(); ++i) {
-        const Quad& q = k.quads[i];
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const Quad& q = quads[i];
         DkVertexList v;
         v.format = 0x10003;
         v.stride = 32;
@@ -133,7 +189,7 @@ DkModel model(const Kind& k) {
         DkNode node;
         node.parent = static_cast<int16_t>(i == 0 ? -1 : 0);
         // The nodes that carry quads have palette entries.
-        for (const Quad& q : k.quads)
+        for (const Quad& q : quads)
             if (q.node == i)
                 node.palette = static_cast<int16_t>(i);
         if (k.index == GM_ENE_KIND_TOLV && i == DK_ENEMY_TOLV_NODES - 1)
@@ -156,7 +212,17 @@ DkTexEntry textureEntry(const std::string& name) {
     return e;
 }
 
-DkBytes modelFile(const Kind& k) { return dkWriteModelFile(model(k), {textureEntry(imageOf(k))}); }
+DkBytes modelFile(const Kind& k, const std::vector<Quad>& quads) {
+    return dkWriteModelFile(model(k, quads), {textureEntry(imageOf(k))});
+}
+
+// The kind's models: its own quads first, then its secondary objects'.
+std::vector<DkBytes> modelFiles(const Kind& k) {
+    std::vector<DkBytes> files = {modelFile(k, k.quads)};
+    for (const std::vector<Quad>& quads : dkEnemyMoreModels(k.index))
+        files.push_back(modelFile(k, quads));
+    return files;
+}
 
 DkBytes motionFile(const Motion& mo) {
     DkMotion m;
@@ -192,8 +258,12 @@ DkBytes materialMotionFile() {
 
 DkBytes archiveOf(const Kind& k, const std::string& part) {
     const std::string stem = k.name;
-    if (part == "_MDL")
-        return dkWriteKyb({{stem + "_0.ZNO", modelFile(k)}});
+    if (part == "_MDL") {
+        std::vector<DkArcMember> models;
+        for (const DkBytes& file : modelFiles(k))
+            models.emplace_back(stem + "_" + std::to_string(models.size()) + ".ZNO", file);
+        return dkWriteKyb(models);
+    }
     if (part == "_TEX")
         return dkWriteKyb({{stem + ".TXB", dkWriteTxb({textureEntry(imageOf(k))})},
                            {imageOf(k), dkWriteSolidGbix(static_cast<uint8_t>(k.colour >> 16),
@@ -210,6 +280,8 @@ DkBytes archiveOf(const Kind& k, const std::string& part) {
 }  // namespace
 
 std::optional<DkBytes> dkEnemyFile(const std::string& path) {
+    if (std::optional<DkBytes> act = dkEnemyActFile(path))
+        return act;
     for (const Kind& k : kinds()) {
         const std::string stem = gmEneKindTable[k.index].stem;
         for (const char* part : {"_MDL", "_TEX", "_MTN"})
@@ -222,7 +294,8 @@ std::optional<DkBytes> dkEnemyFile(const std::string& path) {
 std::vector<DkBytes> dkEnemyShaderModelFiles() {
     std::vector<DkBytes> files;
     for (const Kind& k : kinds())
-        files.push_back(modelFile(k));
+        for (const DkBytes& file : modelFiles(k))
+            files.push_back(file);
     return files;
 }
 
@@ -240,4 +313,58 @@ event 680 440 3 0x1 0 -40 0 0
 event 330 352 0 0
 event 440 352 15 0 0 0 2 2
 )";
+}
+
+namespace {
+
+// The acts the later zones' kinds are placed in, on the sample map: stage 9
+// (zone 3, act 2) and stage 13 (zone 4, act 2), with the zone's block files.
+struct ZoneAct {
+    int stage;
+    const char* map;
+    const char* zone;  // "G_ZONE3/MAP/ZONE3"
+};
+constexpr ZoneAct kZoneActs[] = {
+    {9, "G_ZONE3/MAP/ZONE32_MAP.KYB", "G_ZONE3/MAP/ZONE3"},
+    {13, "G_ZONE4/MAP/ZONE42_MAP.KYB", "G_ZONE4/MAP/ZONE4"},
+};
+
+}  // namespace
+
+std::string dkEnemyZoneActObjects(int stage) {
+    // The floor's top is y 384 (the pit at x 640-767), the wall at x
+    // 1408-1471; a buried burrower stands 38 px under the ground.
+    std::string out = "# the start position, made when the act starts\nevent 64 368 80 0x8000\n";
+    if (stage == 9)
+        out += R"(# the orbs on open ground: a plain one, a launching one
+event 300 340 12 0
+event 520 340 11 0x1
+# burrowers: one by the player, one by floor switch 5, one that never turns
+# by itself walking at the wall
+event 200 422 6 0x1
+event 860 422 6 0x4 0 5 0 0
+event 800 384 247 0 5 0 0 0
+event 1340 422 6 0x3
+# two patrollers floating between 32 px left and 32 px right
+event 1100 220 13 0 -32 0 64 0
+event 1250 180 13 0x1 -32 0 64 0
+)";
+    return out;
+}
+
+std::optional<DkBytes> dkEnemyActFile(const std::string& path) {
+    for (const ZoneAct& act : kZoneActs) {
+        const std::string zone = act.zone;
+        if (path == act.map)
+            return dkSampleActMapArchiveWith(dkEnemyZoneActObjects(act.stage));
+        if (path == zone + "_ATTR.KYB")
+            return dkSampleActAttrArchive();
+        if (path == zone + "_M.KYB")
+            return dkWriteBlockModelArchive(dkSampleBlockModels());
+        if (path == zone + "_T.KYB")
+            return dkWriteBlockTextureArchive(dkSampleBlockModels());
+        if (path == zone + "_M_M.KYB" || path == zone + "_M_V.KYB")
+            return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == zone + "_M_V.KYB");
+    }
+    return std::nullopt;
 }
