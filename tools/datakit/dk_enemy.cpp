@@ -128,8 +128,8 @@ const std::vector<Kind>& kinds() {
     return list;
 }
 
-// The models after a kind's first (its secondary objects'), one quad list
-// each.
+// The models after a kind's first (its secondary objects', drawn without
+// the facing turn, so they lie flat in the x-y plane), one quad list each.
 std::vector<std::vector<Quad>> dkEnemyMoreModels(int32_t kind) {
     switch (kind) {
         case GM_ENE_KIND_ZOPRIM:
@@ -146,7 +146,7 @@ void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
     }
 }
 
-DkModel model(const Kind& k, const std::vector<Quad>& quads) {
+DkModel model(const Kind& k, const std::vector<Quad>& quads, bool flat) {
     DkModel m;
     m.radius = 0.0f;
     // Unlit, both faces drawn: the image's colour shows whichever way the
@@ -169,12 +169,15 @@ DkModel model(const Kind& k, const std::vector<Quad>& quads) {
         const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
         // The quads stand in the y-z plane, forward (+z) the kind's front: the
         // facing turn shows them from the side.
+        // A flat model (drawn without the facing turn) lies in the x-y plane.
         const float side = 0.1f * static_cast<float>(i);
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 4; ++c) {
+            const float along = (q.x + corners[c][0] * q.halfW) * kUnitsPerPixel;
             putFloats(v.data, 32 * static_cast<size_t>(c),
-                      {side, (q.y + corners[c][1] * q.halfH) * kUnitsPerPixel,
-                       (q.x + corners[c][0] * q.halfW) * kUnitsPerPixel, 1.0f, 0.0f, 0.0f,
-                       (corners[c][0] + 1) / 2, (1 - corners[c][1]) / 2});
+                      {flat ? along : side, (q.y + corners[c][1] * q.halfH) * kUnitsPerPixel,
+                       flat ? side : along, 1.0f, 0.0f, 0.0f, (corners[c][0] + 1) / 2,
+                       (1 - corners[c][1]) / 2});
+        }
         m.vertexLists.push_back(v);
         DkPrimList p;
         p.strips = {4};
@@ -212,15 +215,15 @@ DkTexEntry textureEntry(const std::string& name) {
     return e;
 }
 
-DkBytes modelFile(const Kind& k, const std::vector<Quad>& quads) {
-    return dkWriteModelFile(model(k, quads), {textureEntry(imageOf(k))});
+DkBytes modelFile(const Kind& k, const std::vector<Quad>& quads, bool flat = false) {
+    return dkWriteModelFile(model(k, quads, flat), {textureEntry(imageOf(k))});
 }
 
 // The kind's models: its own quads first, then its secondary objects'.
 std::vector<DkBytes> modelFiles(const Kind& k) {
     std::vector<DkBytes> files = {modelFile(k, k.quads)};
     for (const std::vector<Quad>& quads : dkEnemyMoreModels(k.index))
-        files.push_back(modelFile(k, quads));
+        files.push_back(modelFile(k, quads, true));
     return files;
 }
 
