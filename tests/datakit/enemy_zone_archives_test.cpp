@@ -27,6 +27,13 @@ TEST(EnemyZoneArchives, EachKindsFilesHoldItsModelsAndMotions) {
         {"G_ZONE3/ENE/ENE_ZOPZOP_MTN.KYB", 1, "QZMO"},
         {"G_ZONE3/ENE/ENE_VOSH_MDL.KYB", 1, "QZOB"},
         {"G_ZONE3/ENE/ENE_VOSH_MTN.KYB", 4, "QZMO"},
+        {"G_ZONE4/ENE/ENE_VORDEL_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE4/ENE/ENE_VORDEL_MTN.KYB", 1, "QZMO"},
+        {"G_ZONE4/ENE/ENE_VORDEL_MAT.KYB", 1, "QZMA"},
+        {"G_ZONE4/ENE/ENE_WEPA_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE4/ENE/ENE_WEPA_MTN.KYB", 3, "QZMO"},
+        {"G_ZONE4/ENE/ENE_NUSK_MDL.KYB", 3, "QZOB"},
+        {"G_ZONE4/ENE/ENE_NUSK_MTN.KYB", 12, "QZMO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -47,6 +54,7 @@ TEST(EnemyZoneArchives, TheZoneActsPlaceTheKinds) {
     };
     const Case cases[] = {
         {9, "G_ZONE3/MAP/ZONE32_MAP.KYB", {{80, 1}, {11, 1}, {12, 1}, {6, 3}, {247, 1}, {13, 2}}},
+        {13, "G_ZONE4/MAP/ZONE42_MAP.KYB", {{80, 1}, {8, 2}, {9, 2}, {14, 3}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage);

@@ -124,6 +124,52 @@ const std::vector<Kind>& kinds() {
           {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
           {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}}},
          false},
+        // The star: a body of 9 nodes (4-8 its points) and the shard (model
+        // 1); motion 0 a pulse of the body.
+        {GM_ENE_KIND_VORDEL,
+         "ENE_VORDEL",
+         DK_ENEMY_VORDEL_COLOUR,
+         9,
+         {{0, 0, 0, 10, 10},
+          {4, 0, 14, 3, 5},
+          {5, 13, 4, 5, 3},
+          {6, -13, 4, 5, 3},
+          {7, 8, -12, 3, 4},
+          {8, -8, -12, 3, 4}},
+         {{30, {ZU_CHANNEL_SCALE_X, ZU_CHANNEL_SCALE_Y}, 0, {1.0f, 1.1f, 1.0f}}},
+         false},
+        // The crab: 17 nodes, the claw on node 16, which motions 0 (the
+        // strike) and 1 (back) swing out in front; 2 walking.
+        {GM_ENE_KIND_WEPA,
+         "ENE_WEPA",
+         DK_ENEMY_WEPA_COLOUR,
+         DK_ENEMY_WEPA_NODES,
+         {{0, 0, 12, 16, 12}, {16, 0, 30, 5, 5}},
+         {{16, {ZU_CHANNEL_TRANSLATE_X}, 16, {0, -DK_ENEMY_WEPA_REACH, -DK_ENEMY_WEPA_REACH}},
+          {16, {ZU_CHANNEL_TRANSLATE_X}, 16, {-DK_ENEMY_WEPA_REACH, 0}},
+          {20, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.5f, 0}}},
+         false},
+        // The sickle thrower: a body of 10 nodes holding the sickles on nodes 9
+        // and 6, and the two sickles (models 1 and 2); motions 0-11 (throw,
+        // prepare, turn (40 frames), walk, stand, burst, right then left).
+        {GM_ENE_KIND_NUSK,
+         "ENE_NUSK",
+         DK_ENEMY_NUSK_COLOUR,
+         10,
+         {{0, 0, 14, 12, 14}, {9, 12, 22, 3, 3}, {6, -12, 22, 3, 3}},
+         {{14, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x800, 0}},
+          {14, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x800, 0}},
+          {12, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, -0.3f, 0}},
+          {12, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, -0.3f, 0}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {16, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}},
+          {18, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}},
+          {30, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.1f, 0}},
+          {30, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.1f, 0}},
+          {10, {ZU_CHANNEL_SCALE_X, ZU_CHANNEL_SCALE_Y}, 0, {1.0f, 1.15f, 1.0f}},
+          {10, {ZU_CHANNEL_SCALE_X, ZU_CHANNEL_SCALE_Y}, 0, {1.0f, 1.15f, 1.0f}}},
+         false},
     };
     return list;
 }
@@ -135,6 +181,8 @@ std::vector<std::vector<Quad>> dkEnemyMoreModels(int32_t kind) {
         case GM_ENE_KIND_ZOPRIM:
         case GM_ENE_KIND_ZOPZOP:
             return {{{0, 0, 0, DK_ENEMY_ORB_SPIKE_HALF, DK_ENEMY_ORB_SPIKE_HALF}}};
+        case GM_ENE_KIND_VORDEL: return {{{0, 0, 0, 8, 6}}};
+        case GM_ENE_KIND_NUSK: return {{{0, 4, 4, 8, 4}}, {{0, 4, 4, 8, 4}}};
         default: return {};
     }
 }
@@ -215,13 +263,16 @@ DkTexEntry textureEntry(const std::string& name) {
     return e;
 }
 
-DkBytes modelFile(const Kind& k, const std::vector<Quad>& quads, bool flat = false) {
+// The kinds whose bodies are drawn without the facing turn lie flat too.
+bool flatBody(int32_t kind) { return kind == GM_ENE_KIND_VORDEL || kind == GM_ENE_KIND_WEPA; }
+
+DkBytes modelFile(const Kind& k, const std::vector<Quad>& quads, bool flat) {
     return dkWriteModelFile(model(k, quads, flat), {textureEntry(imageOf(k))});
 }
 
 // The kind's models: its own quads first, then its secondary objects'.
 std::vector<DkBytes> modelFiles(const Kind& k) {
-    std::vector<DkBytes> files = {modelFile(k, k.quads)};
+    std::vector<DkBytes> files = {modelFile(k, k.quads, flatBody(k.index))};
     for (const std::vector<Quad>& quads : dkEnemyMoreModels(k.index))
         files.push_back(modelFile(k, quads, true));
     return files;
@@ -290,6 +341,9 @@ std::optional<DkBytes> dkEnemyFile(const std::string& path) {
         for (const char* part : {"_MDL", "_TEX", "_MTN"})
             if (path == stem + part + ".KYB")
                 return archiveOf(k, part);
+        // The star's material motions: 0 shifts the body's colour.
+        if (k.index == GM_ENE_KIND_VORDEL && path == stem + "_MAT.KYB")
+            return dkWriteKyb({{std::string(k.name) + "_MAT_0.MTV", materialMotionFile()}});
     }
     return std::nullopt;
 }
@@ -351,6 +405,19 @@ event 1340 422 6 0x3
 # two patrollers floating between 32 px left and 32 px right
 event 1100 220 13 0 -32 0 64 0
 event 1250 180 13 0x1 -32 0 64 0
+)";
+    if (stage == 13)
+        out += R"(# stars: full speed, and flags 0x5 (0.625)
+event 300 300 8 0
+event 1150 300 8 0x5
+# crabs: one facing left with random pauses, one facing right (fixed pause)
+event 500 384 9 0 -48 0 96 0
+event 900 384 9 0x1 -48 0 96 0
+# sickle throwers: on the floor, under the platform's underside (ceiling),
+# and one with equal bounds that stands
+event 1250 384 14 0x4 -32 0 64 0
+event 350 258 14 0x2 -32 0 64 0
+event 1550 384 14 0x8 0 0 0 0
 )";
     return out;
 }

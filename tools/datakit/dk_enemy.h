@@ -29,6 +29,13 @@ constexpr uint32_t DK_ENEMY_TIRN_COLOUR = 0xA07030;
 constexpr uint32_t DK_ENEMY_ZOPRIM_COLOUR = 0x20C060;
 constexpr uint32_t DK_ENEMY_ZOPZOP_COLOUR = 0xE02060;
 constexpr uint32_t DK_ENEMY_VOSH_COLOUR = 0x6060F0;
+constexpr uint32_t DK_ENEMY_VORDEL_COLOUR = 0xF0E040;
+constexpr uint32_t DK_ENEMY_WEPA_COLOUR = 0xE04020;
+constexpr uint32_t DK_ENEMY_NUSK_COLOUR = 0x40D0D0;
+// The crab: its nodes, and how far (model units) its strike swings the claw
+// node 16 forward.
+constexpr int DK_ENEMY_WEPA_NODES = 17;
+constexpr float DK_ENEMY_WEPA_REACH = 4.0f;
 // The orb spike model: a square of this half size (pixels) on its position.
 constexpr float DK_ENEMY_ORB_SPIKE_HALF = 4.0f;
 
