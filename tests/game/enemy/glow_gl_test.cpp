@@ -12,66 +12,22 @@
 #include "game/enemy/gm_ene_build.h"
 #include "game/enemy/gm_ene_create.h"
 #include "game/enemy/gm_ene_nusk.h"
-#include "game/include/gm_main_work.h"
-#include "game/include/gm_res_slot.h"
-#include "game/stage/gm_evt.h"
-#include "game/stage/gm_stage_build.h"
-#include "game/system/object/gm_obj_res.h"
-#include "tests/game/stage/stage_file_slot.h"
-#include "tests/game/system/obj_gl_fixture.h"
-#include "tests/morwell/exact_block.h"
+#include "tests/game/enemy/kind_gl_fixture.h"
 #include "tools/datakit/dk_enemy.h"
 
 namespace {
 
-class GlowPixels : public ObjGlTest {
+class GlowPixels : public KindGlTest {
 protected:
-    void SetUp() override {
-        ObjGlTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK;
-        objResTableCreate(GM_RES_SLOT_COUNT);
-        gmMainWork.player = nullptr;
-        gmEvtSpareMask[0] = gmEvtSpareMask[1] = 0;
-        const GM_ENE_KIND_ROW& row = gmEneKindTable[GM_ENE_KIND_NUSK];
-        const std::string stem = row.stem;
-        storeStageFile(blocks, row.modelSlot, stem + "_MDL.KYB");
-        storeStageFile(blocks, row.textureSlot, stem + "_TEX.KYB");
-        storeStageFile(blocks, row.motionSlot, stem + "_MTN.KYB");
-        gmEneNuskBuild();
-        for (int i = 0; i < 40 && !gmStageStepModelBuilds(); ++i)
-            frame(false);
-        ASSERT_EQ(gmStageStepModelBuilds(), 1);
-    }
-    void TearDown() override {
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            frame(false);
-        gmEneNuskRelease();
-        for (int i = 0; i < 30 && gmStageStepModelReleases() == 0; ++i)
-            frame(false);
-        gmStageClearModelQueue();
-        objResTableFree();
-        blocks.clear();
-        gmEvtSpareMask[0] = gmEvtSpareMask[1] = 0;
-        ObjGlTest::TearDown();
-    }
+    GlowPixels() : KindGlTest(GM_ENE_KIND_NUSK, gmEneNuskBuild, gmEneNuskRelease) {}
 
     // Pixels within 40 of a colour (0xRRGGBB) in each channel.
     static int count(const std::vector<uint32_t>& pixels, uint32_t colour) {
         int n = 0;
-        for (const uint32_t p : pixels) {
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near && std::abs(int(p >> shift & 0xFF) - int(colour >> shift & 0xFF)) < 40;
-            n += near;
-        }
+        for (const uint32_t p : pixels)
+            n += near(p, colour);
         return n;
     }
-
-    std::vector<std::unique_ptr<ExactBlock>> blocks;
-    std::vector<GM_MAP_EVENT_REC> records;
 };
 
 TEST_F(GlowPixels, TheFogsRedCoversTheThrowerAtFullAmountOnly) {

@@ -11,53 +11,16 @@
 #include "game/enemy/gm_ene_build.h"
 #include "game/enemy/gm_ene_create.h"
 #include "game/enemy/gm_ene_orb.h"
-#include "game/include/gm_main_work.h"
-#include "game/include/gm_res_slot.h"
-#include "game/stage/gm_evt.h"
-#include "game/stage/gm_stage_build.h"
-#include "game/system/object/gm_obj_res.h"
-#include "tests/game/stage/stage_file_slot.h"
-#include "tests/game/system/obj_gl_fixture.h"
-#include "tests/morwell/exact_block.h"
+#include "tests/game/enemy/kind_gl_fixture.h"
 #include "tools/datakit/dk_enemy.h"
 
 namespace {
 
 constexpr FX32 kDepth = -100 * 4096;
 
-class OrbPixels : public ObjGlTest {
+class OrbPixels : public KindGlTest {
 protected:
-    void SetUp() override {
-        ObjGlTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK;
-        objResTableCreate(GM_RES_SLOT_COUNT);
-        gmMainWork.player = nullptr;
-        gmEvtSpareMask[0] = gmEvtSpareMask[1] = 0;
-        const GM_ENE_KIND_ROW& row = gmEneKindTable[GM_ENE_KIND_ZOPZOP];
-        const std::string stem = row.stem;
-        storeStageFile(blocks, row.modelSlot, stem + "_MDL.KYB");
-        storeStageFile(blocks, row.textureSlot, stem + "_TEX.KYB");
-        storeStageFile(blocks, row.motionSlot, stem + "_MTN.KYB");
-        gmEneZopzopBuild();
-        for (int i = 0; i < 40 && !gmStageStepModelBuilds(); ++i)
-            frame(false);
-        ASSERT_EQ(gmStageStepModelBuilds(), 1);
-    }
-    void TearDown() override {
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            frame(false);
-        gmEneZopzopRelease();
-        for (int i = 0; i < 30 && gmStageStepModelReleases() == 0; ++i)
-            frame(false);
-        gmStageClearModelQueue();
-        objResTableFree();
-        blocks.clear();
-        gmEvtSpareMask[0] = gmEvtSpareMask[1] = 0;
-        ObjGlTest::TearDown();
-    }
+    OrbPixels() : KindGlTest(GM_ENE_KIND_ZOPZOP, gmEneZopzopBuild, gmEneZopzopRelease) {}
 
     // The mean place (column, row) of the spike-coloured pixels in each of
     // four directions from their common centre: right, below, left, above.
@@ -70,11 +33,7 @@ protected:
         std::vector<std::pair<int, int>> hits;
         for (int i = 0; i < kWidth * kHeight; ++i) {
             const uint32_t p = pixels[size_t(i)];
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near && std::abs(int(p >> shift & 0xFF) -
-                                        int(DK_ENEMY_ZOPZOP_COLOUR >> shift & 0xFF)) < 40;
-            if (near)
+            if (near(p, DK_ENEMY_ZOPZOP_COLOUR))
                 hits.emplace_back(i % kWidth, i / kWidth);
         }
         Probe pr;
@@ -100,9 +59,6 @@ protected:
             }
         return pr;
     }
-
-    std::vector<std::unique_ptr<ExactBlock>> blocks;
-    std::vector<GM_MAP_EVENT_REC> records;
 };
 
 TEST_F(OrbPixels, TheSpikesStandOnTheInnerAndTheOuterCircle) {

@@ -24,15 +24,6 @@ using Zone3Kinds = ZoneKindTest;
 GM_ENE_ORB_WORK* orbOf(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_ORB_WORK*>(o); }
 GM_ENE_TIRN_WORK* tirnOf(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_TIRN_WORK*>(o); }
 
-std::vector<GM_OBJ_WORK*> spikesOf(GM_OBJ_WORK* body) {
-    std::vector<GM_OBJ_WORK*> out;
-    for (GM_OBJ_WORK* o = objFindByCategory(nullptr, GM_ENE_CLASS_ENEMY); o != nullptr;
-         o = objFindByCategory(o, GM_ENE_CLASS_ENEMY))
-        if (o->parent == body && !(o->objFlags & GM_OBJ_DEAD))
-            out.push_back(o);
-    return out;
-}
-
 // ---- the spike placement ----
 
 TEST(OrbSpikePlace, LiesOnTheCircleInThePlayFieldPlane) {
@@ -113,7 +104,7 @@ TEST_F(Zone3Kinds, ThePlainOrbHoldsEachRadiusForOneHundredTwentyOneFrames) {
         EXPECT_EQ(holds[i], 121) << "hold " << i;
     EXPECT_EQ(reachedOuter, 1) << "out to 35.5 once in the 242-frame cycle";
     // The spikes stand on the circle about the body.
-    for (GM_OBJ_WORK* s : spikesOf(body)) {
+    for (GM_OBJ_WORK* s : childrenOf(body)) {
         const double dx = (s->pos.x - body->pos.x) / 4096.0, dy = (s->pos.y - body->pos.y) / 4096.0;
         EXPECT_NEAR(std::sqrt(dx * dx + dy * dy), w->radius, 1.5);
         EXPECT_EQ(s->pos.z, 10 * kPx);
@@ -148,7 +139,7 @@ TEST_F(Zone3Kinds, TheLaunchingOrbPulsesThrowsItsSpikesAndWalksOff) {
         GM_OBJ_WORK* body = create(gmEneZoprimCreate, record(11, flags), 400, 200);
         ASSERT_NE(body, nullptr);
         GM_ENE_ORB_WORK* w = orbOf(body);
-        const std::vector<GM_OBJ_WORK*> spikes = spikesOf(body);
+        const std::vector<GM_OBJ_WORK*> spikes = childrenOf(body);
         ASSERT_EQ(spikes.size(), 4u);
         player(400, 250);
         std::vector<float> scales;
@@ -200,7 +191,7 @@ TEST_F(Zone3Kinds, AnOrbWithTwoSpikesMadeWalksAfterTheSecond) {
     GM_OBJ_WORK* body = create(gmEneZoprimCreate, record(11, 0x1), 400, 200);
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(orbOf(body)->spikeCount, 2);
-    EXPECT_EQ(spikesOf(body).size(), 2u);
+    EXPECT_EQ(childrenOf(body).size(), 2u);
     player(400, 250);
     for (int i = 0; i < 900 && body->stateProc != gmEneZoprimWalk; ++i)
         run();
@@ -219,7 +210,7 @@ TEST_F(Zone3Kinds, SpikesPassThroughEveryAttackAndHurtThePlayer) {
         // The body itself is out of the test: no attack defeats it.
         reinterpret_cast<GM_ENE_COM_WORK*>(body)->rectDef.defPower = 0x7FFF;
         runFrames(1);
-        GM_OBJ_WORK* spike = spikesOf(body).front();
+        GM_OBJ_WORK* spike = childrenOf(body).front();
         auto* com = reinterpret_cast<GM_ENE_COM_WORK*>(spike);
         EXPECT_NE(com->eneFlag & GM_ENE_NO_HOMING_TARGET, 0u);
         EXPECT_EQ(spike->dispFlags & 0x400004u, 0x400004u);

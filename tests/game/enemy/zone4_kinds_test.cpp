@@ -23,15 +23,6 @@ GM_ENE_WEPA_WORK* crabOf(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_WEPA_W
 GM_ENE_NUSK_WORK* nuskOf(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_NUSK_WORK*>(o); }
 GM_ENE_COM_WORK* comOf(GM_OBJ_WORK* o) { return reinterpret_cast<GM_ENE_COM_WORK*>(o); }
 
-std::vector<GM_OBJ_WORK*> childrenOf(GM_OBJ_WORK* body) {
-    std::vector<GM_OBJ_WORK*> out;
-    for (GM_OBJ_WORK* o = objFindByCategory(nullptr, GM_ENE_CLASS_ENEMY); o != nullptr;
-         o = objFindByCategory(o, GM_ENE_CLASS_ENEMY))
-        if (o->parent == body && !(o->objFlags & GM_OBJ_DEAD))
-            out.push_back(o);
-    return out;
-}
-
 // ---- the star ----
 
 TEST_F(Zone4Kinds, TheStarsSpeedFollowsItsRecordFlags) {

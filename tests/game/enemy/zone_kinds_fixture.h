@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 #include "game/enemy/gm_ene_build.h"
 #include "game/stage/gm_evt.h"
@@ -62,6 +63,15 @@ protected:
                 o->objFlags |= GM_OBJ_DEAD;
         runFrames(3);
         gmMainWork.player = nullptr;
+    }
+    // The live objects whose parent is `body` (spikes, shards, sickles).
+    static std::vector<GM_OBJ_WORK*> childrenOf(const GM_OBJ_WORK* body) {
+        std::vector<GM_OBJ_WORK*> out;
+        for (GM_OBJ_WORK* o = objFindByCategory(nullptr, GM_ENE_CLASS_ENEMY); o != nullptr;
+             o = objFindByCategory(o, GM_ENE_CLASS_ENEMY))
+            if (o->parent == body && !(o->objFlags & GM_OBJ_DEAD))
+                out.push_back(o);
+        return out;
     }
     static int countCategory(uint16_t category, bool withDead = false) {
         int n = 0;
