@@ -510,11 +510,11 @@ std::string dkGimmickRideSampleActObjects() {
     return R"(# rides: bridges, ropes, corkscrew gates, a warp shift
 event 736 384 176 0
 event 992 320 176 0x1
-event 1200 200 112 0 0
-event 400 120 113 0 30
-event 560 120 114 0 60
-event 250 384 160 0x0
-event 1350 384 160 0x1
+event 1200 200 112 0 0 0 0 0
+event 400 120 113 0 30 0 0 0
+event 560 120 114 0 60 0 0 0
+event 250 384 160 0x0 0 0 0 0
+event 1350 384 160 0x1 0 0 0 0
 event 1760 40 260 0 -1 0 1 1
 )";
 }
