@@ -246,6 +246,16 @@ void gmPlyRideCardRoad(GM_OBJ_WORK* player, GM_OBJ_WORK* road);
 void gmPlyCatchByStopper(GM_OBJ_WORK* player, GM_OBJ_WORK* stopper);
 // The fall out of a stopper, once the player is below its release height.
 void gmPlyStopperRelease(GM_OBJ_WORK* player);
+// The seesaw ride (holder = the board) and the launch off its end.
+void gmPlyRideSeesaw(GM_OBJ_WORK* player, GM_OBJ_WORK* seesaw);
+void gmPlySeesawLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);
+// The rope's hold (holder = the rope).
+void gmPlyGrabRope(GM_OBJ_WORK* player, GM_OBJ_WORK* rope);
+// The pulley's hold (holder = the handle).
+void gmPlyGrabPulley(GM_OBJ_WORK* handle, GM_OBJ_WORK* player);
+// The corkscrew run from a gate at (gateX, gateY) in the direction bits.
+void gmPlyStartCorkscrew(FX32 gateX, GM_OBJ_WORK* player, GM_OBJ_WORK* gate, FX32 gateY,
+                         uint32_t dirBits);
 
 struct GM_PLY_REACT_CALL {
     const char* name;  // the reaction's name

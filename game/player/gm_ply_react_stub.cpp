@@ -82,3 +82,17 @@ void gmPlyCatchByStopper(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
     gmPlyReactRecord("gmPlyCatchByStopper", player);
 }
 void gmPlyStopperRelease(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStopperRelease", player); }
+void gmPlyRideSeesaw(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
+    gmPlyReactRecord("gmPlyRideSeesaw", player);
+}
+void gmPlySeesawLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y) {
+    gmPlyReactRecord("gmPlySeesawLaunch", player, x, y);
+}
+void gmPlyGrabRope(GM_OBJ_WORK* player, GM_OBJ_WORK*) { gmPlyReactRecord("gmPlyGrabRope", player); }
+void gmPlyGrabPulley(GM_OBJ_WORK*, GM_OBJ_WORK* player) {
+    gmPlyReactRecord("gmPlyGrabPulley", player);
+}
+void gmPlyStartCorkscrew(FX32 gateX, GM_OBJ_WORK* player, GM_OBJ_WORK*, FX32 gateY,
+                         uint32_t dirBits) {
+    gmPlyReactRecord("gmPlyStartCorkscrew", player, gateX, gateY, static_cast<int32_t>(dirBits));
+}
