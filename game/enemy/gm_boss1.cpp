@@ -102,15 +102,6 @@ GM_BOSS1_SPAWNER_WORK* liveSpawner(GM_OBJ_WORK* spawner) {
     return gmBoss1IsLive(spawner) ? spawnerOf(spawner) : nullptr;
 }
 
-void lowerChildCount(GM_OBJ_WORK* spawner) {
-    // A spawner released before its children (the stage ends) is not read.
-    for (GM_OBJ_WORK* o = gmObjSys.head; o != nullptr; o = o->next)
-        if (o == spawner) {
-            spawnerOf(spawner)->childCount -= 1;
-            return;
-        }
-}
-
 // ---- data ----
 
 void* bossArchive() {
@@ -721,7 +712,7 @@ void bodyStart(GM_OBJ_WORK* obj) {
 
 void bodyRelease(GS_TASK_HEADER* header) {
     auto* b = static_cast<GM_BOSS1_BODY_WORK*>(gsTaskGetWork(header));
-    lowerChildCount(b->spawner);
+    gmBoss1ChildEnded(b->spawner);
     GM_OBJ_WORK* obj = &b->com.obj;
     gmSnmRelease(&b->snm);
     if (obj->model != nullptr) {
@@ -743,6 +734,15 @@ int gmBoss1IsLive(const GM_OBJ_WORK* obj) {
         if (o == obj)
             return (o->objFlags & GM_OBJ_DEAD) ? 0 : 1;
     return 0;
+}
+
+void gmBoss1ChildEnded(GM_OBJ_WORK* spawner) {
+    // A spawner released before its children (the stage ends) is not read.
+    for (GM_OBJ_WORK* o = gmObjSys.head; o != nullptr; o = o->next)
+        if (o == spawner) {
+            spawnerOf(spawner)->childCount -= 1;
+            return;
+        }
 }
 
 int gmBoss1InFinalStage() { return gsGameStatus.stageId == kFinalStage ? 1 : 0; }

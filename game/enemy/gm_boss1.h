@@ -194,6 +194,9 @@ GM_OBJ_WORK* gmBoss1RiderCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_
 // 1 when the object is still in the object list and not dead: the links
 // between boss objects are read only then.
 int gmBoss1IsLive(const GM_OBJ_WORK* obj);
+// A child's release: the spawner's count one lower (nothing once the
+// spawner itself is gone).
+void gmBoss1ChildEnded(GM_OBJ_WORK* spawner);
 
 // ---- body ----
 

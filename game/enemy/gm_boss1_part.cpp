@@ -43,13 +43,6 @@ const float* captured(GM_SNM_WORK* snm, int32_t node) {
     return m != nullptr && m[15] != 0.0f ? m : nullptr;
 }
 
-void lowerChildCount(GM_OBJ_WORK* spawner) {
-    for (GM_OBJ_WORK* o = gmObjSys.head; o != nullptr; o = o->next)
-        if (o == spawner) {
-            reinterpret_cast<GM_BOSS1_SPAWNER_WORK*>(spawner)->childCount -= 1;
-            return;
-        }
-}
 void raiseChildCount(GM_OBJ_WORK* spawner) {
     if (gmBoss1IsLive(spawner))
         reinterpret_cast<GM_BOSS1_SPAWNER_WORK*>(spawner)->childCount += 1;
@@ -175,7 +168,7 @@ void weaponStart(GM_OBJ_WORK* obj) {
 
 void weaponRelease(GS_TASK_HEADER* header) {
     auto* w = static_cast<GM_BOSS1_WEAPON_WORK*>(gsTaskGetWork(header));
-    lowerChildCount(w->spawner);
+    gmBoss1ChildEnded(w->spawner);
     GM_OBJ_WORK* obj = &w->com.obj;
     gmSnmRelease(&w->snm);
     if (obj->model != nullptr) {
@@ -281,7 +274,7 @@ void riderStart(GM_OBJ_WORK* obj) {
 
 void riderRelease(GS_TASK_HEADER* header) {
     auto* r = static_cast<GM_BOSS1_RIDER_WORK*>(gsTaskGetWork(header));
-    lowerChildCount(r->spawner);
+    gmBoss1ChildEnded(r->spawner);
     gmEneRelease(header);
 }
 
@@ -289,7 +282,7 @@ void riderRelease(GS_TASK_HEADER* header) {
 
 void waveRelease(GS_TASK_HEADER* header) {
     auto* w = static_cast<GM_BOSS1_WAVE_WORK*>(gsTaskGetWork(header));
-    lowerChildCount(w->spawner);
+    gmBoss1ChildEnded(w->spawner);
     objRelease(header);
 }
 
