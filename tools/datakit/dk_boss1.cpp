@@ -84,11 +84,7 @@ DkBytes twoHalves(const uint32_t colours[2]) {
 DkModel modelOf(const BossModel& b) {
     DkModel m;
     m.radius = 40.0f;
-    DkColor unlit;
-    unlit.ambient = {0, 0, 0, 1};
-    unlit.diffuse = {0, 0, 0, 1};
-    unlit.emission = {1, 1, 1, 1};
-    m.colors.push_back(unlit);
+    m.colors.push_back(dkUnlitColour());
     m.logics.push_back(DkLogic{});
     DkMaterial mat;
     mat.flags = ZU_MATFLAG_NO_CULL;
