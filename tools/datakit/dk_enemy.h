@@ -25,6 +25,14 @@ constexpr float DK_ENEMY_TOLV_NODE7_Y = 16.0f;
 constexpr uint32_t DK_ENEMY_TOLV_COLOUR = 0x9030C0;
 constexpr uint32_t DK_ENEMY_BELUTA_COLOUR = 0x30A0F0;
 constexpr uint32_t DK_ENEMY_FESK_COLOUR = 0xF08020;
+constexpr uint32_t DK_ENEMY_DURAX_COLOUR = 0xD04040;
+constexpr uint32_t DK_ENEMY_WALDIX_COLOUR = 0x80C0F0;
+constexpr uint32_t DK_ENEMY_PLENTH_COLOUR = 0xB0B030;
+constexpr uint32_t DK_ENEMY_QUIB_COLOUR = 0x40C060;
+// The flying gunner's nodes (7 and 8 the engines, 4 the muzzle) and the
+// homing flyer's (2 its eye).
+constexpr int DK_ENEMY_DURAX_NODES = 9;
+constexpr int DK_ENEMY_QUIB_NODES = 3;
 
 // The file of an enemy path ("G_COM/ENE/ENE_TOLV_MDL.KYB" and the like), or
 // none for a path that is not one of the built kinds' files.
@@ -33,3 +41,5 @@ std::optional<DkBytes> dkEnemyFile(const std::string& path);
 std::vector<DkBytes> dkEnemyShaderModelFiles();
 // Map records of the sample act's enemies (the text syntax of dk_objgrid.h).
 std::string dkEnemySampleActObjects();
+// The same for the second zone's sample act (stage 5).
+std::string dkEnemyZone2SampleActObjects();
