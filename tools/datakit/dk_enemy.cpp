@@ -44,7 +44,7 @@ struct Kind {
     int nodes;
     std::vector<Quad> quads;
     std::vector<Motion> motions;
-    bool materialMotion;  // a material motion after the node motions
+    bool materialMotion;                 // a material motion after the node motions
     std::vector<NodePlace> places = {};  // nodes away from the object's position
     std::vector<Quad> secondQuads = {};  // the model of the "_R_MDL" archive
 };
