@@ -303,11 +303,20 @@ std::optional<DkBytes> dkEnemyFile(const std::string& path) {
 std::vector<DkBytes> dkEnemyShaderModelFiles() {
     std::vector<DkBytes> files;
     for (const Kind& k : kinds()) {
-        files.push_back(modelFile(k));
+        // The glass model builds with its own option (dkEnemyGlassShaderModelFiles).
+        if (k.index != GM_ENE_KIND_WALDIX)
+            files.push_back(modelFile(k));
         if (!k.secondQuads.empty())
             files.push_back(modelFile(k, true));
     }
     return files;
+}
+
+std::vector<DkBytes> dkEnemyGlassShaderModelFiles() {
+    for (const Kind& k : kinds())
+        if (k.index == GM_ENE_KIND_WALDIX)
+            return {modelFile(k)};
+    return {};
 }
 
 std::string dkEnemySampleActObjects() {

@@ -39,6 +39,10 @@ constexpr int DK_ENEMY_QUIB_NODES = 3;
 std::optional<DkBytes> dkEnemyFile(const std::string& path);
 // The models of the built kinds, for the sample shader archive.
 std::vector<DkBytes> dkEnemyShaderModelFiles();
+// The glass enemy's glass model, which builds with option word B
+// DK_ENEMY_GLASS_OPTION_B (user texture 0: the scene copy).
+constexpr uint32_t DK_ENEMY_GLASS_OPTION_B = 0x4000004;
+std::vector<DkBytes> dkEnemyGlassShaderModelFiles();
 // Map records of the sample act's enemies (the text syntax of dk_objgrid.h).
 std::string dkEnemySampleActObjects();
 // The same for the second zone's sample act (stage 5).
