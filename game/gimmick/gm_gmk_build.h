@@ -12,6 +12,7 @@
 #include "game/gimmick/gm_gmk_big_rock.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
+#include "game/gimmick/gm_gmk_dynamite.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_land.h"
@@ -60,8 +61,6 @@ void gmGmkCannonBuild();
 void gmGmkCannonRelease();
 void gmGmkCandleBuild();
 void gmGmkCandleRelease();
-void gmGmkDynamiteBuild();
-void gmGmkDynamiteRelease();
 void gmGmkDTankBuild();
 void gmGmkDTankRelease();
 void gmGmkPillarFBuild();
