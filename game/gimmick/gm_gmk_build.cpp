@@ -25,8 +25,6 @@ void gmGmkCannonBuild() {}
 void gmGmkCannonRelease() {}
 void gmGmkCandleBuild() {}
 void gmGmkCandleRelease() {}
-void gmGmkDTankBuild() {}
-void gmGmkDTankRelease() {}
 void gmGmkPillarFBuild() {}
 void gmGmkPillarFRelease() {}
 void gmGmkBeltConvBuild() {}

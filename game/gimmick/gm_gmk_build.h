@@ -11,6 +11,7 @@
 #include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_big_rock.h"
 #include "game/gimmick/gm_gmk_capsule.h"
+#include "game/gimmick/gm_gmk_d_tank.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_dynamite.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
@@ -61,8 +62,6 @@ void gmGmkCannonBuild();
 void gmGmkCannonRelease();
 void gmGmkCandleBuild();
 void gmGmkCandleRelease();
-void gmGmkDTankBuild();
-void gmGmkDTankRelease();
 void gmGmkPillarFBuild();
 void gmGmkPillarFRelease();
 void gmGmkBeltConvBuild();

@@ -246,6 +246,9 @@ void gmPlyRideCardRoad(GM_OBJ_WORK* player, GM_OBJ_WORK* road);
 void gmPlyCatchByStopper(GM_OBJ_WORK* player, GM_OBJ_WORK* stopper);
 // The fall out of a stopper, once the player is below its release height.
 void gmPlyStopperRelease(GM_OBJ_WORK* player);
+// The floating tank: held inside it, and the float out once it broke.
+void gmPlyHoldInTank(GM_OBJ_WORK* player);
+void gmPlyTankFloat(GM_OBJ_WORK* player);
 
 struct GM_PLY_REACT_CALL {
     const char* name;  // the reaction's name

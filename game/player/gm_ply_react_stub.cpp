@@ -82,3 +82,5 @@ void gmPlyCatchByStopper(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
     gmPlyReactRecord("gmPlyCatchByStopper", player);
 }
 void gmPlyStopperRelease(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStopperRelease", player); }
+void gmPlyHoldInTank(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyHoldInTank", player); }
+void gmPlyTankFloat(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyTankFloat", player); }

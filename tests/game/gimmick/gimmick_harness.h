@@ -82,6 +82,7 @@ struct GimmickZone3Calls {
     std::vector<GimmickGlow> glows;
     std::vector<GimmickQuad> quads;
     std::vector<float> waterMoves;
+    int32_t stickX = 0;  // what gmPlyGetStickX answers
 };
 extern GimmickZone3Calls gmkZone3;
 

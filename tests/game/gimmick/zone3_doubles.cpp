@@ -4,6 +4,7 @@
 
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_deco.h"
+#include "game/stage/gm_ring.h"
 #include "game/stage/gm_water.h"
 #include "tests/game/gimmick/gimmick_harness.h"
 
@@ -21,3 +22,5 @@ void gmWaterSurfaceMoveLevel(float delta) {
     gmkCalls.water.target -= delta;
 }
 void gmCamResetOffsets() { gmkCalls.calls.push_back("camera offsets reset"); }
+int32_t gmPlyGetStickX(GM_OBJ_WORK*) { return gmkZone3.stickX; }
+GM_RING_MGR_WORK* gmRingManager = nullptr;
