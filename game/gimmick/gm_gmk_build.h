@@ -10,6 +10,7 @@
 #include "game/gimmick/gm_gmk_b_land.h"
 #include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_big_rock.h"
+#include "game/gimmick/gm_gmk_candle.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_d_tank.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
@@ -60,8 +61,6 @@ void gmGmkSsArrowBuild();
 void gmGmkSsArrowRelease();
 void gmGmkCannonBuild();
 void gmGmkCannonRelease();
-void gmGmkCandleBuild();
-void gmGmkCandleRelease();
 void gmGmkPillarFBuild();
 void gmGmkPillarFRelease();
 void gmGmkBeltConvBuild();

@@ -10,6 +10,7 @@
 #include "game/gimmick/gm_gmk_b_land.h"
 #include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_big_rock.h"
+#include "game/gimmick/gm_gmk_candle.h"
 #include "game/gimmick/gm_gmk_d_tank.h"
 #include "game/gimmick/gm_gmk_dynamite.h"
 #include "game/gimmick/gm_gmk_land.h"
@@ -35,9 +36,6 @@ GM_OBJ_WORK* gmGmkBobbinCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t
 GM_OBJ_WORK* gmGmkBridgeCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkBumperBlockCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkBumperCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkCandleGlowAreaCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkCandleStickCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
-GM_OBJ_WORK* gmGmkCandleTriggerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkCannonCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkCorkscrewCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmGmkFlipperCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);

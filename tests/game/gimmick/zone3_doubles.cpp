@@ -2,6 +2,7 @@
 // and camera calls of the third zone's fuse chains, tank, candles and arena.
 #include <string>
 
+#include "game/player/gm_ply_efx.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_ring.h"
@@ -24,3 +25,4 @@ void gmWaterSurfaceMoveLevel(float delta) {
 void gmCamResetOffsets() { gmkCalls.calls.push_back("camera offsets reset"); }
 int32_t gmPlyGetStickX(GM_OBJ_WORK*) { return gmkZone3.stickX; }
 GM_RING_MGR_WORK* gmRingManager = nullptr;
+int32_t gmPlyPostEfLightTarget = 256;
