@@ -23,8 +23,6 @@ void gmGmkSsArrowBuild() {}
 void gmGmkSsArrowRelease() {}
 void gmGmkCannonBuild() {}
 void gmGmkCannonRelease() {}
-void gmGmkPillarFBuild() {}
-void gmGmkPillarFRelease() {}
 void gmGmkBeltConvBuild() {}
 void gmGmkBeltConvRelease() {}
 void gmGmkSeesawBuild() {}

@@ -19,6 +19,7 @@
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_land.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_pillar_f.h"
 #include "game/gimmick/gm_gmk_piston.h"
 #include "game/gimmick/gm_gmk_ppillar.h"
 #include "game/gimmick/gm_gmk_press_wall.h"
@@ -61,8 +62,6 @@ void gmGmkSsArrowBuild();
 void gmGmkSsArrowRelease();
 void gmGmkCannonBuild();
 void gmGmkCannonRelease();
-void gmGmkPillarFBuild();
-void gmGmkPillarFRelease();
 void gmGmkBeltConvBuild();
 void gmGmkBeltConvRelease();
 void gmGmkSeesawBuild();
