@@ -525,8 +525,10 @@ void ctrlRelease(GS_TASK_HEADER* header) {
 }
 
 bool isController(GM_OBJ_WORK* obj) {
-    return obj != nullptr && gmEneComOf(obj) != nullptr && gmEneComOf(obj)->mapRec != nullptr &&
-           gmEneComOf(obj)->mapRec->type == kCtrlType;
+    if (obj == nullptr || obj->taskHeader == nullptr || obj->taskHeader->releaseProc != ctrlRelease)
+        return false;
+    const GM_MAP_EVENT_REC* r = ctrl(obj)->com.mapRec;
+    return r != nullptr && r->type == kCtrlType;
 }
 
 }  // namespace
@@ -695,7 +697,8 @@ void gmGmkPillarFSetPattern(GM_OBJ_WORK* controller, int32_t n) {
     }
     GM_GMK_PILLAR_CTRL_WORK* c = ctrl(controller);
     const GM_MAP_EVENT_REC* r = c->com.mapRec;
-    const float f = gmGmkZoneKind() == kFinalZone ? 53.333332f : 80.0f;
+    // The time unit in frames (double: 3 units of the final zone are 159 frames).
+    const double f = gmGmkZoneKind() == kFinalZone ? 53.333332 : 80.0;
     const GM_GMK_PILLAR_PATTERN& pattern = gmGmkPillarPatterns[n];
     for (int j = 0; j < GM_GMK_PILLAR_SLOTS; ++j) {
         const GM_GMK_PILLAR_SLOT& s = pattern.slot[j];
@@ -726,7 +729,7 @@ void gmGmkPillarFSetPattern(GM_OBJ_WORK* controller, int32_t n) {
         }
     }
     c->pattern = n;
-    controller->work1 = static_cast<int32_t>(static_cast<float>(pattern.period) * f);
+    controller->work1 = static_cast<int32_t>(pattern.period * f);
     controller->stateProc = ctrlPatternWait;
 }
 
