@@ -131,9 +131,10 @@ TEST_F(Arena, AfterAResetThePillarsAreHomeIn30FramesAndGoneInThe31st) {
     GM_OBJ_WORK* p = c->pillar[8];
     const FX32 rest = pillar(c, 8)->rest.y;
     gmGmkPillarFResetAll(&c->com.obj);
+    const FX32 step = std::abs(p->vel.y);
     frames(30);
     // The step of the first frame's wait is not moved: home within one step.
-    EXPECT_LE(std::abs(p->pos.y - rest), 8192 + 30);
+    EXPECT_LE(std::abs(p->pos.y - rest), step + 30);
     EXPECT_TRUE(p->objFlags & GM_OBJ_KILL);
     EXPECT_EQ(c->pillar[8], nullptr);
     EXPECT_FALSE(called("own cue Boss3_02")) << "no end cue on the way home";
