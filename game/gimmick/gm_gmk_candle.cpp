@@ -204,6 +204,15 @@ void levelMain(GM_OBJ_WORK* obj) {
     gmPlyPostEfLightTarget = t < 0 ? 0 : (t > 256 ? 256 : t);
 }
 
+// An object without a model: null without a record or an object.
+GM_ENE_COM_WORK* invisible(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, uint32_t size) {
+    if (record == nullptr) {
+        gmGmkDecline(record);
+        return nullptr;
+    }
+    return gmEneCreate(GM_GMK_PRIORITY, record, x, y, size);
+}
+
 }  // namespace
 
 void gmGmkCandleContact(GM_HIT_RECT* self, GM_HIT_RECT* other) {
@@ -237,12 +246,7 @@ GM_OBJ_WORK* gmGmkCandleStickCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, in
 }
 
 GM_OBJ_WORK* gmGmkCandleGlowAreaCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
-    if (record == nullptr) {
-        gmGmkDecline(record);
-        return nullptr;
-    }
-    GM_ENE_COM_WORK* com =
-        gmEneCreate(GM_GMK_PRIORITY, record, x, y, sizeof(GM_GMK_GLOW_AREA_WORK));
+    GM_ENE_COM_WORK* com = invisible(record, x, y, sizeof(GM_GMK_GLOW_AREA_WORK));
     if (com == nullptr)
         return nullptr;
     GM_OBJ_WORK* obj = &com->obj;
@@ -261,11 +265,7 @@ GM_OBJ_WORK* gmGmkCandleGlowAreaCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y,
 }
 
 GM_OBJ_WORK* gmGmkCandleTriggerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
-    if (record == nullptr) {
-        gmGmkDecline(record);
-        return nullptr;
-    }
-    GM_ENE_COM_WORK* com = gmEneCreate(GM_GMK_PRIORITY, record, x, y, sizeof(GM_ENE_COM_WORK));
+    GM_ENE_COM_WORK* com = invisible(record, x, y, sizeof(GM_ENE_COM_WORK));
     if (com == nullptr)
         return nullptr;
     GM_OBJ_WORK* obj = &com->obj;
