@@ -107,10 +107,10 @@ void groupActivity(GM_OBJ_WORK* obj) {
         obj->objFlags &= ~GM_OBJ_NO_RANGE_CHECK;
 }
 
+// The ignition piece too: a lit one must finish its burn off screen.
 void pieceMove(GM_OBJ_WORK* obj) {
     gmEneMoveDefault(obj);
-    if (!(work(obj)->kind & GM_GMK_FUSE_IGNITION))
-        groupActivity(obj);
+    groupActivity(obj);
 }
 
 // ---- sparks ----
