@@ -3,6 +3,7 @@
 // triggers that drive the stage flow.
 #pragma once
 
+#include "game/gimmick/gm_gmk_dynamite.h"
 #include "game/gimmick/gm_gmk_ppillar.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/gimmick/gm_gmk_switch.h"

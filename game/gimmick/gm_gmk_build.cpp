@@ -17,14 +17,6 @@ void gmGmkSsArrowBuild() {}
 void gmGmkSsArrowRelease() {}
 void gmGmkCannonBuild() {}
 void gmGmkCannonRelease() {}
-void gmGmkCandleBuild() {}
-void gmGmkCandleRelease() {}
-void gmGmkDynamiteBuild() {}
-void gmGmkDynamiteRelease() {}
-void gmGmkDTankBuild() {}
-void gmGmkDTankRelease() {}
-void gmGmkPillarFBuild() {}
-void gmGmkPillarFRelease() {}
 void gmGmkBeltConvBuild() {}
 void gmGmkBeltConvRelease() {}
 void gmGmkGearBuild() {}

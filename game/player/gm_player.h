@@ -256,6 +256,9 @@ void gmPlyGrabPulley(GM_OBJ_WORK* handle, GM_OBJ_WORK* player);
 // The corkscrew run from a gate at (gateX, gateY) in the direction bits.
 void gmPlyStartCorkscrew(FX32 gateX, GM_OBJ_WORK* player, GM_OBJ_WORK* gate, FX32 gateY,
                          uint32_t dirBits);
+// The floating tank: held inside it, and the float out once it broke.
+void gmPlyHoldInTank(GM_OBJ_WORK* player);
+void gmPlyTankFloat(GM_OBJ_WORK* player);
 
 struct GM_PLY_REACT_CALL {
     const char* name;  // the reaction's name

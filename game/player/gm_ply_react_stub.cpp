@@ -96,3 +96,5 @@ void gmPlyStartCorkscrew(FX32 gateX, GM_OBJ_WORK* player, GM_OBJ_WORK*, FX32 gat
                          uint32_t dirBits) {
     gmPlyReactRecord("gmPlyStartCorkscrew", player, gateX, gateY, static_cast<int32_t>(dirBits));
 }
+void gmPlyHoldInTank(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyHoldInTank", player); }
+void gmPlyTankFloat(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyTankFloat", player); }

@@ -105,6 +105,14 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE1/GMK/GMK_T_ROPE_MTN.KYB", 1, "QZMO"},
         {"G_ZONE1/GMK/GMK_PULLEY_MDL.KYB", 6, "QZOB"},
         {"G_ZONE1/GMK/GMK_PULLEY_MTN.KYB", 6, "QZMO"},
+        {"G_ZONE3/GMK/GMK_DYNAMITE_MDL.KYB", 27, "QZOB"},
+        {"G_ZONE3/GMK/GMK_DYNAMITE_MAT.KYB", 20, "QZMA"},
+        {"G_ZONE3/GMK/GMK_D_TANK_MDL.KYB", 3, "QZOB"},
+        {"G_ZONE3/GMK/GMK_D_TANK_MAT.KYB", 1, "QZMA"},
+        {"G_ZONE3/GMK/GMK_CANDLE_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE3/GMK/GMK_B3_PILLAR_MDL.KYB", 8, "QZOB"},
+        {"G_ZONEF/GMK/GMK_B3_PILLAR_F_MDL.KYB", 8, "QZOB"},
+        {"G_ZONEF/GMK/GMK_B3_PILLAR_F_MAT.KYB", 4, "QZMA"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -209,6 +217,42 @@ TEST(GimmickArchives, TheSecondZonesActsHoldTheirGimmicks) {
     EXPECT_GT(dkStageFile("G_ZONE2/MAP/ZONE22_MAP.KYB").size(), 64u);
     EXPECT_GT(dkStageFile("G_ZONE2/MAP/ZONE23_MAP.KYB").size(), 64u);
     EXPECT_GT(word(dkStageFile("G_ZONE2/MAP/ZONE2_M.KYB"), 16), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GimmickArchives, TheThirdZonesActsHoldTheirGimmicks) {
+    DkMapObjects act2;
+    ASSERT_TRUE(dkParseMapObjects(dkZone3SampleActObjects(9), &act2));
+    int pieces = 0, dynamite = 0, walls = 0, candles = 0, areas = 0, triggers = 0;
+    for (const DkMapEvent& e : act2.events) {
+        pieces += e.type == 305;
+        dynamite += e.type == 306;
+        walls += e.type == 307;
+        candles += e.type == 297;
+        areas += e.type == 312;
+        triggers += e.type == 300 || e.type == 301 || e.type == 313;
+    }
+    EXPECT_EQ(pieces, 5);
+    EXPECT_EQ(dynamite, 1);
+    EXPECT_EQ(walls, 1);
+    EXPECT_EQ(candles, 2);
+    EXPECT_EQ(areas, 1);
+    EXPECT_EQ(triggers, 4);
+    DkMapObjects act3;
+    ASSERT_TRUE(dkParseMapObjects(dkZone3SampleActObjects(10), &act3));
+    int tanks = 0, gates = 0;
+    for (const DkMapEvent& e : act3.events) {
+        tanks += e.type == 217;
+        gates += e.type == 216;
+    }
+    EXPECT_EQ(tanks, 1);
+    EXPECT_EQ(gates, 1);
+    EXPECT_GT(dkStageFile("G_ZONE3/MAP/ZONE32_MAP.KYB").size(), 64u);
+    EXPECT_GT(dkStageFile("G_ZONE3/MAP/ZONE33_MAP.KYB").size(), 64u);
+    EXPECT_GT(word(dkStageFile("G_ZONE3/MAP/ZONE3_M.KYB"), 16), 0u);
 }
 
 }  // namespace

@@ -105,6 +105,16 @@ constexpr Family kFamilies[] = {
     {"GMK_BRIDGE", 3, 0, 0, 0xA0, 0x70, 0x40},
     {"GMK_T_ROPE", 3, 1, 0, 0xB0, 0x90, 0x60},
     {"GMK_PULLEY", 6, 6, 0, 0x90, 0x90, 0xA0},
+    // The fuse chain: dynamite by exit side, ignition and fuse pieces by
+    // entry and exit, the rock wall and its rubble; the burning animations.
+    {"GMK_DYNAMITE", 27, 0, 20, 0xC0, 0x40, 0x30},
+    // The floating tank: the gate, the tank, the burst shell (its fade).
+    {"GMK_D_TANK", 3, 0, 1, 0x50, 0x80, 0xA0},
+    {"GMK_CANDLE", 1, 0, 0, 0xE0, 0xD0, 0xA0},
+    // The arena pillars: heads and segments of the wall, ceiling and floor
+    // pillars; the final zone's segments glow by material motions 0-3.
+    {"GMK_B3_PILLAR", 8, 0, 0, 0x80, 0x70, 0x60},
+    {"GMK_B3_PILLAR_F", 8, 0, 4, 0x60, 0x60, 0x90},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -619,4 +629,34 @@ event 1250 384 311 0x4 0 0 0 0
 # the card block (the road takes path 1)
 event 1600 368 295 0 1 0 0 0
 )" + dkEnemyZone2SampleActObjects();
+}
+
+std::string dkZone3SampleActObjects(int stage) {
+    // The floor's top is y 384 (the pit at x 640-767).
+    const std::string start =
+        "# the start position, made when the act starts\nevent 64 368 80 0x8000\n";
+    if (stage == 10)
+        return start + R"(# the tank room: the tank, the gate behind it
+event 900 352 217 0
+event 1300 384 216 0
+)";
+    return start + R"(# a fuse chain of group 0: ignition, straight, corner up, same-side loop,
+# straight, then the dynamite (number 5) beside its rock wall
+event 200 384 305 0x40 0 0 0 0
+event 232 384 305 0x41 0 1 0 0
+event 264 384 305 0x21 0 2 0 0
+event 264 352 305 0x88 0 3 0 0
+event 296 352 305 0x41 0 4 0 0
+event 328 352 306 0x41 0 5 0 0
+event 420 384 307 0 0 5 0 0
+# a candle room on switch entry 3: two candles of weight 8 burning 10 s,
+# a glow area, a light trigger, a snuffer and a light-level pair
+event 900 360 297 0 3 0 8 10
+event 1000 360 297 0 3 0 8 10
+event 880 240 312 0 3 0 4 2
+event 1100 352 301 0 3 0 32 32
+event 1200 352 300 0 3 0 32 32
+event 1300 352 313 0x1 0 0 32 32
+event 1400 352 313 0 0 0 32 32
+)";
 }

@@ -38,3 +38,6 @@ std::vector<DkGimmickModelFile> dkGimmickShaderModelFiles();
 // The second zone's sample acts on the sample map: stage 5 the card frames,
 // card panels and the card block, stage 6 the stoppers and a slot machine.
 std::string dkZone2SampleActObjects(int stage);
+// The third zone's sample acts on the sample map: stage 9 a fuse chain to a
+// dynamite and its rock wall and a candle room, stage 10 the tank room.
+std::string dkZone3SampleActObjects(int stage);

@@ -45,6 +45,13 @@ constexpr std::string_view kZone2Models = "G_ZONE2/MAP/ZONE2_M.KYB";
 constexpr std::string_view kZone2Textures = "G_ZONE2/MAP/ZONE2_T.KYB";
 constexpr std::string_view kZone2NodeMotions = "G_ZONE2/MAP/ZONE2_M_M.KYB";
 constexpr std::string_view kZone2MatMotions = "G_ZONE2/MAP/ZONE2_M_V.KYB";
+constexpr std::string_view kZone3Act2Map = "G_ZONE3/MAP/ZONE32_MAP.KYB";
+constexpr std::string_view kZone3Act3Map = "G_ZONE3/MAP/ZONE33_MAP.KYB";
+constexpr std::string_view kZone3Attributes = "G_ZONE3/MAP/ZONE3_ATTR.KYB";
+constexpr std::string_view kZone3Models = "G_ZONE3/MAP/ZONE3_M.KYB";
+constexpr std::string_view kZone3Textures = "G_ZONE3/MAP/ZONE3_T.KYB";
+constexpr std::string_view kZone3NodeMotions = "G_ZONE3/MAP/ZONE3_M_M.KYB";
+constexpr std::string_view kZone3MatMotions = "G_ZONE3/MAP/ZONE3_M_V.KYB";
 constexpr const char* kLanguages[] = {"JP", "US", "FR", "IT", "GE", "SP"};
 
 DkTexEntry textureEntry(const std::string& name) {
@@ -274,6 +281,17 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteBlockTextureArchive(dkSampleBlockModels());
     if (path == kZone2NodeMotions || path == kZone2MatMotions)
         return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone2MatMotions);
+    // The third zone's acts 2 and 3 on the sample map and its block models.
+    if (path == kZone3Act2Map || path == kZone3Act3Map)
+        return dkSampleActMapArchiveWith(dkZone3SampleActObjects(path == kZone3Act2Map ? 9 : 10));
+    if (path == kZone3Attributes)
+        return dkSampleActAttrArchive();
+    if (path == kZone3Models)
+        return dkWriteBlockModelArchive(dkSampleBlockModels());
+    if (path == kZone3Textures)
+        return dkWriteBlockTextureArchive(dkSampleBlockModels());
+    if (path == kZone3NodeMotions || path == kZone3MatMotions)
+        return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone3MatMotions);
     if (DkBytes deco; dkDecoStageFile(path, &deco))
         return deco;
     if (DkBytes player = dkPlayerFile(path); !player.empty())

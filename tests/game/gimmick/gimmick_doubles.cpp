@@ -191,6 +191,12 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uin
         case 330: return gmGmkBigRockFallCreate(r, x, y, extra);
         case 336: return gmGmkBigRockHatchCreate(r, x, y, extra);
         case 337: return gmGmkBigRockBoulderCreate(r, x, y, extra);
+        case 335: return gmGmkDTankBurstCreate(r, x, y, extra);
+        case 369:
+        case 370:
+        case 371:
+        case 372: return gmGmkPillarFCreate(r, x, y, extra);
+        case 373: return gmGmkShutterFCreate(r, x, y, extra);
         default: return nullptr;
     }
 }

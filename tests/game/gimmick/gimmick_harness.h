@@ -72,6 +72,24 @@ struct GimmickCalls {
 };
 extern GimmickCalls gmkCalls;
 
+// What the third zone's doubles saw (zone3_doubles.cpp).
+struct GimmickGlow {
+    int32_t kind;
+    float x, y, z;
+    uint32_t layer;
+    float scaleX, scaleY, sort;
+    uint8_t alpha;
+};
+struct GimmickQuad {
+    float x0, y0, x1, y1;
+};
+struct GimmickZone3Calls {
+    std::vector<GimmickGlow> glows;
+    std::vector<GimmickQuad> quads;
+    std::vector<float> waterMoves;
+};
+extern GimmickZone3Calls gmkZone3;
+
 // The player stand-in: a GM_PLY_WORK of class 1 with the body box every
 // contact box answers, placed and moved by the test (no terrain of its own).
 inline GM_PLY_WORK* makeTestPlayer(int32_t x, int32_t y) {
@@ -103,6 +121,7 @@ protected:
     void SetUp() override {
         StageHarness::SetUp();
         gmkCalls = GimmickCalls{};
+        gmkZone3 = GimmickZone3Calls{};
         gmPlyReactLog = GM_PLY_REACT_LOG{};
         gmMainWork.checkpointNo = 0;
         gmMainWork.checkpointTime = 0;
