@@ -204,6 +204,8 @@ void gmPlyAddScore(GM_OBJ_WORK* player, int32_t points, FX32 x, FX32 y);
 void gmPlyGiveShield(GM_OBJ_WORK* player);
 void gmPlyGiveInvincibility(GM_OBJ_WORK* player);
 void gmPlyStartSpeedUp(GM_OBJ_WORK* player);
+// The countdown number (5 to 0) shown at this air time, or -1.
+int32_t gmPlyBreathCountdown(FX32 airTimeMax, FX32 airTimer);
 // Ends the super form keeping the motion running (the fall motion in the air
 // from the run motions).
 void gmPlyUntransformKeepMotion(GM_OBJ_WORK* player);

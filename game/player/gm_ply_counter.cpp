@@ -25,6 +25,9 @@
 
 namespace {
 
+// The player's cues go where its effects' cues go (tests listen there).
+void cue(const char* name) { gmPlyEfPlayCue(nullptr, name); }
+
 constexpr FX32 kFrame = 4096;
 constexpr int16_t kMaxRings = 999;
 constexpr int16_t kMaxTotalRings = 9999;
@@ -277,7 +280,7 @@ void gmPlyDamage(GM_HIT_RECT* self, GM_HIT_RECT* other) {
     if (attacker != nullptr && attacker->category == GM_ENE_CLASS_GIMMICK) {
         const GM_ENE_COM_WORK* gimmick = gmEneComOf(attacker);
         if (gimmick != nullptr && gimmick->mapRec != nullptr && spikeType(gimmick->mapRec->type))
-            gsSoundPlaySe(nullptr, "Damage2");
+            cue("Damage2");
     }
     const bool shielded = (p->plyFlags & GM_PLY_FLAG_SHIELD) != 0;
     if (!shielded && p->rings == 0) {
@@ -287,13 +290,13 @@ void gmPlyDamage(GM_HIT_RECT* self, GM_HIT_RECT* other) {
     gmPlyResetMovement(player);
     if (!shielded) {
         if (p->rings > 0)
-            gsSoundPlaySe(nullptr, "Ring2");
+            cue("Ring2");
         gmRingScatter(player, p->rings);
         // The hurt effect stands 160 pixels toward the viewer by itself.
         gmEffCreateHurt(player, (self->x0 + self->x1) * 2048 + self->offset.x,
                         (self->y0 + self->y1) * 2048 + self->offset.y);
     } else {
-        gsSoundPlaySe(nullptr, "Damage1");
+        cue("Damage1");
     }
     p->blinkTimer = p->hurtBlinkTime;
     p->plyFlags &= ~GM_PLY_FLAG_SHIELD;
@@ -307,7 +310,7 @@ void gmPlyGiveShield(GM_OBJ_WORK* player) {
     GM_PLY_WORK* p = gmPlyWork(player);
     if (!(p->plyFlags & GM_PLY_FLAG_SHIELD)) {
         gmPlyShieldEffects(player);
-        gsSoundPlaySe(nullptr, "Barrier");
+        cue("Barrier");
     }
     p->plyFlags |= GM_PLY_FLAG_SHIELD;
 }
@@ -333,6 +336,16 @@ void gmPlyStartSpeedUp(GM_OBJ_WORK* player) {
 
 // ---- breath and water ----
 
+int32_t gmPlyBreathCountdown(FX32 airTimeMax, FX32 airTimer) {
+    const int64_t left = int64_t{airTimeMax} - airTimer;
+    const int64_t first = int64_t{kCountdownFirst} * kFrame;
+    const int64_t last = int64_t{kCountdownLast} * kFrame;
+    const int64_t step = int64_t{kCountdownStep} * kFrame;
+    if (left < last || left > first || (left - last) % step != 0)
+        return -1;
+    return static_cast<int32_t>((left - last) / step);
+}
+
 void gmPlyUpdateWater(GM_OBJ_WORK* player) {
     GM_PLY_WORK* p = gmPlyWork(player);
     const GM_PLY_PHYS_PARAM& row = physRow(p);
@@ -354,7 +367,7 @@ void gmPlyUpdateWater(GM_OBJ_WORK* player) {
         if (underWater(p)) {
             if (!quiet) {
                 gmPlySplashEffect(player);
-                gsSoundPlaySe(nullptr, "Spray");
+                cue("Spray");
             }
             gmSoundEndDrownMusic();
             p->jumpSpeed = row.jumpSpeed;
@@ -369,7 +382,7 @@ void gmPlyUpdateWater(GM_OBJ_WORK* player) {
         if (!quiet) {
             gmPlySplashEffect(player);
             gmPlyBubbleEffect(player);
-            gsSoundPlaySe(nullptr, "Spray");
+            cue("Spray");
         }
         p->jumpSpeed = (row.jumpSpeed >> 1) + (row.jumpSpeed >> 2);
         player->gravity = row.gravity >> 1;
@@ -390,17 +403,15 @@ void gmPlyUpdateWater(GM_OBJ_WORK* player) {
         gmPlyBubbleEffect(player);
     if (!surface && frames % kWarnEvery == 0) {
         if (!(p->plyFlags2 & GM_PLY_FLAG2_BREATH_WARNED))
-            gsSoundPlaySe(nullptr, "Attention");
+            cue("Attention");
         p->plyFlags2 |= GM_PLY_FLAG2_BREATH_WARNED;
     } else {
         p->plyFlags2 &= ~GM_PLY_FLAG2_BREATH_WARNED;
     }
     const int64_t left = int64_t{p->airTimeMax} - p->airTimer;
-    const int64_t first = int64_t{kCountdownFirst} * kFrame;
-    const int64_t last = int64_t{kCountdownLast} * kFrame;
-    const int64_t step = int64_t{kCountdownStep} * kFrame;
-    if (left >= last && left <= first && (left - last) % step == 0)
-        gmPlyMouthBubbleEffect(player, static_cast<int32_t>((left - last) / step));
+    const int32_t number = gmPlyBreathCountdown(p->airTimeMax, p->airTimer);
+    if (number >= 0)
+        gmPlyMouthBubbleEffect(player, number);
     if (left == int64_t{kDrownMusicAt} * kFrame)
         gmSoundStartDrownMusic();
     else if (left > int64_t{kDrownMusicAt} * kFrame)
@@ -435,7 +446,7 @@ void gmPlyTransform(GM_OBJ_WORK* player) {
     p->reactCounter = 0;
     p->launchY = 0;
     gmMainWork.flags |= GM_MAIN_SUPER_USED;
-    gsSoundPlaySe(nullptr, "Transform");
+    cue("Transform");
     if (gsGameStatus.stageId != kNoSuperMusicStage)
         gmSoundStartSuperMusic();
 }

@@ -23,6 +23,9 @@
 
 namespace {
 
+// The player's cues go where its effects' cues go (tests listen there).
+void cue(const char* name) { gmPlyEfPlayCue(nullptr, name); }
+
 constexpr FX32 kPx = 4096;
 constexpr FX32 kFrame = 4096;
 
@@ -391,7 +394,7 @@ void gmPlySpringLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t stopFi
         p->ctrlLockTimer = ctrlLock;
         p->plyFlags |= GM_PLY_FLAG_AIR_LOCKED;
     }
-    gsSoundPlaySe(nullptr, cart ? "Lorry5" : "Spring");
+    cue(cart ? "Lorry5" : "Spring");
     gmPadVibPulse();
 }
 
@@ -400,7 +403,7 @@ void gmPlyUpBumperLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y) {
         return;
     gmPlyChangeState(player, GM_PLY_ST_UP_BUMPER);
     gmPlyLaunch(player, x, y, 1);
-    gsSoundPlaySe(nullptr, "Spring");
+    cue("Spring");
 }
 
 void gmPlySteamLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t lock) {
@@ -464,7 +467,7 @@ void gmPlyCartSpringJump(GM_OBJ_WORK* player, int32_t y) {
     loopMotion(p, kMotionJump);
     p->plyFlags |= GM_PLY_FLAG_AIR_LOCKED;
     p->ctrlLockTimer = kCartJumpLock;
-    gsSoundPlaySe(nullptr, "Spring");
+    cue("Spring");
     gmPadVibPulse();
 }
 
@@ -566,7 +569,7 @@ void gmPlyFlipperShot(GM_OBJ_WORK* player, int32_t x, int32_t y, GM_OBJ_WORK* fl
     player->moveFlags = (player->moveFlags & ~0x81u) | 0x8110u;
     player->groundSpeed = 0;
     player->angle.z = 0;
-    gsSoundPlaySe(nullptr, "Spin");
+    cue("Spin");
     if (x != 0)
         setFacingLeft(player, x < 0);
     p->stateProc = gmPlyFlipperShotMain;
@@ -611,7 +614,7 @@ void gmPlyFlipperRoll(int32_t noDragTime, GM_OBJ_WORK* player, int32_t h, int32_
     player->work1 = kFlipperRollFrames;
     p->noDragTimer = noDragTime * kFrame;
     gmPlyAttackBoxOn(player);
-    gsSoundPlaySe(nullptr, "Spin");
+    cue("Spin");
     p->stateProc = gmPlyFlipperRollMain;
 }
 
@@ -633,7 +636,7 @@ void gmPlyCatapultShot(GM_OBJ_WORK* player, int32_t direction, int32_t vertical)
     hitRectsOn(player);
     gmPlyAttackBoxOn(player);
     p->noDragTimer = kCatapultNoDrag;
-    gsSoundPlaySe(nullptr, "Catapult");
+    cue("Catapult");
     gmPlySpinEffectOn(player);
     p->stateProc = direction != 0 ? gmPlyCatapultRollMain : gmPlyBounceMain;
 }
@@ -723,7 +726,7 @@ void gmPlyDashPanelBoost(int32_t direction, GM_OBJ_WORK* player) {
     p->noDragTimer = kDashPanelNoDrag;
     p->carrySpeed = player->groundSpeed;
     gmPlyAttackBoxOn(player);
-    gsSoundPlaySe(nullptr, "Spin");
+    cue("Spin");
     if (!cart) {
         rollEffects(player);
         gmPlyTrailStart(player, 1);
@@ -815,7 +818,7 @@ void gmPlyBreatheBubble(GM_OBJ_WORK* player) {
     gmPlyClearRide(player);
     motion(p, ground ? kMotionBreathe : kMotionBreatheAir);
     allSpeedsZero(player);
-    gsSoundPlaySe(nullptr, "Breathe");
+    cue("Breathe");
     p->stateProc = gmPlyBreatheMain;
 }
 
@@ -1146,7 +1149,7 @@ void restartRoll(GM_OBJ_WORK* obj) {
     if (obj->groundSpeed != 0)
         return;
     obj->groundSpeed = facingLeft(obj) ? -kForceRollSpeed : kForceRollSpeed;
-    gsSoundPlaySe(nullptr, "Spin");
+    cue("Spin");
 }
 
 void forceRollStart(GM_OBJ_WORK* player, int32_t state, uint32_t brake, GM_PLY_PROC main) {
@@ -1156,7 +1159,7 @@ void forceRollStart(GM_OBJ_WORK* player, int32_t state, uint32_t brake, GM_PLY_P
     gmPlyChangeState(player, state);
     gmPlyClearRide(player);
     if (was != kMotionBall && was != kMotionRoll)
-        gsSoundPlaySe(nullptr, "Spin");
+        cue("Spin");
     if (was != kMotionBall) {
         loopMotion(p, kMotionBall);
         gmPlyRollEffectOn(player, 0);
@@ -1244,7 +1247,7 @@ void gmPlyForceSpin(GM_OBJ_WORK* player) {
     const int32_t was = p->motionId;
     gmPlyChangeState(player, GM_PLY_ST_FORCE_SPIN);
     if (was != kMotionBall && was != kMotionRoll)
-        gsSoundPlaySe(nullptr, "Spin");
+        cue("Spin");
     loopMotionUnless(p, kMotionRoll);
     player->moveFlags &= ~GM_MOVE_IN_AIR;
     rollEffects(player);

@@ -131,3 +131,4 @@ void gmPlyBoardCart(GM_OBJ_WORK* player, GM_OBJ_WORK* /*cart*/) {
 void gmPlyStagger(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStagger", player); }
 void gmPlyHoldByBoss(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyHoldByBoss", player); }
 void gmPlyEnterCutscene(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyEnterCutscene", player); }
+int32_t gmPlyBreathCountdown(FX32, FX32) { return -1; }
