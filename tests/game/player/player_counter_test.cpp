@@ -132,7 +132,8 @@ TEST_F(PlayerCounters, DamageByShieldRingsAndSpikes) {
     frame();
     GM_PLY_WORK* p = create();
     // A spike gimmick made from a map record of type 91.
-    GM_MAP_EVENT_REC record{};
+    // The object outlives the test body: its record must too.
+    static GM_MAP_EVENT_REC record{};
     record.type = 91;
     GM_ENE_COM_WORK* spike = gmEneCreate(0x1500, &record, 0, 0, sizeof(GM_ENE_COM_WORK));
     ASSERT_NE(spike, nullptr);
