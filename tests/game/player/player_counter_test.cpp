@@ -294,3 +294,42 @@ TEST_F(PlayerCounters, TheMineCartInAndOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerCounters, AnAttackerHitsAndTheScatteredRingsAreCaughtAgain) {
+    gmRingManagerCreate();
+    frame();
+    GM_PLY_WORK* p = create(200);
+    p->rings = 20;
+    frames(2);
+    // An enemy's attack box over the player until it hits.
+    static GM_MAP_EVENT_REC record{};
+    GM_ENE_COM_WORK* enemy =
+        gmEneCreate(0x1500, &record, p->obj.pos.x, p->obj.pos.y, sizeof(GM_ENE_COM_WORK));
+    ASSERT_NE(enemy, nullptr);
+    enemy->obj.moveFlags |= GM_MOVE_NO_TERRAIN | GM_MOVE_NO_POST;
+    for (int i = 0; i < 4 && p->stateId != GM_PLY_ST_HURT; ++i) {
+        enemy->obj.pos = p->obj.pos;
+        objHitRectSet2DActive(&enemy->rectAtk, -16, -16, 16, 16);
+        objHitRectSetAttack(&enemy->rectAtk, 0x2, 1);
+        frame();
+    }
+    enemy->obj.objFlags |= GM_OBJ_KILL;
+    EXPECT_TRUE(heard("Ring2"));
+    EXPECT_EQ(0, p->rings);
+    EXPECT_EQ(GM_PLY_ST_HURT, p->stateId);
+    ASSERT_NE(gmRingManager, nullptr);
+    EXPECT_NE(nullptr, gmRingManager->scattered.first);
+    // Blinking for 180 frames, then rings are caught again.
+    int blinking = 0;
+    while (p->blinkTimer != 0 && blinking < 400) {
+        frame();
+        ++blinking;
+    }
+    EXPECT_NEAR(180, blinking, 2);
+    frames(120);
+    EXPECT_GT(p->rings, 0);
+}
+
+}  // namespace
