@@ -371,7 +371,7 @@ void gmPlySpringLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t stopFi
     const bool cart = inCart(p);
     gmPlyChangeState(player, GM_PLY_ST_SPRING);
     if (stopFirst)
-        speedsZero(player);
+        allSpeedsZero(player);
     const bool tilted = cartTilt != -1 && cart;
     if (tilted) {
         p->cartTilt = static_cast<int16_t>(cartTilt);
