@@ -10,6 +10,7 @@
 #include "game/gimmick/gm_gmk_b_land.h"
 #include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_big_rock.h"
+#include "game/gimmick/gm_gmk_bridge.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
@@ -20,7 +21,9 @@
 #include "game/gimmick/gm_gmk_ppillar.h"
 #include "game/gimmick/gm_gmk_press_wall.h"
 #include "game/gimmick/gm_gmk_psteam.h"
+#include "game/gimmick/gm_gmk_pulley.h"
 #include "game/gimmick/gm_gmk_rock.h"
+#include "game/gimmick/gm_gmk_seesaw.h"
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_slot.h"
 #include "game/gimmick/gm_gmk_spear.h"
@@ -30,6 +33,7 @@
 #include "game/gimmick/gm_gmk_stopper.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/gimmick/gm_gmk_t_rope.h"
 #include "game/gimmick/gm_gmk_torch.h"
 #include "game/gimmick/gm_gmk_tp_turn.h"
 #include "game/gimmick/gm_gmk_truck.h"
@@ -38,12 +42,6 @@
 #include "game/gimmick/gm_gmk_up_bmpr.h"
 #include "game/gimmick/gm_gmk_water_slider.h"
 
-void gmGmkTRopeBuild();
-void gmGmkTRopeRelease();
-void gmGmkBridgeBuild();
-void gmGmkBridgeRelease();
-void gmGmkPulleyBuild();
-void gmGmkPulleyRelease();
 void gmGmkBumperBuild();
 void gmGmkBumperRelease();
 void gmGmkBumperBlockBuild();
@@ -68,8 +66,6 @@ void gmGmkPillarFBuild();
 void gmGmkPillarFRelease();
 void gmGmkBeltConvBuild();
 void gmGmkBeltConvRelease();
-void gmGmkSeesawBuild();
-void gmGmkSeesawRelease();
 void gmGmkGearBuild();
 void gmGmkGearRelease();
 void gmGmkSsSquareBuild();

@@ -274,9 +274,10 @@ void gmPlyEnterGiantRing(GM_OBJ_WORK* player, FX32 x, FX32 y, FX32 z);
 void gmPlyForceRoll(GM_OBJ_WORK* player);
 void gmPlyForceRollBrake(GM_OBJ_WORK* player);
 void gmPlyForceSpin(GM_OBJ_WORK* player);
-// direction bit 0x1: the corkscrew runs to the left.
+// The corkscrew run from a gate at (gateX, gateY); direction bit 0x1: it
+// runs to the left.
 void gmPlyStartCorkscrew(FX32 gateX, GM_OBJ_WORK* player, GM_OBJ_WORK* gate, FX32 gateY,
-                         int32_t direction);
+                         uint32_t dirBits);
 // The boarding of the mine cart (holder = the cart).
 void gmPlyBoardCart(GM_OBJ_WORK* player, GM_OBJ_WORK* cart);
 void gmPlyStagger(GM_OBJ_WORK* player);

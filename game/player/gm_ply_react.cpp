@@ -1258,7 +1258,8 @@ void gmPlyForceSpin(GM_OBJ_WORK* player) {
 // ---- corkscrew, cart, scripted poses ----
 
 void gmPlyStartCorkscrew(FX32 gateX, GM_OBJ_WORK* player, GM_OBJ_WORK* gate, FX32 gateY,
-                         int32_t direction) {
+                         uint32_t dirBits) {
+    const int32_t direction = static_cast<int32_t>(dirBits);
     GM_PLY_WORK* p = gmPlyWork(player);
     if (gmPlyIsOnCorkscrew(player) || holderWork(gate, "gmPlyStartCorkscrew") == nullptr)
         return;

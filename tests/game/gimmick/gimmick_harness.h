@@ -15,16 +15,20 @@
 #include "game/gimmick/gm_gmk_b_land.h"
 #include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_big_rock.h"
+#include "game/gimmick/gm_gmk_bridge.h"
 #include "game/gimmick/gm_gmk_capsule.h"
+#include "game/gimmick/gm_gmk_corkscrew.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_land.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_press_wall.h"
+#include "game/gimmick/gm_gmk_pulley.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
+#include "game/gimmick/gm_gmk_seesaw.h"
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_slot.h"
 #include "game/gimmick/gm_gmk_spear.h"
@@ -34,6 +38,7 @@
 #include "game/gimmick/gm_gmk_stopper.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/gimmick/gm_gmk_t_rope.h"
 #include "game/gimmick/gm_gmk_torch.h"
 #include "game/gimmick/gm_gmk_tp_turn.h"
 #include "game/gimmick/gm_gmk_truck.h"
@@ -143,6 +148,11 @@ protected:
         fillFamily(&gmGmkShutterFamily, 3);
         fillFamily(&gmGmkUpBmprFamily, 1);
         fillFamily(&gmGmkSteamPipeFamily, 14);
+        fillFamily(&gmGmkSeesawFamily, 2);
+        fillFamily(&gmGmkBridgeFamily, 3);
+        fillFamily(&gmGmkTRopeFamily, 3);
+        fillFamily(&gmGmkPulleyFamily, 6);
+        gmGmkSeesawStage = GM_GMK_SEESAW_STAGE{};
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -160,7 +170,8 @@ protected:
               &gmGmkTruckFamily,   &gmGmkRailEndFamily, &gmGmkTorchFamily,  &gmGmkLandFamily,
               &gmGmkSpineFamily,   &gmGmkNeedleFamily,  &gmGmkBWallFamily,  &gmGmkBObjFamily,
               &gmGmkBLandFamily,   &gmGmkSpearFamily,   &gmGmkRockFamily,   &gmGmkBigRockFamily,
-              &gmGmkShutterFamily, &gmGmkUpBmprFamily})
+              &gmGmkShutterFamily, &gmGmkUpBmprFamily,  &gmGmkSeesawFamily, &gmGmkBridgeFamily,
+              &gmGmkTRopeFamily,   &gmGmkPulleyFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;

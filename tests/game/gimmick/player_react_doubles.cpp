@@ -122,8 +122,8 @@ void gmPlyForceRoll(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceRoll", pl
 void gmPlyForceRollBrake(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceRollBrake", player); }
 void gmPlyForceSpin(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyForceSpin", player); }
 void gmPlyStartCorkscrew(FX32 gateX, GM_OBJ_WORK* player, GM_OBJ_WORK* /*gate*/, FX32 gateY,
-                         int32_t direction) {
-    gmPlyReactRecord("gmPlyStartCorkscrew", player, gateX, gateY, direction);
+                         uint32_t dirBits) {
+    gmPlyReactRecord("gmPlyStartCorkscrew", player, gateX, gateY, static_cast<int32_t>(dirBits));
 }
 void gmPlyBoardCart(GM_OBJ_WORK* player, GM_OBJ_WORK* /*cart*/) {
     gmPlyReactRecord("gmPlyBoardCart", player);
