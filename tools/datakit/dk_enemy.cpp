@@ -33,6 +33,12 @@ struct Motion {
     std::vector<float> values;  // spread evenly over 0..end
 };
 
+// A node's place in pixels (x forward, y up).
+struct NodePlace {
+    int node;
+    float x, y;
+};
+
 struct Kind {
     int32_t index;  // in the kind table
     const char* name;
@@ -40,7 +46,9 @@ struct Kind {
     int nodes;
     std::vector<Quad> quads;
     std::vector<Motion> motions;
-    bool materialMotion;  // a material motion after the node motions
+    bool materialMotion;                 // a material motion after the node motions
+    std::vector<NodePlace> places = {};  // nodes away from the object's position
+    std::vector<Quad> secondQuads = {};  // the model of the "_R_MDL" archive
 };
 
 const std::vector<Kind>& kinds() {
@@ -170,6 +178,71 @@ const std::vector<Kind>& kinds() {
           {10, {ZU_CHANNEL_SCALE_X, ZU_CHANNEL_SCALE_Y}, 0, {1.0f, 1.15f, 1.0f}},
           {10, {ZU_CHANNEL_SCALE_X, ZU_CHANNEL_SCALE_Y}, 0, {1.0f, 1.15f, 1.0f}}},
          false},
+        // The flying gunner: nodes 7 and 8 the engines at its back, node 4
+        // the muzzle below; 0/1 flying, 2/3 the turns (40 frames), 4-6 and
+        // 7-9 aim, fire and back.
+        {GM_ENE_KIND_DURAX,
+         "ENE_DURAX",
+         DK_ENEMY_DURAX_COLOUR,
+         DK_ENEMY_DURAX_NODES,
+         {{0, 4, 0, 20, 10}, {0, 8, -18, 4, 10}},
+         {{20, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.8f, 0}},
+          {20, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.8f, 0}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {12, {ZU_CHANNEL_ROTATE_Z}, 0, {0, -0x800}},
+          {10, {ZU_CHANNEL_ROTATE_Z}, 0, {-0x800, -0xC00, -0x800}},
+          {12, {ZU_CHANNEL_ROTATE_Z}, 0, {-0x800, 0}},
+          {12, {ZU_CHANNEL_ROTATE_Z}, 0, {0, -0x800}},
+          {10, {ZU_CHANNEL_ROTATE_Z}, 0, {-0x800, -0xC00, -0x800}},
+          {12, {ZU_CHANNEL_ROTATE_Z}, 0, {-0x800, 0}}},
+         false,
+         {{7, -20, 4}, {8, -20, -4}, {4, 8, -30}}},
+        // The glass enemy: the glass figure, and its solid ball ("_R_MDL");
+        // 0/1 standing, 2 the drop, 3/4 the shot, 5 rolling.
+        {GM_ENE_KIND_WALDIX,
+         "ENE_WALDIX",
+         DK_ENEMY_WALDIX_COLOUR,
+         1,
+         {{0, 0, 16, 16, 16}, {0, 14, 22, 4, 4}},
+         {{20, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.5f, 0}},
+          {20, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.5f, 0}},
+          {16, {ZU_CHANNEL_TRANSLATE_Y}, 0, {1.0f, 0}},
+          {12, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x800, 0}},
+          {12, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x800, 0}},
+          {16, {ZU_CHANNEL_ROTATE_X}, 0, {0, 0x8000, 0xFFFF}}},
+         false,
+         {},
+         {{0, 0, 0, 12, 12}, {0, 8, 0, 3, 3}}},
+        // The shield guard: a body and its shield in front; 0/1 the walk (140
+        // frames, pausing at 40-60 and 100-120), 2/3 the turns, 4/5 the side
+        // block, 6/7 the recovery, 8/9 the top block.
+        {GM_ENE_KIND_PLENTH,
+         "ENE_PLENTH",
+         DK_ENEMY_PLENTH_COLOUR,
+         1,
+         {{0, 0, 16, 12, 16}, {0, 16, 16, 3, 16}},
+         {{140, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.5f, 0, 0.5f, 0}},
+          {140, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.5f, 0, 0.5f, 0}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {12, {ZU_CHANNEL_TRANSLATE_X}, 0, {0, -1.0f, 0}},
+          {12, {ZU_CHANNEL_TRANSLATE_X}, 0, {0, -1.0f, 0}},
+          {12, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.5f, 0}},
+          {12, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.5f, 0}},
+          {12, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x1000, 0}},
+          {12, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x1000, 0}}},
+         false},
+        // The homing flyer: node 2 its eye in front; 0 idle, 1 chasing.
+        {GM_ENE_KIND_QUIB,
+         "ENE_QUIB",
+         DK_ENEMY_QUIB_COLOUR,
+         DK_ENEMY_QUIB_NODES,
+         {{0, 0, 12, 10, 10}},
+         {{20, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}},
+          {10, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x400, 0}}},
+         false,
+         {{2, 8, 12}}},
     };
     return list;
 }
@@ -245,6 +318,9 @@ DkModel model(const Kind& k, const std::vector<Quad>& quads, bool flat) {
                 node.palette = static_cast<int16_t>(i);
         if (k.index == GM_ENE_KIND_TOLV && i == DK_ENEMY_TOLV_NODES - 1)
             node.translation = {0.0f, DK_ENEMY_TOLV_NODE7_Y * kUnitsPerPixel, 0.0f};
+        for (const NodePlace& p : k.places)
+            if (p.node == i)
+                node.translation = {0.0f, p.y * kUnitsPerPixel, p.x * kUnitsPerPixel};
         node.boundRadius = m.radius;
         m.nodes.push_back(node);
     }
@@ -318,6 +394,8 @@ DkBytes archiveOf(const Kind& k, const std::string& part) {
             models.emplace_back(stem + "_" + std::to_string(models.size()) + ".ZNO", file);
         return dkWriteKyb(models);
     }
+    if (part == "_R_MDL")
+        return dkWriteKyb({{stem + "_R_0.ZNO", modelFile(k, k.secondQuads, false)}});
     if (part == "_TEX")
         return dkWriteKyb({{stem + ".TXB", dkWriteTxb({textureEntry(imageOf(k))})},
                            {imageOf(k), dkWriteSolidGbix(static_cast<uint8_t>(k.colour >> 16),
@@ -338,7 +416,7 @@ std::optional<DkBytes> dkEnemyFile(const std::string& path) {
         return act;
     for (const Kind& k : kinds()) {
         const std::string stem = gmEneKindTable[k.index].stem;
-        for (const char* part : {"_MDL", "_TEX", "_MTN"})
+        for (const char* part : {"_MDL", "_TEX", "_MTN", "_R_MDL"})
             if (path == stem + part + ".KYB")
                 return archiveOf(k, part);
         // The star's material motions: 0 shifts the body's colour.
@@ -350,10 +428,22 @@ std::optional<DkBytes> dkEnemyFile(const std::string& path) {
 
 std::vector<DkBytes> dkEnemyShaderModelFiles() {
     std::vector<DkBytes> files;
-    for (const Kind& k : kinds())
-        for (const DkBytes& file : modelFiles(k))
-            files.push_back(file);
+    for (const Kind& k : kinds()) {
+        // The glass model builds with its own option (dkEnemyGlassShaderModelFiles).
+        if (k.index != GM_ENE_KIND_WALDIX)
+            for (const DkBytes& file : modelFiles(k))
+                files.push_back(file);
+        if (!k.secondQuads.empty())
+            files.push_back(modelFile(k, k.secondQuads, false));
+    }
     return files;
+}
+
+std::vector<DkBytes> dkEnemyGlassShaderModelFiles() {
+    for (const Kind& k : kinds())
+        if (k.index == GM_ENE_KIND_WALDIX)
+            return {modelFile(k, k.quads, false)};
+    return {};
 }
 
 std::string dkEnemySampleActObjects() {
@@ -369,6 +459,23 @@ event 656 440 3 0x80 0 0 0 0
 event 680 440 3 0x1 0 -40 0 0
 event 330 352 0 0
 event 440 352 15 0 0 0 2 2
+# past the wall a flying gunner patrolling 255 px (the widest a record
+# gives) 124 px above the floor; a shooting glass figure before the wall and
+# a dropping one above the hill's slope
+event 1728 260 2 0 -128 0 255 0
+event 1250 340 4 0 0 0 0 0
+event 930 250 5 0 0 0 0 0
+)";
+}
+
+std::string dkEnemyZone2SampleActObjects() {
+    // Two shield guards on the floor (top y 384), one patrolling 128 px and
+    // one 96 px, and two homing flyers above it.
+    return R"(# the second zone's enemies
+event 400 384 7 0x1 -64 0 128 0
+event 1300 384 7 0 -48 0 96 0
+event 700 250 10 0 0 0 0 0
+event 1150 200 10 0x1 0 0 0 0
 )";
 }
 

@@ -38,12 +38,24 @@ constexpr int DK_ENEMY_WEPA_NODES = 17;
 constexpr float DK_ENEMY_WEPA_REACH = 4.0f;
 // The orb spike model: a square of this half size (pixels) on its position.
 constexpr float DK_ENEMY_ORB_SPIKE_HALF = 4.0f;
+constexpr uint32_t DK_ENEMY_DURAX_COLOUR = 0xD04040;
+constexpr uint32_t DK_ENEMY_WALDIX_COLOUR = 0x80C0F0;
+constexpr uint32_t DK_ENEMY_PLENTH_COLOUR = 0xB0B030;
+constexpr uint32_t DK_ENEMY_QUIB_COLOUR = 0x40C060;
+// The flying gunner's nodes (7 and 8 the engines, 4 the muzzle) and the
+// homing flyer's (2 its eye).
+constexpr int DK_ENEMY_DURAX_NODES = 9;
+constexpr int DK_ENEMY_QUIB_NODES = 3;
 
 // The file of an enemy path ("G_COM/ENE/ENE_TOLV_MDL.KYB" and the like), or
 // none for a path that is not one of the built kinds' files.
 std::optional<DkBytes> dkEnemyFile(const std::string& path);
 // The models of the built kinds, for the sample shader archive.
 std::vector<DkBytes> dkEnemyShaderModelFiles();
+// The glass enemy's glass model, which builds with option word B
+// DK_ENEMY_GLASS_OPTION_B (user texture 0: the scene copy).
+constexpr uint32_t DK_ENEMY_GLASS_OPTION_B = 0x4000004;
+std::vector<DkBytes> dkEnemyGlassShaderModelFiles();
 // Map records of the sample act's enemies (the text syntax of dk_objgrid.h).
 std::string dkEnemySampleActObjects();
 // The map and block files of the acts that hold the later zones' kinds
@@ -51,3 +63,5 @@ std::string dkEnemySampleActObjects();
 std::optional<DkBytes> dkEnemyActFile(const std::string& path);
 // The map records of such an act: the start position and the kinds.
 std::string dkEnemyZoneActObjects(int stage);
+// The same for the second zone's sample act (stage 5).
+std::string dkEnemyZone2SampleActObjects();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/zu/zu_motion.h"
+#include "tools/datakit/dk_enemy.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -617,5 +618,5 @@ event 1100 384 310 0x2 0 0 0 0
 event 1250 384 311 0x4 0 0 0 0
 # the card block (the road takes path 1)
 event 1600 368 295 0 1 0 0 0
-)";
+)" + dkEnemyZone2SampleActObjects();
 }

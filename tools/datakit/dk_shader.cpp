@@ -151,6 +151,8 @@ std::vector<DkShaderModel> dkSampleShaderModels() {
             add(m.file, m.optionB);
         for (const DkBytes& file : dkEnemyShaderModelFiles())
             add(file, DK_ENEMY_OPTION_B);
+        for (const DkBytes& file : dkEnemyGlassShaderModelFiles())
+            add(file, DK_ENEMY_GLASS_OPTION_B);
         for (const DkBytes& file : dkEndingShaderModelFiles())
             add(file, DK_ENDING_OPTION_B);
         return list;

@@ -80,7 +80,7 @@ TEST_F(PanTrace, ObjectsFollowTheViewAcrossTheSampleAct) {
     // and made again on the way back (the start position, made at load,
     // first); those near the far end stay in range at the turn and are made
     // once.
-    constexpr int kMade = 70;
+    constexpr int kMade = 73;
     EXPECT_EQ(appearances.size(), size_t(kMade));
     int once = 0;
     for (const auto& [name, count] : appearances) {
