@@ -516,23 +516,8 @@ void gmPlyAttackBoxOn(GM_OBJ_WORK* player) {
     r.offset = GM_OBJ_VEC{0, 0, 0};
 }
 
-// ---- stand-ins of the input, movers and counters ----
+// ---- lives ----
 
-void gmPlyUpdateWater(GM_OBJ_WORK*) {}
-void gmPlySuperRingDrain(GM_OBJ_WORK*) {}
-void gmPlyDamage(GM_HIT_RECT*, GM_HIT_RECT*) {}
-// The super form comes with the counters.
-void gmPlyTransform(GM_OBJ_WORK* player) { gmPlyWork(player)->plyFlags |= GM_PLY_FLAG_SUPER; }
-void gmPlyUntransform(GM_OBJ_WORK* player) { gmPlyWork(player)->plyFlags &= ~GM_PLY_FLAG_SUPER; }
-
-void gmPlySetWait(GM_OBJ_WORK* player) {
-    if (player != nullptr)
-        gmPlyChangeState(player, GM_PLY_ST_WAIT);
-}
-void gmPlySetEndingPose(GM_OBJ_WORK* player) { gmPlyChangeState(player, GM_PLY_ST_ENDING_POSE); }
-void gmPlySetEndingFly(GM_OBJ_WORK* player, int32_t) {
-    gmPlyChangeState(player, GM_PLY_ST_ENDING_FLY);
-}
 // One more life (at most 1000), then the achievements of a life gained; in
 // time attack only the special stages give one.
 void gmPlyAddLife(GM_OBJ_WORK* player) {
@@ -544,7 +529,5 @@ void gmPlyAddLife(GM_OBJ_WORK* player) {
         gmMainWork.livesTable[number] += 1;
     gsAchieveCheckGroup(GS_ACHIEVE_GROUP_LIFE);
 }
-// The enemy score comes with the player's counters.
-void gmPlyScoreEnemyDefeat(GM_OBJ_WORK*, int32_t, int32_t) {}
 
 // ---- effects and tasks: game/player/gm_ply_efx.cpp ----

@@ -194,72 +194,108 @@ void gmPlyPlaceCarried(KY_MOTION_INST* motion, ZUS_OBJECT* object, uintptr_t pla
 // when its last use goes.
 void gmPlyReleaseFiles();
 
-// ---- the player's reactions to gimmicks ----
-// Stand-ins until the player's reactions land: each records what it was
-// asked in gmPlyReactLog and changes nothing of the player.
-void gmPlySpringLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t stopFirst,
-                       int32_t ctrlLock, int32_t cartTilt, int32_t cartFlag);
-void gmPlyDashPanelBoost(int32_t direction, GM_OBJ_WORK* player);
+// ---- counters, damage, power-ups, breath, super form, mine cart ----
+// Signed ring change with the extra lives it gives.
+void gmPlyAddRings(int32_t delta, GM_OBJ_WORK* player);
+// One ring (and one of the total) from player 0.
+void gmPlyTakeRing();
+// Points and their pop-up at (x, y).
+void gmPlyAddScore(GM_OBJ_WORK* player, int32_t points, FX32 x, FX32 y);
 void gmPlyGiveShield(GM_OBJ_WORK* player);
 void gmPlyGiveInvincibility(GM_OBJ_WORK* player);
 void gmPlyStartSpeedUp(GM_OBJ_WORK* player);
-void gmPlyAddRings(int32_t delta, GM_OBJ_WORK* player);
+// The countdown number (5 to 0) shown at this air time, or -1.
+int32_t gmPlyBreathCountdown(FX32 airTimeMax, FX32 airTimer);
+// Ends the super form keeping the motion running (the fall motion in the air
+// from the run motions).
+void gmPlyUntransformKeepMotion(GM_OBJ_WORK* player);
+// At the goal: no super form, no blinking, no invincibility.
 void gmPlyEndPowerUps(GM_OBJ_WORK* player);
 void gmPlyGoalLock(GM_OBJ_WORK* player);
-void gmPlyLeaveCart(GM_OBJ_WORK* player);
-void gmPlyEnterGiantRing(GM_OBJ_WORK* player, FX32 x, FX32 y, FX32 z);
 void gmPlyAutoWalkTo(GM_OBJ_WORK* player, FX32 x, FX32 y);
-void gmPlyForceSpin(GM_OBJ_WORK* player);
-void gmPlyBounceOff(GM_OBJ_WORK* player, int32_t h, int32_t v, int32_t hold, int32_t keepAirAction,
-                    int32_t noDragTime);
-void gmPlyPushRock(GM_OBJ_WORK* player, GM_OBJ_WORK* rock);
-void gmPlyRideRollingRock(GM_OBJ_WORK* rock, GM_OBJ_WORK* player);
-void gmPlyForceRoll(GM_OBJ_WORK* player);
-void gmPlyForceRollBrake(GM_OBJ_WORK* player);
+// Into the mine cart with the cart's terrain box (pixels), and out of it.
+void gmPlyEnterCart(GM_OBJ_WORK* player, GM_OBJ_WORK* cart, int16_t left, int16_t top,
+                    int16_t right, int16_t bottom);
+void gmPlyLeaveCart(GM_OBJ_WORK* player);
+
+// ---- the player's reactions to objects ----
+// Speeds are FX32 pixels a frame (negative y up), times frames unless FX32
+// is said. The holds take only map objects (made by gmEneCreate): any other
+// object is refused with one line. A hold by the object that already holds
+// the player is ignored, so contact routines may call it every frame.
+// Throws the player with the speeds, with or without its launch motion;
+// nothing while dead.
+void gmPlyLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t launchMotion);
+// A push that only ever raises the speed; by the body angle's quadrant on
+// the ground. The cart form keeps the facing in the cart's reversed bit.
+void gmPlySetPushSpeed(GM_OBJ_WORK* player, int32_t h, int32_t v);
+void gmPlyCartSetPushSpeed(GM_OBJ_WORK* player, int32_t h, int32_t v);
+// Hangs the player on a holder (hang value: scriptTargetY) and follows it.
+void gmPlyAttachToHolder(GM_OBJ_WORK* player, GM_OBJ_WORK* holder, FX32 hang);
+// cartTilt -1: the cart keeps its tilt. ctrlLock is FX32 frames.
+void gmPlySpringLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t stopFirst,
+                       int32_t ctrlLock, int32_t cartTilt, int32_t cartFlag);
+void gmPlyUpBumperLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);
+void gmPlySteamLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t lock);
+void gmPlySeesawLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);
+void gmPlyCannonShot(GM_OBJ_WORK* player, int32_t x, int32_t y);
 void gmPlyForceLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);
-// The slide state on a water chute (holder = the slider).
-void gmPlyEnterWaterSlider(GM_OBJ_WORK* player, GM_OBJ_WORK* slider);
-// The boarding state of the mine cart (holder = the cart).
-void gmPlyBoardCart(GM_OBJ_WORK* player, GM_OBJ_WORK* cart);
 // The jump out of a crashed cart with upward speed y.
 void gmPlyCartSpringJump(GM_OBJ_WORK* player, int32_t y);
-// The breathing state after an air bubble.
+void gmPlyBounceOff(GM_OBJ_WORK* player, int32_t h, int32_t v, int32_t hold, int32_t keepAirAction,
+                    int32_t noDragTime);
+void gmPlyFlipperShot(GM_OBJ_WORK* player, int32_t x, int32_t y, GM_OBJ_WORK* flipper);
+void gmPlyFlipperRoll(int32_t noDragTime, GM_OBJ_WORK* player, int32_t h, int32_t v);
+// A non-zero roll direction rolls along the body angle at the ground speed
+// the catapult set; 0 shoots straight up with the vertical speed.
+void gmPlyCatapultShot(GM_OBJ_WORK* player, int32_t direction, int32_t vertical);
+void gmPlyHoldInCatapult(GM_OBJ_WORK* player, GM_OBJ_WORK* catapult);
+void gmPlyEnterCannon(GM_OBJ_WORK* player, GM_OBJ_WORK* cannon);
+// Direction 0 right, 1 left, 2 and 3 up (13.5 pixels a frame).
+void gmPlyDashPanelBoost(int32_t direction, GM_OBJ_WORK* player);
+void gmPlyEnterWaterSlider(GM_OBJ_WORK* player, GM_OBJ_WORK* slider);
+void gmPlyGrabRope(GM_OBJ_WORK* player, GM_OBJ_WORK* rope);
+void gmPlyGrabPulley(GM_OBJ_WORK* handle, GM_OBJ_WORK* player);
 void gmPlyBreatheBubble(GM_OBJ_WORK* player);
-// Throws the player with the speeds (FX32 pixels a frame), with or
-// without its launch motion.
-void gmPlyLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t launchMotion);
-// The up bumper's throw (FX32 pixels a frame).
-void gmPlyUpBumperLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);
-// The steam pipes: the entrance takes the player, the mouth blows him
-// along (FX32 pixels a frame), the exit throws him out.
+// The steam pipes: the entrance takes the player, the exit throws him out.
 void gmPlyEnterSteamPipe(GM_OBJ_WORK* player);
-void gmPlySetPushSpeed(GM_OBJ_WORK* player, int32_t h, int32_t v);
 void gmPlyPipeExitLaunch(GM_OBJ_WORK* player, int32_t x);
-// The steam vent's launch (FX32 pixels a frame; the control lock FX32
-// frames, 0 or less none).
-void gmPlySteamLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y, int32_t lock);
-// Points and their pop-up at (x, y).
-void gmPlyAddScore(GM_OBJ_WORK* player, int32_t points, FX32 x, FX32 y);
-// One ring (and one of the total) from player 0.
-void gmPlyTakeRing();
-void gmPlyRideCardRoad(GM_OBJ_WORK* player, GM_OBJ_WORK* road);
 void gmPlyCatchByStopper(GM_OBJ_WORK* player, GM_OBJ_WORK* stopper);
 // The fall out of a stopper, once the player is below its release height.
 void gmPlyStopperRelease(GM_OBJ_WORK* player);
-// The seesaw ride (holder = the board) and the launch off its end.
 void gmPlyRideSeesaw(GM_OBJ_WORK* player, GM_OBJ_WORK* seesaw);
-void gmPlySeesawLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);
-// The rope's hold (holder = the rope).
-void gmPlyGrabRope(GM_OBJ_WORK* player, GM_OBJ_WORK* rope);
-// The pulley's hold (holder = the handle).
-void gmPlyGrabPulley(GM_OBJ_WORK* handle, GM_OBJ_WORK* player);
-// The corkscrew run from a gate at (gateX, gateY) in the direction bits.
-void gmPlyStartCorkscrew(FX32 gateX, GM_OBJ_WORK* player, GM_OBJ_WORK* gate, FX32 gateY,
-                         uint32_t dirBits);
-// The floating tank: held inside it, and the float out once it broke.
+void gmPlyRideGear(GM_OBJ_WORK* player, GM_OBJ_WORK* gear, int32_t resetCamera);
+void gmPlyRideCardRoad(GM_OBJ_WORK* player, GM_OBJ_WORK* road);
+void gmPlyRideRollingRock(GM_OBJ_WORK* rock, GM_OBJ_WORK* player);
+void gmPlyPushRock(GM_OBJ_WORK* player, GM_OBJ_WORK* rock);
 void gmPlyHoldInTank(GM_OBJ_WORK* player);
 void gmPlyTankFloat(GM_OBJ_WORK* player);
+void gmPlyEnterGiantRing(GM_OBJ_WORK* player, FX32 x, FX32 y, FX32 z);
+void gmPlyForceRoll(GM_OBJ_WORK* player);
+void gmPlyForceRollBrake(GM_OBJ_WORK* player);
+void gmPlyForceSpin(GM_OBJ_WORK* player);
+// The corkscrew run from a gate at (gateX, gateY); direction bit 0x1: it
+// runs to the left.
+void gmPlyStartCorkscrew(FX32 gateX, GM_OBJ_WORK* player, GM_OBJ_WORK* gate, FX32 gateY,
+                         uint32_t dirBits);
+// The boarding of the mine cart (holder = the cart).
+void gmPlyBoardCart(GM_OBJ_WORK* player, GM_OBJ_WORK* cart);
+void gmPlyStagger(GM_OBJ_WORK* player);
+void gmPlyHoldByBoss(GM_OBJ_WORK* player);
+void gmPlyEnterCutscene(GM_OBJ_WORK* player);
 
+// ---- the ride steps ----
+int gmPlyIsOnCorkscrew(GM_OBJ_WORK* player);
+void gmPlyCorkscrewStep(GM_OBJ_WORK* player);
+// The gear's ground-speed step, slow or not.
+void gmPlyGearRunStep(GM_OBJ_WORK* player, int32_t slow);
+// The slope factor of rolling (0 while no-drag runs) and the mode value.
+void gmPlyAccelLimitByKind(GM_OBJ_WORK* player);
+// The run motions' speed from a ground speed (1.0 in any other motion).
+void gmPlySetRunMotionSpeed(GM_OBJ_WORK* player, FX32 speed);
+
+// A log of calls that test programs without the player fill through their
+// own doubles of the reactions.
 struct GM_PLY_REACT_CALL {
     const char* name;  // the reaction's name
     GM_OBJ_WORK* player;
@@ -273,4 +309,3 @@ struct GM_PLY_REACT_LOG {
 extern GM_PLY_REACT_LOG gmPlyReactLog;
 void gmPlyReactRecord(const char* name, GM_OBJ_WORK* player, int32_t a0 = 0, int32_t a1 = 0,
                       int32_t a2 = 0, int32_t a3 = 0, int32_t a4 = 0, int32_t a5 = 0);
-// ---- end of the reactions' stand-ins ----

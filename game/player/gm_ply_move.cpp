@@ -30,7 +30,6 @@ constexpr FX32 kForcedFloorMargin = 4096;
 constexpr FX32 kCartAirPush = 0x6000;
 constexpr FX32 kCartUphillFloor = 0xA000;  // 10 pixels a frame
 constexpr int32_t kCartSlopeMin = 256;
-constexpr uint16_t kRollSlopeThreshold = 640;
 constexpr int32_t kUprightStep = 512;
 constexpr int32_t kTiltStep = 1024;
 constexpr FX32 kDepthReturn = 4 * kPixel;
@@ -292,10 +291,6 @@ void cartAirMove(GM_PLY_WORK* p) {
     }
 }
 
-const GM_PLY_PHYS_PARAM& physRow(const GM_PLY_WORK* p) {
-    return gmPlyPhysTable[gmPlyKindRow(p->kind)];
-}
-
 // The forced speed of a scrolling section, while the player is inside the
 // view's band.
 void applyForcedSpeed(GM_PLY_WORK* p) {
@@ -396,14 +391,9 @@ void gmPlyAirMove(GM_OBJ_WORK* player) {
 
 void gmPlyRollFriction(GM_OBJ_WORK* player) {
     GM_PLY_WORK* p = work(player);
-    if (p->noDragTimer != 0) {
-        player->slopeFactor = 0;
+    gmPlyAccelLimitByKind(player);
+    if (p->noDragTimer != 0)
         return;
-    }
-    const GM_PLY_PHYS_PARAM& row = physRow(p);
-    player->slopeFactor =
-        p->stateId == GM_PLY_ST_FORCE_SPIN ? row.forceSpinSlopeFactor : row.rollSlopeFactor;
-    player->groundMode = kRollSlopeThreshold;
     const Steer s = steer(player);
     const bool withMotion =
         (s.right && player->groundSpeed > 0) || (s.left && player->groundSpeed < 0);

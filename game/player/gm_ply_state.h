@@ -31,3 +31,37 @@ void gmPlyStand(GM_OBJ_WORK* player);
 void gmPlyScriptedRunRight(GM_OBJ_WORK* player);
 void gmPlyScriptedWalk(GM_OBJ_WORK* player);
 void gmPlyScriptedStop(GM_OBJ_WORK* player);
+
+// The reactions' per-frame routines.
+void gmPlyFollowHolder(GM_PLY_WORK* p);
+void gmPlyBounceMain(GM_PLY_WORK* p);
+void gmPlyFlipperShotMain(GM_PLY_WORK* p);
+void gmPlyFlipperRollMain(GM_PLY_WORK* p);
+void gmPlyCatapultRollMain(GM_PLY_WORK* p);
+void gmPlyDashPanelMain(GM_PLY_WORK* p);
+void gmPlyWaterSlideMain(GM_PLY_WORK* p);
+void gmPlyBreatheMain(GM_PLY_WORK* p);
+void gmPlyPipeMain(GM_PLY_WORK* p);
+void gmPlyStopperPullMain(GM_PLY_WORK* p);
+void gmPlyStopperDropMain(GM_PLY_WORK* p);
+void gmPlyCannonInMain(GM_PLY_WORK* p);
+void gmPlyRelaunchMain(GM_PLY_WORK* p);
+void gmPlyTankFloatMain(GM_PLY_WORK* p);
+void gmPlyLandThenStandMain(GM_PLY_WORK* p);
+void gmPlyStaggerMain(GM_PLY_WORK* p);
+void gmPlyForceSpinMain(GM_PLY_WORK* p);
+void gmPlyForceRollMain(GM_PLY_WORK* p);
+void gmPlyForceRollBrakeMain(GM_PLY_WORK* p);
+void gmPlyForceRollAirMain(GM_PLY_WORK* p);
+void gmPlyCardRoadMain(GM_PLY_WORK* p);
+void gmPlyRockPushMain(GM_PLY_WORK* p);
+void gmPlyRockBackOffMain(GM_PLY_WORK* p);
+void gmPlyRockJumpMain(GM_PLY_WORK* p);
+void gmPlyCartBoardMain(GM_PLY_WORK* p);
+void gmPlyCartBoardLandMain(GM_PLY_WORK* p);
+void gmPlyEndingPoseMain(GM_PLY_WORK* p);
+// The ride routines.
+void gmPlyRockRideMain(GM_PLY_WORK* p);
+void gmPlyGearRideMain(GM_PLY_WORK* p);
+void gmPlyCorkscrewMain(GM_PLY_WORK* p);
+void gmPlyEndingFlyMain(GM_PLY_WORK* p);

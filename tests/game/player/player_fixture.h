@@ -41,6 +41,7 @@ protected:
             return;
         gsGameStatus = GS_GAME_STATUS{};
         gmMainWork = GM_MAIN_WORK{};
+        gmMainWork.waterLevel = 0xFFFF;  // no water
         gmStageFiles = GM_STAGE_FILES{};
         objSystemInit(215, 383, 720.0f, 720.0f);
         gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~(GM_SYS_RANGE_CHECK | GM_SYS_TERRAIN);

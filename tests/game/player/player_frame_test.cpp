@@ -25,6 +25,7 @@ protected:
     void SetUp() override {
         StageHarness::SetUp();
         gmMainWork = GM_MAIN_WORK{};
+        gmMainWork.waterLevel = 0xFFFF;  // no water
         gmMainWork.checkpointX = 40 * kPixel;
         gmMainWork.checkpointY = 20 * kPixel;
     }
@@ -328,6 +329,7 @@ TEST_F(PlayerFrame, InvincibilityAndSuperFormGuardTheBreathAndArmTheContactBox) 
     EXPECT_FALSE(p->rects[2].atkBits & 0x2);
     EXPECT_EQ(0xFFFD, p->rects[0].immuneBits);
     p->plyFlags |= GM_PLY_FLAG_SUPER;
+    p->superRingTimer = 60 * kFrame;  // the drain is not due yet
     p->airTimer = 100 * kFrame;
     frames(3);
     EXPECT_EQ(0, p->airTimer);

@@ -28,6 +28,7 @@ protected:
         // Models are drawn at the play's world scale.
         gmObjSys.worldScale = GM_OBJ_VEC{0x3333, 0x3333, 0x3333};
         gmMainWork = GM_MAIN_WORK{};
+        gmMainWork.waterLevel = 0xFFFF;  // no water
         gmStageFiles = GM_STAGE_FILES{};
         const DkBytes files[5] = {dkPlayerModelArchive(false), dkPlayerTextureArchive(false),
                                   dkPlayerModelArchive(true), dkPlayerTextureArchive(true),

@@ -56,6 +56,7 @@ protected:
     void SetUp() override {
         StageHarness::SetUp();
         gmMainWork = GM_MAIN_WORK{};
+        gmMainWork.waterLevel = 0xFFFF;  // no water
     }
     void TearDown() override {
         StageHarness::TearDown();

@@ -31,6 +31,7 @@ protected:
     void SetUp() override {
         StageHarness::SetUp();
         gmMainWork = GM_MAIN_WORK{};
+        gmMainWork.waterLevel = 0xFFFF;  // no water
         loadSampleAct();
     }
     void TearDown() override {

@@ -28,12 +28,10 @@ int listLength(const GM_RING_LIST& list) {
     return n;
 }
 
+// The rings the player holds (it starts each test with none).
 int ringsGiven() {
-    int n = 0;
-    for (int i = 0; i < gmPlyReactLog.count && i < GM_PLY_REACT_LOG_MAX; ++i)
-        if (std::string(gmPlyReactLog.calls[i].name) == "gmPlyAddRings")
-            n += gmPlyReactLog.calls[i].args[0];
-    return n;
+    return gmMainWork.player != nullptr ? reinterpret_cast<GM_PLY_WORK*>(gmMainWork.player)->rings
+                                        : 0;
 }
 
 class Ring : public StageHarness {
@@ -197,7 +195,7 @@ TEST_F(Ring, ACaughtScatteredRingGivesBackItsCountInTheActTotal) {
     m().scattered.first->life = 100;
     frame();
     EXPECT_EQ(ringsGiven(), 1);
-    EXPECT_EQ(player_.totalRings, 19);  // the stand-in adds nothing; the manager takes one
+    EXPECT_EQ(player_.totalRings, 20);  // the pickup adds one; the manager takes it back
     EXPECT_FALSE(m().flags & (1u << GM_RING_MGR_SCATTER_BIT));
 }
 

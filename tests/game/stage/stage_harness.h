@@ -98,6 +98,7 @@ protected:
         gsGameStatus = GS_GAME_STATUS{};
         gmMainWork.player = nullptr;
         gmMainWork.stageAngle = 0;
+        gmMainWork.waterLevel = 0xFFFF;  // no water, as the game main sets up
         objSetTerrainHooks(GM_OBJ_TERRAIN_HOOKS{gmMapObjectCollide, gmMapCommitCollisionList,
                                                 gmMapForgetCollInfo});
         objSystemInit(215, 383, 720.0f, 720.0f);
