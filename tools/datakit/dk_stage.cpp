@@ -20,6 +20,7 @@
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_menu.h"
+#include "tools/datakit/dk_pause.h"
 #include "tools/datakit/dk_player.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -287,6 +288,8 @@ DkBytes dkStageFile(const std::string& path) {
         return *gimmick;
     if (std::optional<DkBytes> enemy = dkEnemyFile(path))
         return *enemy;
+    if (DkBytes pause; dkPauseFile(path, &pause))
+        return pause;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".KYA") == 0)
         return dkWriteKya(DkKya{});
     return dkWriteKyb({});
