@@ -126,6 +126,26 @@ TEST_F(Pause, TheStateWordRunsThroughEveryStepAndEachEntryIgnoresOtherStates) {
     EXPECT_EQ(gmPauseMenuHasFiles(), 0);
 }
 
+TEST_F(Pause, AMissingFileIsNamedAndTheMenuIsBuiltWithoutIt) {
+    const std::filesystem::path file = root() / "G_COM/MENU/G_PAUSE_P.KYA";
+    const std::filesystem::path away = root() / "G_PAUSE_P.KYA.away";
+    std::filesystem::rename(file, away);
+    testing::internal::CaptureStderr();
+    gmPauseMenuLoad();
+    const bool loaded = runUntil([] { return gmPauseMenuState == GM_PAUSE_MENU_LOADED; });
+    const std::string lines = testing::internal::GetCapturedStderr();
+    std::filesystem::rename(away, file);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(gmPauseMenuFile(4), nullptr);
+    EXPECT_NE(lines.find("G_COM/MENU/G_PAUSE_P.KYA"), std::string::npos) << lines;
+    gmPauseMenuBuild();
+    ASSERT_TRUE(runUntil([] { return gmPauseMenuState == GM_PAUSE_MENU_READY; }));
+    GM_PAUSE_MENU_WORK* w = openMenu();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->nodes[23], nullptr);
+    EXPECT_NE(w->nodes[0], nullptr);
+}
+
 TEST_F(Pause, ARefusedOpenAndANewLoadLeaveNoChoice) {
     buildMenu();
     GM_PAUSE_MENU_WORK* w = openMenu();
