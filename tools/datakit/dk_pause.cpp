@@ -1,6 +1,8 @@
 // The pause menu's files of the sample data.
 #include "tools/datakit/dk_pause.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/datakit/dk_boot.h"
@@ -37,7 +39,38 @@ DkBytes windowTextures() {
     return dkWriteTextureArchiveOf("G_PAUSE_WIN", {corner});
 }
 
+// The special stages' message archive: for each language index l, member
+// 2l a 2D animation of the hint's text (part 0, two frames: one per control
+// type) and picture (part 1), member 2l + 1 its texture archive.
+DkBytes messageArchive(const std::string& stem) {
+    std::vector<DkArcMember> members;
+    for (int language = 0; language < 6; ++language) {
+        DkKya kya;
+        constexpr uint32_t kLength = 2;
+        for (int part = 0; part < 2; ++part) {
+            DkKyaPart sprite = dkKyaSprite(0.0f, 0.0f, part == 0 ? 300.0f : 120.0f,
+                                           part == 0 ? 48.0f : 96.0f, 0, 0, 1, 1, kLength);
+            sprite.material->channels[0] = {kLength,
+                                            {dkKyaTexture(0, DK_KYA_HOLD, 0, 3, 0, 0, 1, 1)}};
+            sprite.material->channels[1] = dkKyaPatternColours(
+                kLength, 2, [&](int t) { return dkMessageColour(language, part, t); });
+            kya.parts.push_back(sprite);
+            kya.nodes.push_back({part, -1, -1});
+        }
+        const std::string name = stem + "_" + std::to_string(language);
+        members.push_back({name + ".KYA", dkWriteKya(kya)});
+        members.push_back({name + "_TEX.KYB", dkWriteTextureArchiveOf(name, {dkWriteWhiteDds()})});
+    }
+    return dkWriteKyb(members);
+}
+
 }  // namespace
+
+uint32_t dkMessageColour(int language, int part, int time) {
+    return (0x20u + 0x20u * static_cast<uint32_t>(language)) << 16 |
+           (0x80u + 0x40u * static_cast<uint32_t>(part)) << 8 |
+           (0x30u + 0x90u * static_cast<uint32_t>(time));
+}
 
 int dkPauseAnimCount(int file) { return file >= 0 && file < 4 ? kAnimCounts[file] : 0; }
 
@@ -74,6 +107,10 @@ void dkPauseSize(int file, int anim, float* width, float* height) {
 }
 
 bool dkPauseFile(const std::string& path, DkBytes* bytes) {
+    if (path == "G_SS/MSG/G_MSG_SS.KYB" || path == "G_SS/MSG/G_MSG_SS_key.KYB") {
+        *bytes = messageArchive(path == "G_SS/MSG/G_MSG_SS.KYB" ? "G_MSG_SS" : "G_MSG_SS_KEY");
+        return true;
+    }
     if (path.compare(0, std::string(kPrefix).size(), kPrefix) != 0)
         return false;
     const std::string name = path.substr(std::string(kPrefix).size());

@@ -1,7 +1,8 @@
-// datakit: the pause menu's nine files under "G_COM/MENU/": four 2D
-// animations (loose KYA files) and the texture archives beside them. Every
-// animation is a flat-coloured rectangle centred on the origin (the menu
-// places its nodes), its colour telling file and animation apart.
+// datakit: the pause menu's nine files under "G_COM/MENU/" (four 2D
+// animations as loose KYA files and the texture archives beside them) and the
+// special stages' message archives. Every animation is a flat-coloured
+// rectangle centred on the origin (the menu and the window place them), its
+// colour telling file and animation apart.
 #pragma once
 
 #include <cstdint>
@@ -16,5 +17,10 @@ int dkPauseAnimCount(int file);
 uint32_t dkPauseColour(int file, int anim);
 void dkPauseSize(int file, int anim, float* width, float* height);
 
-// The bytes of a pause file; false when the path is none of them.
+// The special stages' message parts: colour of part 0-1 of a language at
+// frame 0-1.
+uint32_t dkMessageColour(int language, int part, int time);
+
+// The bytes of a pause file or of the special stages' message archives
+// ("G_SS/MSG/G_MSG_SS.KYB", "G_SS/MSG/G_MSG_SS_key.KYB"); false when the path is none of them.
 bool dkPauseFile(const std::string& path, DkBytes* bytes);

@@ -277,6 +277,8 @@ DkBytes dkStageFile(const std::string& path) {
         return deco;
     if (DkBytes player = dkPlayerFile(path); !player.empty())
         return player;
+    if (DkBytes pause; dkPauseFile(path, &pause))
+        return pause;
     for (int archive = 0; archive < DK_MENU_ARCHIVES; ++archive)
         if (path == dkMenuArchivePath(archive))
             return dkWriteMenuArchive(archive);
@@ -288,8 +290,6 @@ DkBytes dkStageFile(const std::string& path) {
         return *gimmick;
     if (std::optional<DkBytes> enemy = dkEnemyFile(path))
         return *enemy;
-    if (DkBytes pause; dkPauseFile(path, &pause))
-        return pause;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".KYA") == 0)
         return dkWriteKya(DkKya{});
     return dkWriteKyb({});

@@ -5,14 +5,19 @@
 #include <gtest/gtest.h>
 
 #include "game/include/gm_main_work.h"
+#include "game/include/gm_obj_sprite.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_msg.h"
+#include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_task.h"
 #include "library/morwell/source/library/ky_anim2d.h"
+#include "library/morwell/source/library/ky_arc.h"
+#include "library/morwell/source/library/ky_kya.h"
 #include "tests/game/stage/stage_harness.h"
+#include "tools/datakit/dk_pause.h"
 
 namespace {
 
@@ -127,6 +132,32 @@ TEST_F(Message, TheSeenMarkNeedsTheGemOfThisSpecialStage) {
         EXPECT_EQ(gsSaveIsMsgSeen(gsGameStatus.save.progress, 9), won ? 1 : 0);
         EXPECT_EQ(gmMsgShouldShow(), won ? 0 : 1);
     }
+}
+
+TEST_F(Message, ThePartsShowTheLanguagesAnimationAndTheControlTypesFrame) {
+    kyArcRegisterType("KYA", kyKyaRelocate, kyKyaRelocateInBlock);
+    DkBytes archive;
+    ASSERT_TRUE(dkPauseFile("G_SS/MSG/G_MSG_SS.KYB", &archive));
+    GM_STAGE_FILE& slot = gmStageFiles.gimmick[1053 - GM_SLOT_GIMMICK];
+    slot = GM_STAGE_FILE{archive.data(), static_cast<uint32_t>(archive.size()),
+                         "G_SS/MSG/G_MSG_SS.KYB"};
+    ASSERT_EQ(kyArcSetupInBlock(slot.data, slot.size), 1);
+    gsLanguage = GS_LANG_FRENCH;
+    for (const uint32_t control : {0u, uint32_t{GS_STATUS_OPTION_BIT9}}) {
+        gsGameStatus.statusFlag = control;
+        gmMsgMgrCreate();
+        GM_MSG_WORK* w = gmMsgGetWork();
+        ASSERT_NE(w, nullptr);
+        ASSERT_NE(w->parts[0], nullptr);
+        ASSERT_NE(w->parts[0]->sprite, nullptr);
+        EXPECT_EQ(w->parts[0]->sprite->time, control ? 0.0f : 1.0f);
+        // The French row: part 1 at (480, 490).
+        EXPECT_EQ(w->parts[1]->pos.y, 490 * 4096);
+        gmMsgRelease();
+        frames(2);
+    }
+    slot = GM_STAGE_FILE{};
+    gsLanguage = GS_LANG_ENGLISH;
 }
 
 }  // namespace
