@@ -298,3 +298,5 @@ int gmMsgBuildStep() { return gmActTexAllReady(textures, 2); }
 void gmMsgReleaseStart() { gmActTexReleaseAll(textures, 2); }
 
 int gmMsgReleaseStep() { return gmActTexFreeAll(textures, 2); }
+
+void gmMsgReleaseNow() { gmActTexReleaseAllNow(textures, 2); }

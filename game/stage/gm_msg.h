@@ -37,6 +37,8 @@ void gmMsgBuildStart();
 int gmMsgBuildStep();
 void gmMsgReleaseStart();
 int gmMsgReleaseStep();
+// At shutdown, with the device held: the textures go at once.
+void gmMsgReleaseNow();
 
 // The task's routines, its steps, the parts' state and the parts' drawing.
 void gmMsgMain(GS_TASK_HEADER* header);

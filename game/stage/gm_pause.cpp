@@ -755,6 +755,11 @@ void gmPauseEnd(int resume) {
         gmSoundResumeAll();
 }
 
+void gmPauseMenuReleaseNow() {
+    for (KY_TXB_LIST& loader : m.loaders)
+        kyTxbListReleaseNow(&loader);
+}
+
 GM_PAUSE_MENU_WORK* gmPauseMenuGetWork() {
     GM_PAUSE_MENU_TASK* t = menuTask();
     return t != nullptr ? t->work : nullptr;

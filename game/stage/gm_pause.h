@@ -91,6 +91,9 @@ void gmPauseKill();
 // stage sound.
 void gmPauseEnd(int resume);
 
+// At shutdown, with the device held: the menu's textures go at once.
+void gmPauseMenuReleaseNow();
+
 // The open menu's work and the loaded file of slot 0-8 (tests and drawing).
 GM_PAUSE_MENU_WORK* gmPauseMenuGetWork();
 void* gmPauseMenuFile(int slot);
