@@ -34,16 +34,30 @@ constexpr int kShotFrame = 6 + 150 + 90 + 10;
 
 class PlayRun : public ProgramRun {
 protected:
-    // Starts the program on the sample data with the pad script and the
-    // screenshot hook set; returns the pid.
-    pid_t startPlay(const std::string& pad, const std::string& shot, int shotFrame) {
+    // Starts the program on the sample data, drives it by the pad script
+    // into act 0 (start, decide), plays the holds and waits for the
+    // screenshot of the script's frame.
+    void playToShot(const std::string& pad, const std::string& shot, int shotFrame,
+                    const std::vector<Hold>& holds, pid_t* pid) {
         std::ofstream(pad).close();
-        return start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+        *pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
                       {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
                       {"QUARN_TEST_SCENE_TRACE", "1"},
                       {"QUARN_TEST_PAD", pad},
                       {"QUARN_TEST_SCREENSHOT", std::to_string(shotFrame) + ":" + shot},
                       {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+        ASSERT_TRUE(waitForOutput("title: press start\n", std::chrono::seconds(120)))
+            << readFile(output);
+        hold(pad, {{kStart, 3}});
+        ASSERT_TRUE(waitForOutput("title: menu\n", std::chrono::seconds(60))) << readFile(output);
+        hold(pad, {{kDecide, 3}});
+        ASSERT_TRUE(waitForOutput("stage 0 set up\n", std::chrono::seconds(120)))
+            << readFile(output);
+        hold(pad, holds);
+        EXPECT_TRUE(
+            waitForOutput("QUARN_TEST_SCREENSHOT: frame " + std::to_string(shotFrame) + " saved",
+                          std::chrono::seconds(60)))
+            << readFile(output);
     }
     void hold(const std::string& pad, const std::vector<Hold>& holds) {
         std::ofstream out(pad, std::ios::app);
@@ -64,24 +78,10 @@ TEST_F(PlayRun, APlayDrivenByThePadScriptAndItsScreenshot) {
     ASSERT_TRUE(dkWriteSample(workDir));
     const std::string pad = workDir + "/pad.txt";
     const std::string shot = workDir + "/shot.bmp";
-    std::ofstream(pad).close();
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
-                             {"QUARN_TEST_SCENE_TRACE", "1"},
-                             {"QUARN_TEST_PAD", pad},
-                             {"QUARN_TEST_SCREENSHOT", std::to_string(kShotFrame) + ":" + shot},
-                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
-    ASSERT_TRUE(waitForOutput("title: press start\n", std::chrono::seconds(120)))
-        << readFile(output);
-    hold(pad, {{kStart, 3}});
-    ASSERT_TRUE(waitForOutput("title: menu\n", std::chrono::seconds(60))) << readFile(output);
-    hold(pad, {{kDecide, 3}});
-    ASSERT_TRUE(waitForOutput("stage 0 set up\n", std::chrono::seconds(120))) << readFile(output);
-    hold(pad, kPlay);
-    EXPECT_TRUE(
-        waitForOutput("QUARN_TEST_SCREENSHOT: frame " + std::to_string(kShotFrame) + " saved",
-                      std::chrono::seconds(60)))
-        << readFile(output);
+    pid_t pid = -1;
+    playToShot(pad, shot, kShotFrame, kPlay, &pid);
+    if (HasFatalFailure())
+        return;
     kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
     EXPECT_EQ(readFile(output).find("pad script:"), std::string::npos) << readFile(output);
@@ -112,18 +112,10 @@ TEST_F(PlayRun, ThePauseMenuOpensOverTheActAndGivesThePlayBack) {
                                     {0x2, 1},    {0, 5},       {0x1, 1},     {0, 5},
                                     {kStart, 1}, {0, 40},      {kRight, 30}, {0, 10}};
     constexpr int kPauseShot = 6 + 150 + 90 + 1 + 45;
-    const pid_t pid = startPlay(pad, shot, kPauseShot);
-    ASSERT_TRUE(waitForOutput("title: press start\n", std::chrono::seconds(120)))
-        << readFile(output);
-    hold(pad, {{kStart, 3}});
-    ASSERT_TRUE(waitForOutput("title: menu\n", std::chrono::seconds(60))) << readFile(output);
-    hold(pad, {{kDecide, 3}});
-    ASSERT_TRUE(waitForOutput("stage 0 set up\n", std::chrono::seconds(120))) << readFile(output);
-    hold(pad, play);
-    EXPECT_TRUE(
-        waitForOutput("QUARN_TEST_SCREENSHOT: frame " + std::to_string(kPauseShot) + " saved",
-                      std::chrono::seconds(60)))
-        << readFile(output);
+    pid_t pid = -1;
+    playToShot(pad, shot, kPauseShot, play, &pid);
+    if (HasFatalFailure())
+        return;
     // The rest of the script runs out before the end.
     std::this_thread::sleep_for(std::chrono::seconds(3));
     kill(pid, SIGTERM);
