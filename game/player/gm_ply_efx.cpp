@@ -30,6 +30,7 @@
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_effobj.h"
 #include "library/morwell/source/library/ky_trail.h"
+#include "library/zu/zu_light.h"
 #include "library/zu/zu_math.h"
 #include "library/zu/zu_texture.h"
 #include "platform/crt/crt.h"
@@ -354,6 +355,17 @@ int32_t gmPlyEfTrailDrawnThisFrame() {
 void gmPlyEfSetTrailDrawn() { state.trailMarkSerial = kyDrawGetRecordSerial() + 1; }
 int32_t gmPlyEfTrailBlockCount() { return kyTrailGetArea()->liveCount; }
 int32_t gmPlyPostEfGlowLevel() { return state.lightLevel; }
+
+GM_PLY_POST_LIGHT gmPlyPostEfLightValues() {
+    const int32_t level = state.lightLevel > 255 ? 255 : state.lightLevel;
+    GM_PLY_POST_LIGHT light{};
+    for (int i = 0; i < 3; ++i) {
+        light.colour[i] = gmMainWork.light0.colour[i];
+        light.dir[i] = gmMainWork.light0.dir[i];
+    }
+    light.colour[3] = static_cast<float>(level) / 255.0f;
+    return light;
+}
 
 // ---- starters ----
 
@@ -956,6 +968,20 @@ void stepLight(const GM_PLY_WORK* p) {
     }
 }
 
+// Draw thread: the stage light with the light level as its colour's alpha
+// for what the post layer draws next, then the frame's lights again.
+void setPlayerLight(void* args) {
+    const auto* light = static_cast<const GM_PLY_POST_LIGHT*>(args);
+    ZUS_LIGHT zl;
+    const ZUS_VECTOR dir = {light->dir[0], light->dir[1], light->dir[2]};
+    zuInitLight(&zl, light->colour, 1.0f, &dir);
+    zuSetLight(0, &zl, ZU_LIGHT_PARALLEL);
+    zuSwitchLight(0, 1);
+    zuUpdateLights();
+}
+
+void restorePlayerLight(void*) { objLightsRestore(); }
+
 void drawLight(GM_OBJ_WORK* player, OBJ_CAMERA_WORK* camera) {
     const int32_t level = state.lightLevel > 255 ? 255 : state.lightLevel;
     gmPlyPostEfDarkness = static_cast<float>(level) / 255.0f * kDarknessMax;
@@ -964,7 +990,10 @@ void drawLight(GM_OBJ_WORK* player, OBJ_CAMERA_WORK* camera) {
     const float at[3] = {static_cast<float>(player->pos.x) / 4096.0f,
                          static_cast<float>(8 - (player->pos.y >> 12)), -96.0f};
     gmDecoDrawGlowAt(kPostLayer, at, kLightGlowType);
+    const GM_PLY_POST_LIGHT light = gmPlyPostEfLightValues();
+    objDrawPushCallback(sizeof light, setPlayerLight, &light, kPostLayer);
     kyEffObjDrawBackdrop(kPostLayer, &camera->perspective, &camera->view);
+    objDrawPushCallback(0, restorePlayerLight, nullptr, kPostLayer);
 }
 
 }  // namespace

@@ -21,6 +21,13 @@ void gmPlyEfSetTrailDrawn();
 int32_t gmPlyEfTrailBlockCount();
 // The post effect's light level (stage 9); above 255 no glow.
 int32_t gmPlyPostEfGlowLevel();
+// What the stage-9 light hands its draw callbacks: the stage light's colour
+// with the light level (at most 255) / 255 as its alpha, and its direction.
+struct GM_PLY_POST_LIGHT {
+    float colour[4];
+    float dir[3];
+};
+GM_PLY_POST_LIGHT gmPlyPostEfLightValues();
 // The light level the stage's lights ask for (256: none), and the darkness
 // the level gives (level / 255 x 59).
 extern int32_t gmPlyPostEfLightTarget;

@@ -360,6 +360,8 @@ void gmStageReleaseNow() {
     gmEffReleaseSetsNow();
     gmOverReleaseTexturesNow();
     gmClearDemoReleaseTexturesNow();
+    gmPauseMenuReleaseNow();
+    gmMsgReleaseNow();
 }
 
 // ---- registration ----

@@ -22,6 +22,7 @@
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_menu.h"
+#include "tools/datakit/dk_pause.h"
 #include "tools/datakit/dk_player.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -296,6 +297,8 @@ DkBytes dkStageFile(const std::string& path) {
         return deco;
     if (DkBytes player = dkPlayerFile(path); !player.empty())
         return player;
+    if (DkBytes pause; dkPauseFile(path, &pause))
+        return pause;
     for (int archive = 0; archive < DK_MENU_ARCHIVES; ++archive)
         if (path == dkMenuArchivePath(archive))
             return dkWriteMenuArchive(archive);

@@ -251,6 +251,13 @@ TEST_F(PlayerEffects, TheStageNineLightReachesItsTargetAndStays) {
         }
         EXPECT_EQ(seen, c.levels) << c.target;
     }
+    // The light's draw callbacks get the stage light with the level as alpha.
+    gmMainWork.light0 = GM_MAIN_LIGHT{{0.0f, -1.0f, 0.0f}, {0.5f, 0.25f, 1.0f, 1.0f}};
+    const GM_PLY_POST_LIGHT light = gmPlyPostEfLightValues();
+    EXPECT_EQ(light.colour[0], 0.5f);
+    EXPECT_EQ(light.colour[3], 240.0f / 255.0f);
+    EXPECT_EQ(light.dir[1], -1.0f);
+    EXPECT_FLOAT_EQ(gmPlyPostEfDarkness, 240.0f / 255.0f * 59.0f);
     gmPlyPostEfLightTarget = 256;
     objCameraKill();
 }

@@ -3,9 +3,12 @@
 // screenshot taken at a frame of the script in the middle of the jump.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/game/system/program_run.h"
@@ -31,6 +34,31 @@ constexpr int kShotFrame = 6 + 150 + 90 + 10;
 
 class PlayRun : public ProgramRun {
 protected:
+    // Starts the program on the sample data, drives it by the pad script
+    // into act 0 (start, decide), plays the holds and waits for the
+    // screenshot of the script's frame.
+    void playToShot(const std::string& pad, const std::string& shot, int shotFrame,
+                    const std::vector<Hold>& holds, pid_t* pid) {
+        std::ofstream(pad).close();
+        *pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                      {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
+                      {"QUARN_TEST_SCENE_TRACE", "1"},
+                      {"QUARN_TEST_PAD", pad},
+                      {"QUARN_TEST_SCREENSHOT", std::to_string(shotFrame) + ":" + shot},
+                      {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+        ASSERT_TRUE(waitForOutput("title: press start\n", std::chrono::seconds(120)))
+            << readFile(output);
+        hold(pad, {{kStart, 3}});
+        ASSERT_TRUE(waitForOutput("title: menu\n", std::chrono::seconds(60))) << readFile(output);
+        hold(pad, {{kDecide, 3}});
+        ASSERT_TRUE(waitForOutput("stage 0 set up\n", std::chrono::seconds(120)))
+            << readFile(output);
+        hold(pad, holds);
+        EXPECT_TRUE(
+            waitForOutput("QUARN_TEST_SCREENSHOT: frame " + std::to_string(shotFrame) + " saved",
+                          std::chrono::seconds(60)))
+            << readFile(output);
+    }
     void hold(const std::string& pad, const std::vector<Hold>& holds) {
         std::ofstream out(pad, std::ios::app);
         for (const Hold& h : holds)
@@ -50,24 +78,10 @@ TEST_F(PlayRun, APlayDrivenByThePadScriptAndItsScreenshot) {
     ASSERT_TRUE(dkWriteSample(workDir));
     const std::string pad = workDir + "/pad.txt";
     const std::string shot = workDir + "/shot.bmp";
-    std::ofstream(pad).close();
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
-                             {"QUARN_TEST_SCENE_TRACE", "1"},
-                             {"QUARN_TEST_PAD", pad},
-                             {"QUARN_TEST_SCREENSHOT", std::to_string(kShotFrame) + ":" + shot},
-                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
-    ASSERT_TRUE(waitForOutput("title: press start\n", std::chrono::seconds(120)))
-        << readFile(output);
-    hold(pad, {{kStart, 3}});
-    ASSERT_TRUE(waitForOutput("title: menu\n", std::chrono::seconds(60))) << readFile(output);
-    hold(pad, {{kDecide, 3}});
-    ASSERT_TRUE(waitForOutput("stage 0 set up\n", std::chrono::seconds(120))) << readFile(output);
-    hold(pad, kPlay);
-    EXPECT_TRUE(
-        waitForOutput("QUARN_TEST_SCREENSHOT: frame " + std::to_string(kShotFrame) + " saved",
-                      std::chrono::seconds(60)))
-        << readFile(output);
+    pid_t pid = -1;
+    playToShot(pad, shot, kShotFrame, kPlay, &pid);
+    if (HasFatalFailure())
+        return;
     kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
     EXPECT_EQ(readFile(output).find("pad script:"), std::string::npos) << readFile(output);
@@ -85,6 +99,42 @@ TEST_F(PlayRun, APlayDrivenByThePadScriptAndItsScreenshot) {
     for (size_t i = 57; i + 3 <= bytes.size() && !varied; i += 3)
         varied = bytes.compare(i, 3, bytes, 54, 3) != 0;
     EXPECT_TRUE(varied) << "the screenshot is of one colour";
+}
+
+// Through the first ring line, then the pause: the shot shows the menu open
+// over the act (its selected bar is the sample's orange); cursor moves and a
+// cancel give the play back, and the hero runs on.
+TEST_F(PlayRun, ThePauseMenuOpensOverTheActAndGivesThePlayBack) {
+    ASSERT_TRUE(dkWriteSample(workDir));
+    const std::string pad = workDir + "/pad.txt";
+    const std::string shot = workDir + "/pause.bmp";
+    const std::vector<Hold> play = {{0, 150},    {kRight, 90}, {kStart, 1},  {0, 50},
+                                    {0x2, 1},    {0, 5},       {0x1, 1},     {0, 5},
+                                    {kStart, 1}, {0, 40},      {kRight, 30}, {0, 10}};
+    constexpr int kPauseShot = 6 + 150 + 90 + 1 + 45;
+    pid_t pid = -1;
+    playToShot(pad, shot, kPauseShot, play, &pid);
+    if (HasFatalFailure())
+        return;
+    // The rest of the script runs out before the end.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+    const std::string log = readFile(output);
+    EXPECT_EQ(log.find("pad script:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("pause menu:"), std::string::npos) << log;
+
+    const std::string bytes = readFile(shot);
+    ASSERT_GT(bytes.size(), 54u);
+    int orange = 0;
+    for (size_t i = 54; i + 3 <= bytes.size(); i += 3) {
+        const int b = static_cast<uint8_t>(bytes[i]);
+        const int g = static_cast<uint8_t>(bytes[i + 1]);
+        const int r = static_cast<uint8_t>(bytes[i + 2]);
+        if (std::abs(r - 0xF0) < 16 && std::abs(g - 0x80) < 16 && std::abs(b - 0x20) < 16)
+            ++orange;
+    }
+    EXPECT_GT(orange, 100) << "no selected bar of the pause menu in the shot";
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(GameMain, ChooseExitFollowsThePlayResult) {
         {quit, 0, 5, 0, GM_PAUSE_STAGE_SELECT, 0},
         {quit, 0, 5, 0, GM_PAUSE_TITLE, 4},
         {quit, 0, 5, 0, GM_PAUSE_RESTART, 1},
-        {quit | clear, 1, 16, BOSS_RECORDS, GM_PAUSE_NONE, 1},
+        {quit | clear, 1, 16, BOSS_RECORDS, GM_PAUSE_CONTINUE, 1},
         // Time attack.
         {GM_MAIN_RETRY, 1, 4, 0, 5, 1},
         {0, 1, 4, 0, 5, 4},
