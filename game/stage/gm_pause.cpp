@@ -512,8 +512,9 @@ void pauseFadeBack(GM_PAUSE_WORK* w) {
     w->step = pauseWaitMenu;
 }
 
+// Back from the options or the ranking once neither screen's task exists.
 void pauseWaitScreen(GM_PAUSE_WORK* w) {
-    if (!dmRankIsDone())
+    if (!dmRankIsDone() || !dmOptIsDone())
         return;
     urFadeStartPresetAlways(0, 1, kFadeFrames);
     w->step = pauseFadeBack;
