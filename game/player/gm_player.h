@@ -246,6 +246,17 @@ void gmPlyRideCardRoad(GM_OBJ_WORK* player, GM_OBJ_WORK* road);
 void gmPlyCatchByStopper(GM_OBJ_WORK* player, GM_OBJ_WORK* stopper);
 // The fall out of a stopper, once the player is below its release height.
 void gmPlyStopperRelease(GM_OBJ_WORK* player);
+// The flipper's hold with the slide speeds (holder = the flipper).
+void gmPlyFlipperShot(GM_OBJ_WORK* player, int32_t x, int32_t y, GM_OBJ_WORK* flipper);
+// The kicker's forced roll with its no-drag time in frames.
+void gmPlyFlipperRoll(int32_t noDragTime, GM_OBJ_WORK* player, int32_t h, int32_t v);
+// The cannon's hold (holder = the cannon) and its shot (FX32 pixels a frame).
+void gmPlyEnterCannon(GM_OBJ_WORK* player, GM_OBJ_WORK* cannon);
+void gmPlyCannonShot(GM_OBJ_WORK* player, int32_t x, int32_t y);
+// The catapult's seat (holder = the catapult) and its launch: a roll when
+// the direction is not 0, else straight up at the vertical speed.
+void gmPlyHoldInCatapult(GM_OBJ_WORK* player, GM_OBJ_WORK* catapult);
+void gmPlyCatapultShot(GM_OBJ_WORK* player, int32_t rollDirection, int32_t vertical);
 
 struct GM_PLY_REACT_CALL {
     const char* name;  // the reaction's name

@@ -82,3 +82,21 @@ void gmPlyCatchByStopper(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
     gmPlyReactRecord("gmPlyCatchByStopper", player);
 }
 void gmPlyStopperRelease(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyStopperRelease", player); }
+void gmPlyFlipperShot(GM_OBJ_WORK* player, int32_t x, int32_t y, GM_OBJ_WORK*) {
+    gmPlyReactRecord("gmPlyFlipperShot", player, x, y);
+}
+void gmPlyFlipperRoll(int32_t noDragTime, GM_OBJ_WORK* player, int32_t h, int32_t v) {
+    gmPlyReactRecord("gmPlyFlipperRoll", player, noDragTime, h, v);
+}
+void gmPlyEnterCannon(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
+    gmPlyReactRecord("gmPlyEnterCannon", player);
+}
+void gmPlyCannonShot(GM_OBJ_WORK* player, int32_t x, int32_t y) {
+    gmPlyReactRecord("gmPlyCannonShot", player, x, y);
+}
+void gmPlyHoldInCatapult(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
+    gmPlyReactRecord("gmPlyHoldInCatapult", player);
+}
+void gmPlyCatapultShot(GM_OBJ_WORK* player, int32_t rollDirection, int32_t vertical) {
+    gmPlyReactRecord("gmPlyCatapultShot", player, rollDirection, vertical);
+}

@@ -69,6 +69,7 @@ GS_SE_PLAYER* gsSoundAllocSe() {
 }
 void gsSoundReleaseSe(GS_SE_PLAYER*) { note("sound record released"); }
 void gsSoundStopSe(GS_SE_PLAYER*, int32_t) { note("sound stop"); }
+int gsSoundSeStatus(const GS_SE_PLAYER* record) { return record != nullptr ? gmkCalls.seStatus : 0; }
 void gmSoundPlay1upJingle() { note("1up jingle"); }
 
 GM_OBJ_WORK* gmEffCreate(int32_t kind, GM_OBJ_WORK* parent) {
@@ -254,3 +255,4 @@ void gmEffInitHitRectPair(GM_OBJ_WORK* obj, const uint16_t atkBits[2],
     objSetHitRectArray(obj, &eff->rectDef, 2);
 }
 void gmPlyPlaceCarried(KY_MOTION_INST*, ZUS_OBJECT*, uintptr_t) {}
+void gmPlyAttackBoxOn(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyAttackBoxOn", player); }

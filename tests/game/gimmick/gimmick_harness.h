@@ -15,8 +15,13 @@
 #include "game/gimmick/gm_gmk_b_land.h"
 #include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_big_rock.h"
+#include "game/gimmick/gm_gmk_bobbin.h"
+#include "game/gimmick/gm_gmk_bumper.h"
+#include "game/gimmick/gm_gmk_bumper_block.h"
+#include "game/gimmick/gm_gmk_cannon.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
+#include "game/gimmick/gm_gmk_flipper.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_land.h"
@@ -27,6 +32,7 @@
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_slot.h"
+#include "game/gimmick/gm_gmk_sp_ctplt.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spine.h"
 #include "game/gimmick/gm_gmk_spring.h"
@@ -64,6 +70,7 @@ struct GimmickCalls {
     GM_WATER_WORK water{};
     int emitterBusy = 0;  // the ring emitter's answer
     GM_OBJ_VEC quake{};   // the last quake asked for
+    int seStatus = 0;     // what every own cue player reports (2 playing)
 };
 extern GimmickCalls gmkCalls;
 
@@ -143,6 +150,12 @@ protected:
         fillFamily(&gmGmkShutterFamily, 3);
         fillFamily(&gmGmkUpBmprFamily, 1);
         fillFamily(&gmGmkSteamPipeFamily, 14);
+        fillFamily(&gmGmkFlipperFamily, 4);
+        fillFamily(&gmGmkBumperFamily, 7);
+        fillFamily(&gmGmkBumperBlockFamily, 7);
+        fillFamily(&gmGmkCannonFamily, 2);
+        fillFamily(&gmGmkBobbinFamily, 1);
+        fillFamily(&gmGmkSpCtpltFamily, 1);
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -160,7 +173,9 @@ protected:
               &gmGmkTruckFamily,   &gmGmkRailEndFamily, &gmGmkTorchFamily,  &gmGmkLandFamily,
               &gmGmkSpineFamily,   &gmGmkNeedleFamily,  &gmGmkBWallFamily,  &gmGmkBObjFamily,
               &gmGmkBLandFamily,   &gmGmkSpearFamily,   &gmGmkRockFamily,   &gmGmkBigRockFamily,
-              &gmGmkShutterFamily, &gmGmkUpBmprFamily})
+              &gmGmkShutterFamily, &gmGmkUpBmprFamily, &gmGmkFlipperFamily, &gmGmkBumperFamily,
+              &gmGmkBumperBlockFamily, &gmGmkCannonFamily, &gmGmkBobbinFamily,
+              &gmGmkSpCtpltFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;
