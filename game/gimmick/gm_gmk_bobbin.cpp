@@ -53,8 +53,7 @@ void gmGmkBobbinDirection(FX32 dx, FX32 dy, FX32* ux, FX32* uy) {
         *uy = 0;
         return;
     }
-    const auto length =
-        static_cast<int64_t>(4096.0f * std::sqrt(static_cast<float>(s) / 4096.0f));
+    const auto length = static_cast<int64_t>(4096.0f * std::sqrt(static_cast<float>(s) / 4096.0f));
     const int64_t w = ((int64_t{4096} << 32) / length + (int64_t{1} << 19)) >> 20;
     *ux = gmGmkPinballMul(dx, static_cast<int32_t>(w));
     *uy = gmGmkPinballMul(dy, static_cast<int32_t>(w));

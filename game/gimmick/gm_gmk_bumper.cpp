@@ -32,9 +32,7 @@ constexpr int32_t kVanishEffect = 22;
 
 GM_GMK_BUMPER_WORK* work(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_GMK_BUMPER_WORK*>(obj); }
 
-int32_t matOfRemaining(int32_t remaining) {
-    return remaining >= 3 ? 3 : (remaining == 2 ? 5 : 4);
-}
+int32_t matOfRemaining(int32_t remaining) { return remaining >= 3 ? 3 : (remaining == 2 ? 5 : 4); }
 
 void setMaterial(GM_OBJ_WORK* obj, int32_t remaining) {
     objSetMatMotion(obj, matOfRemaining(remaining));
@@ -103,8 +101,8 @@ int gmGmkBumperIsLastOfGroup(GM_OBJ_WORK* obj) {
         if (o == obj || o->drawProc != gmGmkBumperDraw || (o->objFlags & GM_OBJ_DEAD))
             continue;
         const GM_MAP_EVENT_REC* r = recordOf(o);
-        if (r != nullptr && r->type >= kFirstType && r->type <= kLastType &&
-            r->param[1] == group && (o->userFlags & kAlive))
+        if (r != nullptr && r->type >= kFirstType && r->type <= kLastType && r->param[1] == group &&
+            (o->userFlags & kAlive))
             return 0;
     }
     return 1;

@@ -48,8 +48,7 @@ FX32 clamp(FX32 v, FX32 limit) { return v < -limit ? -limit : (v > limit ? limit
 
 int gmGmkBumperBlockCross(GM_GMK_BUMPER_BLOCK_POINT a, GM_GMK_BUMPER_BLOCK_POINT p,
                           GM_GMK_BUMPER_BLOCK_POINT b) {
-    const int32_t c =
-        gmGmkPinballMul(b.x - a.x, p.y - a.y) - gmGmkPinballMul(b.y - a.y, p.x - a.x);
+    const int32_t c = gmGmkPinballMul(b.x - a.x, p.y - a.y) - gmGmkPinballMul(b.y - a.y, p.x - a.x);
     return c <= 0 ? 1 : 0;
 }
 

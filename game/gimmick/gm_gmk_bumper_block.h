@@ -21,10 +21,10 @@ struct GM_GMK_BUMPER_BLOCK_KIND {
     int32_t drawRecord;
     int32_t secondRecord;
     int32_t material;
-    int32_t effect;      // common effect, -1 none
-    int16_t effectX;     // its offset, pixels
+    int32_t effect;   // common effect, -1 none
+    int16_t effectX;  // its offset, pixels
     int16_t effectY;
-    int32_t lineCount;   // side-test lines, 0 always counts
+    int32_t lineCount;  // side-test lines, 0 always counts
     GM_GMK_BUMPER_BLOCK_LINE lines[2];
 };
 extern const GM_GMK_BUMPER_BLOCK_KIND gmGmkBumperBlockKinds[10];

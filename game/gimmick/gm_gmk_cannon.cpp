@@ -242,8 +242,8 @@ GM_OBJ_WORK* gmGmkCannonBaseCreate(GM_OBJ_WORK* barrel) {
 }
 
 GM_OBJ_WORK* gmGmkCannonCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
-    GM_GMK_WORK* g = gmGmkCreate(record, x, y - kRaise, sizeof(GM_GMK_CANNON_WORK),
-                                 GM_GMK_PRIORITY, &gmGmkCannonFamily, 0);
+    GM_GMK_WORK* g = gmGmkCreate(record, x, y - kRaise, sizeof(GM_GMK_CANNON_WORK), GM_GMK_PRIORITY,
+                                 &gmGmkCannonFamily, 0);
     if (g == nullptr)
         return nullptr;
     GM_OBJ_WORK* obj = &g->com.obj;

@@ -58,8 +58,7 @@ void toIdle(GM_OBJ_WORK* obj) {
     obj->stateProc = gmGmkFlipperIdle;
 }
 uint16_t swungTarget(const GM_OBJ_WORK* obj) {
-    return static_cast<uint16_t>(obj->userFlags != 0 ? restOf(obj) - kSwing
-                                                     : restOf(obj) + kSwing);
+    return static_cast<uint16_t>(obj->userFlags != 0 ? restOf(obj) - kSwing : restOf(obj) + kSwing);
 }
 int32_t recordFlags(const GM_OBJ_WORK* obj) {
     const GM_MAP_EVENT_REC* r = work(obj)->gmk.com.mapRec;
@@ -96,8 +95,7 @@ bool gmGmkFlipperInCatchZone(const GM_OBJ_WORK* flipper, FX32 x, FX32 y) {
     const FX32 by = kind == kLeft ? 4 * kPx : -24 * kPx;
     const FX32 px = x - flipper->pos.x;
     const FX32 py = y - flipper->pos.y;
-    const int32_t cross =
-        gmGmkPinballMul(bx - ax, py - ay) - gmGmkPinballMul(by - ay, px - ax);
+    const int32_t cross = gmGmkPinballMul(bx - ax, py - ay) - gmGmkPinballMul(by - ay, px - ax);
     return cross > 0;
 }
 

@@ -22,12 +22,12 @@ extern const GM_GMK_FLIPPER_KIND gmGmkFlipperKinds[3];
 // in userFlags.
 struct GM_GMK_FLIPPER_WORK {
     GM_GMK_WORK gmk;
-    GM_OBJ_MODEL base;     // drawn 8 px behind the flipper
-    GM_OBJ_WORK* player;   // the player of the last contact, forgotten once dead
-    int32_t kind;          // type - 169
-    int32_t xFactor;       // FX32
+    GM_OBJ_MODEL base;    // drawn 8 px behind the flipper
+    GM_OBJ_WORK* player;  // the player of the last contact, forgotten once dead
+    int32_t kind;         // type - 169
+    int32_t xFactor;      // FX32
     int32_t yFactor;
-    int32_t threshold;     // the kicker's score threshold in thousands, 0 none
+    int32_t threshold;  // the kicker's score threshold in thousands, 0 none
 };
 
 GM_OBJ_WORK* gmGmkFlipperCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);

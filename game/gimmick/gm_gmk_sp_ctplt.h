@@ -23,10 +23,10 @@ struct GM_GMK_SP_CTPLT_WORK {
     GM_GMK_WORK gmk;
     uint16_t kind;
     uint16_t tilt;
-    int32_t cooldown;     // frames
-    FX32 spring;          // length, GM_GMK_SP_CTPLT_REST at rest
-    GM_OBJ_WORK* held;    // the seated player, or null
-    GS_SE_PLAYER* se;     // the charge cue's player, or null
+    int32_t cooldown;   // frames
+    FX32 spring;        // length, GM_GMK_SP_CTPLT_REST at rest
+    GM_OBJ_WORK* held;  // the seated player, or null
+    GS_SE_PLAYER* se;   // the charge cue's player, or null
 };
 
 // The launch of a release at spring length e: the ground speed s and the

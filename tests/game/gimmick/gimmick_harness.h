@@ -26,6 +26,7 @@
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_land.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_pinball.h"
 #include "game/gimmick/gm_gmk_press_wall.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_roll_trigger.h"
@@ -167,15 +168,17 @@ protected:
         objCameraTable = nullptr;
         gmMainWork.mapColl = GM_MAP_COLL_INFO{};
         for (GM_GMK_FAMILY* f :
-             {&gmGmkSpringFamily,  &gmGmkDashPFamily,   &gmGmkDSignFamily,  &gmGmkPMarkerFamily,
-              &gmGmkItemFamily,    &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily,
-              &gmGmkCapsuleFamily, &gmGmkSwitchFamily,  &gmGmkSwWallFamily, &gmGmkWaterSliderFamily,
-              &gmGmkTruckFamily,   &gmGmkRailEndFamily, &gmGmkTorchFamily,  &gmGmkLandFamily,
-              &gmGmkSpineFamily,   &gmGmkNeedleFamily,  &gmGmkBWallFamily,  &gmGmkBObjFamily,
-              &gmGmkBLandFamily,   &gmGmkSpearFamily,   &gmGmkRockFamily,   &gmGmkBigRockFamily,
-              &gmGmkShutterFamily, &gmGmkUpBmprFamily, &gmGmkFlipperFamily, &gmGmkBumperFamily,
-              &gmGmkBumperBlockFamily, &gmGmkCannonFamily, &gmGmkBobbinFamily,
-              &gmGmkSpCtpltFamily})
+             {&gmGmkSpringFamily,  &gmGmkDashPFamily,       &gmGmkDSignFamily,
+              &gmGmkPMarkerFamily, &gmGmkItemFamily,        &gmGmkGoalPnlFamily,
+              &gmGmkSsRingFamily,  &gmGmkFreedAnimalFamily, &gmGmkCapsuleFamily,
+              &gmGmkSwitchFamily,  &gmGmkSwWallFamily,      &gmGmkWaterSliderFamily,
+              &gmGmkTruckFamily,   &gmGmkRailEndFamily,     &gmGmkTorchFamily,
+              &gmGmkLandFamily,    &gmGmkSpineFamily,       &gmGmkNeedleFamily,
+              &gmGmkBWallFamily,   &gmGmkBObjFamily,        &gmGmkBLandFamily,
+              &gmGmkSpearFamily,   &gmGmkRockFamily,        &gmGmkBigRockFamily,
+              &gmGmkShutterFamily, &gmGmkUpBmprFamily,      &gmGmkFlipperFamily,
+              &gmGmkBumperFamily,  &gmGmkBumperBlockFamily, &gmGmkCannonFamily,
+              &gmGmkBobbinFamily,  &gmGmkSpCtpltFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;

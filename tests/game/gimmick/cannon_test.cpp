@@ -1,0 +1,1 @@
+#include "tests/game/gimmick/gimmick_harness.h"
