@@ -9,6 +9,7 @@
 #include "tools/datakit/dk_kye.h"
 #include "tools/datakit/dk_logo.h"
 #include "tools/datakit/dk_menu.h"
+#include "tools/datakit/dk_option.h"
 #include "tools/datakit/dk_rank.h"
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_staff.h"
@@ -46,6 +47,7 @@ bool dkWriteSample(const std::string& dir) {
     ok = dkWriteSampleCockpit(root) && ok;
     // The front end's common menu archives.
     ok = dkWriteSampleMenus(root) && ok;
+    ok = dkWriteSampleOptions(root) && ok;
     // The ranking screen's archives.
     ok = dkWriteSampleRank(root) && ok;
     ok = dkWriteSampleWorldMap(root) && ok;

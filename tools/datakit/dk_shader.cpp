@@ -2,6 +2,7 @@
 // each pending profile compiled from the standard shader's source.
 #include "tools/datakit/dk_shader.h"
 #include "tools/datakit/dk_deco.h"
+#include "tools/datakit/dk_ending.h"
 #include "tools/datakit/dk_enemy.h"
 #include "tools/datakit/dk_gimmick.h"
 #include "tools/datakit/dk_map.h"
@@ -150,6 +151,8 @@ std::vector<DkShaderModel> dkSampleShaderModels() {
             add(m.file, m.optionB);
         for (const DkBytes& file : dkEnemyShaderModelFiles())
             add(file, DK_ENEMY_OPTION_B);
+        for (const DkBytes& file : dkEndingShaderModelFiles())
+            add(file, DK_ENDING_OPTION_B);
         return list;
     }();
     models.insert(models.end(), map->begin(), map->end());

@@ -14,6 +14,7 @@
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_deco.h"
+#include "tools/datakit/dk_ending.h"
 #include "tools/datakit/dk_enemy.h"
 #include "tools/datakit/dk_gimmick.h"
 #include "tools/datakit/dk_kya.h"
@@ -287,6 +288,8 @@ DkBytes dkStageFile(const std::string& path) {
         return *gimmick;
     if (std::optional<DkBytes> enemy = dkEnemyFile(path))
         return *enemy;
+    if (std::optional<DkBytes> ending = dkEndingFile(path))
+        return *ending;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".KYA") == 0)
         return dkWriteKya(DkKya{});
     return dkWriteKyb({});

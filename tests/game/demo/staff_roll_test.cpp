@@ -5,21 +5,32 @@
 // table, and the text layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
 
+#include "game/demo/dm_ending.h"
 #include "game/demo/dm_staff_roll.h"
+#include "game/include/gm_obj_model.h"
+#include "game/include/gm_obj_work.h"
+#include "game/include/gm_res_slot.h"
+#include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
 #include "game/system/flow/gm_load_wait.h"
+#include "game/system/object/gm_obj_res.h"
+#include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "tests/game/screen_fixture.h"
+#include "tools/datakit/dk_ending.h"
 #include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_staff.h"
+#include "tools/datakit/dk_stage.h"
 
 namespace {
 
@@ -265,6 +276,37 @@ protected:
         gsTaskKill(gmUnloadWaitTask);
         frame();
     }
+    // Through the sample pages to picture page 1, then a skip; in the closing
+    // scene and the window, decide whenever input is taken. `each` runs after
+    // every frame of the roll.
+    struct Run {
+        std::vector<int> stages;
+        int windowFrames = 0, pictureSeen = 0;
+    };
+    Run runToTheEnd(DM_STAFF_ROLL_WORK* work, const std::function<void()>& each = {}) {
+        Run run;
+        bool pressedStart = false;
+        for (int i = 0; i < 6000 && !dmStaffRollIsDone(); ++i) {
+            if (work->page == 1 && work->pictureAlpha > 0 && !pressedStart) {
+                pressedStart = true;
+                kyPad[0].pressed = 0x10;
+            } else if (work->drawStage != DM_STFRL_DRAW_PAGES && (i % 7) == 0) {
+                kyPad[0].pressed = 0x1000;
+            }
+            frame();
+            releasePad();
+            if (dmStaffRollIsDone())
+                break;
+            if (each)
+                each();
+            if (run.stages.empty() || run.stages.back() != work->drawStage)
+                run.stages.push_back(work->drawStage);
+            if (work->flags & DM_STFRL_WINDOW_SHOWN)
+                ++run.windowFrames;
+            run.pictureSeen = std::max(run.pictureSeen, work->pictureAlpha);
+        }
+        return run;
+    }
     std::list<std::string> paths;
     std::vector<int32_t> slots;
 };
@@ -274,34 +316,63 @@ TEST_F(StaffRollEnding, PagesClosingSceneAndHintWindowThenTheSaveEvent) {
     ASSERT_NE(work, nullptr);
     EXPECT_EQ(work->ending, 1);
     EXPECT_EQ(work->pageCount, 9);
-    std::vector<int> stages;
-    int windowFrames = 0, pictureSeen = 0;
-    bool pressedStart = false;
-    for (int i = 0; i < 6000 && !dmStaffRollIsDone(); ++i) {
-        // Through the sample pages to picture page 1, then a skip; in the
-        // closing scene and the window, decide whenever input is taken.
-        if (work->page == 1 && work->pictureAlpha > 0 && !pressedStart) {
-            pressedStart = true;
-            kyPad[0].pressed = 0x10;
-        } else if (work->drawStage != DM_STFRL_DRAW_PAGES && (i % 7) == 0) {
-            kyPad[0].pressed = 0x1000;
-        }
-        frame();
-        releasePad();
-        if (dmStaffRollIsDone())
-            break;
-        if (stages.empty() || stages.back() != work->drawStage)
-            stages.push_back(work->drawStage);
-        if (work->flags & DM_STFRL_WINDOW_SHOWN)
-            ++windowFrames;
-        pictureSeen = std::max(pictureSeen, work->pictureAlpha);
-    }
+    const Run run = runToTheEnd(work);
     ASSERT_EQ(dmStaffRollIsDone(), 1);
-    EXPECT_EQ(stages, (std::vector<int>{0, 1, 2}));
-    EXPECT_GT(pictureSeen, 0) << "page 1's picture faded in";
-    EXPECT_GE(windowFrames, 9 + 9) << "the hint window opened and closed";
+    EXPECT_EQ(run.stages, (std::vector<int>{0, 1, 2}));
+    EXPECT_GT(run.pictureSeen, 0) << "page 1's picture faded in";
+    EXPECT_GE(run.windowFrames, 9 + 9) << "the hint window opened and closed";
     EXPECT_EQ(gsSeqGetState()->nextId, GS_SCENE_SAVE_EVENT);
     stopUnload();
+}
+
+// With the sample's ending archive the stage build's model set gives the
+// closing scene's figure and carried object their models, and the carried
+// object turns to its motion once the figure is ready.
+TEST_F(StaffRollEnding, TheSampleEndingArchiveGivesTheClosingSceneItsModels) {
+    const DkBytes archive = dkStageFile(DK_ENDING_ARCHIVE_PATH);
+    void* data = kyHeapAlloc(archive.size(), 0);
+    std::memcpy(data, archive.data(), archive.size());
+    ASSERT_EQ(kyArcRelocateInBlock(data, archive.size()), 1);
+    gmStageFiles.bossArchive = data;
+    gmStageFiles.bossArchiveSize = static_cast<uint32_t>(archive.size());
+    // The game main's resource table, where the build puts the motions.
+    objResTableCreate(GM_RES_SLOT_COUNT);
+    dmEndingBuild();
+    int built = 0;
+    for (int i = 0; i < 100 && !built; ++i) {
+        built = gmStageStepModelBuilds();
+        frame();
+    }
+    ASSERT_EQ(built, 1) << "the ending set never built";
+
+    DM_STAFF_ROLL_WORK* work = startToFirstPage();
+    ASSERT_NE(work, nullptr);
+    bool figureModel = false, carriedModel = false;
+    int32_t carriedMotion = -1;
+    const Run run = runToTheEnd(work, [&] {
+        if (work->figure != nullptr && work->figure->model != nullptr)
+            figureModel = true;
+        if (work->carried != nullptr && work->carried->model != nullptr) {
+            carriedModel = true;
+            carriedMotion = work->carried->model->curMotion;
+        }
+    });
+    ASSERT_EQ(dmStaffRollIsDone(), 1);
+    EXPECT_EQ(run.stages, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(figureModel);
+    EXPECT_TRUE(carriedModel);
+    EXPECT_EQ(carriedMotion, 3) << "the carried object's motion once the figure was ready";
+    EXPECT_EQ(gsSeqGetState()->nextId, GS_SCENE_SAVE_EVENT);
+    stopUnload();
+    dmEndingFlush();
+    int released = 0;
+    for (int i = 0; i < 100 && !released; ++i) {
+        released = gmStageStepModelReleases();
+        frame();
+    }
+    EXPECT_EQ(released, 1) << "the ending set was released";
+    objResTableFree();
+    gmStageFreeEnemyFiles();
 }
 
 TEST_F(StaffRollEnding, ALostPadLeavesForTheTitle) {

@@ -1,0 +1,79 @@
+// datakit: the ending's model set and motions in the archive the ending
+// stage shares with the third zone's boss.
+#include "tools/datakit/dk_ending.h"
+
+#include "library/zu/zu_motion.h"
+#include "tools/datakit/dk_model.h"
+#include "tools/datakit/dk_node_model.h"
+#include "tools/datakit/dk_texture.h"
+
+namespace {
+
+// The figure's three palette nodes name one image each; the carried quad
+// takes the last one.
+constexpr int kFigureImages = 3;
+constexpr uint32_t kImageColour[kFigureImages] = {0xE0C040, 0x40A0E0, 0xE05080};
+
+std::string imageName(int i) { return "END_" + std::to_string(i) + ".GBX"; }
+
+std::vector<DkTexEntry> figureTextures() {
+    std::vector<DkTexEntry> list;
+    for (int i = 0; i < kFigureImages; ++i)
+        list.push_back(dkImageEntry(imageName(i)));
+    return list;
+}
+
+DkBytes figureModelFile() { return dkWriteModelFile(dkNodeModel(false), figureTextures()); }
+DkBytes carriedModelFile() {
+    return dkWriteModelFile(dkQuadModel(), {dkImageEntry(imageName(kFigureImages - 1))});
+}
+
+DkBytes motionArchive(const std::vector<DkMotion>& motions, const std::string& stem) {
+    std::vector<DkArcMember> members;
+    for (size_t n = 0; n < motions.size(); ++n)
+        members.emplace_back(stem + "_" + std::to_string(n) + ".MTN",
+                             dkWriteChunkFile({{"QZMO", dkBuildMotion(motions[n])}}));
+    return dkWriteKyb(members);
+}
+
+// Motion n turns the carried object's root by (n + 1) quarter turns about y.
+DkMotion carriedMotion(int n) {
+    DkMotion m;
+    m.flags = ZU_MOTION_NODE | ZU_PLAY_CLAMP;
+    m.start = 0.0f;
+    m.end = DK_ENDING_CARRIED_MOTION_END;
+    m.channels = {dkEverywhereChannel(
+        ZU_CHANNEL_ROTATE_Y, ZU_KEY_LINEAR | ZU_PLAY_CLAMP,
+        {dkKeyInt(0.0f, 0), dkKeyInt(DK_ENDING_CARRIED_MOTION_END, 0x4000 * (n + 1))}, 0)};
+    return m;
+}
+
+DkBytes endingArchive() {
+    std::vector<DkArcMember> images;
+    images.emplace_back("END.TXB", dkWriteTxb(figureTextures()));
+    for (int i = 0; i < kFigureImages; ++i)
+        images.emplace_back(imageName(i),
+                            dkWriteSolidGbix(static_cast<uint8_t>(kImageColour[i] >> 16),
+                                             static_cast<uint8_t>(kImageColour[i] >> 8),
+                                             static_cast<uint8_t>(kImageColour[i])));
+    std::vector<DkMotion> carried;
+    for (int n = 0; n < DK_ENDING_CARRIED_MOTIONS; ++n)
+        carried.push_back(carriedMotion(n));
+    return dkWriteKyb({
+        {"END_MDL.KYB", dkWriteKyb({{"END_FIGURE.ZNO", figureModelFile()},
+                                    {"END_CARRY.ZNO", carriedModelFile()}})},
+        {"END_TEX.KYB", dkWriteKyb(images)},
+        {"END_FIGURE_MTN.KYB", motionArchive({dkNodeMotion()}, "END_FIGURE")},
+        {"END_CARRY_MTN.KYB", motionArchive(carried, "END_CARRY")},
+    });
+}
+
+}  // namespace
+
+std::optional<DkBytes> dkEndingFile(const std::string& path) {
+    if (path != DK_ENDING_ARCHIVE_PATH)
+        return std::nullopt;
+    return endingArchive();
+}
+
+std::vector<DkBytes> dkEndingShaderModelFiles() { return {figureModelFile(), carriedModelFile()}; }
