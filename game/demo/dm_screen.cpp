@@ -56,15 +56,24 @@ int dmScreenArcIsLoaded(DM_SCREEN_ARC* arc) {
 int dmScreenArcTake(DM_SCREEN_ARC* arc) {
     if (arc->state == DM_SCREEN_ARC_TAKEN)
         return 1;
+    if (!dmScreenArcTakeData(arc))
+        return 0;
+    prepare(arc, arc->archive.data, arc->archive.size);
+    return 1;
+}
+
+int dmScreenArcTakeData(DM_SCREEN_ARC* arc) {
+    if (arc->state == DM_SCREEN_ARC_TAKEN)
+        return 1;
     if (!dmScreenArcIsLoaded(arc))
         return 0;
     KY_FILE_REQUEST* request = arc->request;
-    void* data = request->buffer;
-    const uint32_t size = request->fileSize;
+    arc->archive.data = request->buffer;
+    arc->archive.size = request->fileSize;
     request->buffer = nullptr;
     kyFileRelease(request);
     arc->request = nullptr;
-    prepare(arc, data, size);
+    arc->state = DM_SCREEN_ARC_TAKEN;
     return 1;
 }
 

@@ -45,6 +45,9 @@ int dmScreenArcIsLoaded(DM_SCREEN_ARC* arc);
 // go, the members are checked and the textures' creation is requested. 1 once
 // taken, 0 while the file still loads.
 int dmScreenArcTake(DM_SCREEN_ARC* arc);
+// Takes the loaded file without preparing it, for a screen that hands the
+// archive to another one which prepares it and creates its textures.
+int dmScreenArcTakeData(DM_SCREEN_ARC* arc);
 // The same for a load list's on-load routine: takes the entry's buffer.
 void dmScreenArcTakeEntry(DM_SCREEN_ARC* arc, const char* path, DM_LOAD_ENTRY* entry);
 // 1 when the textures exist, or there are none to wait for.

@@ -4,12 +4,10 @@
 
 // The bosses come with their own subsystem; until then there is no boss data.
 
-void gmBoss1Build() {}
 void gmBoss2Build() {}
 void gmBoss3Build() {}
 void gmBoss4Build() {}
 void gmBossFinalBuild() {}
-void gmBoss1Flush() {}
 void gmBoss2Flush() {}
 void gmBoss3Flush() {}
 void gmBoss4Flush() {}
@@ -19,10 +17,6 @@ void gmBossFinalSetLight() {}
 
 // The bosses come with their own issues; until then their records make no
 // object.
-GM_OBJ_WORK* gmBoss1BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmBoss1RiderCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmBoss1SpawnerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmBoss1WeaponCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss2BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss2BombCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss2RiderCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }

@@ -283,7 +283,14 @@ void gmBossNodeXform(ZUS_MATRIX* palette, const ZUS_OBJECT* object, const void* 
 
 GM_BOSS_NODE_CTRL* gmBossNodeCtrlCreate(GM_OBJ_WORK* parent, GM_NODE_XFORM_TABLE* table,
                                         int32_t entry) {
-    GM_OBJ_WORK* obj = gmEffCreateChildObject(sizeof(GM_BOSS_NODE_CTRL), parent);
+    return gmBossNodeCtrlCreateSized(parent, table, entry, sizeof(GM_BOSS_NODE_CTRL));
+}
+
+GM_BOSS_NODE_CTRL* gmBossNodeCtrlCreateSized(GM_OBJ_WORK* parent, GM_NODE_XFORM_TABLE* table,
+                                             int32_t entry, size_t workSize) {
+    if (workSize < sizeof(GM_BOSS_NODE_CTRL))
+        workSize = sizeof(GM_BOSS_NODE_CTRL);
+    GM_OBJ_WORK* obj = gmEffCreateChildObject(static_cast<uint32_t>(workSize), parent);
     if (obj == nullptr)
         return nullptr;
     GM_BOSS_NODE_CTRL* c = ctrlOf(obj);

@@ -7,6 +7,7 @@
 // into the frame's draw list, so the logic may change the table at any time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/enemy/gm_snm.h"
@@ -107,6 +108,9 @@ struct GM_BOSS_NODE_CTRL {
 // its state routine gmBossNodeCtrlMain. Null when no object could be made.
 GM_BOSS_NODE_CTRL* gmBossNodeCtrlCreate(GM_OBJ_WORK* parent, GM_NODE_XFORM_TABLE* table,
                                         int32_t entry);
+// The same with a larger work (a controller with fields of its own after it).
+GM_BOSS_NODE_CTRL* gmBossNodeCtrlCreateSized(GM_OBJ_WORK* parent, GM_NODE_XFORM_TABLE* table,
+                                             int32_t entry, size_t workSize);
 void gmBossNodeCtrlMain(GM_OBJ_WORK* obj);
 // A mtxFunc: the controller's position (y negated), turned by `rot` and
 // moved by `ofs` in its own frame.

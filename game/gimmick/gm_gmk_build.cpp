@@ -3,12 +3,6 @@
 // The families come with their own issues; until then no family builds or
 // releases a model set, and the state words do not exist yet.
 
-void gmGmkTRopeBuild() {}
-void gmGmkTRopeRelease() {}
-void gmGmkBridgeBuild() {}
-void gmGmkBridgeRelease() {}
-void gmGmkPulleyBuild() {}
-void gmGmkPulleyRelease() {}
 void gmGmkSsArrowBuild() {}
 void gmGmkSsArrowRelease() {}
 void gmGmkCandleBuild() {}
@@ -21,8 +15,6 @@ void gmGmkPillarFBuild() {}
 void gmGmkPillarFRelease() {}
 void gmGmkBeltConvBuild() {}
 void gmGmkBeltConvRelease() {}
-void gmGmkSeesawBuild() {}
-void gmGmkSeesawRelease() {}
 void gmGmkGearBuild() {}
 void gmGmkGearRelease() {}
 void gmGmkSsSquareBuild() {}

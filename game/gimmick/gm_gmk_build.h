@@ -11,6 +11,7 @@
 #include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_big_rock.h"
 #include "game/gimmick/gm_gmk_bobbin.h"
+#include "game/gimmick/gm_gmk_bridge.h"
 #include "game/gimmick/gm_gmk_bumper.h"
 #include "game/gimmick/gm_gmk_bumper_block.h"
 #include "game/gimmick/gm_gmk_cannon.h"
@@ -25,7 +26,9 @@
 #include "game/gimmick/gm_gmk_ppillar.h"
 #include "game/gimmick/gm_gmk_press_wall.h"
 #include "game/gimmick/gm_gmk_psteam.h"
+#include "game/gimmick/gm_gmk_pulley.h"
 #include "game/gimmick/gm_gmk_rock.h"
+#include "game/gimmick/gm_gmk_seesaw.h"
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_slot.h"
 #include "game/gimmick/gm_gmk_sp_ctplt.h"
@@ -36,6 +39,7 @@
 #include "game/gimmick/gm_gmk_stopper.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/gimmick/gm_gmk_t_rope.h"
 #include "game/gimmick/gm_gmk_torch.h"
 #include "game/gimmick/gm_gmk_tp_turn.h"
 #include "game/gimmick/gm_gmk_truck.h"
@@ -44,12 +48,6 @@
 #include "game/gimmick/gm_gmk_up_bmpr.h"
 #include "game/gimmick/gm_gmk_water_slider.h"
 
-void gmGmkTRopeBuild();
-void gmGmkTRopeRelease();
-void gmGmkBridgeBuild();
-void gmGmkBridgeRelease();
-void gmGmkPulleyBuild();
-void gmGmkPulleyRelease();
 void gmGmkBumperBuild();
 void gmGmkBumperRelease();
 void gmGmkBumperBlockBuild();
@@ -74,8 +72,6 @@ void gmGmkPillarFBuild();
 void gmGmkPillarFRelease();
 void gmGmkBeltConvBuild();
 void gmGmkBeltConvRelease();
-void gmGmkSeesawBuild();
-void gmGmkSeesawRelease();
 void gmGmkGearBuild();
 void gmGmkGearRelease();
 void gmGmkSsSquareBuild();

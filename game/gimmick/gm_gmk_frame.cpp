@@ -6,9 +6,11 @@
 
 #include "game/enemy/gm_ene_com.h"
 #include "game/include/gm_main_work.h"
+#include "game/include/gm_obj_camera.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
+#include "game/stage/gm_camera.h"
 #include "game/stage/gm_pad_vib.h"
 #include "game/stage/gm_stage_zone.h"
 #include "game/system/object/gm_obj_res.h"
@@ -196,4 +198,13 @@ uint32_t gmGmkRandStep() {
 int32_t gmGmkZoneKind() {
     const uint16_t stage = gsGameStatus.stageId;
     return stage < GM_STAGE_COUNT ? gmStageZoneKind[stage] : 0;
+}
+
+void gmGmkViewFromCamera(OBJ_CAMERA_WORK* camera) {
+    const float left = camera->pos.x - static_cast<float>(gmObjSys.viewW / 2);
+    const float top = -camera->pos.y - static_cast<float>(gmObjSys.viewH / 2);
+    gmObjSys.camPos =
+        GM_OBJ_POINT{static_cast<FX32>(left * GM_GMK_PIXEL), static_cast<FX32>(top * GM_GMK_PIXEL)};
+    gmObjSys.prevCamPos = gmObjSys.camPos;
+    gmCamClampToStage(camera);
 }

@@ -98,3 +98,8 @@ void gmPadVibClear();
 uint32_t gmGmkRandStep();
 // The zone kind of the current stage (0 beyond the stage table).
 int32_t gmGmkZoneKind();
+
+// The screen origin (current and previous) from the camera's place, then the
+// camera clamped to the stage: after a camera warp.
+struct OBJ_CAMERA_WORK;
+void gmGmkViewFromCamera(OBJ_CAMERA_WORK* camera);

@@ -105,14 +105,8 @@ GM_OBJ_WORK* gmGmkStartPosCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32
     }
     gmGmkDecline(record);
     gmCamWarpTo(gmMainWork.checkpointX, gmMainWork.checkpointY, 0);
-    if (OBJ_CAMERA_WORK* camera = objCameraGet(0)) {
-        const float left = camera->pos.x - static_cast<float>(gmObjSys.viewW / 2);
-        const float top = -camera->pos.y - static_cast<float>(gmObjSys.viewH / 2);
-        gmObjSys.camPos = GM_OBJ_POINT{static_cast<FX32>(left * GM_GMK_PIXEL),
-                                       static_cast<FX32>(top * GM_GMK_PIXEL)};
-        gmObjSys.prevCamPos = gmObjSys.camPos;
-        gmCamClampToStage(camera);
-    }
+    if (OBJ_CAMERA_WORK* camera = objCameraGet(0))
+        gmGmkViewFromCamera(camera);
     return nullptr;
 }
 

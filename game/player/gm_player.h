@@ -257,6 +257,16 @@ void gmPlyCannonShot(GM_OBJ_WORK* player, int32_t x, int32_t y);
 // the direction is not 0, else straight up at the vertical speed.
 void gmPlyHoldInCatapult(GM_OBJ_WORK* player, GM_OBJ_WORK* catapult);
 void gmPlyCatapultShot(GM_OBJ_WORK* player, int32_t rollDirection, int32_t vertical);
+// The seesaw ride (holder = the board) and the launch off its end.
+void gmPlyRideSeesaw(GM_OBJ_WORK* player, GM_OBJ_WORK* seesaw);
+void gmPlySeesawLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y);
+// The rope's hold (holder = the rope).
+void gmPlyGrabRope(GM_OBJ_WORK* player, GM_OBJ_WORK* rope);
+// The pulley's hold (holder = the handle).
+void gmPlyGrabPulley(GM_OBJ_WORK* handle, GM_OBJ_WORK* player);
+// The corkscrew run from a gate at (gateX, gateY) in the direction bits.
+void gmPlyStartCorkscrew(FX32 gateX, GM_OBJ_WORK* player, GM_OBJ_WORK* gate, FX32 gateY,
+                         uint32_t dirBits);
 
 struct GM_PLY_REACT_CALL {
     const char* name;  // the reaction's name

@@ -100,3 +100,17 @@ void gmPlyHoldInCatapult(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
 void gmPlyCatapultShot(GM_OBJ_WORK* player, int32_t rollDirection, int32_t vertical) {
     gmPlyReactRecord("gmPlyCatapultShot", player, rollDirection, vertical);
 }
+void gmPlyRideSeesaw(GM_OBJ_WORK* player, GM_OBJ_WORK*) {
+    gmPlyReactRecord("gmPlyRideSeesaw", player);
+}
+void gmPlySeesawLaunch(GM_OBJ_WORK* player, int32_t x, int32_t y) {
+    gmPlyReactRecord("gmPlySeesawLaunch", player, x, y);
+}
+void gmPlyGrabRope(GM_OBJ_WORK* player, GM_OBJ_WORK*) { gmPlyReactRecord("gmPlyGrabRope", player); }
+void gmPlyGrabPulley(GM_OBJ_WORK*, GM_OBJ_WORK* player) {
+    gmPlyReactRecord("gmPlyGrabPulley", player);
+}
+void gmPlyStartCorkscrew(FX32 gateX, GM_OBJ_WORK* player, GM_OBJ_WORK*, FX32 gateY,
+                         uint32_t dirBits) {
+    gmPlyReactRecord("gmPlyStartCorkscrew", player, gateX, gateY, static_cast<int32_t>(dirBits));
+}

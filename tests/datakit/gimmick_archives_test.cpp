@@ -111,6 +111,12 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE4/GMK/GMK_P_PILLAR_MAT.KYB", 2, "QZMA"},
         {"G_ZONE4/GMK/GMK_P_STEAM_MDL.KYB", 13, "QZOB"},
         {"G_ZONE4/GMK/GMK_PISTON_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE4/GMK/GMK_SEESAW_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE1/GMK/GMK_BRIDGE_MDL.KYB", 3, "QZOB"},
+        {"G_ZONE1/GMK/GMK_T_ROPE_MDL.KYB", 3, "QZOB"},
+        {"G_ZONE1/GMK/GMK_T_ROPE_MTN.KYB", 1, "QZMO"},
+        {"G_ZONE1/GMK/GMK_PULLEY_MDL.KYB", 6, "QZOB"},
+        {"G_ZONE1/GMK/GMK_PULLEY_MTN.KYB", 6, "QZMO"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -130,7 +136,7 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
     // The card panels share one texture archive.
     EXPECT_EQ(word(dkStageFile("G_ZONE2/GMK/GMK_TRUMPSTAGE_TEX.KYB"), 16), 2u);
     // Other families' files stay empty archives; other paths are none.
-    EXPECT_EQ(word(dkStageFile("G_ZONE1/GMK/GMK_BRIDGE_MDL.KYB"), 16), 0u);
+    EXPECT_EQ(word(dkStageFile("G_ZONE1/GMK/GMK_UNKNOWN_MDL.KYB"), 16), 0u);
     EXPECT_FALSE(dkGimmickFile("G_COM/GMK/GMK_SPRING.KYB").has_value());
     EXPECT_FALSE(dkGimmickFile("G_COM/GMK/GMK_SPRING_XYZ.KYB").has_value());
 }

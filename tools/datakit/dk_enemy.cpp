@@ -7,6 +7,8 @@
 #include "game/enemy/gm_ene_kind_table.h"
 #include "library/zu/zu_material.h"
 #include "library/zu/zu_motion.h"
+#include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -79,8 +81,110 @@ const std::vector<Kind>& kinds() {
           {22, {ZU_CHANNEL_TRANSLATE_X}, 0, {0, 0.5f, 0}},
           {14, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x8000}}},
          false},
+        // The burrower: 0/1 the landing, 2/3 the turns (40 frames), 4 buried
+        // and popping, 5 in the air, 6/7 walking.
+        {GM_ENE_KIND_TIRN,
+         "ENE_TIRN",
+         DK_ENEMY_TIRN_COLOUR,
+         1,
+         {{0, 0, 12, 14, 12}, {0, 16, 8, 6, 6}},
+         {{12, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, -0.5f, 0}},
+          {12, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, -0.5f, 0}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {20, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x1000, 0}},
+          {20, {ZU_CHANNEL_ROTATE_Z}, 0, {0, -0x1000, 0}},
+          {16, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}},
+          {18, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}}},
+         false},
+        // The orbs: the body (model 0) and the spike (model 1); motion 0 a
+        // slow spin of the body.
+        {GM_ENE_KIND_ZOPRIM,
+         "ENE_ZOPRIM",
+         DK_ENEMY_ZOPRIM_COLOUR,
+         1,
+         {{0, 0, 0, 12, 12}},
+         {{60, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x8000}}},
+         false},
+        {GM_ENE_KIND_ZOPZOP,
+         "ENE_ZOPZOP",
+         DK_ENEMY_ZOPZOP_COLOUR,
+         1,
+         {{0, 0, 0, 12, 12}},
+         {{60, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x8000}}},
+         false},
+        // The floating patroller: 0/1 floating, 2/3 the turns (40 frames).
+        {GM_ENE_KIND_VOSH,
+         "ENE_VOSH",
+         DK_ENEMY_VOSH_COLOUR,
+         1,
+         {{0, 0, 0, 14, 10}, {0, 14, 4, 4, 4}},
+         {{30, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.8f, 0}},
+          {32, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.8f, 0}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}}},
+         false},
+        // The star: a body of 9 nodes (4-8 its points) and the shard (model
+        // 1); motion 0 a pulse of the body.
+        {GM_ENE_KIND_VORDEL,
+         "ENE_VORDEL",
+         DK_ENEMY_VORDEL_COLOUR,
+         9,
+         {{0, 0, 0, 10, 10},
+          {4, 0, 14, 3, 5},
+          {5, 13, 4, 5, 3},
+          {6, -13, 4, 5, 3},
+          {7, 8, -12, 3, 4},
+          {8, -8, -12, 3, 4}},
+         {{30, {ZU_CHANNEL_SCALE_X, ZU_CHANNEL_SCALE_Y}, 0, {1.0f, 1.1f, 1.0f}}},
+         false},
+        // The crab: 17 nodes, the claw on node 16, which motions 0 (the
+        // strike) and 1 (back) swing out in front; 2 walking.
+        {GM_ENE_KIND_WEPA,
+         "ENE_WEPA",
+         DK_ENEMY_WEPA_COLOUR,
+         DK_ENEMY_WEPA_NODES,
+         {{0, 0, 12, 16, 12}, {16, 0, 30, 5, 5}},
+         {{16, {ZU_CHANNEL_TRANSLATE_X}, 16, {0, -DK_ENEMY_WEPA_REACH, -DK_ENEMY_WEPA_REACH}},
+          {16, {ZU_CHANNEL_TRANSLATE_X}, 16, {-DK_ENEMY_WEPA_REACH, 0}},
+          {20, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.5f, 0}}},
+         false},
+        // The sickle thrower: a body of 10 nodes holding the sickles on nodes 9
+        // and 6, and the two sickles (models 1 and 2); motions 0-11 (throw,
+        // prepare, turn (40 frames), walk, stand, burst, right then left).
+        {GM_ENE_KIND_NUSK,
+         "ENE_NUSK",
+         DK_ENEMY_NUSK_COLOUR,
+         10,
+         {{0, 0, 14, 12, 14}, {9, 12, 22, 3, 3}, {6, -12, 22, 3, 3}},
+         {{14, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x800, 0}},
+          {14, {ZU_CHANNEL_ROTATE_Z}, 0, {0, 0x800, 0}},
+          {12, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, -0.3f, 0}},
+          {12, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, -0.3f, 0}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {40, {ZU_CHANNEL_ROTATE_Y}, 0, {0, 0x8000}},
+          {16, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}},
+          {18, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.6f, 0}},
+          {30, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.1f, 0}},
+          {30, {ZU_CHANNEL_TRANSLATE_Y}, 0, {0, 0.1f, 0}},
+          {10, {ZU_CHANNEL_SCALE_X, ZU_CHANNEL_SCALE_Y}, 0, {1.0f, 1.15f, 1.0f}},
+          {10, {ZU_CHANNEL_SCALE_X, ZU_CHANNEL_SCALE_Y}, 0, {1.0f, 1.15f, 1.0f}}},
+         false},
     };
     return list;
+}
+
+// The models after a kind's first (its secondary objects', drawn without
+// the facing turn, so they lie flat in the x-y plane), one quad list each.
+std::vector<std::vector<Quad>> dkEnemyMoreModels(int32_t kind) {
+    switch (kind) {
+        case GM_ENE_KIND_ZOPRIM:
+        case GM_ENE_KIND_ZOPZOP:
+            return {{{0, 0, 0, DK_ENEMY_ORB_SPIKE_HALF, DK_ENEMY_ORB_SPIKE_HALF}}};
+        case GM_ENE_KIND_VORDEL: return {{{0, 0, 0, 8, 6}}};
+        case GM_ENE_KIND_NUSK: return {{{0, 4, 4, 8, 4}}, {{0, 4, 4, 8, 4}}};
+        default: return {};
+    }
 }
 
 void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
@@ -90,7 +194,7 @@ void putFloats(DkBytes& out, size_t at, std::initializer_list<float> values) {
     }
 }
 
-DkModel model(const Kind& k) {
+DkModel model(const Kind& k, const std::vector<Quad>& quads, bool flat) {
     DkModel m;
     m.radius = 0.0f;
     // Unlit, both faces drawn: the image's colour shows whichever way the
@@ -105,20 +209,23 @@ DkModel model(const Kind& k) {
     mat.maps.push_back(map);
     m.materials.push_back(mat);
     DkSubobject s;
-    for (size_t i = 0; i < k.quads.size(); ++i) {
-        const Quad& q = k.quads[i];
+    for (size_t i = 0; i < quads.size(); ++i) {
+        const Quad& q = quads[i];
         DkVertexList v;
         v.format = 0x10003;
         v.stride = 32;
         const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
         // The quads stand in the y-z plane, forward (+z) the kind's front: the
         // facing turn shows them from the side.
+        // A flat model (drawn without the facing turn) lies in the x-y plane.
         const float side = 0.1f * static_cast<float>(i);
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 4; ++c) {
+            const float along = (q.x + corners[c][0] * q.halfW) * kUnitsPerPixel;
             putFloats(v.data, 32 * static_cast<size_t>(c),
-                      {side, (q.y + corners[c][1] * q.halfH) * kUnitsPerPixel,
-                       (q.x + corners[c][0] * q.halfW) * kUnitsPerPixel, 1.0f, 0.0f, 0.0f,
-                       (corners[c][0] + 1) / 2, (1 - corners[c][1]) / 2});
+                      {flat ? along : side, (q.y + corners[c][1] * q.halfH) * kUnitsPerPixel,
+                       flat ? side : along, 1.0f, 0.0f, 0.0f, (corners[c][0] + 1) / 2,
+                       (1 - corners[c][1]) / 2});
+        }
         m.vertexLists.push_back(v);
         DkPrimList p;
         p.strips = {4};
@@ -133,7 +240,7 @@ DkModel model(const Kind& k) {
         DkNode node;
         node.parent = static_cast<int16_t>(i == 0 ? -1 : 0);
         // The nodes that carry quads have palette entries.
-        for (const Quad& q : k.quads)
+        for (const Quad& q : quads)
             if (q.node == i)
                 node.palette = static_cast<int16_t>(i);
         if (k.index == GM_ENE_KIND_TOLV && i == DK_ENEMY_TOLV_NODES - 1)
@@ -156,7 +263,20 @@ DkTexEntry textureEntry(const std::string& name) {
     return e;
 }
 
-DkBytes modelFile(const Kind& k) { return dkWriteModelFile(model(k), {textureEntry(imageOf(k))}); }
+// The kinds whose bodies are drawn without the facing turn lie flat too.
+bool flatBody(int32_t kind) { return kind == GM_ENE_KIND_VORDEL || kind == GM_ENE_KIND_WEPA; }
+
+DkBytes modelFile(const Kind& k, const std::vector<Quad>& quads, bool flat) {
+    return dkWriteModelFile(model(k, quads, flat), {textureEntry(imageOf(k))});
+}
+
+// The kind's models: its own quads first, then its secondary objects'.
+std::vector<DkBytes> modelFiles(const Kind& k) {
+    std::vector<DkBytes> files = {modelFile(k, k.quads, flatBody(k.index))};
+    for (const std::vector<Quad>& quads : dkEnemyMoreModels(k.index))
+        files.push_back(modelFile(k, quads, true));
+    return files;
+}
 
 DkBytes motionFile(const Motion& mo) {
     DkMotion m;
@@ -192,8 +312,12 @@ DkBytes materialMotionFile() {
 
 DkBytes archiveOf(const Kind& k, const std::string& part) {
     const std::string stem = k.name;
-    if (part == "_MDL")
-        return dkWriteKyb({{stem + "_0.ZNO", modelFile(k)}});
+    if (part == "_MDL") {
+        std::vector<DkArcMember> models;
+        for (const DkBytes& file : modelFiles(k))
+            models.emplace_back(stem + "_" + std::to_string(models.size()) + ".ZNO", file);
+        return dkWriteKyb(models);
+    }
     if (part == "_TEX")
         return dkWriteKyb({{stem + ".TXB", dkWriteTxb({textureEntry(imageOf(k))})},
                            {imageOf(k), dkWriteSolidGbix(static_cast<uint8_t>(k.colour >> 16),
@@ -210,11 +334,16 @@ DkBytes archiveOf(const Kind& k, const std::string& part) {
 }  // namespace
 
 std::optional<DkBytes> dkEnemyFile(const std::string& path) {
+    if (std::optional<DkBytes> act = dkEnemyActFile(path))
+        return act;
     for (const Kind& k : kinds()) {
         const std::string stem = gmEneKindTable[k.index].stem;
         for (const char* part : {"_MDL", "_TEX", "_MTN"})
             if (path == stem + part + ".KYB")
                 return archiveOf(k, part);
+        // The star's material motions: 0 shifts the body's colour.
+        if (k.index == GM_ENE_KIND_VORDEL && path == stem + "_MAT.KYB")
+            return dkWriteKyb({{std::string(k.name) + "_MAT_0.MTV", materialMotionFile()}});
     }
     return std::nullopt;
 }
@@ -222,7 +351,8 @@ std::optional<DkBytes> dkEnemyFile(const std::string& path) {
 std::vector<DkBytes> dkEnemyShaderModelFiles() {
     std::vector<DkBytes> files;
     for (const Kind& k : kinds())
-        files.push_back(modelFile(k));
+        for (const DkBytes& file : modelFiles(k))
+            files.push_back(file);
     return files;
 }
 
@@ -240,4 +370,71 @@ event 680 440 3 0x1 0 -40 0 0
 event 330 352 0 0
 event 440 352 15 0 0 0 2 2
 )";
+}
+
+namespace {
+
+// The acts the later zones' kinds are placed in, on the sample map: stage 9
+// (zone 3, act 2) and stage 13 (zone 4, act 2), with the zone's block files.
+struct ZoneAct {
+    int stage;
+    const char* map;
+    const char* zone;  // "G_ZONE3/MAP/ZONE3"
+};
+constexpr ZoneAct kZoneActs[] = {
+    {9, "G_ZONE3/MAP/ZONE32_MAP.KYB", "G_ZONE3/MAP/ZONE3"},
+    {13, "G_ZONE4/MAP/ZONE42_MAP.KYB", "G_ZONE4/MAP/ZONE4"},
+};
+
+}  // namespace
+
+std::string dkEnemyZoneActObjects(int stage) {
+    // The floor's top is y 384 (the pit at x 640-767), the wall at x
+    // 1408-1471; a buried burrower stands 38 px under the ground.
+    std::string out = "# the start position, made when the act starts\nevent 64 368 80 0x8000\n";
+    if (stage == 9)
+        out += R"(# the orbs on open ground: a plain one, a launching one
+event 300 340 12 0
+event 520 340 11 0x1
+# burrowers: one by the player, one by floor switch 5, one that never turns
+# by itself walking at the wall
+event 200 422 6 0x1
+event 860 422 6 0x4 0 5 0 0
+event 800 384 247 0 5 0 0 0
+event 1340 422 6 0x3
+# two patrollers floating between 32 px left and 32 px right
+event 1100 220 13 0 -32 0 64 0
+event 1250 180 13 0x1 -32 0 64 0
+)";
+    if (stage == 13)
+        out += R"(# stars: full speed, and flags 0x5 (0.625)
+event 300 300 8 0
+event 1150 300 8 0x5
+# crabs: one facing left with random pauses, one facing right (fixed pause)
+event 500 384 9 0 -48 0 96 0
+event 900 384 9 0x1 -48 0 96 0
+# sickle throwers: on the floor, under the platform's underside (ceiling),
+# and one with equal bounds that stands
+event 1250 384 14 0x4 -32 0 64 0
+event 350 258 14 0x2 -32 0 64 0
+event 1550 384 14 0x8 0 0 0 0
+)";
+    return out;
+}
+
+std::optional<DkBytes> dkEnemyActFile(const std::string& path) {
+    for (const ZoneAct& act : kZoneActs) {
+        const std::string zone = act.zone;
+        if (path == act.map)
+            return dkSampleActMapArchiveWith(dkEnemyZoneActObjects(act.stage));
+        if (path == zone + "_ATTR.KYB")
+            return dkSampleActAttrArchive();
+        if (path == zone + "_M.KYB")
+            return dkWriteBlockModelArchive(dkSampleBlockModels());
+        if (path == zone + "_T.KYB")
+            return dkWriteBlockTextureArchive(dkSampleBlockModels());
+        if (path == zone + "_M_M.KYB" || path == zone + "_M_V.KYB")
+            return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == zone + "_M_V.KYB");
+    }
+    return std::nullopt;
 }

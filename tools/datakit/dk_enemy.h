@@ -25,6 +25,19 @@ constexpr float DK_ENEMY_TOLV_NODE7_Y = 16.0f;
 constexpr uint32_t DK_ENEMY_TOLV_COLOUR = 0x9030C0;
 constexpr uint32_t DK_ENEMY_BELUTA_COLOUR = 0x30A0F0;
 constexpr uint32_t DK_ENEMY_FESK_COLOUR = 0xF08020;
+constexpr uint32_t DK_ENEMY_TIRN_COLOUR = 0xA07030;
+constexpr uint32_t DK_ENEMY_ZOPRIM_COLOUR = 0x20C060;
+constexpr uint32_t DK_ENEMY_ZOPZOP_COLOUR = 0xE02060;
+constexpr uint32_t DK_ENEMY_VOSH_COLOUR = 0x6060F0;
+constexpr uint32_t DK_ENEMY_VORDEL_COLOUR = 0xF0E040;
+constexpr uint32_t DK_ENEMY_WEPA_COLOUR = 0xE04020;
+constexpr uint32_t DK_ENEMY_NUSK_COLOUR = 0x40D0D0;
+// The crab: its nodes, and how far (model units) its strike swings the claw
+// node 16 forward.
+constexpr int DK_ENEMY_WEPA_NODES = 17;
+constexpr float DK_ENEMY_WEPA_REACH = 4.0f;
+// The orb spike model: a square of this half size (pixels) on its position.
+constexpr float DK_ENEMY_ORB_SPIKE_HALF = 4.0f;
 
 // The file of an enemy path ("G_COM/ENE/ENE_TOLV_MDL.KYB" and the like), or
 // none for a path that is not one of the built kinds' files.
@@ -33,3 +46,8 @@ std::optional<DkBytes> dkEnemyFile(const std::string& path);
 std::vector<DkBytes> dkEnemyShaderModelFiles();
 // Map records of the sample act's enemies (the text syntax of dk_objgrid.h).
 std::string dkEnemySampleActObjects();
+// The map and block files of the acts that hold the later zones' kinds
+// (stages 9 and 13 on the sample map), or none for another path.
+std::optional<DkBytes> dkEnemyActFile(const std::string& path);
+// The map records of such an act: the start position and the kinds.
+std::string dkEnemyZoneActObjects(int stage);

@@ -106,6 +106,13 @@ constexpr Family kFamilies[] = {
     {"GMK_CANNON", 2, 0, 0, 0x50, 0x50, 0x60},
     {"GMK_BOBBIN", 1, 2, 1, 0x40, 0xE0, 0xE0},
     {"GMK_SP_CTPLT", 1, 3, 2, 0xE0, 0x60, 0x20},
+    // The rides: the seesaw's board and fulcrum, the bridge's plank and
+    // post (record 1 unused), the ropes by length (one motion: a whole
+    // swing), the pulley's handle, wheel and line pieces (motions 0-5).
+    {"GMK_SEESAW", 2, 0, 0, 0xC0, 0x90, 0x40},
+    {"GMK_BRIDGE", 3, 0, 0, 0xA0, 0x70, 0x40},
+    {"GMK_T_ROPE", 3, 1, 0, 0xB0, 0x90, 0x60},
+    {"GMK_PULLEY", 6, 6, 0, 0x90, 0x90, 0xA0},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -319,6 +326,16 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
         return {{0, 0, 20, 20, 0}};
     if (stem == "GMK_SP_CTPLT")
         return {{0, 30, 10, 30, 0}};
+    if (stem == "GMK_SEESAW")
+        return n == 0 ? std::vector<Quad>{{0, 26, 56, 3, 0}} : std::vector<Quad>{{0, 12, 8, 12, 0}};
+    if (stem == "GMK_BRIDGE")
+        return n == 0 ? std::vector<Quad>{{0, -4, 6, 3, 0}} : std::vector<Quad>{{0, 8, 4, 16, 0}};
+    if (stem == "GMK_PULLEY") {
+        // 0 the handle hanging below its place, 1 the wheel, 2-5 rail pieces.
+        if (n == 0)
+            return {{0, -16, 4, 16, 0}, {0, -30, 14, 3, 0}};
+        return n == 1 ? std::vector<Quad>{{0, 0, 6, 6, 0}} : std::vector<Quad>{{32, 2, 32, 2, 0}};
+    }
     return {{0, 16, 16, 16, 0}};
 }
 
@@ -363,11 +380,43 @@ DkModel roadModel() {
     return m;
 }
 
+// A rope of L px (by draw record: 64, 96 and 76.8 px, the lengths of the
+// models' length values) hanging from its place: node 0 (raised 2 px) turns
+// the strip, nodes 1-13 run down it to the tip.
+constexpr int kRopeTip = 13;
+DkModel ropeModel(int n) {
+    const float len[3] = {64.0f, 96.0f, 76.8f};
+    const float l = len[n % 3];
+    DkModel m = quadsModel({{0, -l / 2, 2, l / 2, 0}});
+    m.nodes[0].translation = {0.0f, 2.0f * kUnitsPerPixel, 0.0f};
+    for (int16_t k = 1; k <= kRopeTip; ++k) {
+        DkNode node;
+        node.parent = static_cast<int16_t>(k - 1);
+        node.translation = {0.0f, -l / kRopeTip * kUnitsPerPixel, 0.0f};
+        m.nodes.push_back(node);
+    }
+    dkLinkNodes(m.nodes);
+    return m;
+}
+
+// The rope's swing: node 0 turns from half a turn one way to half a turn
+// the other over 60 frames (the rope reads a quarter of it each side).
+DkBytes ropeSwing() {
+    DkMotion m;
+    m.flags = ZU_MOTION_NODE | ZU_PLAY_CLAMP;
+    m.start = 0.0f;
+    m.end = 60.0f;
+    m.channels = {dkEverywhereChannel(ZU_CHANNEL_ROTATE_Z, ZU_KEY_LINEAR | ZU_PLAY_CLAMP,
+                                      {dkKeyInt(0, 0x8000), dkKeyInt(60, -0x8000)})};
+    return dkWriteChunkFile({{"QZMO", dkBuildMotion(m)}});
+}
+
 DkBytes modelArchive(const Family& f) {
     std::vector<DkArcMember> members;
     for (int n = 0; n < f.models; ++n) {
-        DkModel m =
-            std::string(f.stem) == "GMK_TRUMPROAD" ? roadModel() : quadsModel(quadsOf(f.stem, n));
+        DkModel m = std::string(f.stem) == "GMK_TRUMPROAD" ? roadModel()
+                    : std::string(f.stem) == "GMK_T_ROPE"  ? ropeModel(n)
+                                                           : quadsModel(quadsOf(f.stem, n));
         if (std::string(f.stem) == "GMK_TRUCK" && n == 0)
             addCartNodes(m);
         members.emplace_back(std::string(f.stem) + "_" + std::to_string(n) + ".ZNO",
@@ -419,8 +468,9 @@ DkBytes motionArchive(const Family& f, bool material) {
     for (int n = 0; n < count; ++n)
         members.emplace_back(
             std::string(f.stem) + "_" + std::to_string(n) + (material ? ".MTV" : ".MTN"),
-            zeroLength && n == 0
-                ? emptyMaterialMotion()
+            zeroLength && n == 0 ? emptyMaterialMotion()
+            : !material && std::string(f.stem) == "GMK_T_ROPE"
+                ? ropeSwing()
                 : motion(n, material, std::string(f.stem) == "GMK_TRUMPROAD" ? 11 : 0));
     return dkWriteKyb(members);
 }
@@ -480,13 +530,31 @@ std::vector<DkGimmickModelFile> dkGimmickShaderModelFiles() {
     return files;
 }
 
+// The rides: a two-segment bridge over the pit and a three-segment one over
+// the hill, a rope of each kind (lengths 0, 30 and 60), a corkscrew gate
+// each way on the floor, and a warp shift one block back high in the empty
+// sky right of the wall.
+std::string dkGimmickRideSampleActObjects() {
+    return R"(# rides: bridges, ropes, corkscrew gates, a warp shift
+event 736 384 176 0
+event 992 320 176 0x1
+event 1200 200 112 0 0 0 0 0
+event 400 120 113 0 30 0 0 0
+event 560 120 114 0 60 0 0 0
+event 250 384 160 0x0 0 0 0 0
+event 1350 384 160 0x1 0 0 0 0
+event 1760 40 260 0 -1 0 1 1
+)";
+}
+
 std::string dkGimmickSampleActObjects() {
     // On the floor (top y 384) right of the wall: springs of the other
     // eleven types (the act's first spring is type 70), the right spring
     // waiting for switch 5 and the left one hidden until touched; dash
     // panels on the floor and against the wall's faces; three checkpoints;
     // item boxes of every type, the speed-up one floating over the platform.
-    return R"(# springs: event x y type flags strength lock switch tilt
+    return dkGimmickRideSampleActObjects() +
+           R"(# springs: event x y type flags strength lock switch tilt
 event 1500 384 71 0 0 0 0 0
 event 1540 384 72 0x10 2 0 5 0
 event 1580 384 73 0 0 0 0 0

@@ -25,6 +25,8 @@ int dkGimmickMemberCount(const std::string& stem, const std::string& kind);
 // dk_objgrid.h): springs of every type, dash panels, checkpoints and item
 // boxes.
 std::string dkGimmickSampleActObjects();
+// The rides' records of the sample act (part of the above).
+std::string dkGimmickRideSampleActObjects();
 // The model files of the families built with option words of their own (the
 // freed animals, option 4), for the sample shader archive.
 struct DkGimmickModelFile {

@@ -16,10 +16,12 @@
 #include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_big_rock.h"
 #include "game/gimmick/gm_gmk_bobbin.h"
+#include "game/gimmick/gm_gmk_bridge.h"
 #include "game/gimmick/gm_gmk_bumper.h"
 #include "game/gimmick/gm_gmk_bumper_block.h"
 #include "game/gimmick/gm_gmk_cannon.h"
 #include "game/gimmick/gm_gmk_capsule.h"
+#include "game/gimmick/gm_gmk_corkscrew.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_flipper.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
@@ -28,9 +30,11 @@
 #include "game/gimmick/gm_gmk_p_marker.h"
 #include "game/gimmick/gm_gmk_pinball.h"
 #include "game/gimmick/gm_gmk_press_wall.h"
+#include "game/gimmick/gm_gmk_pulley.h"
 #include "game/gimmick/gm_gmk_rock.h"
 #include "game/gimmick/gm_gmk_roll_trigger.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
+#include "game/gimmick/gm_gmk_seesaw.h"
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_slot.h"
 #include "game/gimmick/gm_gmk_sp_ctplt.h"
@@ -41,6 +45,7 @@
 #include "game/gimmick/gm_gmk_stopper.h"
 #include "game/gimmick/gm_gmk_sw_wall.h"
 #include "game/gimmick/gm_gmk_switch.h"
+#include "game/gimmick/gm_gmk_t_rope.h"
 #include "game/gimmick/gm_gmk_torch.h"
 #include "game/gimmick/gm_gmk_tp_turn.h"
 #include "game/gimmick/gm_gmk_truck.h"
@@ -157,6 +162,11 @@ protected:
         fillFamily(&gmGmkCannonFamily, 2);
         fillFamily(&gmGmkBobbinFamily, 1);
         fillFamily(&gmGmkSpCtpltFamily, 1);
+        fillFamily(&gmGmkSeesawFamily, 2);
+        fillFamily(&gmGmkBridgeFamily, 3);
+        fillFamily(&gmGmkTRopeFamily, 3);
+        fillFamily(&gmGmkPulleyFamily, 6);
+        gmGmkSeesawStage = GM_GMK_SEESAW_STAGE{};
         // A flat floor of 64-pixel tiles with its top at y = 256, 1024 px wide.
         const std::string air = ". . . . . . . . . . . . . . . .\n";
         const std::string floor =
@@ -176,9 +186,10 @@ protected:
               &gmGmkLandFamily,    &gmGmkSpineFamily,       &gmGmkNeedleFamily,
               &gmGmkBWallFamily,   &gmGmkBObjFamily,        &gmGmkBLandFamily,
               &gmGmkSpearFamily,   &gmGmkRockFamily,        &gmGmkBigRockFamily,
-              &gmGmkShutterFamily, &gmGmkUpBmprFamily,      &gmGmkFlipperFamily,
-              &gmGmkBumperFamily,  &gmGmkBumperBlockFamily, &gmGmkCannonFamily,
-              &gmGmkBobbinFamily,  &gmGmkSpCtpltFamily})
+              &gmGmkShutterFamily, &gmGmkUpBmprFamily,      &gmGmkSeesawFamily,
+              &gmGmkBridgeFamily,  &gmGmkTRopeFamily,       &gmGmkPulleyFamily,
+              &gmGmkFlipperFamily, &gmGmkBumperFamily,      &gmGmkBumperBlockFamily,
+              &gmGmkCannonFamily,  &gmGmkBobbinFamily,      &gmGmkSpCtpltFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;

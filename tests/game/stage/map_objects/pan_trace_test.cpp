@@ -80,7 +80,7 @@ TEST_F(PanTrace, ObjectsFollowTheViewAcrossTheSampleAct) {
     // and made again on the way back (the start position, made at load,
     // first); those near the far end stay in range at the turn and are made
     // once.
-    constexpr int kMade = 63;
+    constexpr int kMade = 70;
     EXPECT_EQ(appearances.size(), size_t(kMade));
     int once = 0;
     for (const auto& [name, count] : appearances) {
@@ -97,7 +97,7 @@ TEST_F(PanTrace, ObjectsFollowTheViewAcrossTheSampleAct) {
         "0 330,352",   "1 200,376",  "1 500,368",   "1 560,376",   "107 200,380", "108 560,380",
         "129 400,384", "15 440,352", "280 300,370", "3 656,440",   "3 680,440",   "3 704,500",
         "60 704,300",  "63 350,220", "80 64,368",   "125 572,384", "134 450,384", "81 140,300",
-        "83 704,240",  "91 280,384", "97 330,384"};
+        "83 704,240",  "91 280,384", "97 330,384",  "113 400,120", "114 560,120", "160 250,384"};
     EXPECT_EQ(live(), aroundStart) << "what lies around the start again";
     EXPECT_EQ(mapCalls.releases, 2 * kMade - once - static_cast<int>(aroundStart.size()));
 }

@@ -1,0 +1,224 @@
+// The options screen on the sample archives, from the title and from a
+// paused act, as flow tables: the menu's wrap, the sound window's volumes at
+// their limits and above them in the save, the leave with and without the
+// save window, the pause level while open, a lost pad.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/demo/dm_option.h"
+#include "game/demo/dm_save.h"
+#include "game/include/gs_game_status.h"
+#include "game/system/core/gs_save.h"
+#include "game/system/core/gs_seq.h"
+#include "game/system/core/gs_sound.h"
+#include "game/system/core/gs_task.h"
+#include "game/system/core/ur_fade.h"
+#include "tests/game/cue_notes.h"
+#include "tests/game/screen_fixture.h"
+#include "tools/datakit/dk_option.h"
+
+namespace {
+
+constexpr uint16_t kUp = 0x1, kDown = 0x2, kLeft = 0x4, kRight = 0x8, kDecide = 0x1000,
+                   kCancel = 0x2000;
+
+class Options : public ScreenTest {
+protected:
+    static void SetUpTestSuite() { SetUpScreens(dkWriteSampleOptions); }
+    void SetUp() override {
+        ScreenTest::SetUp();
+        gsSoundCreateSePlayers();
+        gsTaskMtHeader = nullptr;
+        gsTaskMtCreate();
+    }
+    void TearDown() override {
+        if (!dmOptIsDone()) {
+            gsCurrentPad = 4;
+            runUntil([] { return dmOptIsDone() != 0; });
+        }
+        EXPECT_EQ(dmOptIsDone(), 1);
+        urFadeEnd();
+        frame();
+        if (seDefault != nullptr)
+            gsSound.seDefault = seDefault;
+        gsSoundDestroySePlayers();
+        gsSoundClearAllBgm();
+        ScreenTest::TearDown();
+        gsTaskMtHeader = nullptr;
+        gsTaskPauseRequested = gsTaskPauseCurrent = -1;
+    }
+    static void setScenes(int16_t current, int16_t previous) {
+        GS_SEQ_STATE* s = gsSeqGetState();
+        s->currentId = current;
+        s->previousId = previous;
+        s->currentEntry = &gsSeqTable[current];
+        s->nextId = -1;
+        s->switchRequested = 0;
+    }
+    bool runUntil(const std::function<bool()>& done, int limit = 2000) {
+        for (int i = 0; i < limit && !done(); ++i)
+            frame();
+        return done();
+    }
+    // Starts the screen and runs it to its menu.
+    DM_OPT_WORK* open() {
+        dmOptStart();
+        DM_OPT_WORK* w = dmOptGetWork();
+        EXPECT_NE(w, nullptr);
+        EXPECT_TRUE(runUntil([w] { return w->input != nullptr && w->subDraw != nullptr; }))
+            << "the menu never came";
+        // The cues of the default player from here on (the music player's
+        // start set the sound up before).
+        if (seDefault == nullptr) {
+            seDefault = gsSound.seDefault;
+            cueRecord = GS_SE_PLAYER{};
+            cueRecord.player = &notes;
+            gsSound.seDefault = &cueRecord;
+        }
+        notes.cues.clear();
+        return w;
+    }
+    void press(uint16_t bits) {
+        kyPad[0].pressed = kyPad[0].repeat = bits;
+        frame();
+        releasePad();
+    }
+    void repeat(uint16_t bits) {
+        kyPad[0].repeat = bits;
+        frame();
+        releasePad();
+    }
+    // From the menu into the sound window.
+    void openSound(DM_OPT_WORK* w) {
+        press(kDown);
+        press(kDown);
+        press(kDecide);
+        EXPECT_TRUE(runUntil([w] { return w->windowShown != 0; }));
+        notes.cues.clear();
+    }
+    GS_SE_PLAYER* seDefault = nullptr;
+    GS_SE_PLAYER cueRecord{};
+    CueNotes notes;
+};
+
+TEST_F(Options, TheMenuWrapsOnlyOnAFreshPress) {
+    setScenes(GS_SCENE_OPTIONS, GS_SCENE_TITLE);
+    DM_OPT_WORK* w = open();
+    repeat(kUp);
+    EXPECT_EQ(w->item, 0) << "holding up at item 0 stops";
+    press(kUp);
+    EXPECT_EQ(w->item, 3);
+    repeat(kDown);
+    EXPECT_EQ(w->item, 3);
+    press(kDown);
+    EXPECT_EQ(w->item, 0);
+    EXPECT_EQ(notes.cues, (std::vector<std::string>{"Cursol", "Cursol"}));
+    for (int i = 0; i < 8; ++i)
+        frame();
+    EXPECT_EQ(w->cursorY, 200.0f);
+}
+
+TEST_F(Options, VolumesStayWithinTheirLimits) {
+    setScenes(GS_SCENE_OPTIONS, GS_SCENE_TITLE);
+    uint32_t* option = gsSaveGetOptionWord();
+    *option = (*option & ~0x1FEu) | (0u << 1) | (15u << 5);  // BGM 0, SE 15
+    DM_OPT_WORK* w = open();
+    openSound(w);
+    EXPECT_EQ(w->bgmVolume, 0);
+    EXPECT_EQ(w->seVolume, 10) << "above 10 in the save shows as 10";
+    repeat(kLeft);
+    EXPECT_EQ(w->bgmVolume, 0);
+    EXPECT_TRUE(notes.cues.empty()) << "held at the limit: nothing";
+    press(kLeft);
+    EXPECT_EQ(w->bgmVolume, 0);
+    EXPECT_EQ(notes.cues, (std::vector<std::string>{"Cursol"})) << "a new press still plays";
+    press(kRight);
+    EXPECT_EQ(w->bgmVolume, 1);
+    EXPECT_FLOAT_EQ(gsGameStatus.bgmVolume, 0.1f) << "applied at once";
+    press(kCancel);
+    EXPECT_EQ(gsSaveGetBgmLevel(*option), 1);
+    EXPECT_EQ(gsSaveGetSeLevel(*option), 10) << "stored as 10";
+}
+
+TEST_F(Options, LeavingFromTheTitleWritesTheCappedCountersAndSavesOnlyAChange) {
+    const struct {
+        bool changed;
+        bool saveWindow;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.changed ? "changed" : "unchanged");
+        setScenes(GS_SCENE_OPTIONS, GS_SCENE_TITLE);
+        gsGameStatus.livesCarried = c.changed ? 1500 : gsSaveGetLives(gsGameStatus.save.progress);
+        gsGameStatus.enemyKills = gsSaveGetKillCount(gsGameStatus.save.progress);
+        gsGameStatus.savePresent = 1;
+        gsGameStatus.saveSnapshot = gsGameStatus.save;
+        DM_OPT_WORK* w = open();
+        (void)w;
+        press(kCancel);
+        bool sawWindow = false;
+        runUntil([&] {
+            sawWindow = sawWindow || dmSaveTaskIsBusy();
+            return dmOptIsDone() != 0;
+        });
+        EXPECT_EQ(dmOptIsDone(), 1);
+        EXPECT_EQ(sawWindow, c.saveWindow);
+        if (c.changed) {
+            EXPECT_EQ(gsSaveGetLives(gsGameStatus.save.progress), 1000);
+        }
+        EXPECT_EQ(gsSeqGetState()->nextId, GS_SCENE_TITLE);
+        runUntil([] { return dmSaveTaskIsDone() != 0; });
+    }
+}
+
+TEST_F(Options, FromThePauseItNeverSavesNorSwitchesAndHoldsPauseLevel2) {
+    setScenes(GS_SCENE_GAME_MAIN, GS_SCENE_STAGE_SELECT);
+    gsGameStatus.livesCarried = 1500;
+    gsGameStatus.savePresent = 1;
+    DM_OPT_WORK* w = open();
+    (void)w;
+    EXPECT_EQ(gsTaskPauseRequested, 2);
+    press(kCancel);
+    bool sawWindow = false;
+    runUntil([&] {
+        sawWindow = sawWindow || dmSaveTaskIsBusy();
+        return dmOptIsDone() != 0;
+    });
+    EXPECT_FALSE(sawWindow);
+    EXPECT_EQ(gsSeqGetState()->nextId, -1);
+    EXPECT_EQ(gsTaskPauseRequested, -1);
+    EXPECT_TRUE(urFadeIsDone());
+}
+
+TEST_F(Options, ALostPadFromTheTitleReturnsToScene3WithoutSaving) {
+    setScenes(GS_SCENE_OPTIONS, GS_SCENE_TITLE);
+    gsGameStatus.livesCarried = 1500;
+    gsGameStatus.savePresent = 1;
+    gsGameStatus.saveSnapshot = gsGameStatus.save;
+    open();
+    gsCurrentPad = -1;
+    bool sawWindow = false;
+    runUntil([&] {
+        sawWindow = sawWindow || dmSaveTaskIsBusy();
+        return dmOptIsDone() != 0;
+    });
+    EXPECT_EQ(dmOptIsDone(), 1);
+    EXPECT_FALSE(sawWindow);
+    EXPECT_EQ(gsSeqGetState()->nextId, GS_SCENE_TITLE_RESET);
+    gsCurrentPad = 0;
+}
+
+TEST(OptionValues, ClampAndWraps) {
+    EXPECT_EQ(dmOptClampVolume(0, -1), 0);
+    EXPECT_EQ(dmOptClampVolume(10, 1), 10);
+    EXPECT_EQ(dmOptClampVolume(5, 1), 6);
+    EXPECT_EQ(dmOptWrap2(0, -1), 1);
+    EXPECT_EQ(dmOptWrap2(1, 1), 0);
+    EXPECT_EQ(dmOptWrap4(0, -1), 3);
+    EXPECT_EQ(dmOptWrap4(3, 1), 0);
+    EXPECT_EQ(dmOptWrap4(1, 1), 2);
+}
+
+}  // namespace
