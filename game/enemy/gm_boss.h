@@ -23,6 +23,10 @@ void gmBossFinalSetLight();
 
 struct GM_OBJ_WORK;
 
+// 1 while the second zone's boss body (type 346, an enemy-class object)
+// dashes along a route.
+int gmBoss2IsBodyMoving(GM_OBJ_WORK* body);
+
 // The spawn table's creators of the bosses' spawners (map types 55-59), of
 // their bodies and parts (343-364) and of the final boss's floor row and
 // cover (374, 375).

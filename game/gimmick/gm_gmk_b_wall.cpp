@@ -68,26 +68,6 @@ int32_t px(FX32 v) { return v >> 12; }
 FX32 sinFx(uint32_t a) { return gsFxSin(static_cast<ANGLE16>(a & 0xFFFF)); }
 FX32 cosFx(uint32_t a) { return gsFxCos(static_cast<ANGLE16>(a & 0xFFFF)); }
 
-// A tumbling piece: a plain effect-class object with its own model record.
-GM_GMK_PIECE_WORK* makePiece(GM_GMK_FAMILY* family, int32_t model) {
-    const GM_OBJ_MODEL* source = gmGmkFamilyModel(family, model);
-    if (source == nullptr)
-        return nullptr;
-    GM_OBJ_WORK* obj = objCreate(kPieceGroup, kPiecePriority, 0, sizeof(GM_GMK_PIECE_WORK));
-    if (obj == nullptr)
-        return nullptr;
-    obj->category = kPieceClass;
-    obj->drawProc = objDrawStandard;
-    obj->postProc = objMoveStep;
-    obj->objFlags |= kPieceFlags;
-    obj->moveFlags |= GM_MOVE_NO_TERRAIN;
-    obj->dispFlags |= GM_DISP_NO_FACING;
-    obj->dispFlags &= ~GM_DISP_NO_ROTATION;
-    GM_GMK_PIECE_WORK* p = piece(obj);
-    objAttachModel(obj, &p->model, source);
-    return p;
-}
-
 void placeEffect(GM_OBJ_WORK* fx, FX32 x, FX32 y, FX32 z) {
     if (fx != nullptr)
         fx->pos = GM_OBJ_VEC{x, y, z};
@@ -115,6 +95,25 @@ void wallBreak(GM_OBJ_WORK* obj) {
 bool absAtLeast(FX32 v, FX32 limit) { return std::llabs(static_cast<int64_t>(v)) >= limit; }
 
 }  // namespace
+
+GM_GMK_PIECE_WORK* gmGmkMakePiece(GM_GMK_FAMILY* family, int32_t model) {
+    const GM_OBJ_MODEL* source = gmGmkFamilyModel(family, model);
+    if (source == nullptr)
+        return nullptr;
+    GM_OBJ_WORK* obj = objCreate(kPieceGroup, kPiecePriority, 0, sizeof(GM_GMK_PIECE_WORK));
+    if (obj == nullptr)
+        return nullptr;
+    obj->category = kPieceClass;
+    obj->drawProc = objDrawStandard;
+    obj->postProc = objMoveStep;
+    obj->objFlags |= kPieceFlags;
+    obj->moveFlags |= GM_MOVE_NO_TERRAIN;
+    obj->dispFlags |= GM_DISP_NO_FACING;
+    obj->dispFlags &= ~GM_DISP_NO_ROTATION;
+    GM_GMK_PIECE_WORK* p = piece(obj);
+    objAttachModel(obj, &p->model, source);
+    return p;
+}
 
 // ---- walls ----
 
@@ -308,7 +307,7 @@ void gmGmkBWallBreakPieces(GM_OBJ_WORK* obj, int32_t variant, int32_t kind, uint
     const GM_OBJ_WORK* player = gmMainWork.player;
     for (int32_t i = 0; list.rows != nullptr && i < list.count; ++i) {
         const GM_GMK_BWALL_DEBRIS& row = list.rows[i];
-        GM_GMK_PIECE_WORK* p = makePiece(&gmGmkBWallFamily, row.model);
+        GM_GMK_PIECE_WORK* p = gmGmkMakePiece(&gmGmkBWallFamily, row.model);
         if (p == nullptr)
             continue;
         GM_OBJ_WORK* o = &p->obj;
@@ -477,7 +476,7 @@ void gmGmkBObjBreakPieces(int32_t zone, GM_OBJ_WORK* obj) {
     if (zone < 0 || zone > 2)
         return;
     for (const GM_GMK_BOBJ_PIECE& row : gmGmkBObjPieces) {
-        GM_GMK_PIECE_WORK* p = makePiece(&gmGmkBObjFamily, row.model[zone]);
+        GM_GMK_PIECE_WORK* p = gmGmkMakePiece(&gmGmkBObjFamily, row.model[zone]);
         if (p == nullptr)
             continue;
         GM_OBJ_WORK* o = &p->obj;

@@ -70,6 +70,10 @@ struct GM_GMK_PIECE_WORK {
     uint16_t angle;    // flight angle
     int16_t lifetime;  // frames
 };
+// A plain effect-class object (group 3, priority 0x1A00, class 5, standard
+// draw) with draw record n of the family in its own model record; null when
+// the set has none or no object can be had.
+GM_GMK_PIECE_WORK* gmGmkMakePiece(GM_GMK_FAMILY* family, int32_t model);
 
 // The dust's shared offset (FX32), kept between breaks.
 extern FX32 gmGmkBWallDustOffset;

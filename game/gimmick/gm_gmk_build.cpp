@@ -3,20 +3,8 @@
 // The families come with their own issues; until then no family builds or
 // releases a model set, and the state words do not exist yet.
 
-void gmGmkBumperBuild() {}
-void gmGmkBumperRelease() {}
-void gmGmkBumperBlockBuild() {}
-void gmGmkBumperBlockRelease() {}
-void gmGmkBobbinBuild() {}
-void gmGmkBobbinRelease() {}
-void gmGmkFlipperBuild() {}
-void gmGmkFlipperRelease() {}
-void gmGmkSpCtpltBuild() {}
-void gmGmkSpCtpltRelease() {}
 void gmGmkSsArrowBuild() {}
 void gmGmkSsArrowRelease() {}
-void gmGmkCannonBuild() {}
-void gmGmkCannonRelease() {}
 void gmGmkBeltConvBuild() {}
 void gmGmkBeltConvRelease() {}
 void gmGmkGearBuild() {}

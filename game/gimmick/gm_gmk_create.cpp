@@ -4,14 +4,8 @@
 // object (each is offered again) and no animal is freed.
 
 GM_OBJ_WORK* gmGmkBeltConvCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkBobbinCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkBumperBlockCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkBumperCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkCannonCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkFlipperCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkGearCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkGearStopCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmGmkSpCtpltCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsArrowCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsCircleCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmGmkSsEmeraldCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }

@@ -55,6 +55,18 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE3/GMK/GMK_RAILEND_MDL.KYB", 2, "QZOB"},
         {"G_ZONE3/GMK/GMK_TORCH_MDL.KYB", 1, "QZOB"},
         {"G_ZONE2/GMK/GMK_TP_TURN_MDL.KYB", 12, "QZOB"},
+        {"G_ZONE2/GMK/GMK_FLIPPER_MDL.KYB", 4, "QZOB"},
+        {"G_ZONE2/GMK/GMK_FLIPPER_MAT.KYB", 2, "QZMA"},
+        {"G_ZONE2/GMK/GMK_BUMPER_MDL.KYB", 7, "QZOB"},
+        {"G_ZONE2/GMK/GMK_BUMPER_MTN.KYB", 2, "QZMO"},
+        {"G_ZONE2/GMK/GMK_BUMPER_MAT.KYB", 6, "QZMA"},
+        {"G_ZONE2/GMK/GMK_CANNON_MDL.KYB", 2, "QZOB"},
+        {"G_ZONE2/GMK/GMK_BOBBIN_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE2/GMK/GMK_BOBBIN_MTN.KYB", 2, "QZMO"},
+        {"G_ZONE2/GMK/GMK_BOBBIN_MAT.KYB", 1, "QZMA"},
+        {"G_ZONE2/GMK/GMK_SP_CTPLT_MDL.KYB", 1, "QZOB"},
+        {"G_ZONE2/GMK/GMK_SP_CTPLT_MTN.KYB", 3, "QZMO"},
+        {"G_ZONE2/GMK/GMK_SP_CTPLT_MAT.KYB", 2, "QZMA"},
         {"G_ZONE2/GMK/GMK_TP_TURN_MAT.KYB", 12, "QZMA"},
         {"G_ZONE2/GMK/GMK_TP_TURN_8_MAT.KYB", 6, "QZMA"},
         {"G_ZONE2/GMK/GMK_TRUMPSTAGE_S_MDL.KYB", 1, "QZOB"},
@@ -196,6 +208,7 @@ TEST(GimmickArchives, TheSecondZonesActsHoldTheirGimmicks) {
         DkMapObjects objects;
         ASSERT_TRUE(dkParseMapObjects(dkZone2SampleActObjects(stage), &objects));
         int frames = 0, panels = 0, blocks = 0, stoppers = 0, machines = 0, starts = 0;
+        int flippers = 0, bumpers = 0, bumperBlocks = 0, cannons = 0, bobbins = 0, catapults = 0;
         for (const DkMapEvent& e : objects.events) {
             frames += e.type >= 302 && e.type <= 304;
             panels += (e.type >= 308 && e.type <= 311) || (e.type >= 314 && e.type <= 317);
@@ -203,6 +216,12 @@ TEST(GimmickArchives, TheSecondZonesActsHoldTheirGimmicks) {
             stoppers += e.type == 141 || e.type == 142;
             machines += e.type == 172;
             starts += e.type == 80;
+            flippers += e.type >= 169 && e.type <= 171;
+            bumpers += e.type >= 164 && e.type <= 167 && e.param[1] == 1;
+            bumperBlocks += e.type >= 146 && e.type <= 155;
+            cannons += e.type == 161;
+            bobbins += e.type == 168;
+            catapults += e.type >= 178 && e.type <= 180;
         }
         EXPECT_EQ(starts, 1);
         if (stage == 5) {
@@ -212,6 +231,12 @@ TEST(GimmickArchives, TheSecondZonesActsHoldTheirGimmicks) {
         } else {
             EXPECT_EQ(stoppers, 2);
             EXPECT_EQ(machines, 1);
+            EXPECT_EQ(flippers, 3);
+            EXPECT_EQ(bumpers, 3);
+            EXPECT_EQ(bumperBlocks, 10);
+            EXPECT_EQ(cannons, 1);
+            EXPECT_EQ(bobbins, 2);
+            EXPECT_EQ(catapults, 3);
         }
     }
     EXPECT_GT(dkStageFile("G_ZONE2/MAP/ZONE22_MAP.KYB").size(), 64u);

@@ -98,6 +98,15 @@ constexpr Family kFamilies[] = {
     {"GMK_P_STEAM", 13, 0, 0, 0xA0, 0xA0, 0xB0},
     // The piston: its head and the rod (8 px long at scale 1.0).
     {"GMK_PISTON", 2, 0, 0, 0x90, 0x70, 0x60},
+    // The second zone's pinball pieces: flippers (flipper, kicker, their
+    // bases), bumpers (the blocks' bars, corners and small bars with their
+    // faces, the round bumper), the cannon (barrel, base), the bobbin and
+    // the catapult.
+    {"GMK_FLIPPER", 4, 0, 2, 0xE0, 0xE0, 0x40},
+    {"GMK_BUMPER", 7, 2, 6, 0xF0, 0x40, 0x90},
+    {"GMK_CANNON", 2, 0, 0, 0x50, 0x50, 0x60},
+    {"GMK_BOBBIN", 1, 2, 1, 0x40, 0xE0, 0xE0},
+    {"GMK_SP_CTPLT", 1, 3, 2, 0xE0, 0x60, 0x20},
     // The rides: the seesaw's board and fulcrum, the bridge's plank and
     // post (record 1 unused), the ropes by length (one motion: a whole
     // swing), the pulley's handle, wheel and line pieces (motions 0-5).
@@ -309,6 +318,25 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
         return n == 12 ? std::vector<Quad>{{0, 0, 8, 8, 0}} : std::vector<Quad>{{0, 0, 16, 16, 0}};
     if (stem == "GMK_UP_BMPR")
         return {{4, 4, 4, 4, 0}};
+    if (stem == "GMK_FLIPPER")
+        return n % 2 == 0 ? std::vector<Quad>{{16, -2, 24, 4, 0}}
+                          : std::vector<Quad>{{0, -20, 6, 12, 0}};
+    if (stem == "GMK_BUMPER") {
+        // The bars and corners lie on the upper side before their turn.
+        if (n == 3)
+            return {{0, 0, 8, 8, 0}};
+        if (n == 2 || n == 6)
+            return {{32, 32, 24, 24, 0}};
+        if (n == 1 || n == 5)
+            return {{0, 0, 24, 8, 0}};
+        return {{0, 14, 48, 14, 0}};
+    }
+    if (stem == "GMK_CANNON")
+        return n == 0 ? std::vector<Quad>{{0, 4, 12, 30, 0}} : std::vector<Quad>{{0, 0, 20, 8, 0}};
+    if (stem == "GMK_BOBBIN")
+        return {{0, 0, 20, 20, 0}};
+    if (stem == "GMK_SP_CTPLT")
+        return {{0, 30, 10, 30, 0}};
     if (stem == "GMK_SEESAW")
         return n == 0 ? std::vector<Quad>{{0, 26, 56, 3, 0}} : std::vector<Quad>{{0, 12, 8, 12, 0}};
     if (stem == "GMK_BRIDGE")
@@ -617,6 +645,32 @@ std::string dkZone2SampleActObjects(int stage) {
 event 300 300 141 0
 event 900 280 142 0 1 0 0 0
 event 900 140 172 0 1 0 0 0
+# a flipper pair and its kicker (off at 5000 points), a bumper group of
+# three (one hit each) above them
+event 420 370 169 0 0 0 0 0
+event 500 370 170 0 0 0 0 0
+event 560 352 171 0 0 0 5 0
+event 440 250 164 0 1 1 0 0
+event 480 220 165 0 1 1 0 0
+event 520 250 167 0 1 1 0 0
+# one bumper block of each kind in a row up high
+event 1000 120 146 0
+event 1100 120 147 0
+event 1200 120 148 0
+event 1300 120 149 0
+event 1400 120 150 0
+event 1500 120 151 0
+event 1600 120 152 0
+event 1700 120 153 0
+event 1800 120 154 0
+event 1900 120 155 0
+# a cannon, two bobbins over the pit, the three catapults
+event 1100 384 161 0 0 0 0 0
+event 660 220 168 0 0 0 0 0
+event 740 220 168 0x1 -50 0 0 0
+event 1500 384 178 0
+event 1600 384 179 0
+event 1700 384 180 0
 )";
     return start + R"(# a four-row card frame over the floor, a one-row frame at the player's height
 event 300 200 302 0

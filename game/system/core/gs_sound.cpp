@@ -264,6 +264,10 @@ void gsSoundStopSe(GS_SE_PLAYER* record, int32_t frames) {
         fadeOut(record, frames);
 }
 
+int gsSoundSeStatus(const GS_SE_PLAYER* record) {
+    return record != nullptr ? static_cast<int>(statusOf(record->player)) : 0;
+}
+
 void gsSoundStopAllSe() {
     for (GS_SE_PLAYER& r : gsSound.se)
         if ((r.flags & GS_SE_ACTIVE) && r.player != nullptr)

@@ -92,6 +92,8 @@ void gsSoundReleaseSe(GS_SE_PLAYER* record);
 void gsSoundPlaySe(GS_SE_PLAYER* record, const char* cueName);
 void gsSoundPlaySeById(int32_t cueId);
 void gsSoundStopSe(GS_SE_PLAYER* record, int32_t frames);
+// The status of the record's cue: 0 stopped, 1 preparing, 2 playing, 3 ended, 4 error.
+int gsSoundSeStatus(const GS_SE_PLAYER* record);
 void gsSoundStopAllSe();
 void gsSoundPauseAllSe();
 void gsSoundResumeAllSe();

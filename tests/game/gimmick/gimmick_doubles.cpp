@@ -69,6 +69,9 @@ GS_SE_PLAYER* gsSoundAllocSe() {
 }
 void gsSoundReleaseSe(GS_SE_PLAYER*) { note("sound record released"); }
 void gsSoundStopSe(GS_SE_PLAYER*, int32_t) { note("sound stop"); }
+int gsSoundSeStatus(const GS_SE_PLAYER* record) {
+    return record != nullptr ? gmkCalls.seStatus : 0;
+}
 void gmSoundPlay1upJingle() { note("1up jingle"); }
 
 GM_OBJ_WORK* gmEffCreate(int32_t kind, GM_OBJ_WORK* parent) {
@@ -260,3 +263,8 @@ void gmEffInitHitRectPair(GM_OBJ_WORK* obj, const uint16_t atkBits[2],
     objSetHitRectArray(obj, &eff->rectDef, 2);
 }
 void gmPlyPlaceCarried(KY_MOTION_INST*, ZUS_OBJECT*, uintptr_t) {}
+void gmPlyAttackBoxOn(GM_OBJ_WORK* player) { gmPlyReactRecord("gmPlyAttackBoxOn", player); }
+// The stage build table's act kinds (the table's own file builds the stages).
+const int32_t gmStageActKind[GM_STAGE_COUNT] = {
+    0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 0, 0,
+};

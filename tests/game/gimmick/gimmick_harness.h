@@ -15,14 +15,20 @@
 #include "game/gimmick/gm_gmk_b_land.h"
 #include "game/gimmick/gm_gmk_b_wall.h"
 #include "game/gimmick/gm_gmk_big_rock.h"
+#include "game/gimmick/gm_gmk_bobbin.h"
 #include "game/gimmick/gm_gmk_bridge.h"
+#include "game/gimmick/gm_gmk_bumper.h"
+#include "game/gimmick/gm_gmk_bumper_block.h"
+#include "game/gimmick/gm_gmk_cannon.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_corkscrew.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
+#include "game/gimmick/gm_gmk_flipper.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_land.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
+#include "game/gimmick/gm_gmk_pinball.h"
 #include "game/gimmick/gm_gmk_press_wall.h"
 #include "game/gimmick/gm_gmk_pulley.h"
 #include "game/gimmick/gm_gmk_rock.h"
@@ -31,6 +37,7 @@
 #include "game/gimmick/gm_gmk_seesaw.h"
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/gimmick/gm_gmk_slot.h"
+#include "game/gimmick/gm_gmk_sp_ctplt.h"
 #include "game/gimmick/gm_gmk_spear.h"
 #include "game/gimmick/gm_gmk_spine.h"
 #include "game/gimmick/gm_gmk_spring.h"
@@ -69,6 +76,7 @@ struct GimmickCalls {
     GM_WATER_WORK water{};
     int emitterBusy = 0;  // the ring emitter's answer
     GM_OBJ_VEC quake{};   // the last quake asked for
+    int seStatus = 0;     // what every own cue player reports (2 playing)
 };
 extern GimmickCalls gmkCalls;
 
@@ -167,6 +175,12 @@ protected:
         fillFamily(&gmGmkShutterFamily, 3);
         fillFamily(&gmGmkUpBmprFamily, 1);
         fillFamily(&gmGmkSteamPipeFamily, 14);
+        fillFamily(&gmGmkFlipperFamily, 4);
+        fillFamily(&gmGmkBumperFamily, 7);
+        fillFamily(&gmGmkBumperBlockFamily, 7);
+        fillFamily(&gmGmkCannonFamily, 2);
+        fillFamily(&gmGmkBobbinFamily, 1);
+        fillFamily(&gmGmkSpCtpltFamily, 1);
         fillFamily(&gmGmkSeesawFamily, 2);
         fillFamily(&gmGmkBridgeFamily, 3);
         fillFamily(&gmGmkTRopeFamily, 3);
@@ -183,14 +197,18 @@ protected:
         objCameraTable = nullptr;
         gmMainWork.mapColl = GM_MAP_COLL_INFO{};
         for (GM_GMK_FAMILY* f :
-             {&gmGmkSpringFamily,  &gmGmkDashPFamily,   &gmGmkDSignFamily,  &gmGmkPMarkerFamily,
-              &gmGmkItemFamily,    &gmGmkGoalPnlFamily, &gmGmkSsRingFamily, &gmGmkFreedAnimalFamily,
-              &gmGmkCapsuleFamily, &gmGmkSwitchFamily,  &gmGmkSwWallFamily, &gmGmkWaterSliderFamily,
-              &gmGmkTruckFamily,   &gmGmkRailEndFamily, &gmGmkTorchFamily,  &gmGmkLandFamily,
-              &gmGmkSpineFamily,   &gmGmkNeedleFamily,  &gmGmkBWallFamily,  &gmGmkBObjFamily,
-              &gmGmkBLandFamily,   &gmGmkSpearFamily,   &gmGmkRockFamily,   &gmGmkBigRockFamily,
-              &gmGmkShutterFamily, &gmGmkUpBmprFamily,  &gmGmkSeesawFamily, &gmGmkBridgeFamily,
-              &gmGmkTRopeFamily,   &gmGmkPulleyFamily})
+             {&gmGmkSpringFamily,  &gmGmkDashPFamily,       &gmGmkDSignFamily,
+              &gmGmkPMarkerFamily, &gmGmkItemFamily,        &gmGmkGoalPnlFamily,
+              &gmGmkSsRingFamily,  &gmGmkFreedAnimalFamily, &gmGmkCapsuleFamily,
+              &gmGmkSwitchFamily,  &gmGmkSwWallFamily,      &gmGmkWaterSliderFamily,
+              &gmGmkTruckFamily,   &gmGmkRailEndFamily,     &gmGmkTorchFamily,
+              &gmGmkLandFamily,    &gmGmkSpineFamily,       &gmGmkNeedleFamily,
+              &gmGmkBWallFamily,   &gmGmkBObjFamily,        &gmGmkBLandFamily,
+              &gmGmkSpearFamily,   &gmGmkRockFamily,        &gmGmkBigRockFamily,
+              &gmGmkShutterFamily, &gmGmkUpBmprFamily,      &gmGmkSeesawFamily,
+              &gmGmkBridgeFamily,  &gmGmkTRopeFamily,       &gmGmkPulleyFamily,
+              &gmGmkFlipperFamily, &gmGmkBumperFamily,      &gmGmkBumperBlockFamily,
+              &gmGmkCannonFamily,  &gmGmkBobbinFamily,      &gmGmkSpCtpltFamily})
             f->set = GM_MODEL_SET{};
         records_.clear();
         gmMainWork.player = nullptr;

@@ -1,0 +1,11 @@
+// Stand-in of the second zone boss's look-up until its body is built: the
+// body marks a route dash in bit 0 of its user word.
+#include "game/enemy/gm_boss.h"
+#include "game/include/gm_ene_com_work.h"
+
+int gmBoss2IsBodyMoving(GM_OBJ_WORK* body) {
+    if (body == nullptr || body->category != GM_ENE_CLASS_ENEMY)
+        return 0;
+    const auto* com = reinterpret_cast<const GM_ENE_COM_WORK*>(body);
+    return com->mapRec != nullptr && com->mapRec->type == 346 && (body->userFlags & 0x1) ? 1 : 0;
+}
