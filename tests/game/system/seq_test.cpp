@@ -98,12 +98,14 @@ TEST_F(GsSeqTest, ExitsOfTheStageSelect) {
     EXPECT_EQ(state()->nextId, 19);
 }
 
-// Scene 8's placeholder has already asked for exit 0 when the game asks
-// again in the same frame: the last request wins and one switch happens.
+// A scene that asked for exit 0 asks again in the same frame: the last
+// request wins and one switch happens.
 TEST_F(GsSeqTest, SecondRequestInAFrameWinsAndOneSwitchHappens) {
     gsSeqCreate();
     gsSeqSetNext(GS_SCENE_OPTIONS);
     ASSERT_EQ(step(), 8);
+    gsSeqSelectExit(0);
+    gsSeqRequestNext();
     ASSERT_EQ(state()->nextId, 10);
 
     gsSeqSelectExit(1);
