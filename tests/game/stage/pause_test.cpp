@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "game/demo/dm_option.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
@@ -17,13 +18,15 @@
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "tests/game/screen_fixture.h"
+#include "tools/datakit/dk_option.h"
 #include "tools/datakit/dk_pause.h"
 #include "tools/datakit/dk_stage.h"
 
 namespace {
 
+// The pause files and the options screen's, which the pause opens.
 bool writePauseFiles(const std::string& root) {
-    bool ok = true;
+    bool ok = dkWriteSampleOptions(root);
     for (const std::string& path : dkPauseFilePaths()) {
         DkBytes bytes;
         ok = dkPauseFile(path, &bytes) && dkWriteFile(root + path, bytes) && ok;
@@ -40,6 +43,7 @@ protected:
         gmMainWork = GM_MAIN_WORK{};
         player_ = GM_PLY_WORK{};
         gmMainWork.player = &player_.obj;
+        gsSeqGetState()->currentId = GS_SCENE_GAME_MAIN;
     }
     void TearDown() override {
         gmPauseKill();
@@ -254,8 +258,16 @@ TEST_F(Pause, OptionsFadeOutRunAndFadeBackToTheOpenMenu) {
     frames(12 + 25);
     EXPECT_EQ(gmPauseMenuIsClosed(), 1);
     EXPECT_EQ(gmPauseMenuGetResult(), GM_PAUSE_OPTIONS);
-    // The fade to black, the screen, the fade back, the menu open again.
-    ASSERT_TRUE(runUntil([] { return gmPauseMenuState == GM_PAUSE_MENU_OPEN; }, 200));
+    // The fade to black, the options screen (left at once), the fade back,
+    // the menu open again.
+    ASSERT_TRUE(runUntil([] {
+        const DM_OPT_WORK* options = dmOptGetWork();
+        return options != nullptr && options->input != nullptr;
+    }));
+    EXPECT_NE(gmPauseMenuState, GM_PAUSE_MENU_OPEN) << "the menu waits for the options";
+    press(0x2000);  // cancel
+    ASSERT_TRUE(runUntil([] { return gmPauseMenuState == GM_PAUSE_MENU_OPEN; }, 400));
+    EXPECT_EQ(dmOptIsDone(), 1);
     EXPECT_NE(gmMainWork.pauseTask, nullptr);
     EXPECT_TRUE(gmMainWork.flags & GM_MAIN_PAUSED);
 }
