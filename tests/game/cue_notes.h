@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/system/core/gs_sound.h"
 #include "platform/cri/cri_au.h"
 
 class CueNotes : public CriAuPlayer {
@@ -24,4 +25,30 @@ public:
     CriBool IsPaused(CriError*) override { return CRI_FALSE; }
     void SetControlByName(const CriChar8*, CriFloat32, CriError*) override {}
     std::vector<std::string> cues;
+};
+
+// A CueNotes as the sound control's default effect player while attached.
+class DefaultCueNotes {
+public:
+    void attach() {
+        if (attached_)
+            return;
+        before_ = gsSound.seDefault;
+        record_ = GS_SE_PLAYER{};
+        record_.player = &notes;
+        gsSound.seDefault = &record_;
+        attached_ = true;
+    }
+    void detach() {
+        if (attached_)
+            gsSound.seDefault = before_;
+        attached_ = false;
+    }
+    ~DefaultCueNotes() { detach(); }
+    CueNotes notes;
+
+private:
+    GS_SE_PLAYER* before_ = nullptr;
+    GS_SE_PLAYER record_{};
+    bool attached_ = false;
 };

@@ -91,6 +91,19 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
+    // One frame with pad 0's buttons freshly pressed (their repeat too), or
+    // with their auto-repeat alone; released after it.
+    void pressFrame(uint16_t bits) {
+        kyPad[0].pressed = kyPad[0].repeat = bits;
+        frame();
+        releasePad();
+    }
+    void repeatFrame(uint16_t bits) {
+        kyPad[0].repeat = bits;
+        frame();
+        releasePad();
+    }
+
     static void releasePad() {
         for (KY_PAD& pad : kyPad) {
             pad.pressed = pad.repeat = pad.held = 0;

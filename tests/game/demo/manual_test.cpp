@@ -37,10 +37,7 @@ class Manual : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        seDefault = gsSound.seDefault;
-        cueRecord = GS_SE_PLAYER{};
-        cueRecord.player = &notes;
-        gsSound.seDefault = &cueRecord;
+        cueCapture.attach();
         config = kyConfigBuiltIn;
         kyConfig = &config;
         const int which[2] = {DK_OPTION_MANUAL, DK_OPTION_MANUAL_LANG + 1};
@@ -71,7 +68,7 @@ protected:
         for (GM_ACT_ARCHIVE& f : files)
             kyHeapFree(f.data);
         kyConfig = nullptr;
-        gsSound.seDefault = seDefault;
+        cueCapture.detach();
         ScreenTest::TearDown();
     }
     // Starts the viewer and runs through its fade-in to the page step.
@@ -85,19 +82,8 @@ protected:
         notes.cues.clear();
         return w;
     }
-    void press(uint16_t bits) {
-        kyPad[0].pressed = kyPad[0].repeat = bits;
-        frame();
-        releasePad();
-    }
-    void repeat(uint16_t bits) {
-        kyPad[0].repeat = bits;
-        frame();
-        releasePad();
-    }
-    GS_SE_PLAYER* seDefault = nullptr;
-    GS_SE_PLAYER cueRecord{};
-    CueNotes notes;
+    DefaultCueNotes cueCapture;
+    CueNotes& notes = cueCapture.notes;
     KY_CONFIG config{};
     GM_ACT_ARCHIVE files[2] = {};
     std::string names[2];
@@ -108,15 +94,15 @@ constexpr uint16_t kLeft = 0x4, kRight = 0x8, kCancel = 0x2000;
 
 TEST_F(Manual, RightStopsAtPage13HeldOrFreshAndLeftAtPage0) {
     DM_MANUAL_WORK* w = open();
-    repeat(kLeft);
-    press(kLeft);
+    repeatFrame(kLeft);
+    pressFrame(kLeft);
     EXPECT_EQ(w->page, 0);
     EXPECT_TRUE(notes.cues.empty()) << "no cue at the first page";
     for (int i = 0; i < 20; ++i)
-        repeat(kRight);
+        repeatFrame(kRight);
     EXPECT_EQ(w->page, 13);
     EXPECT_EQ(notes.cues.size(), 13u);
-    press(kRight);
+    pressFrame(kRight);
     EXPECT_EQ(w->page, 13);
     EXPECT_EQ(notes.cues.size(), 13u) << "right on page 13 plays nothing";
 }
@@ -149,7 +135,7 @@ TEST_F(Manual, OnPage3TheDeviceKeepsTwoLanguageInstancesStill) {
 
 TEST_F(Manual, CancelFadesOutWithItsCueAndEnds) {
     open();
-    press(kCancel);
+    pressFrame(kCancel);
     EXPECT_EQ(notes.cues, (std::vector<std::string>{"Cancel"}));
     for (int i = 0; i < 60 && !dmManualIsDone(); ++i)
         frame();

@@ -42,8 +42,7 @@ protected:
         EXPECT_EQ(dmOptIsDone(), 1);
         urFadeEnd();
         frame();
-        if (seDefault != nullptr)
-            gsSound.seDefault = seDefault;
+        cueCapture.detach();
         gsSoundDestroySePlayers();
         gsSoundClearAllBgm();
         ScreenTest::TearDown();
@@ -72,48 +71,32 @@ protected:
             << "the menu never came";
         // The cues of the default player from here on (the music player's
         // start set the sound up before).
-        if (seDefault == nullptr) {
-            seDefault = gsSound.seDefault;
-            cueRecord = GS_SE_PLAYER{};
-            cueRecord.player = &notes;
-            gsSound.seDefault = &cueRecord;
-        }
+        cueCapture.attach();
         notes.cues.clear();
         return w;
     }
-    void press(uint16_t bits) {
-        kyPad[0].pressed = kyPad[0].repeat = bits;
-        frame();
-        releasePad();
-    }
-    void repeat(uint16_t bits) {
-        kyPad[0].repeat = bits;
-        frame();
-        releasePad();
-    }
     // From the menu into the sound window.
     void openSound(DM_OPT_WORK* w) {
-        press(kDown);
-        press(kDown);
-        press(kDecide);
+        pressFrame(kDown);
+        pressFrame(kDown);
+        pressFrame(kDecide);
         EXPECT_TRUE(runUntil([w] { return w->windowShown != 0; }));
         notes.cues.clear();
     }
-    GS_SE_PLAYER* seDefault = nullptr;
-    GS_SE_PLAYER cueRecord{};
-    CueNotes notes;
+    DefaultCueNotes cueCapture;
+    CueNotes& notes = cueCapture.notes;
 };
 
 TEST_F(Options, TheMenuWrapsOnlyOnAFreshPress) {
     setScenes(GS_SCENE_OPTIONS, GS_SCENE_TITLE);
     DM_OPT_WORK* w = open();
-    repeat(kUp);
+    repeatFrame(kUp);
     EXPECT_EQ(w->item, 0) << "holding up at item 0 stops";
-    press(kUp);
+    pressFrame(kUp);
     EXPECT_EQ(w->item, 3);
-    repeat(kDown);
+    repeatFrame(kDown);
     EXPECT_EQ(w->item, 3);
-    press(kDown);
+    pressFrame(kDown);
     EXPECT_EQ(w->item, 0);
     EXPECT_EQ(notes.cues, (std::vector<std::string>{"Cursol", "Cursol"}));
     for (int i = 0; i < 8; ++i)
@@ -129,16 +112,16 @@ TEST_F(Options, VolumesStayWithinTheirLimits) {
     openSound(w);
     EXPECT_EQ(w->bgmVolume, 0);
     EXPECT_EQ(w->seVolume, 10) << "above 10 in the save shows as 10";
-    repeat(kLeft);
+    repeatFrame(kLeft);
     EXPECT_EQ(w->bgmVolume, 0);
     EXPECT_TRUE(notes.cues.empty()) << "held at the limit: nothing";
-    press(kLeft);
+    pressFrame(kLeft);
     EXPECT_EQ(w->bgmVolume, 0);
     EXPECT_EQ(notes.cues, (std::vector<std::string>{"Cursol"})) << "a new press still plays";
-    press(kRight);
+    pressFrame(kRight);
     EXPECT_EQ(w->bgmVolume, 1);
     EXPECT_FLOAT_EQ(gsGameStatus.bgmVolume, 0.1f) << "applied at once";
-    press(kCancel);
+    pressFrame(kCancel);
     EXPECT_EQ(gsSaveGetBgmLevel(*option), 1);
     EXPECT_EQ(gsSaveGetSeLevel(*option), 10) << "stored as 10";
 }
@@ -157,7 +140,7 @@ TEST_F(Options, LeavingFromTheTitleWritesTheCappedCountersAndSavesOnlyAChange) {
         gsGameStatus.saveSnapshot = gsGameStatus.save;
         DM_OPT_WORK* w = open();
         (void)w;
-        press(kCancel);
+        pressFrame(kCancel);
         bool sawWindow = false;
         runUntil([&] {
             sawWindow = sawWindow || dmSaveTaskIsBusy();
@@ -180,7 +163,7 @@ TEST_F(Options, FromThePauseItNeverSavesNorSwitchesAndHoldsPauseLevel2) {
     DM_OPT_WORK* w = open();
     (void)w;
     EXPECT_EQ(gsTaskPauseRequested, 2);
-    press(kCancel);
+    pressFrame(kCancel);
     bool sawWindow = false;
     runUntil([&] {
         sawWindow = sawWindow || dmSaveTaskIsBusy();

@@ -73,16 +73,6 @@ protected:
         EXPECT_NE(w->nodes[DM_NAMEMENU_NODE_ROW0], nullptr);
         return w;
     }
-    void press(uint16_t bits) {
-        kyPad[0].pressed = kyPad[0].repeat = bits;
-        frame();
-        releasePad();
-    }
-    void repeat(uint16_t bits) {
-        kyPad[0].repeat = bits;
-        frame();
-        releasePad();
-    }
     void frames(int n) {
         for (int i = 0; i < n; ++i)
             frame();
@@ -94,24 +84,24 @@ protected:
 
 TEST_F(NameMenu, AFreshUpAtEntry0ShowsEntries3To5WithTheCursorOn5) {
     DM_NAMEMENU_WORK* w = open(0x1);
-    repeat(kUp);
+    repeatFrame(kUp);
     EXPECT_EQ(w->entry, 0) << "holding up at entry 0 does nothing";
-    press(kUp);
+    pressFrame(kUp);
     EXPECT_EQ(w->page, 3);
     EXPECT_EQ(w->row, 2);
     EXPECT_EQ(w->entry, 5);
     frames(12);
     EXPECT_EQ(w->listY, -480.0f);
     EXPECT_EQ(w->cursorY, 420.0f);
-    press(kDown);
+    pressFrame(kDown);
     EXPECT_EQ(w->entry, 0) << "a fresh down at entry 5 wraps";
 }
 
 TEST_F(NameMenu, BackOnAnEmptyEntryDoesNothing) {
     DM_NAMEMENU_WORK* w = open(0x1);
-    press(kDown);  // entry 1, empty
+    pressFrame(kDown);  // entry 1, empty
     frames(8);
-    press(kBack);
+    pressFrame(kBack);
     frame();
     EXPECT_EQ(w->pendingWindows, 0u);
     EXPECT_EQ(dmNameMenuIsBusy(), 0);
@@ -119,15 +109,15 @@ TEST_F(NameMenu, BackOnAnEmptyEntryDoesNothing) {
 
 TEST_F(NameMenu, ACancelledKeyboardReturnsToTheSameEntry) {
     DM_NAMEMENU_WORK* w = open(0x1);
-    press(kDown);
+    pressFrame(kDown);
     frames(8);
     ASSERT_EQ(w->entry, 1);
-    press(kDecide);
+    pressFrame(kDecide);
     frames(112);
     ASSERT_TRUE(w->flags & DM_NAMEMENU_KEYBOARD) << "the keyboard started";
     ASSERT_NE(usernameTaskCell, nullptr);
-    frames(14);      // the keyboard opens
-    press(kCancel);  // no change: it closes at once
+    frames(14);           // the keyboard opens
+    pressFrame(kCancel);  // no change: it closes at once
     frames(14);
     EXPECT_EQ(usernameTaskCell, nullptr);
     frames(34);
@@ -140,11 +130,11 @@ TEST_F(NameMenu, ClearingEntry0ResetsTheBlockAndWritesIt) {
     gsGameStatus.savePresent = 1;
     gsSaveSetLives(&gsGameStatus.save.progress, 7);
     DM_NAMEMENU_WORK* w = open(0x1);
-    press(kBack);
+    pressFrame(kBack);
     frames(10);
     EXPECT_EQ(w->windowChoice, 1) << "no by default";
-    press(kLeft);
-    press(kDecide);
+    pressFrame(kLeft);
+    pressFrame(kDecide);
     for (int i = 0; i < 200 && (w->usedEntries & 1u); ++i)
         frame();
     EXPECT_EQ(w->usedEntries & 1u, 0u);

@@ -150,15 +150,12 @@ class UserName : public ScreenTest {
 protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        seDefault = gsSound.seDefault;
-        cueRecord = GS_SE_PLAYER{};
-        cueRecord.player = &notes;
-        gsSound.seDefault = &cueRecord;
+        cueCapture.attach();
     }
     void TearDown() override {
         dmUserNameKill();
         frame();
-        gsSound.seDefault = seDefault;
+        cueCapture.detach();
         ScreenTest::TearDown();
     }
     // Creates the keyboard and runs it open (the node step and 12 frames).
@@ -171,20 +168,8 @@ protected:
         notes.cues.clear();
         return w;
     }
-    // One frame with a fresh press (repeat too), or with the auto-repeat alone.
-    void press(uint16_t bits) {
-        kyPad[0].pressed = kyPad[0].repeat = bits;
-        frame();
-        releasePad();
-    }
-    void repeat(uint16_t bits) {
-        kyPad[0].repeat = bits;
-        frame();
-        releasePad();
-    }
-    GS_SE_PLAYER* seDefault = nullptr;
-    GS_SE_PLAYER cueRecord{};
-    CueNotes notes;
+    DefaultCueNotes cueCapture;
+    CueNotes& notes = cueCapture.notes;
 };
 
 constexpr uint16_t kUp = 0x1, kDown = 0x2, kLeft = 0x4, kRight = 0x8, kDecide = 0x1000,
@@ -208,9 +193,9 @@ TEST_F(UserName, TheDefaultNameAndAnOpeningOf12Frames) {
 TEST_F(UserName, HoldingRightStopsAtColumn9AndAFreshPressWraps) {
     DM_USERNAME_WORK* w = open();
     for (int i = 0; i < 12; ++i)
-        repeat(kRight);
+        repeatFrame(kRight);
     EXPECT_EQ(int(w->col), 9);
-    press(kRight);
+    pressFrame(kRight);
     EXPECT_EQ(int(w->col), 0);
     EXPECT_EQ(notes.cues.size(), 10u) << "one Cursol a move";
 }
@@ -218,41 +203,41 @@ TEST_F(UserName, HoldingRightStopsAtColumn9AndAFreshPressWraps) {
 TEST_F(UserName, ColumnSixNeverReachesRowFiveAndTheFieldReturnsToRowFour) {
     DM_USERNAME_WORK* w = open();
     for (int i = 0; i < 6; ++i)
-        press(kRight);
+        pressFrame(kRight);
     for (int i = 0; i < 4; ++i)
-        press(kDown);
+        pressFrame(kDown);
     ASSERT_EQ(int(w->row), 4);
     ASSERT_EQ(int(w->col), 6);
-    repeat(kDown);
+    repeatFrame(kDown);
     EXPECT_EQ(w->fieldMode, 0) << "from row 4 in column 6 only a fresh press leaves";
-    press(kDown);
+    pressFrame(kDown);
     EXPECT_EQ(w->fieldMode, 1);
     EXPECT_FALSE(w->showFlags & DM_USERNAME_CURSOR_SHOWN);
-    press(kUp);
+    pressFrame(kUp);
     EXPECT_EQ(w->fieldMode, 0);
     EXPECT_EQ(int(w->row), 4);
 }
 
 TEST_F(UserName, TheFieldMovesTheInsertionPointAndTheMarkBlinks) {
     DM_USERNAME_WORK* w = open();
-    press(kUp);  // row 0 -> the field
+    pressFrame(kUp);  // row 0 -> the field
     ASSERT_EQ(w->fieldMode, 1);
-    repeat(kRight);
+    repeatFrame(kRight);
     EXPECT_EQ(w->textPos, 5) << "at the end only a fresh press moves on";
     for (int i = 0; i < 7; ++i)
-        repeat(kLeft);
+        repeatFrame(kLeft);
     EXPECT_EQ(w->textPos, 0);
     const int alpha = w->caretColour[3];
     frame();
     EXPECT_EQ(w->caretColour[3], alpha - 10);
-    press(kDown);
+    pressFrame(kDown);
     EXPECT_EQ(int(w->row), 0);
     EXPECT_EQ(w->fieldMode, 0);
 }
 
 TEST_F(UserName, CancelWithoutAChangeLeavesAtOnce) {
     DM_USERNAME_WORK* w = open();
-    press(kCancel);
+    pressFrame(kCancel);
     EXPECT_EQ(notes.cues, (std::vector<std::string>{"Cancel"}));
     EXPECT_EQ(dmUserNameIsWindowOpen(), 0);
     for (int i = 0; i < 13 && usernameTaskCell != nullptr; ++i)
@@ -264,15 +249,15 @@ TEST_F(UserName, CancelWithoutAChangeLeavesAtOnce) {
 
 TEST_F(UserName, CancelWithAChangedCodeAsksAndTheDefaultAnswerStays) {
     DM_USERNAME_WORK* w = open();
-    press(kDecide);  // types key 0 at the end
+    pressFrame(kDecide);  // types key 0 at the end
     ASSERT_EQ(codes(*w).size(), 6u);
-    press(kCancel);
+    pressFrame(kCancel);
     EXPECT_EQ(dmUserNameIsWindowOpen(), 1);
     for (int i = 0; i < 14; ++i)
         frame();
     EXPECT_TRUE(w->showFlags & DM_USERNAME_WINDOW_SHOWN);
     EXPECT_EQ(w->windowChoice, 1);
-    press(kDecide);
+    pressFrame(kDecide);
     for (int i = 0; i < 14; ++i)
         frame();
     EXPECT_EQ(dmUserNameIsWindowOpen(), 0);
@@ -280,11 +265,11 @@ TEST_F(UserName, CancelWithAChangedCodeAsksAndTheDefaultAnswerStays) {
     EXPECT_EQ(w->fieldMode, 0);
     EXPECT_EQ(notes.cues, (std::vector<std::string>{"Ok", "Cancel", "Window", "Ok"}));
     // Leave this time: left, decide.
-    press(kCancel);
+    pressFrame(kCancel);
     for (int i = 0; i < 14; ++i)
         frame();
-    press(kLeft);
-    press(kDecide);
+    pressFrame(kLeft);
+    pressFrame(kDecide);
     for (int i = 0; i < 14 && usernameTaskCell != nullptr; ++i)
         frame();
     EXPECT_EQ(usernameTaskCell, nullptr);
@@ -294,12 +279,12 @@ TEST_F(UserName, CancelWithAChangedCodeAsksAndTheDefaultAnswerStays) {
 TEST_F(UserName, OkAcceptsAfter32FramesAndCloses) {
     DM_USERNAME_WORK* w = open();
     // To OK: from row 0 column 0 left wraps to 9, down goes 1, 2, 3 and on to 5.
-    press(kLeft);
+    pressFrame(kLeft);
     for (int i = 0; i < 4; ++i)
-        press(kDown);
+        pressFrame(kDown);
     ASSERT_EQ(int(w->row), 5);
     ASSERT_EQ(int(w->col), 9);
-    press(kDecide);
+    pressFrame(kDecide);
     EXPECT_TRUE(w->flags & DM_USERNAME_ACCEPTED);
     EXPECT_EQ(usernameResult, 1);
     EXPECT_EQ(dmUserNameResult(), 0) << "0 while the task lives";
@@ -336,7 +321,7 @@ TEST_F(UserName, TheSampleArchivesGiveThePartsAndTheCloseReturnsThem) {
     EXPECT_NE(w->cursor[2], nullptr);
     EXPECT_NE(w->windowChoices[1], nullptr);
     EXPECT_GT(kyAnim2DGetNodePool()->used, nodesBefore);
-    press(kCancel);
+    pressFrame(kCancel);
     for (int i = 0; i < 14 && usernameTaskCell != nullptr; ++i)
         frame();
     ASSERT_EQ(usernameTaskCell, nullptr);
