@@ -30,15 +30,8 @@ protected:
         EnemyKindTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const int32_t kind : kKinds) {
-            const GM_ENE_KIND_ROW& row = gmEneKindTable[kind];
-            const std::string stem = row.stem;
-            registerArchive(row.modelSlot, stem + "_MDL.KYB");
-            registerArchive(row.textureSlot, stem + "_TEX.KYB");
-            registerArchive(row.motionSlot, stem + "_MTN.KYB");
-            if (row.extraSuffix != nullptr)
-                registerArchive(row.extraSlot, stem + row.extraSuffix + ".KYB");
-        }
+        for (const int32_t kind : kKinds)
+            registerKindFiles(kind);
         registerArchive(6, "G_COM/EFF/EFF_E002.KYB");
         registerArchive(7, "G_COM/EFF/EFF_E004.KYB");
         registerArchive(8, "G_COM/EFF/EFF_E005.KYB");

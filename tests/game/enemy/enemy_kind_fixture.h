@@ -13,6 +13,7 @@
 
 #include "game/enemy/gm_ene_build.h"
 #include "game/enemy/gm_ene_kind.h"
+#include "game/enemy/gm_ene_kind_table.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gm_res_slot.h"
@@ -77,6 +78,16 @@ protected:
     }
     void registerArchive(int32_t slotNo, const std::string& path) {
         storeStageFile(archives_, slotNo, path);
+    }
+    // A kind's model, texture and motion files (and its extra one) in its slots.
+    void registerKindFiles(int32_t kind) {
+        const GM_ENE_KIND_ROW& row = gmEneKindTable[kind];
+        const std::string stem = row.stem;
+        registerArchive(row.modelSlot, stem + "_MDL.KYB");
+        registerArchive(row.textureSlot, stem + "_TEX.KYB");
+        registerArchive(row.motionSlot, stem + "_MTN.KYB");
+        if (row.extraSuffix != nullptr)
+            registerArchive(row.extraSlot, stem + row.extraSuffix + ".KYB");
     }
     // The three kinds' sets, queued and built.
     void buildKinds() {

@@ -16,15 +16,8 @@ protected:
         EnemyKindTest::SetUp();
         if (HasFatalFailure())
             return;
-        for (const int32_t kind : kinds_) {
-            const GM_ENE_KIND_ROW& row = gmEneKindTable[kind];
-            const std::string stem = row.stem;
-            registerArchive(row.modelSlot, stem + "_MDL.KYB");
-            registerArchive(row.textureSlot, stem + "_TEX.KYB");
-            registerArchive(row.motionSlot, stem + "_MTN.KYB");
-            if (row.extraSuffix != nullptr)
-                registerArchive(row.extraSlot, stem + row.extraSuffix + ".KYB");
-        }
+        for (const int32_t kind : kinds_)
+            registerKindFiles(kind);
         registerArchive(10, "G_COM/EFF/EFF_E007.KYB");
         registerArchive(11, "G_COM/EFF/EFF_E010.KYB");
         registerArchive(12, "G_COM/EFF/EFF_E013.KYB");
