@@ -37,11 +37,7 @@ TEST(EnemyZoneArchives, EachKindsFilesHoldItsModelsAndMotions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const DkBytes archive = dkStageFile(c.path);
-        ASSERT_GE(archive.size(), 32u);
-        ASSERT_EQ(word(archive, 16), c.count);
-        for (uint32_t i = 0; i < c.count; ++i)
-            EXPECT_EQ(text(member(archive, i), 32, 4), c.chunk) << i;
+        expectMembersOfChunk(dkStageFile(c.path), c.count, c.chunk);
     }
     EXPECT_EQ(word(dkStageFile("G_ZONE3/ENE/ENE_TIRN_TEX.KYB"), 16), 2u);
 }

@@ -128,11 +128,7 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        const DkBytes archive = dkStageFile(c.path);
-        ASSERT_GE(archive.size(), 32u);
-        ASSERT_EQ(word(archive, 16), c.count);
-        for (uint32_t i = 0; i < c.count; ++i)
-            EXPECT_EQ(text(member(archive, i), 32, 4), c.chunk) << i;
+        expectMembersOfChunk(dkStageFile(c.path), c.count, c.chunk);
     }
     // Motions differ in their length, so that each one ends on its own frame.
     const DkBytes motions = dkStageFile("G_COM/GMK/GMK_SPRING_MTN.KYB");

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "tools/datakit/datakit.h"
 
 inline uint32_t word(const DkBytes& bytes, size_t at) {
@@ -26,4 +28,12 @@ inline std::string text(const DkBytes& bytes, size_t at, size_t length) {
     return bytes.size() >= at + length
                ? std::string(bytes.begin() + at, bytes.begin() + at + length)
                : std::string();
+}
+
+// The archive holds `count` members, each a chunk file of the tag.
+inline void expectMembersOfChunk(const DkBytes& archive, uint32_t count, const char* chunk) {
+    ASSERT_GE(archive.size(), 32u);
+    ASSERT_EQ(word(archive, 16), count);
+    for (uint32_t i = 0; i < count; ++i)
+        EXPECT_EQ(text(member(archive, i), 32, 4), chunk) << i;
 }

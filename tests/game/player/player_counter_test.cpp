@@ -16,58 +16,21 @@
 #include "game/player/gm_ply_state.h"
 #include "game/stage/gm_ring.h"
 #include "game/system/flow/gm_sound_stage.h"
-#include "tests/game/stage/stage_harness.h"
+#include "tests/game/player/player_act_fixture.h"
 
 namespace {
 
-constexpr FX32 kFrame = 4096;
-constexpr int32_t kStandY = 370;
-
-std::vector<std::string>* gCues = nullptr;
-void recordCue(GS_SE_PLAYER*, const char* cue) {
-    if (gCues != nullptr)
-        gCues->push_back(cue);
-}
-
-class PlayerCounters : public StageHarness {
+class PlayerCounters : public PlayerActTest {
 protected:
     void SetUp() override {
-        StageHarness::SetUp();
-        gmMainWork = GM_MAIN_WORK{};
-        gmMainWork.waterLevel = 0xFFFF;
+        PlayerActTest::SetUp();
         gmMainWork.lives = 3;
         gmSoundStage.state = 0;
-        loadSampleAct();
-        gCues = &cues;
-        savedCue = gmPlyEfPlayCue;
-        gmPlyEfPlayCue = recordCue;
     }
     void TearDown() override {
-        gmPlyEfPlayCue = savedCue;
-        gCues = nullptr;
-        StageHarness::TearDown();
-        gmMainWork = GM_MAIN_WORK{};
-        gsGameStatus = GS_GAME_STATUS{};
+        PlayerActTest::TearDown();
         gmSoundStage.state = 0;
     }
-    GM_PLY_WORK* create(int32_t x = 200) {
-        gmMainWork.checkpointX = x * kPixel;
-        gmMainWork.checkpointY = kStandY * kPixel;
-        GM_OBJ_WORK* obj = gmPlyCreate(0, 0, 0);
-        EXPECT_NE(obj, nullptr);
-        gmMainWork.player = obj;
-        obj->pos = GM_OBJ_VEC{x * kPixel, kStandY * kPixel, 0};
-        obj->moveFlags = (obj->moveFlags & ~GM_MOVE_IN_AIR) | GM_MOVE_ON_GROUND;
-        return reinterpret_cast<GM_PLY_WORK*>(obj);
-    }
-    bool heard(const char* cue) const {
-        for (const std::string& c : cues)
-            if (c == cue)
-                return true;
-        return false;
-    }
-    std::vector<std::string> cues;
-    void (*savedCue)(GS_SE_PLAYER*, const char*) = nullptr;
 };
 
 TEST_F(PlayerCounters, RingsGiveALifeForEveryHundredCrossed) {

@@ -16,47 +16,12 @@
 #include "game/player/gm_ply_efx.h"
 #include "game/player/gm_ply_state.h"
 #include "game/system/object/gs_fx.h"
-#include "tests/game/stage/stage_harness.h"
+#include "tests/game/player/player_act_fixture.h"
 
 namespace {
 
-constexpr FX32 kFrame = 4096;
-constexpr int32_t kStandY = 370;
-
-std::vector<std::string>* gCues = nullptr;
-void recordCue(GS_SE_PLAYER*, const char* cue) {
-    if (gCues != nullptr)
-        gCues->push_back(cue);
-}
-
-class PlayerReact : public StageHarness {
+class PlayerReact : public PlayerActTest {
 protected:
-    void SetUp() override {
-        StageHarness::SetUp();
-        gmMainWork = GM_MAIN_WORK{};
-        gmMainWork.waterLevel = 0xFFFF;
-        loadSampleAct();
-        gCues = &cues;
-        savedCue = gmPlyEfPlayCue;
-        gmPlyEfPlayCue = recordCue;
-    }
-    void TearDown() override {
-        gmPlyEfPlayCue = savedCue;
-        gCues = nullptr;
-        StageHarness::TearDown();
-        gmMainWork = GM_MAIN_WORK{};
-        gsGameStatus = GS_GAME_STATUS{};
-    }
-    GM_PLY_WORK* create(int32_t x = 200) {
-        gmMainWork.checkpointX = x * kPixel;
-        gmMainWork.checkpointY = kStandY * kPixel;
-        GM_OBJ_WORK* obj = gmPlyCreate(0, 0, 0);
-        EXPECT_NE(obj, nullptr);
-        gmMainWork.player = obj;
-        obj->pos = GM_OBJ_VEC{x * kPixel, kStandY * kPixel, 0};
-        obj->moveFlags = (obj->moveFlags & ~GM_MOVE_IN_AIR) | GM_MOVE_ON_GROUND;
-        return reinterpret_cast<GM_PLY_WORK*>(obj);
-    }
     // A map object (the only kind a reaction takes as holder).
     GM_ENE_COM_WORK* holder(int32_t x, int32_t y) {
         static GM_MAP_EVENT_REC records[8];
@@ -72,9 +37,7 @@ protected:
     static void ground(GM_PLY_WORK* p) {
         p->obj.moveFlags = (p->obj.moveFlags & ~GM_MOVE_IN_AIR) | GM_MOVE_ON_GROUND;
     }
-    std::vector<std::string> cues;
     int used = 0;
-    void (*savedCue)(GS_SE_PLAYER*, const char*) = nullptr;
 };
 
 TEST_F(PlayerReact, Launches) {
