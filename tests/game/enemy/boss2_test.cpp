@@ -3,13 +3,16 @@
 // on the boss fixture from the arrival to the escape, and stage 16's
 // differences.
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_boss1.h"
 #include "game/enemy/gm_boss2.h"
 #include "game/include/gm_main_work.h"
 #include "tests/game/enemy/boss_fixture.h"
+#include "tests/game/stage/golden_trace.h"
 #include "tools/datakit/dk_boss2.h"
 
 namespace {
@@ -255,4 +258,393 @@ TEST_F(Boss2Test, IsBodyMovingOnlyForTheDashingBody) {
     EXPECT_EQ(0, gmBoss2IsBodyMoving(rider));
     EXPECT_EQ(0, gmBoss2IsBodyMoving(&s->com.obj));
     EXPECT_EQ(0, gmBoss2IsBodyMoving(nullptr));
+}
+
+namespace {
+
+// A place relative to an object for the scripted player: the hitter brings
+// the player's box centre onto it.
+struct Spot {
+    GM_HIT_RECT rect{};
+    Spot(int16_t y) { rect.y0 = rect.y1 = y; }
+    GM_HIT_RECT* at(GM_OBJ_WORK* owner) {
+        rect.owner = owner;
+        return &rect;
+    }
+};
+
+}  // namespace
+
+class Boss2FightTest : public Boss2Test {
+protected:
+    void SetUp() override {
+        Boss2Test::SetUp();
+        if (HasFatalFailure())
+            return;
+        // A 384 x 400 arena: centre (1192, 200).
+        gmMainWork.mapColl.top = 0;
+        gmMainWork.mapColl.bottom = 400;
+        gmRandSeed = 12345;
+        build();
+        GM_PLY_WORK* p = player();
+        // The player's body meets the claw box (attack bit 0x1) and hurts
+        // the body (bit 0x2).
+        p->rects[0].atkBits = 0x3;
+        gmMainWork.bossRow = 1;
+        s_ = spawner();
+        run();
+        ASSERT_NE(nullptr, s_->bodyObj);
+        b_ = body(s_);
+        obj_ = s_->bodyObj;
+        run();
+        ASSERT_TRUE(s_->spawnFlag & GM_BOSS2_SPAWN_LINKED);
+        runFrames(2);
+        ASSERT_EQ(1, b_->state);
+        // The body's own cues are noted with the default player's.
+        seRecord_ = b_->sePlayer;
+        ASSERT_NE(nullptr, seRecord_);
+        sePlayer_ = seRecord_->player;
+        seRecord_->player = &cues_;
+        std::vector<int> frames;
+        for (int f = frameNo() + 1; f < frameNo() + 20000; ++f)
+            frames.push_back(f);
+        hitAt(frames, [this]() { return target_ ? target_() : nullptr; });
+    }
+    void TearDown() override {
+        Boss2Test::TearDown();
+        if (seRecord_ != nullptr)
+            seRecord_->player = sePlayer_;
+    }
+    GS_SE_PLAYER* seRecord_ = nullptr;
+    CriAuPlayer* sePlayer_ = nullptr;
+    // Where the player stands each frame (null: far away).
+    std::function<GM_HIT_RECT*()> target_;
+    GM_BOSS2_SPAWNER_WORK* s_ = nullptr;
+    GM_BOSS2_BODY_WORK* b_ = nullptr;
+    GM_OBJ_WORK* obj_ = nullptr;
+};
+
+// The fight in stage 7: arrival, a catch carried to the centre and dropped,
+// a claw that misses, a touch from below that only bounces, three hits and
+// the phase change, bombs, two hits and the rage, hovers and dashes, the
+// last three hits, the defeat and the escape. The state changes are kept as
+// a golden trace.
+TEST_F(Boss2FightTest, TheFightRunsFromTheArrivalToTheEscape) {
+    std::string trace;
+    int lastState = b_->state;
+    watch([&](int f) {
+        if (b_->state == lastState || !gmBoss1IsLive(obj_))
+            return;
+        char line[160];
+        std::snprintf(line, sizeof line, "%d: state %d -> %d, life %d, at (%d, %d), children %d\n",
+                      f, lastState, b_->state, s_->bossLife, obj_->pos.x / kPx, obj_->pos.y / kPx,
+                      s_->childCount);
+        trace += line;
+        lastState = b_->state;
+    });
+    enum class Act { Catch, Miss, Below, Hits, Bombs, Hovers, None };
+    Act act = Act::Catch;
+    Spot under(44);  // under the body, clear of its defence box
+    Spot above(-20);
+    Spot below(8);  // in the defence box's lower half
+    Spot centre(0);
+    int hoverHit = 0;
+    int bombs = 0;
+    target_ = [&]() -> GM_HIT_RECT* {
+        if (!gmBoss1IsLive(obj_))
+            return nullptr;
+        const int st = b_->state;
+        const bool armed = (b_->grabRect.flags & GM_RECT_ACTIVE) != 0;
+        const bool open = !(b_->bodyFlag & GM_BOSS2_INVINCIBLE);
+        switch (act) {
+            case Act::Catch:
+                if (st == 2 || (st == 3 && !armed))
+                    return under.at(obj_);
+                return st == 3 && !(b_->bodyFlag & GM_BOSS2_HOLDING) ? &b_->grabRect : nullptr;
+            case Act::Miss: return st == 2 ? under.at(obj_) : nullptr;
+            case Act::Below:
+                if (st == 2)
+                    return under.at(obj_);
+                return st == 3 && armed && b_->clawLen <= -6.0f ? below.at(obj_) : nullptr;
+            case Act::Hits: return st == 2 && open ? above.at(obj_) : nullptr;
+            case Act::Bombs:
+                // One hit after each bomb.
+                if (st == 6 && bombs > 5 - s_->bossLife && (b_->bodyFlag & GM_BOSS2_PASS_USED) &&
+                    open)
+                    return above.at(obj_);
+                return st == 6 ? under.at(obj_) : nullptr;
+            case Act::Hovers:
+                if (st == 9 && open && b_->hoverTimer > 20 && hoverHit == 0) {
+                    return centre.at(obj_);
+                }
+                return nullptr;
+            default: return nullptr;
+        }
+    };
+
+    // Arrival: nothing until the limits move, then 180 frames in view.
+    runFrames(30);
+    EXPECT_EQ(1, b_->state);
+    scrollLimitsMove(true);
+    const int arrival = frameNo();
+    ASSERT_GE(runUntil([&] { return b_->state == 2; }, 400), 0);
+    EXPECT_NEAR(180, frameNo() - arrival, 2);
+    EXPECT_FALSE(obj_->objFlags & GM_OBJ_NO_HIT_RECTS);
+
+    // The catch: carried to the centre, dropped 40 frames after arriving.
+    int carryArrived = -1, dropped = -1;
+    watch([&](int f) {
+        if (b_->state == 4 && b_->stepNo == 1 && carryArrived < 0)
+            carryArrived = f;
+        if (b_->state == 4 && carryArrived >= 0 && dropped < 0 &&
+            !(b_->bodyFlag & GM_BOSS2_HOLDING))
+            dropped = f;
+    });
+    ASSERT_GE(runUntil([&] { return b_->state == 4; }, 600), 0);
+    EXPECT_TRUE(b_->bodyFlag & GM_BOSS2_HOLDING);
+    EXPECT_EQ(GM_PLY_ST_HELD, player_->stateId);
+    EXPECT_EQ(1, cueCount("Boss2_01"));
+    EXPECT_EQ(1, cueCount("Boss2_02"));
+    ASSERT_GE(runUntil([&] { return b_->state == 2; }, 600), 0);
+    EXPECT_EQ(40, dropped - carryArrived);
+    EXPECT_EQ(1192 * kPx, obj_->pos.x);
+    EXPECT_EQ(GM_PLY_ST_FALL, player_->stateId);
+    EXPECT_EQ(8, s_->bossLife);
+
+    // A claw that misses goes down to 60 px, comes up, and the patrol goes
+    // on 10 frames after it is up.
+    act = Act::Miss;
+    float lowest = 0.0f;
+    int up = -1;
+    watch([&](int f) {
+        if (b_->state == 3) {
+            lowest = b_->clawLen < lowest ? b_->clawLen : lowest;
+            if (b_->stepNo == 5 && up < 0)
+                up = f;
+        }
+    });
+    ASSERT_GE(runUntil([&] { return b_->state == 3; }, 1500), 0);
+    ASSERT_GE(runUntil([&] { return b_->state == 2; }, 600), 0);
+    EXPECT_FLOAT_EQ(-60.0f, lowest);
+    EXPECT_EQ(10, frameNo() - up);
+    EXPECT_FALSE(b_->bodyFlag & GM_BOSS2_HOLDING);
+    EXPECT_FALSE(b_->grabRect.flags & GM_RECT_ACTIVE);
+
+    // A touch from below while the claw box is armed bounces and costs
+    // nothing.
+    act = Act::Below;
+    const int bounces = cueCount("Boss0_01");
+    ASSERT_GE(runUntil([&] { return b_->state == 3 && b_->defOffTimer > 0; }, 1500), 0);
+    EXPECT_EQ(8, s_->bossLife);
+    EXPECT_EQ(bounces, cueCount("Boss0_01"));
+    EXPECT_EQ(4 * kPx, player_->obj.vel.y);  // pushed down, away from the body
+    act = Act::None;
+    ASSERT_GE(runUntil([&] { return b_->state == 2; }, 600), 0);
+
+    // Three hits: the phase change at the next patrol frame.
+    act = Act::Hits;
+    int fifth = -1;
+    watch([&](int f) {
+        if (s_->bossLife == 5 && fifth < 0)
+            fifth = f;
+    });
+    ASSERT_GE(runUntil([&] { return b_->state == 5; }, 2000), 0);
+    EXPECT_EQ(5, s_->bossLife);
+    EXPECT_EQ(1, frameNo() - fifth);
+    EXPECT_EQ(3, cueCount("Boss0_01") - bounces);
+    const FX32 lowY = obj_->pos.y;
+    ASSERT_GE(runUntil([&] { return b_->state == 6; }, 600), 0);
+    EXPECT_EQ(lowY - 100 * kPx, obj_->pos.y);
+
+    // Bombs, one a pass, then two hits and the rage once the motion ends.
+    act = Act::Bombs;
+    int passBombs = 0, mostInAPass = 0;
+    int bombState = 0;
+    watch([&](int) {
+        if (!(b_->bodyFlag & GM_BOSS2_PASS_USED) && b_->state != 7)
+            passBombs = 0;
+        if (b_->state == 7 && bombState != 7)
+            ++bombs, ++passBombs;
+        mostInAPass = passBombs > mostInAPass ? passBombs : mostInAPass;
+        bombState = b_->state;
+    });
+    ASSERT_GE(runUntil([&] { return b_->state == 8; }, 4000), 0);
+    EXPECT_EQ(3, s_->bossLife);
+    EXPECT_GE(bombs, 2);
+    EXPECT_EQ(1, mostInAPass);
+    EXPECT_TRUE(b_->com.rectTouch.flags & GM_RECT_ACTIVE);
+    const int rage = frameNo();
+    const int32_t beforeRage = s_->childCount;
+    ASSERT_GE(runUntil([&] { return b_->state == 9; }, 400), 0);
+    EXPECT_EQ(1, cueCount("FinalBoss11"));
+    EXPECT_GE(frameNo() - rage, 119);
+    EXPECT_GE(s_->childCount, beforeRage);
+
+    // Hovers of 240 frames open to hits, dashes closed to them.
+    act = Act::Hovers;
+    int dashFrames = 0, dashOpen = 0, dashHidden = 0;
+    std::vector<int> hoverStarts;
+    int prev = b_->state;
+    watch([&](int f) {
+        if (b_->state == 9 && prev != 9)
+            hoverStarts.push_back(f);
+        if (b_->state == 9 && prev == 10)
+            hoverHit = 0;
+        if (b_->state == 10 && (obj_->userFlags & GM_BOSS2_USER_DASHING)) {
+            ++dashFrames;
+            dashOpen += (b_->com.rectDef.flags & GM_RECT_ACTIVE) ? 1 : 0;
+            dashHidden += (b_->animObj[1]->dispFlags & GM_DISP_HIDDEN) ? 1 : 0;
+            EXPECT_EQ(1, gmBoss2IsBodyMoving(obj_));
+        }
+        if (b_->invTimer == 89)
+            hoverHit = 1;
+        prev = b_->state;
+    });
+    hoverStarts.push_back(frameNo());
+    ASSERT_GE(runUntil([&] { return b_->state == 11; }, 6000), 0);
+    EXPECT_EQ(0, s_->bossLife);
+    EXPECT_GT(dashFrames, 0);
+    EXPECT_EQ(0, dashOpen);
+    EXPECT_EQ(dashFrames, dashHidden);
+    ASSERT_GE(hoverStarts.size(), 3u);
+
+    // The defeat: down to bottom - 150, the flash, the escape at 1.6 px a
+    // frame, the side-4 area, the spawner told.
+    act = Act::None;
+    const int defeat = frameNo();
+    ASSERT_GE(runUntil([&] { return b_->state == 12; }, 1000), 0);
+    EXPECT_GE(obj_->pos.y, 250 * kPx);
+    EXPECT_EQ(1, cueCount("Boss0_03"));
+    EXPECT_GT(frameNo() - defeat, 40 + 120 + 40 + 120);
+    std::vector<FX32> rise;
+    bool areaSeen = false;
+    watch([&](int) {
+        if (gmBoss1IsLive(obj_) && b_->state == 12)
+            rise.push_back(obj_->pos.y);
+        areaSeen = areaSeen || findByType(333) != nullptr;
+    });
+    ASSERT_GE(runUntil([&] { return (s_->spawnFlag & GM_BOSS2_SPAWN_FLOWN) != 0; }, 1000), 0);
+    ASSERT_GE(rise.size(), 2u);
+    for (size_t i = 1; i < rise.size(); ++i)
+        EXPECT_EQ(-0x1999, rise[i] - rise[i - 1]) << i;
+    EXPECT_LE(obj_->pos.y, -64 * kPx);
+    EXPECT_TRUE(areaSeen);
+    runFrames(5);
+    EXPECT_EQ(nullptr, s_->bodyObj);
+    EXPECT_FALSE(gmBoss1IsLive(obj_));
+    runFrames(300);
+    // The spawner stays, hidden and idle; every child has ended.
+    EXPECT_TRUE(gmBoss1IsLive(&s_->com.obj));
+    EXPECT_EQ(0, s_->childCount);
+    compareWithGolden("../../enemy/golden/boss2_fight.trace", trace);
+}
+
+// A bomb hangs under node 20 until the bomb motion ends, falls, bursts 120
+// frames after landing and five flash cycles later into two shots; bomb,
+// landing effect and shots each count once and uncount once. The rider
+// laughs when the bomb touches the player and not at the body's attack box.
+TEST_F(Boss2FightTest, ABombHangsFallsAndBurstsAndEveryPieceCountsOnce) {
+    constexpr FX32 kGround = 380 * kPx;
+    gmBoss2SetState(b_, 7);
+    run();
+    GM_OBJ_WORK* bomb = findByType(GM_BOSS2_TYPE_BOMB);
+    ASSERT_NE(nullptr, bomb);
+    EXPECT_EQ(3, s_->childCount);
+    EXPECT_EQ(obj_, bomb->parent);
+    // Hanging: at node 20, 20 px under the body, while the motion runs.
+    int hung = 0;
+    while (!(obj_->dispFlags & GM_DISP_MOTION_END) && hung < 200) {
+        run();
+        ++hung;
+        if (!(obj_->dispFlags & GM_DISP_MOTION_END)) {
+            EXPECT_NEAR(obj_->pos.y + 20 * kPx, bomb->pos.y, 2 * kPx) << hung;
+            EXPECT_FALSE(bomb->moveFlags & GM_MOVE_GRAVITY);
+        }
+    }
+    EXPECT_GT(hung, 10);
+    runFrames(2);
+    EXPECT_TRUE(bomb->moveFlags & GM_MOVE_GRAVITY);
+    EXPECT_EQ(6, b_->state);
+
+    // The fixture has no terrain: the floor of the arena stops the bomb.
+    std::vector<int32_t> counts;
+    int landed = -1, burst = -1;
+    watch([&](int f) {
+        if (gmBoss1IsLive(bomb) && bomb->pos.y >= kGround && landed < 0) {
+            bomb->pos.y = kGround;
+            bomb->vel = GM_OBJ_VEC{};
+            bomb->moveFlags = (bomb->moveFlags & ~GM_MOVE_GRAVITY) | GM_MOVE_ON_GROUND;
+            landed = f;
+        }
+        if (!gmBoss1IsLive(bomb) && burst < 0)
+            burst = f;
+        if (counts.empty() || counts.back() != s_->childCount)
+            counts.push_back(s_->childCount);
+    });
+    ASSERT_GE(runUntil([&] { return landed >= 0; }, 1000), 0);
+    // The rider laughs at the landed bomb's touch.
+    auto* rider = reinterpret_cast<GM_BOSS2_RIDER_WORK*>(b_->animObj[1]);
+    Spot on(0);
+    player_->rects[0].immuneBits = 0;  // the fixture's box is otherwise never hit
+    target_ = [&]() -> GM_HIT_RECT* { return gmBoss1IsLive(bomb) ? on.at(bomb) : nullptr; };
+    run();
+    target_ = nullptr;
+    player_->rects[0].immuneBits = 0xFFFF;
+    run();
+    EXPECT_TRUE(rider->partFlag & GM_BOSS2_RIDER_OWN_MOTION);
+    EXPECT_EQ(0, rider->ownMotion);
+    ASSERT_GE(runUntil([&] { return burst >= 0; }, 1000), 0);
+    EXPECT_EQ(1, cueCount("Boss2_03"));
+    // 120 frames of fuse, then the five flashes of the fog.
+    EXPECT_GT(burst - landed, 120);
+    ASSERT_GE(runUntil([&] { return s_->childCount == 2; }, 2000), 0);
+    // After the bomb: the landing effect and two shots counted, then those
+    // three and the bomb uncounted, one at a time.
+    ASSERT_GE(counts.size(), 4u);
+    EXPECT_EQ(3, counts[0]);
+    int ups = 0, downs = 0;
+    for (size_t i = 1; i < counts.size(); ++i) {
+        ups += counts[i] > counts[i - 1] ? counts[i] - counts[i - 1] : 0;
+        downs += counts[i] < counts[i - 1] ? counts[i - 1] - counts[i] : 0;
+    }
+    EXPECT_EQ(3, ups);
+    EXPECT_EQ(4, downs);
+    EXPECT_EQ(2, counts.back());
+    runFrames(60);
+    EXPECT_EQ(2, s_->childCount);
+}
+
+// The rider plays its hurt reaction with a smoke on every hit; the body's
+// attack box does not make it laugh.
+TEST_F(Boss2FightTest, TheRiderHurtsOnEveryHitAndIgnoresTheAttackBox) {
+    auto* rider = reinterpret_cast<GM_BOSS2_RIDER_WORK*>(b_->animObj[1]);
+    Spot centre(0);
+    gmBoss2SetState(b_, 9);
+    runFrames(2);
+    // The body's hover attack box: set on the body; only the claw box makes
+    // the rider laugh.
+    b_->grabRect.flags &= ~GM_RECT_ACTIVE;
+    b_->bodyFlag |= GM_BOSS2_INVINCIBLE;
+    b_->invTimer = 1000;
+    target_ = [&]() -> GM_HIT_RECT* { return centre.at(obj_); };
+    runFrames(3);
+    target_ = nullptr;
+    runFrames(2);
+    EXPECT_FALSE(rider->partFlag & GM_BOSS2_RIDER_OWN_MOTION);
+    EXPECT_EQ(8, s_->bossLife);
+    // Two hits, 90 frames apart: two hurt reactions with a smoke each.
+    b_->invTimer = 0;
+    runFrames(12);
+    for (int hit = 0; hit < 2; ++hit) {
+        target_ = [&]() -> GM_HIT_RECT* { return centre.at(obj_); };
+        run();
+        target_ = nullptr;
+        runFrames(2);
+        EXPECT_EQ(7 - hit, s_->bossLife);
+        EXPECT_TRUE(rider->partFlag & GM_BOSS2_RIDER_OWN_MOTION);
+        EXPECT_EQ(1, rider->ownMotion);
+        EXPECT_TRUE(rider->partFlag & GM_BOSS2_RIDER_SMOKE);
+        runFrames(95);
+    }
+    EXPECT_EQ(2, cueCount("Boss0_01"));
 }
