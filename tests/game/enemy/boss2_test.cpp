@@ -285,6 +285,7 @@ protected:
         gmMainWork.mapColl.top = 0;
         gmMainWork.mapColl.bottom = 400;
         gmRandSeed = 12345;
+        stage(stageId());
         build();
         GM_PLY_WORK* p = player();
         // The player's body meets the claw box (attack bit 0x1) and hurts
@@ -310,6 +311,7 @@ protected:
             frames.push_back(f);
         hitAt(frames, [this]() { return target_ ? target_() : nullptr; });
     }
+    virtual uint16_t stageId() const { return 7; }
     void TearDown() override {
         Boss2Test::TearDown();
         if (seRecord_ != nullptr)
@@ -647,4 +649,78 @@ TEST_F(Boss2FightTest, TheRiderHurtsOnEveryHitAndIgnoresTheAttackBox) {
         runFrames(95);
     }
     EXPECT_EQ(2, cueCount("Boss0_01"));
+}
+
+class Boss2FinalTest : public Boss2FightTest {
+protected:
+    uint16_t stageId() const override { return 16; }
+};
+
+// Stage 16: life 4; the first hit leads through the phase change straight
+// to the rage, with no grab and no bomb; dashes at 7.5 px a frame; after the
+// escape the spawner waits for every child, then ends the fight itself.
+TEST_F(Boss2FinalTest, TheFirstHitLeadsToTheRageAndTheSpawnerEndsTheFight) {
+    EXPECT_EQ(4, s_->bossLife);
+    std::vector<int> states;
+    watch([&](int) {
+        if (gmBoss1IsLive(obj_) && (states.empty() || states.back() != b_->state))
+            states.push_back(b_->state);
+    });
+    Spot under(44);
+    Spot above(-20);
+    Spot centre(0);
+    bool hitOnce = false;
+    int hoverHit = 0;
+    target_ = [&]() -> GM_HIT_RECT* {
+        if (!gmBoss1IsLive(obj_))
+            return nullptr;
+        const bool open = !(b_->bodyFlag & GM_BOSS2_INVINCIBLE);
+        // Under the body in every patrol: no grab once the phase has turned.
+        if (b_->state == 2 && !hitOnce && open)
+            return above.at(obj_);
+        if (b_->state == 2 || b_->state == 6)
+            return under.at(obj_);
+        if (b_->state == 9 && open && b_->hoverTimer > 20 && hoverHit == 0)
+            return centre.at(obj_);
+        return nullptr;
+    };
+    watch([&](int) {
+        hitOnce = hitOnce || s_->bossLife < 4;
+        if (b_->state == 10)
+            hoverHit = 0;
+        if (b_->invTimer == 89)
+            hoverHit = 1;
+    });
+    scrollLimitsMove(true);
+    FX32 fastest = 0;
+    watch([&](int) {
+        if (gmBoss1IsLive(obj_) && (obj_->userFlags & GM_BOSS2_USER_DASHING)) {
+            const float v = std::sqrt(static_cast<float>(obj_->vel.x) * obj_->vel.x +
+                                      static_cast<float>(obj_->vel.y) * obj_->vel.y);
+            fastest = static_cast<FX32>(v) > fastest ? static_cast<FX32>(v) : fastest;
+        }
+    });
+    ASSERT_GE(runUntil([&] { return b_->state == 8; }, 3000), 0);
+    EXPECT_EQ(3, s_->bossLife);
+    // Patrol, phase change, phase-2 patrol for one frame, rage: no grab.
+    const std::vector<int> want = {1, 2, 5, 6, 8};
+    EXPECT_EQ(want, states);
+    ASSERT_GE(runUntil([&] { return b_->state == 12; }, 8000), 0);
+    EXPECT_EQ(0, s_->bossLife);
+    EXPECT_EQ(0, cueCount("Boss2_01"));  // never a grab
+    EXPECT_EQ(nullptr, findByType(GM_BOSS2_TYPE_BOMB));
+    for (int st : states)
+        EXPECT_NE(7, st);
+    EXPECT_NEAR(7.5f * 4096.0f, static_cast<float>(fastest), 2.0f);
+    // The escape opens nothing itself; the spawner does once every child
+    // has ended.
+    ASSERT_GE(runUntil([&] { return (s_->spawnFlag & GM_BOSS2_SPAWN_FLOWN) != 0; }, 1000), 0);
+    EXPECT_EQ(nullptr, findByType(333));
+    ASSERT_GE(runUntil([&] { return !gmBoss1IsLive(&s_->com.obj); }, 1000), 0);
+    EXPECT_TRUE(s_->com.eneFlag & GM_ENE_DESTROYED);
+    EXPECT_LE(s_->childCount, 0);
+    EXPECT_NE(nullptr, findByType(333));
+    EXPECT_TRUE(gmMainWork.flags & GM_MAIN_BOSS_RELEASING);
+    EXPECT_EQ(nullptr, gmBoss2ModelSet);
+    flush_ = nullptr;
 }
