@@ -4,6 +4,7 @@
 // chain of nodes whose last one carries a quad, so a claw let down shows.
 #include "tools/datakit/dk_boss2.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "library/zu/zu_material.h"
@@ -108,17 +109,21 @@ DkModel modelOf(int model) {
             world[static_cast<size_t>(i)] = {
                 world[static_cast<size_t>(n.parent)][0] + n.translation[0],
                 world[static_cast<size_t>(n.parent)][1] + n.translation[1]};
-        for (int q : b.quads) {
-            if (q != i)
-                continue;
+        const bool quad = std::find(b.quads.begin(), b.quads.end(), i) != b.quads.end();
+        // The claw's nodes all have palette slots: the node override
+        // rewrites each in its parent's frame.
+        const bool claw = model == 1 && i >= 3 && i <= 15;
+        if (quad || claw) {
             const float x = world[static_cast<size_t>(i)][0];
             const float y = world[static_cast<size_t>(i)][1];
             n.palette = static_cast<int16_t>(palette);
             n.inverseBind[12] = -x;
             n.inverseBind[13] = -y;
-            m.vertexLists.push_back(dkQuadVertices(x, y));
-            s.meshes.push_back(
-                DkMesh{i, palette, 0, static_cast<int32_t>(m.vertexLists.size() - 1), 0});
+            if (quad) {
+                m.vertexLists.push_back(dkQuadVertices(x, y));
+                s.meshes.push_back(
+                    DkMesh{i, palette, 0, static_cast<int32_t>(m.vertexLists.size() - 1), 0});
+            }
             ++palette;
         }
         m.nodes.push_back(n);
