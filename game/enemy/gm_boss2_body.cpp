@@ -8,6 +8,7 @@
 
 #include "game/enemy/gm_boss1.h"
 #include "game/enemy/gm_boss2.h"
+#include "game/enemy/gm_boss_bounce.h"
 #include "game/enemy/gm_ene_com.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/gimmick/gm_gmk_shutter.h"
@@ -953,18 +954,7 @@ void gmBoss2BodyDefend(GM_HIT_RECT* self, GM_HIT_RECT* other) {
     GM_BOSS2_BODY_WORK* b = bodyOf(self->owner);
     GM_OBJ_WORK* obj = &b->com.obj;
     GM_OBJ_WORK* po = other->owner;
-    GM_PLY_WORK* p = reinterpret_cast<GM_PLY_WORK*>(po);
-    gmPlyReboundFromHit(po);
-    po->work2 = 0;
-    if (p->ctrlLockTimer == 0)
-        p->plyFlags &= ~GM_PLY_FLAG_AIR_LOCKED;
-    p->plyFlags = (p->plyFlags & ~0xEu) | 0x81u;
-    p->stateProc = (p->plyFlags & GM_PLY_FLAG_IN_CART) ? gmPlyCartAirMain : gmPlyAirMain;
-    po->groundSpeed = 0;
-    po->vel.x = po->frameMove.x < 0 ? 5 * kPx : -5 * kPx;
-    po->vel.y = obj->pos.y < po->pos.y ? 4 * kPx : -4 * kPx;
-    p->ctrlLockTimer = 0x19000;
-    p->plyFlags |= 0xA1;
+    gmBossBouncePlayer(po, obj, GM_BOSS_BOUNCE{5 * kPx, 4 * kPx, 5 * kPx, 4 * kPx, 0xA1});
 
     b->com.rectDef.flags |= GM_RECT_DISABLED;
     b->defOffTimer = 10;
