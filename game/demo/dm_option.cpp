@@ -220,6 +220,7 @@ void stepCreate(DM_OPT_WORK* w) {
 }
 
 void enterMenu(DM_OPT_WORK* w) {
+    gsSeqTrace("options: menu");
     w->subScreen = DM_OPT_MENU;
     w->subDraw = drawMenu;
     w->input = menuInput;
@@ -409,6 +410,7 @@ void stepSoundOpen(DM_OPT_WORK* w) {
     if (w->windowTimer <= kWindowSteps)
         return;
     w->windowScaleX = w->windowScaleY = 1.0f;
+    gsSeqTrace("options: sound");
     w->flags |= DM_OPT_WINDOW_DONE;
     w->windowShown = 1;
     w->input = soundInput;

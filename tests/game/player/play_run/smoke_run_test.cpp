@@ -1,12 +1,14 @@
 // The long smoke run of the play: the real program on the sample data, driven
 // only by a pad script written before it starts. The script waits for the
-// program's trace lines ("title: menu", "stage 0 set up", "pause: menu",
-// "player: dead"), so every hold lands on the same frame of the play however
-// long the loads take. It plays a life to its death (the act is rebuilt from
-// its loaded files, the rings back), then the pause menu (a cursor move and
-// continue; restart through the confirmation; quit to the title through the
-// confirmation) and a further play from the title. The per-frame trace of the play is the same on two runs and is kept
-// as a golden trace (every fourth frame).
+// program's trace lines ("title: menu", "options: sound", "stage 0 set up",
+// "pause: menu", "player: dead"), so every hold lands on the same frame of
+// the play however long the loads take. It visits the options and their
+// sound window from the title, plays a life to its death (the act is rebuilt
+// from its loaded files, the rings back), then the pause menu (a cursor move
+// and continue; the options and back; restart through the confirmation; quit
+// to the title through the confirmation) and a further play from the title.
+// The per-frame trace of the play is the same on two runs and is kept as a
+// golden trace (every fourth frame).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -44,15 +46,35 @@ hold 0x8 40
 await player: dead
 )";
 
-constexpr const char* kNewPlay = R"(await title: press start
+// From the title into the options, their sound window and back (the title's
+// cursor stays on the options), then a new play.
+constexpr const char* kOptionsThenPlay = R"(await title: press start
 hold 0x10 3
 await title: menu
+hold 0x2 1
+hold 0 10
+hold 0x1000 1
+await options: menu
+hold 0x2 1
+hold 0 12
+hold 0x2 1
+hold 0 12
+hold 0x1000 1
+await options: sound
+hold 0 20
+hold 0x2000 1
+await options: menu
+hold 0 10
+hold 0x2000 1
+await title: menu
+hold 0x1 1
+hold 0 10
 hold 0x1000 3
 )";
 
 // The retry after the death: a play with the pause menu (down and up,
-// continue by start; restart, left to yes, decide; down to the last item,
-// yes, to the title).
+// continue by start; the options, their sound window and back, continue;
+// restart, left to yes, decide; down to the last item, yes, to the title).
 constexpr const char* kPausePlay = R"(await stage 0 set up
 hold 0 150
 hold 0x1008 20
@@ -68,6 +90,28 @@ hold 0 5
 hold 0x10 1
 hold 0 40
 hold 0x8 30
+hold 0x10 1
+await pause: menu
+hold 0x2 1
+hold 0 5
+hold 0x2 1
+hold 0 5
+hold 0x1000 1
+await options: menu
+hold 0x2 1
+hold 0 12
+hold 0x2 1
+hold 0 12
+hold 0x1000 1
+await options: sound
+hold 0 20
+hold 0x2000 1
+await options: menu
+hold 0 10
+hold 0x2000 1
+await pause: menu
+hold 0x10 1
+hold 0 40
 hold 0x10 1
 await pause: menu
 hold 0x2 1
@@ -113,7 +157,7 @@ constexpr int kSegments = 4;
 constexpr int kLastFrames = 270;
 
 std::string smokeScript() {
-    return std::string(kNewPlay) + kLife + kPausePlay + kMenuPlay + kFurtherPlay;
+    return std::string(kOptionsThenPlay) + kLife + kPausePlay + kMenuPlay + kFurtherPlay;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
