@@ -149,8 +149,8 @@ event 120 376 182 0 0 0 8 0
 event 260 376 183 0x1
 event 420 300 184 0 0 0 8 0
 # two turning gears of different speeds, half sunk in the floor
-event 560 400 181 0 0 0
-event 820 400 181 0x1 3 1
+event 560 400 181 0 0 0 0 0
+event 820 400 181 0x1 3 1 0 0
 # belts on the floor: right-running at 4 px a frame, reversed at 1.5
 event 1090 392 133 0x4 0 0 64 0
 event 1400 392 133 0xF 0x80 0 64 0
