@@ -458,6 +458,11 @@ TEST_F(GearMachine, CrankingWindsTheSwitchEntryDownAndUnwindingBringsItBack) {
     p->camTargetY = 0;
     p->obj.groundSpeed = -2 * kPx;
     const GM_SWITCH_ENTRY* e = gmGmkSwitchEntry(7);
+    // A switch wall of that id, out of the way.
+    auto* wall = reinterpret_cast<GM_GMK_SW_WALL_WORK*>(
+        gmGmkSwWallCreate(record(248, 0, 7), 800 * kPx, 100 * kPx, 0));
+    ASSERT_NE(wall, nullptr);
+    const FX32 closed = wall->extension;
     frames(3);
     EXPECT_EQ(w(m.gear)->limitX, 364 * kPx);  // the stop mark's place
     int32_t last = 0x1000;
@@ -484,6 +489,9 @@ TEST_F(GearMachine, CrankingWindsTheSwitchEntryDownAndUnwindingBringsItBack) {
     // The crank drove the rider to 4 px a frame by itself.
     EXPECT_EQ(p->obj.groundSpeed, -4 * kPx);
     EXPECT_EQ(lastByte(m.gearRec), 0);  // it unwinds: not finished
+    frames(2);
+    const FX32 open = wall->extension;
+    EXPECT_NE(open, closed);
     // The rider leaves; 60 frames later the wheel unwinds and the gear goes home.
     p->holder = nullptr;
     frames(61);
@@ -500,6 +508,7 @@ TEST_F(GearMachine, CrankingWindsTheSwitchEntryDownAndUnwindingBringsItBack) {
     frames(120);
     EXPECT_EQ(m.gear->pos.x, 300 * kPx);
     EXPECT_EQ(m.gear->stateProc, gmGmkGearIdle);
+    EXPECT_EQ(wall->extension, closed);
 }
 
 TEST_F(GearMachine, WoundForGoodTheFinishedGearStandsAtTheStopMarkNextTime) {
