@@ -154,5 +154,9 @@ void gmGmkGearSetFinished(GM_GMK_GEAR_WORK* w);
 uint16_t gmGmkGearType(GM_OBJ_WORK* obj);
 uint16_t gmGmkGearFlags(const GM_GMK_GEAR_WORK* w);
 uint8_t gmGmkGearParam(const GM_GMK_GEAR_WORK* w, int i);
+// A rolling gear's rail: flags bit 0 vertical, bit 1 the limit toward
+// smaller coordinates.
+inline bool gmGmkGearVertical(const GM_GMK_GEAR_WORK* w) { return (gmGmkGearFlags(w) & 0x1) != 0; }
+inline bool gmGmkGearLimitLow(const GM_GMK_GEAR_WORK* w) { return (gmGmkGearFlags(w) & 0x2) != 0; }
 // The object as a live rolling gear, or null.
 GM_GMK_GEAR_WORK* gmGmkGearRolling(GM_OBJ_WORK* obj);

@@ -36,8 +36,6 @@ constexpr uint16_t kPlayerClass = 1;
 GM_GMK_GEAR_WORK* work(GM_OBJ_WORK* obj) { return gmGmkGearWork(obj); }
 GM_PLY_WORK* ply(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_PLY_WORK*>(obj); }
 
-bool vertical(const GM_GMK_GEAR_WORK* w) { return (gmGmkGearFlags(w) & 0x1) != 0; }
-bool limitLow(const GM_GMK_GEAR_WORK* w) { return (gmGmkGearFlags(w) & 0x2) != 0; }
 FX32 frameStep() { return gmObjSys.frameStep; }
 
 void disable(GM_HIT_RECT& r) { r.flags |= GM_RECT_DISABLED; }
@@ -71,13 +69,15 @@ void speedsZero(GM_OBJ_WORK* obj) {
 
 // The coordinate along the rail and its spawn and limit values.
 FX32 along(const GM_GMK_GEAR_WORK* w, const GM_OBJ_WORK* obj) {
-    return vertical(w) ? obj->pos.y : obj->pos.x;
+    return gmGmkGearVertical(w) ? obj->pos.y : obj->pos.x;
 }
-FX32 home(const GM_GMK_GEAR_WORK* w) { return vertical(w) ? w->gmk.com.spawnY : w->gmk.com.spawnX; }
-FX32 limit(const GM_GMK_GEAR_WORK* w) { return vertical(w) ? w->limitY : w->limitX; }
+FX32 home(const GM_GMK_GEAR_WORK* w) {
+    return gmGmkGearVertical(w) ? w->gmk.com.spawnY : w->gmk.com.spawnX;
+}
+FX32 limit(const GM_GMK_GEAR_WORK* w) { return gmGmkGearVertical(w) ? w->limitY : w->limitX; }
 
 // The step argument that gives a ground speed a along the rail.
-FX32 stepFor(const GM_GMK_GEAR_WORK* w, FX32 a) { return vertical(w) ? -a : a; }
+FX32 stepFor(const GM_GMK_GEAR_WORK* w, FX32 a) { return gmGmkGearVertical(w) ? -a : a; }
 
 // The tilt falls toward 0 by 64 a frame at normal speed.
 void tiltDown(GM_GMK_GEAR_WORK* w) {
@@ -164,8 +164,8 @@ void collideOnce(GM_OBJ_WORK* obj) {
 
 void settle(GM_OBJ_WORK* gear) {
     GM_GMK_GEAR_WORK* w = work(gear);
-    const bool vert = vertical(w);
-    const bool low = limitLow(w);
+    const bool vert = gmGmkGearVertical(w);
+    const bool low = gmGmkGearLimitLow(w);
     constexpr FX32 kHalf = kPx / 2;
     gear->prevPos = gear->pos;
     gear->moveFlags |= GM_MOVE_ON_GROUND;
@@ -246,7 +246,7 @@ FX32 driveToward(FX32 v, FX32 target, FX32 step) {
 }
 
 bool holdsTowardLimit(GM_GMK_GEAR_WORK* w, GM_OBJ_WORK* p) {
-    return vertical(w) ? gmPlyIsRightHeld(p) != 0 : gmPlyIsLeftHeld(p) != 0;
+    return gmGmkGearVertical(w) ? gmPlyIsRightHeld(p) != 0 : gmPlyIsLeftHeld(p) != 0;
 }
 
 }  // namespace
@@ -295,7 +295,7 @@ int gmGmkGearAtLimit(GM_OBJ_WORK* obj) {
     if (w == nullptr)
         return 0;
     const FX32 c = along(w, obj);
-    return (limitLow(w) ? c <= limit(w) : c >= limit(w)) ? 1 : 0;
+    return (gmGmkGearLimitLow(w) ? c <= limit(w) : c >= limit(w)) ? 1 : 0;
 }
 
 void gmGmkGearEngage(GM_OBJ_WORK* gear, int32_t dx, int32_t dy) {
@@ -312,12 +312,12 @@ void gmGmkGearEngage(GM_OBJ_WORK* gear, int32_t dx, int32_t dy) {
 
 void gmGmkGearStep(FX32 step, GM_OBJ_WORK* gear) {
     GM_GMK_GEAR_WORK* w = work(gear);
-    const bool vert = vertical(w);
+    const bool vert = gmGmkGearVertical(w);
     int64_t a = vert ? -static_cast<int64_t>(step) : step;
     const int64_t c = along(w, gear);
     const int64_t h = static_cast<int64_t>(home(w)) - c;
     const int64_t l = static_cast<int64_t>(limit(w)) - c;
-    if (limitLow(w)) {
+    if (gmGmkGearLimitLow(w)) {
         if (a < 0)
             a = a < l ? l : a;
         else
@@ -534,7 +534,7 @@ void gmGmkGearCrank(GM_OBJ_WORK* gear) {
         gear->stateProc = gmGmkGearCoast;
         return;
     }
-    const bool plus = vertical(w) != limitLow(w);
+    const bool plus = gmGmkGearVertical(w) != gmGmkGearLimitLow(w);
     p->groundSpeed =
         driveToward(p->groundSpeed, plus ? kCrankSpeed : -kCrankSpeed, 256 * frameStep() / 4096);
     gmGmkGearStep(-p->groundSpeed, gear);
@@ -560,7 +560,7 @@ void gmGmkGearWound(GM_OBJ_WORK* gear) {
         }
         return;
     }
-    const bool vert = vertical(w);
+    const bool vert = gmGmkGearVertical(w);
     const int32_t b = vert ? -96 : 96;
     int32_t s = w->rockSpeed;
     const int32_t t = w->tilt;
@@ -660,7 +660,7 @@ void gmGmkGearUnwind(GM_OBJ_WORK* gear) {
     GM_GMK_GEAR_WORK* wheel = work(w->wheel);
     if (wheel->progress < 0x10000) {
         int32_t r = wheel->unwindRate;
-        if (vertical(w) != limitLow(w))
+        if (gmGmkGearVertical(w) != gmGmkGearLimitLow(w))
             r = -r;
         gmGmkGearStep(-32 * r, gear);
         gear->groundSpeed = 0;

@@ -42,9 +42,6 @@ void attackBox(GM_OBJ_WORK* obj, int16_t half, GM_HIT_PROC routine) {
     r.onDefend = nullptr;
 }
 
-bool vertical(const GM_GMK_GEAR_WORK* g) { return (gmGmkGearFlags(g) & 0x1) != 0; }
-bool limitLow(const GM_GMK_GEAR_WORK* g) { return (gmGmkGearFlags(g) & 0x2) != 0; }
-
 void toRest(GM_OBJ_WORK* wheel) {
     GM_GMK_GEAR_WORK* w = work(wheel);
     w->gear = nullptr;
@@ -198,7 +195,7 @@ void gmGmkGearWheelMesh(GM_OBJ_WORK* wheel) {
     if (p != nullptr && p->category == kPlayerClass)
         gmGmkGearCarry(p, wheel, -2 * k);
 
-    const int32_t c = vertical(g) != limitLow(g) ? -k : k;
+    const int32_t c = gmGmkGearVertical(g) != gmGmkGearLimitLow(g) ? -k : k;
     int32_t progress = w->progress + c;
     progress = progress < 0 ? 0 : (progress > kFull ? kFull : progress);
     w->progress = progress;
