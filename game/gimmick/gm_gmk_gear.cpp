@@ -72,27 +72,6 @@ void setControl(GS_SE_PLAYER* se, const char* name, float value) {
         se->player->SetControlByName(name, value, nullptr);
 }
 
-void gearVolume(GM_OBJ_WORK* obj) {
-    GM_GMK_GEAR_WORK* w = gmGmkGearWork(obj);
-    if (dying(obj) || w->se == nullptr)
-        return;
-    w->se->volume = gmGmkGearTurningVolume(cameraDistance2(obj));
-}
-
-void gearSound(GM_OBJ_WORK* obj) {
-    GM_GMK_GEAR_WORK* w = gmGmkGearWork(obj);
-    if (dying(obj) || w->se == nullptr)
-        return;
-    int32_t a = 0;
-    if (gmGmkGearType(obj) == GM_GMK_GEAR_ROLLING) {
-        a = std::abs(static_cast<int32_t>(w->turnStep)) + std::abs(w->tilt >> 3);
-    } else if (w->gear != nullptr) {
-        a = std::abs(static_cast<int32_t>(gmGmkGearWork(w->gear)->turnStep));
-    }
-    setControl(w->se, "Speed", gmGmkGearSpeedControl(a));
-    w->se->volume = gmGmkGearRollingVolume(cameraDistance2(obj));
-}
-
 // Stops the record's cue as a fresh player would be stopped.
 void freshStop(GS_SE_PLAYER* se) {
     se->fadeMode = 0;
@@ -101,19 +80,6 @@ void freshStop(GS_SE_PLAYER* se) {
     se->fadeFactor = 0.0f;
     se->volume = 1.0f;
     gsSoundStopSe(se, 0);
-}
-
-// The sound record is given back when the object's release starts; the
-// task's own release stays the map objects' (the player's gear ride knows a
-// gear by it).
-int gearFree(GM_OBJ_WORK* obj) {
-    GM_GMK_GEAR_WORK* w = gmGmkGearWork(obj);
-    if (w->se != nullptr) {
-        freshStop(w->se);
-        gsSoundReleaseSe(w->se);
-        w->se = nullptr;
-    }
-    return 0;
 }
 
 void setBlock(GM_OBJ_WORK* obj) {
@@ -200,6 +166,42 @@ bool keepArchive() {
 }
 
 }  // namespace
+
+// ---- the cue ----
+
+void gmGmkGearVolume(GM_OBJ_WORK* obj) {
+    GM_GMK_GEAR_WORK* w = gmGmkGearWork(obj);
+    if (dying(obj) || w->se == nullptr)
+        return;
+    w->se->volume = gmGmkGearTurningVolume(cameraDistance2(obj));
+}
+
+void gmGmkGearSound(GM_OBJ_WORK* obj) {
+    GM_GMK_GEAR_WORK* w = gmGmkGearWork(obj);
+    if (dying(obj) || w->se == nullptr)
+        return;
+    int32_t a = 0;
+    if (gmGmkGearType(obj) == GM_GMK_GEAR_ROLLING) {
+        a = std::abs(static_cast<int32_t>(w->turnStep)) + std::abs(w->tilt >> 3);
+    } else if (w->gear != nullptr) {
+        a = std::abs(static_cast<int32_t>(gmGmkGearWork(w->gear)->turnStep));
+    }
+    setControl(w->se, "Speed", gmGmkGearSpeedControl(a));
+    w->se->volume = gmGmkGearRollingVolume(cameraDistance2(obj));
+}
+
+// The sound record is given back when the object's release starts; the
+// task's own release stays the map objects' (the player's gear ride knows a
+// gear by it).
+int gmGmkGearFree(GM_OBJ_WORK* obj) {
+    GM_GMK_GEAR_WORK* w = gmGmkGearWork(obj);
+    if (w->se != nullptr) {
+        freshStop(w->se);
+        gsSoundReleaseSe(w->se);
+        w->se = nullptr;
+    }
+    return 0;
+}
 
 // ---- shared helpers ----
 
@@ -351,7 +353,7 @@ GM_OBJ_WORK* gmGmkGearCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t e
     GM_OBJ_WORK* obj = &g->com.obj;
     GM_GMK_GEAR_WORK* w = gmGmkGearWork(obj);
     obj->moveProc = gmGmkGearForgetLinks;
-    obj->releaseProc = gearFree;
+    obj->releaseProc = gmGmkGearFree;
     w->se = gsSoundAllocSe();
     if (w->se != nullptr) {
         freshStop(w->se);
@@ -359,13 +361,13 @@ GM_OBJ_WORK* gmGmkGearCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t e
     }
     obj->pos.z = -32 * kPx;
     if (type == GM_GMK_GEAR_TURNING) {
-        obj->lastProc = gearVolume;
+        obj->lastProc = gmGmkGearVolume;
         const int32_t k = static_cast<int8_t>(record->param[0]);
         setControl(w->se, "Speed", 0.2f + 0.2f * static_cast<float>(k < 0 ? 0 : (k > 3 ? 3 : k)));
     } else {
         objCopyModelParams(gmGmkFamilyModel(&gmGmkGearFamilyD, 0), &w->second);
         objCopyModelParams(gmGmkFamilyModel(&gmGmkGearFamilyD, 1), &w->third);
-        obj->lastProc = gearSound;
+        obj->lastProc = gmGmkGearSound;
     }
     setBlock(obj);
     obj->moveFlags &= ~GM_MOVE_GRAVITY;

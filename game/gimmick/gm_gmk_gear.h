@@ -96,6 +96,13 @@ void gmGmkGearRelease();
 void gmGmkGearSetLight();
 
 void gmGmkGearForgetLinks(GM_OBJ_WORK* gear);
+// The gear's sound record stopped and given back, when its release starts
+// (the task's release stays the map objects').
+int gmGmkGearFree(GM_OBJ_WORK* gear);
+// Last routines: the turning gear's volume; the rolling gear's and the
+// wheel's "Speed" and volume.
+void gmGmkGearVolume(GM_OBJ_WORK* gear);
+void gmGmkGearSound(GM_OBJ_WORK* gear);
 void gmGmkGearSetTurn(GM_OBJ_WORK* gear);
 void gmGmkGearSetCells(GM_OBJ_WORK* gear);
 void gmGmkGearTurn(GM_OBJ_WORK* gear);
@@ -120,6 +127,9 @@ void gmGmkGearCarry(GM_OBJ_WORK* player, GM_OBJ_WORK* gear, int32_t angle);
 void gmGmkGearOnHit(GM_HIT_RECT* self, GM_HIT_RECT* other);
 void gmGmkGearOnRide(GM_HIT_RECT* self, GM_HIT_RECT* other);
 void gmGmkGearSetIdle(GM_OBJ_WORK* gear);
+void gmGmkGearStartRide(GM_OBJ_WORK* gear);
+void gmGmkGearSetWound(GM_OBJ_WORK* gear);
+void gmGmkGearSetUnwind(GM_OBJ_WORK* gear);
 void gmGmkGearIdle(GM_OBJ_WORK* gear);
 void gmGmkGearRide(GM_OBJ_WORK* gear);
 void gmGmkGearCoast(GM_OBJ_WORK* gear);

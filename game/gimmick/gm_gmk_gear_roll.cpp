@@ -119,7 +119,9 @@ void setCoast(GM_OBJ_WORK* gear) {
     gear->stateProc = gmGmkGearCoast;
 }
 
-void startRide(GM_OBJ_WORK* gear) {
+}  // namespace
+
+void gmGmkGearStartRide(GM_OBJ_WORK* gear) {
     GM_GMK_GEAR_WORK* w = work(gear);
     gear->userFlags &= ~GM_GMK_GEAR_CRANKING;
     disable(w->gmk.com.rectTouch);
@@ -130,7 +132,7 @@ void startRide(GM_OBJ_WORK* gear) {
     gear->stateProc = gmGmkGearRide;
 }
 
-void setWound(GM_OBJ_WORK* gear) {
+void gmGmkGearSetWound(GM_OBJ_WORK* gear) {
     GM_GMK_GEAR_WORK* w = work(gear);
     GM_OBJ_WORK* p = rider(w);
     gear->objFlags |= GM_OBJ_NO_HIT_RECTS;
@@ -144,7 +146,7 @@ void setWound(GM_OBJ_WORK* gear) {
     gear->stateProc = gmGmkGearWound;
 }
 
-void setUnwind(GM_OBJ_WORK* gear) {
+void gmGmkGearSetUnwind(GM_OBJ_WORK* gear) {
     GM_GMK_GEAR_WORK* w = work(gear);
     gear->objFlags &= ~GM_OBJ_NO_HIT_RECTS;
     gear->moveFlags &= ~(GM_MOVE_NO_POST | GM_MOVE_NO_TERRAIN);
@@ -154,6 +156,8 @@ void setUnwind(GM_OBJ_WORK* gear) {
     sensorTimerFromSensor(w);
     gear->stateProc = gmGmkGearUnwind;
 }
+
+namespace {
 
 // The two hit-registration runs of the settling go through the default
 // terrain hook of the object system.
@@ -420,7 +424,7 @@ void gmGmkGearOnRide(GM_HIT_RECT* self, GM_HIT_RECT* other) {
     w->gmk.com.eneFlag &= ~GM_ENE_RELEASE_MASK;
     gmPlyRideGear(p, gear, (gmGmkGearFlags(w) & 0x4) ? 0 : 1);
     w->gmk.com.attachObj = p;
-    startRide(gear);
+    gmGmkGearStartRide(gear);
 }
 
 void gmGmkGearSetIdle(GM_OBJ_WORK* gear) {
@@ -524,7 +528,7 @@ void gmGmkGearCrank(GM_OBJ_WORK* gear) {
         gmGmkGearStep(0, gear);
         if (gmGmkGearParam(wheel, 3) == 0)
             gmGmkGearSetFinished(w);
-        setWound(gear);
+        gmGmkGearSetWound(gear);
         return;
     }
     if (p == nullptr || (p->category == kPlayerClass && (ply(p)->plyFlags & GM_PLY_FLAG_DEAD))) {
@@ -647,7 +651,7 @@ void gmGmkGearWait(GM_OBJ_WORK* gear) {
     tiltDown(w);
     gmGmkGearStep(0, gear);
     if (gear->work1 == 0)
-        setUnwind(gear);
+        gmGmkGearSetUnwind(gear);
 }
 
 void gmGmkGearUnwind(GM_OBJ_WORK* gear) {
