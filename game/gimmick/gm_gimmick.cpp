@@ -17,8 +17,6 @@ constexpr FX32 kPlainFallLimit = 15 * 4096;
 
 }  // namespace
 
-void gmGmkGearSetLight() {}
-
 GM_OBJ_WORK* gmObjCreatePlain() {
     GM_OBJ_WORK* obj = objCreate(kPlainGroup, kPlainPriority, 0, sizeof(GM_OBJ_WORK));
     if (obj == nullptr)

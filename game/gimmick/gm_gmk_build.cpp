@@ -5,10 +5,6 @@
 
 void gmGmkSsArrowBuild() {}
 void gmGmkSsArrowRelease() {}
-void gmGmkBeltConvBuild() {}
-void gmGmkBeltConvRelease() {}
-void gmGmkGearBuild() {}
-void gmGmkGearRelease() {}
 void gmGmkSsSquareBuild() {}
 void gmGmkSsSquareRelease() {}
 void gmGmkSsCircleBuild() {}

@@ -124,6 +124,13 @@ constexpr Family kFamilies[] = {
     // pillars; the final zone's segments glow by material motions 0-3.
     {"GMK_B3_PILLAR", 8, 0, 0, 0x80, 0x70, 0x60},
     {"GMK_B3_PILLAR_F", 8, 0, 4, 0x60, 0x60, 0x90},
+    // The gears: the turning gear, the rolling gear and wheel, their two
+    // back layers (all on the turning gear's textures); the belt's drum,
+    // end cap, upper and lower strand pieces.
+    {"GMK_GEAR", 1, 0, 0, 0xB0, 0x90, 0x50},
+    {"GMK_GEAR2", 1, 0, 0, 0xB0, 0x90, 0x50, "GMK_GEAR"},
+    {"GMK_GEAR2_OPT", 2, 0, 0, 0xB0, 0x90, 0x50, "GMK_GEAR"},
+    {"GMK_BELT_CONV", 4, 0, 0, 0x50, 0x50, 0x50},
 };
 
 // Model units are 3.2 pixels (a 64-pixel map cell spans 20 units).
@@ -347,6 +354,11 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
             return {{0, -16, 4, 16, 0}, {0, -30, 14, 3, 0}};
         return n == 1 ? std::vector<Quad>{{0, 0, 6, 6, 0}} : std::vector<Quad>{{32, 2, 32, 2, 0}};
     }
+    if (stem == "GMK_GEAR" || stem == "GMK_GEAR2" || stem == "GMK_GEAR2_OPT")
+        return {{0, 0, 80, 80, 0}};
+    if (stem == "GMK_BELT_CONV")
+        return n == 0 ? std::vector<Quad>{{0, 0, 16, 16, 0}}
+                      : std::vector<Quad>{{n == 1 ? 0.0f : 32.0f, 0, n == 1 ? 4.0f : 32.0f, 4, 0}};
     return {{0, 16, 16, 16, 0}};
 }
 

@@ -18,6 +18,7 @@
 #include "tools/datakit/dk_deco.h"
 #include "tools/datakit/dk_ending.h"
 #include "tools/datakit/dk_enemy.h"
+#include "tools/datakit/dk_gear.h"
 #include "tools/datakit/dk_gimmick.h"
 #include "tools/datakit/dk_kya.h"
 #include "tools/datakit/dk_kye.h"
@@ -54,6 +55,12 @@ constexpr std::string_view kZone3Models = "G_ZONE3/MAP/ZONE3_M.KYB";
 constexpr std::string_view kZone3Textures = "G_ZONE3/MAP/ZONE3_T.KYB";
 constexpr std::string_view kZone3NodeMotions = "G_ZONE3/MAP/ZONE3_M_M.KYB";
 constexpr std::string_view kZone3MatMotions = "G_ZONE3/MAP/ZONE3_M_V.KYB";
+constexpr std::string_view kZone4Act2Map = "G_ZONE4/MAP/ZONE42_MAP.KYB";
+constexpr std::string_view kZone4Attributes = "G_ZONE4/MAP/ZONE4_ATTR.KYB";
+constexpr std::string_view kZone4Models = "G_ZONE4/MAP/ZONE4_M.KYB";
+constexpr std::string_view kZone4Textures = "G_ZONE4/MAP/ZONE4_T.KYB";
+constexpr std::string_view kZone4NodeMotions = "G_ZONE4/MAP/ZONE4_M_M.KYB";
+constexpr std::string_view kZone4MatMotions = "G_ZONE4/MAP/ZONE4_M_V.KYB";
 constexpr const char* kLanguages[] = {"JP", "US", "FR", "IT", "GE", "SP"};
 
 DkTexEntry textureEntry(const std::string& name) {
@@ -294,6 +301,19 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteBlockTextureArchive(dkSampleBlockModels());
     if (path == kZone3NodeMotions || path == kZone3MatMotions)
         return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone3MatMotions);
+    // The fourth zone's act 2 (the gear machine and belts) on the sample map.
+    if (path == kZone4Act2Map)
+        return dkSampleActMapArchiveWith(dkGearSampleActObjects());
+    if (path == kZone4Attributes)
+        return dkSampleActAttrArchive();
+    if (path == kZone4Models)
+        return dkWriteBlockModelArchive(dkSampleBlockModels());
+    if (path == kZone4Textures)
+        return dkWriteBlockTextureArchive(dkSampleBlockModels());
+    if (path == kZone4NodeMotions || path == kZone4MatMotions)
+        return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone4MatMotions);
+    if (std::optional<DkBytes> gear = dkGearFile(path))
+        return *gear;
     if (DkBytes deco; dkDecoStageFile(path, &deco))
         return deco;
     if (DkBytes player = dkPlayerFile(path); !player.empty())

@@ -182,6 +182,7 @@ GM_OBJ_WORK* gmEvtSpawnByType(uint16_t type, FX32 x, FX32 y, uint16_t flags, uin
     spares.push_back(GM_MAP_EVENT_REC{0xFF, 0xFF, type, flags, {p0, p1, p2, p3}, 0});
     GM_MAP_EVENT_REC* r = &spares.back();
     switch (type) {
+        case 182: return gmGmkGearCreate(r, x, y, extra);
         case 331: return gmGmkCapsuleBodyCreate(r, x, y, extra);
         case 332: return gmGmkScrollAreaCreate(r, x, y, extra);
         case 333: return gmGmkScrollFreeCreate(r, x, y, extra);

@@ -24,6 +24,7 @@
 #include "game/gimmick/gm_gmk_corkscrew.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_flipper.h"
+#include "game/gimmick/gm_gmk_gear.h"
 #include "game/gimmick/gm_gmk_goal_pnl.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_land.h"
