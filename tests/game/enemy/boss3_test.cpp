@@ -1,0 +1,344 @@
+// The zone-3 boss: its tables and movement pieces, its data from datakit's
+// shared archive, the spawner's stage-16 wait and end, and the fight on the
+// boss fixture from the intro to the flight.
+#include <memory>
+#include <string>
+
+#include "game/enemy/gm_boss3.h"
+#include "game/gimmick/gm_gmk_trigger.h"
+#include "game/include/gm_main_work.h"
+#include "tests/game/enemy/boss_fixture.h"
+#include "tools/datakit/dk_ending.h"
+
+namespace {
+
+constexpr FX32 kPx = kBossPx;
+
+struct LooseBody {
+    std::unique_ptr<GM_BOSS3_BODY_WORK> work = std::make_unique<GM_BOSS3_BODY_WORK>();
+    GM_BOSS3_BODY_WORK* operator->() { return work.get(); }
+    GM_BOSS3_BODY_WORK* get() { return work.get(); }
+    GM_OBJ_WORK& obj() { return work->com.obj; }
+};
+
+}  // namespace
+
+TEST(Boss3Tables, TheWeightedPickGivesEachBandItsCounts) {
+    for (int32_t life = 1; life <= 8; ++life) {
+        const int band = life >= 7 ? 0 : (life >= 5 ? 1 : (life >= 3 ? 2 : 3));
+        int counts[GM_BOSS3_PATTERNS] = {};
+        for (int32_t r = 0; r < 100; ++r)
+            counts[gmBoss3PickPattern(life, r)] += 1;
+        for (int p = 0; p < GM_BOSS3_PATTERNS; ++p)
+            EXPECT_EQ(gmBoss3PatternWeights[band][p], counts[p]) << "life " << life << " p " << p;
+    }
+    for (int p : {2, 4, 5, 6})
+        for (int32_t r = 0; r < 100; ++r)
+            ASSERT_NE(p, gmBoss3PickPattern(8, r));
+}
+
+TEST(Boss3Tables, ThePillarCountdownsForEveryPattern) {
+    struct Row {
+        float k;
+        int32_t noStep[GM_BOSS3_PATTERNS];
+    };
+    // (int)(T x k + 50) - 120 with T 4, 4, 5, 4, 5, 3, 3.
+    const Row rows[] = {{80.0f, {250, 250, 330, 250, 330, 170, 170}},
+                        {53.333f, {143, 143, 196, 143, 196, 89, 89}}};
+    for (const Row& r : rows)
+        for (int p = 0; p < GM_BOSS3_PATTERNS; ++p) {
+            EXPECT_EQ(r.noStep[p], gmBoss3PillarWaitNoStep(p, r.k)) << p;
+            // After a 120-frame second step with the wait W.
+            const int32_t w = r.k == 80.0f ? 240 : 150;
+            EXPECT_EQ(r.noStep[p] + 120 - 120 - w + 120, gmBoss3PillarWaitAfterStep(p, r.k, 120, w))
+                << p;
+        }
+    EXPECT_EQ(120, gmBoss3SecondStep[2]);
+    EXPECT_EQ(0, gmBoss3FirstStep[0]);
+}
+
+TEST(Boss3Tables, TheChaseFactorGrowsByAFifthPerMissingPointAndDoubles) {
+    // 4096 x (1 + 0.2 x (8 - life)), rounded: index = life.
+    const int32_t expected[9] = {0, 9830, 9011, 8192, 7373, 6554, 5734, 4915, 4096};
+    for (int32_t life = 8; life >= 1; --life) {
+        const int32_t want = expected[life];
+        EXPECT_EQ(want, gmBoss3ChaseFactor(life, 0)) << life;
+        EXPECT_EQ(2 * want, gmBoss3ChaseFactor(life, 1)) << life;
+    }
+}
+
+TEST(Boss3Moves, TurnsPassThroughYawZeroAndEndOnTheFacingYaw) {
+    struct Case {
+        uint16_t from;
+        int faceRight;
+        uint16_t to;
+        uint32_t mirror;
+    };
+    const Case cases[] = {{0x2AAA, 0, 0xD555, GM_DISP_MIRROR_X}, {0xD555, 1, 0x2AAA, 0}};
+    for (const Case& c : cases) {
+        LooseBody b;
+        b->targetYaw = c.from;
+        b.obj().dispFlags = c.faceRight ? uint32_t{GM_DISP_MIRROR_X} : 0u;
+        gmBoss3TurnStart(b.get(), c.faceRight);
+        EXPECT_EQ(c.mirror, b.obj().dispFlags & GM_DISP_MIRROR_X) << "the flip comes first";
+        bool passedZero = false;
+        int frames = 0;
+        int32_t left = 0;
+        do {
+            left = gmBoss3TurnStep(b.get());
+            ++frames;
+            const uint16_t y = b->targetYaw;
+            // Through the front: the yaw never visits the back half.
+            EXPECT_TRUE(y <= 0x2AAA || y >= 0xD555) << std::hex << y;
+            passedZero = passedZero || y < 0x0400 || y > 0xFC00;
+        } while (left > 0 && frames < 100);
+        EXPECT_EQ(60, frames);
+        EXPECT_TRUE(passedZero);
+        EXPECT_EQ(c.to, b->targetYaw);
+        EXPECT_EQ(0, gmBoss3TurnStep(b.get())) << "no turn after the end";
+    }
+}
+
+TEST(Boss3Moves, TheEasedMoveRunsOnePixelAFrameAndFacesItsTarget) {
+    LooseBody b;
+    b.obj().pos = GM_OBJ_VEC{1000 * kPx, 200 * kPx, 160 * kPx};
+    b.obj().dispFlags = GM_DISP_MIRROR_X;
+    b->targetYaw = 0xD555;
+    gmBoss3MoveStart(b.get(), GM_OBJ_VEC{1120 * kPx, 200 * kPx, 160 * kPx});
+    EXPECT_EQ(0u, b.obj().dispFlags & GM_DISP_MIRROR_X) << "facing left, target right: a turn";
+    EXPECT_EQ(120.0f, b->moveLen);
+    EXPECT_EQ(119, gmBoss3MoveStep(b.get()));
+    for (int i = 0; i < 59; ++i)
+        gmBoss3MoveStep(b.get());
+    EXPECT_EQ(1060 * kPx, b.obj().pos.x) << "halfway at half time";
+    int32_t left = 1;
+    for (int i = 0; i < 200 && left > 0; ++i)
+        left = gmBoss3MoveStep(b.get());
+    EXPECT_EQ(1120 * kPx, b.obj().pos.x);
+
+    // A move of no length still lasts a frame.
+    gmBoss3MoveStart(b.get(), b.obj().pos);
+    EXPECT_EQ(1.0f, b->moveLen);
+}
+
+TEST(Boss3Moves, TheDebrisFallsInsideItsBoxAndWaitsTenToThirtyFrames) {
+    gmRandSeed = 12345;
+    GM_BOSS3_DEBRIS d{nullptr, 0, 10, 30, 500 * kPx, 300 * kPx, 80 * kPx, 80 * kPx};
+    for (int i = 0; i < 20; ++i) {
+        d.countdown = 0;
+        gmBoss3DebrisStep(&d);
+        EXPECT_GE(d.countdown, 10);
+        EXPECT_LT(d.countdown, 30);
+    }
+}
+
+// ---- on the fixture ----
+
+class Boss3Test : public BossFixture {
+protected:
+    void SetUp() override {
+        BossFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        stage(11);
+        loadBossArchive(*dkEndingFile(DK_ENDING_ARCHIVE_PATH));
+    }
+    void build() { buildBoss(gmBoss3Build, gmBoss3Flush); }
+    GM_BOSS3_SPAWNER_WORK* spawner(int32_t x = 1100, int32_t y = 200) {
+        GM_OBJ_WORK* o = gmBoss3SpawnerCreate(record(GM_BOSS3_TYPE_SPAWNER), x * kPx, y * kPx, 0);
+        return reinterpret_cast<GM_BOSS3_SPAWNER_WORK*>(o);
+    }
+    static GM_BOSS3_BODY_WORK* body(GM_BOSS3_SPAWNER_WORK* s) {
+        return reinterpret_cast<GM_BOSS3_BODY_WORK*>(s->bodyObj);
+    }
+    static GM_BOSS3_PART_WORK* part(GM_BOSS3_SPAWNER_WORK* s) {
+        return reinterpret_cast<GM_BOSS3_PART_WORK*>(body(s)->animObj[1]);
+    }
+};
+
+TEST_F(Boss3Test, BuildFillsBothMotionSlotsAndFlushGivesThemBack) {
+    build();
+    ASSERT_NE(nullptr, gmBoss3ModelSet);
+    EXPECT_EQ(2, gmBoss3ModelCount);
+    for (int32_t slot : {804, 805}) {
+        EXPECT_NE(nullptr, objResSlotAt(slot)->data) << slot;
+        EXPECT_EQ(GM_RES_ARCHIVE_OWNED | 1, objResSlotAt(slot)->refs) << slot;
+    }
+    gmBoss3Flush();
+    flush_ = nullptr;
+    EXPECT_EQ(nullptr, gmBoss3ModelSet);
+    for (int32_t slot : {804, 805})
+        EXPECT_EQ(nullptr, objResSlotAt(slot)->data) << slot;
+    EXPECT_GT(gmModelQueue.count, 0);  // the set's release is queued
+}
+
+TEST_F(Boss3Test, AnArchiveThatIsNotKybMakesNoBossAndTheSpawnerSaysSoOnce) {
+    loadBossArchive(DkBytes(256, 0x5A));
+    testing::internal::CaptureStderr();
+    build();
+    GM_BOSS3_SPAWNER_WORK* s = spawner();
+    runFrames(3);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(nullptr, s->bodyObj);
+    EXPECT_EQ(0, s->childCount);
+    size_t lines = 0;
+    for (size_t at = err.find("gmBoss3: the boss's model set"); at != std::string::npos;
+         at = err.find("gmBoss3: the boss's model set", at + 1))
+        ++lines;
+    EXPECT_EQ(1u, lines) << err;
+}
+
+TEST_F(Boss3Test, TheFinalStageWaitsForRowTwoThenStartsInTheArenaWithHalfTheLife) {
+    stage(16);
+    build();
+    GM_BOSS3_SPAWNER_WORK* s = spawner();
+    EXPECT_EQ(4, s->bossLife);
+    const std::pair<BossRow, int32_t> waits[] = {
+        {BossRow::None, 0}, {BossRow::Loading, 2}, {BossRow::Releasing, 2}, {BossRow::Loaded, 1}};
+    for (const auto& [state, row] : waits) {
+        bossRow(state, row);
+        runFrames(2);
+        EXPECT_EQ(nullptr, s->bodyObj);
+        EXPECT_EQ(0, s->childCount);
+    }
+    bossRow(BossRow::Loaded, 2);
+    runFrames(3);
+    ASSERT_NE(nullptr, s->bodyObj);
+    EXPECT_EQ(2, s->childCount);
+    EXPECT_TRUE(s->spawnFlag & GM_BOSS3_SPAWN_LINKED);
+    EXPECT_EQ(3, body(s)->state);
+}
+
+TEST_F(Boss3Test, ThePartKeepsItsHitMotionThroughABodyMotionChangeAndResumesOnTheBodysFrame) {
+    build();
+    GM_BOSS3_SPAWNER_WORK* s = spawner();
+    runFrames(3);
+    ASSERT_NE(nullptr, s->bodyObj);
+    GM_BOSS3_BODY_WORK* b = body(s);
+    GM_BOSS3_PART_WORK* p = part(s);
+    ASSERT_NE(nullptr, p);
+    GM_OBJ_WORK* po = &p->com.obj;
+    b->bodyFlag |= GM_BOSS3_REQ_PART_HIT;
+    run();
+    EXPECT_TRUE(p->partFlag & GM_BOSS3_PART_OWN_MOTION);
+    EXPECT_TRUE(p->partFlag & GM_BOSS3_PART_SMOKE);
+    EXPECT_EQ(11, objGetMotionId(po, 0));
+    gmBoss3SetMotion(b, 4, 0);
+    EXPECT_EQ(11, objGetMotionId(po, 0)) << "the body's change leaves the part alone";
+    EXPECT_EQ(5, objGetMotionId(&b->com.obj, 0));
+    // A second hit while the first smoke runs makes a second effect.
+    b->bodyFlag |= GM_BOSS3_REQ_PART_HIT;
+    run();
+    EXPECT_EQ(2, p->ownMotion);
+    const int end = runUntil([&] { return !(p->partFlag & GM_BOSS3_PART_OWN_MOTION); }, 200);
+    ASSERT_GE(end, 0);
+    EXPECT_EQ(8, objGetMotionId(po, 0)) << "the part column of row 4";
+    EXPECT_FALSE(p->partFlag & GM_BOSS3_PART_SMOKE);
+    EXPECT_EQ(b->com.obj.model->curFrame, po->model->curFrame);
+}
+
+TEST_F(Boss3Test, TheFightRunsFromTheIntroThroughTheChaseAndArenaToTheFlight) {
+    build();
+    GM_PLY_WORK* pl = player();
+    GM_BOSS3_SPAWNER_WORK* s = spawner(1100, 200);
+    run();
+    ASSERT_NE(nullptr, s->bodyObj);
+    EXPECT_EQ(2, s->childCount) << "both children on the first frame";
+    runFrames(2);
+    GM_BOSS3_BODY_WORK* b = body(s);
+    GM_OBJ_WORK* bo = &b->com.obj;
+    ASSERT_EQ(1, b->state);
+    EXPECT_TRUE(bo->objFlags & GM_OBJ_NO_HIT_RECTS);
+    EXPECT_EQ(160 * kPx, bo->pos.z);
+
+    // The intro waits for the locked scroll, then 180 frames.
+    runFrames(30);
+    EXPECT_EQ(1, b->state);
+    EXPECT_TRUE(bo->moveFlags & GM_MOVE_NO_POST);
+    scrollLimitsMove(true);
+    runFrames(180);
+    EXPECT_TRUE(bo->moveFlags & GM_MOVE_NO_POST);
+    run();
+    EXPECT_FALSE(bo->moveFlags & GM_MOVE_NO_POST) << "the chase movement runs";
+    EXPECT_EQ(0u, bo->dispFlags & GM_DISP_MIRROR_X);
+    // Out of view: the right limit opens and the chase begins.
+    gmObjSys.flags |= GM_SYS_RANGE_CHECK;
+    gmObjSys.camPos.x = bo->pos.x - 3000 * kPx;
+    run();
+    gmObjSys.flags &= ~GM_SYS_RANGE_CHECK;
+    gmObjSys.camPos.x = 0;
+    ASSERT_EQ(2, b->state);
+    GM_OBJ_WORK* area = findByType(333);
+    EXPECT_NE(nullptr, area);
+
+    // A waypoint steers the body right at 3 px a frame, scaled by the life.
+    GM_MAP_EVENT_REC* steer = record(278);
+    steer->param[0] = 4;
+    steer->param[2] = 30;
+    gmGmkEnemyPushCreate(steer, bo->pos.x, bo->pos.y, 0);
+    run();
+    EXPECT_EQ(3 * kPx, bo->vel.x);
+    FX32 x0 = bo->pos.x;
+    run();
+    EXPECT_EQ(3 * kPx, bo->pos.x - x0);
+    // A hit during the chase: the chase is a fifth faster.
+    hitAt({frameNo() + 1}, [&] { return &b->com.rectDef; });
+    run();
+    EXPECT_EQ(7, s->bossLife);
+    EXPECT_TRUE(b->bodyFlag & GM_BOSS3_INVINCIBLE);
+    EXPECT_EQ(1, cueCount("Boss0_01"));
+    x0 = bo->pos.x;
+    run();
+    EXPECT_EQ(gsFxMul(3 * kPx, 4915), bo->pos.x - x0);
+
+    // The last waypoint stops it: the arena entry.
+    GM_MAP_EVENT_REC* last = record(278);
+    last->flags = 0x2;
+    gmGmkEnemyPushCreate(last, bo->pos.x, bo->pos.y, 0);
+    runFrames(2);
+    ASSERT_EQ(3, b->state);
+    EXPECT_EQ(0, bo->vel.x);
+    gsGameStatus.screenW = 1280.0f;
+    const int closing = runUntil([&] { return b->motionIdx == 2; }, 1000);
+    EXPECT_EQ(120 + 60, closing) << "120 frames in view, then the 60-frame turn";
+    EXPECT_TRUE(bo->dispFlags & GM_DISP_MIRROR_X) << "faces left to close the arena";
+    EXPECT_EQ(0xD555, b->targetYaw);
+    ASSERT_GE(runUntil([&] { return b->state == 4; }, 1000), 0);
+
+    // Centre and attack: the move to the limits' middle, then a pattern.
+    const int32_t centre =
+        gmMainWork.mapColl.left + (gmMainWork.mapColl.right - gmMainWork.mapColl.left) / 2;
+    ASSERT_GE(runUntil([&] { return bo->pos.x == centre * kPx; }, 2000), 0);
+    ASSERT_GE(runUntil([&] { return b->motionIdx == 5; }, 2000), 0);
+
+    // Hits 120 frames apart until the life runs out.
+    const int from = frameNo() + 2;
+    std::vector<int> frames;
+    for (int i = 0; i < 7; ++i)
+        frames.push_back(from + i * 121);
+    hitAt(frames, [&] { return &b->com.rectDef; });
+    ASSERT_GE(runUntil([&] { return b->state == 5; }, 7 * 121 + 10), 0);
+    EXPECT_EQ(0, s->bossLife);
+    EXPECT_EQ(8, cueCount("Boss0_01"));
+    EXPECT_TRUE(bo->objFlags & GM_OBJ_NO_HIT_RECTS);
+
+    // Defeat: 40 frames, 120 of explosions, the final blast, 40, then 120.
+    const int32_t score = pl->score;
+    ASSERT_GE(runUntil([&] { return b->bodyFlag & GM_BOSS3_EXPLODED; }, 200), 0);
+    EXPECT_GE(cueCount("Boss0_02"), 4);
+    EXPECT_EQ(1, cueCount("Boss0_03"));
+    EXPECT_EQ(score + 1000, pl->score);
+    ASSERT_GE(runUntil([&] { return b->state == 6; }, 200), 0);
+    EXPECT_EQ(2, bo->model->drawState.texOffset[0].mode);
+
+    // Escape: right and up, the side-4 area at the turn's end, then the flight.
+    run();
+    EXPECT_EQ(6144, bo->vel.x);
+    EXPECT_EQ(-1228, bo->vel.y);
+    ASSERT_GE(runUntil([&] { return s->spawnFlag & GM_BOSS3_SPAWN_FLOWN; }, 2000), 0);
+    EXPECT_GE(bo->pos.x, (gmMainWork.mapColl.right + 64) * kPx);
+    runFrames(4);
+    EXPECT_EQ(nullptr, s->bodyObj);
+    EXPECT_EQ(0, s->childCount) << "the part died with the body";
+    EXPECT_FALSE(s->com.obj.objFlags & GM_OBJ_DEAD) << "stage 11 keeps the spawner idle";
+}
