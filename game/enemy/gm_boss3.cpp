@@ -643,8 +643,8 @@ void gmBoss3LowerExitShutter(GM_OBJ_WORK* controller) {
     if (controller == nullptr)
         return;
     auto* c = reinterpret_cast<GM_GMK_PILLAR_CTRL_WORK*>(controller);
-    if (c->com.mapRec != nullptr)
-        c->com.mapRec->extra |= 0x100;  // bit 0 of the record's last byte
+    if (GM_MAP_EVENT_REC* r = c->com.mapRec)
+        gmEvtRecSetLastByte(r, gmEvtRecLastByte(r) | 0x1);
     if (gmBoss3IsLive(c->shutter[1]))
         gmGmkShutterFLower(c->shutter[1]);
 }

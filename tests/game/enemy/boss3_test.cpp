@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/enemy/gm_boss3.h"
+#include "game/gimmick/gm_gmk_pillar_f.h"
 #include "game/gimmick/gm_gmk_trigger.h"
 #include "game/include/gm_main_work.h"
 #include "tests/game/enemy/boss_fixture.h"
@@ -143,7 +144,49 @@ protected:
         stage(11);
         loadBossArchive(*dkEndingFile(DK_ENDING_ARCHIVE_PATH));
     }
+    void TearDown() override {
+        BossFixture::TearDown();
+        gmGmkPillarFFamily.set = GM_MODEL_SET{};
+        gmGmkShutterFFamily.set = GM_MODEL_SET{};
+    }
     void build() { buildBoss(gmBoss3Build, gmBoss3Flush); }
+    // The real arena controller with stand-in model records for its pillars
+    // and shutters.
+    GM_GMK_PILLAR_CTRL_WORK* arenaController() {
+        fill(&gmGmkPillarFFamily, pillarModels_);
+        fill(&gmGmkShutterFFamily, shutterModels_);
+        GM_OBJ_WORK* o = gmGmkPillarFCtrlCreate(record(279), 1000 * kPx, 40 * kPx, 0);
+        return reinterpret_cast<GM_GMK_PILLAR_CTRL_WORK*>(o);
+    }
+    static void fill(GM_GMK_FAMILY* family, std::vector<GM_OBJ_MODEL>& models) {
+        uint32_t key = 1;
+        for (GM_OBJ_MODEL& m : models) {
+            m = GM_OBJ_MODEL{};
+            m.flags = GM_MODEL_READY;
+            m.request = -1;
+            m.layerKey = key++;
+        }
+        family->set = GM_MODEL_SET{models.data(), static_cast<int32_t>(models.size())};
+        family->named = false;
+    }
+    static int livePillars(const GM_GMK_PILLAR_CTRL_WORK* c) {
+        int n = 0;
+        for (GM_OBJ_WORK* p : c->pillar)
+            n += gmBoss3IsLive(p) && !(p->objFlags & GM_OBJ_KILL);
+        return n;
+    }
+    // The countdowns the body starts, in order (each time it grows).
+    std::vector<int32_t>& countdowns(GM_BOSS3_BODY_WORK* b) {
+        watch([this, b, last = 0](int) mutable {
+            if (b->state == 4 && b->countdown > last)
+                started_.push_back(b->countdown);
+            last = b->countdown;
+        });
+        return started_;
+    }
+    std::vector<int32_t> started_;
+    std::vector<GM_OBJ_MODEL> pillarModels_ = std::vector<GM_OBJ_MODEL>(8);
+    std::vector<GM_OBJ_MODEL> shutterModels_ = std::vector<GM_OBJ_MODEL>(3);
     GM_BOSS3_SPAWNER_WORK* spawner(int32_t x = 1100, int32_t y = 200) {
         GM_OBJ_WORK* o = gmBoss3SpawnerCreate(record(GM_BOSS3_TYPE_SPAWNER), x * kPx, y * kPx, 0);
         return reinterpret_cast<GM_BOSS3_SPAWNER_WORK*>(o);
@@ -206,7 +249,37 @@ TEST_F(Boss3Test, TheFinalStageWaitsForRowTwoThenStartsInTheArenaWithHalfTheLife
     ASSERT_NE(nullptr, s->bodyObj);
     EXPECT_EQ(2, s->childCount);
     EXPECT_TRUE(s->spawnFlag & GM_BOSS3_SPAWN_LINKED);
-    EXPECT_EQ(3, body(s)->state);
+    GM_BOSS3_BODY_WORK* b = body(s);
+    EXPECT_EQ(3, b->state);
+
+    // The pillar wait is 150 frames and the time unit 53.333.
+    GM_GMK_PILLAR_CTRL_WORK* ctrl = arenaController();
+    ASSERT_NE(nullptr, ctrl);
+    std::vector<int32_t>& started = countdowns(b);
+    ASSERT_GE(runUntil([&] { return started.size() >= 3; }, 3000), 0);
+    EXPECT_EQ(150, started[0]);
+    if (gmBoss3SecondStep[b->pattern] == 0) {
+        EXPECT_EQ(gmBoss3PillarWaitNoStep(b->pattern, 53.333f), started[1]);
+    }
+    EXPECT_EQ(30, started[2]);
+
+    // The flight: the spawner waits for both children, then ends the fight.
+    bool areaSeen = false;
+    watch([&](int) {
+        areaSeen = areaSeen || findByType(333) != nullptr;
+        // The row's release frees the stage's boss files, the test's own.
+        if (gmMainWork.flags & GM_MAIN_BOSS_RELEASING)
+            gmStageFiles.bossArchive = nullptr;
+    });
+    s->spawnFlag |= GM_BOSS3_SPAWN_FLOWN;
+    GM_OBJ_WORK* spawnerObj = &s->com.obj;
+    EXPECT_GE(runUntil([&] { return !gmBoss3IsLive(spawnerObj); }, 20), 0);
+    EXPECT_EQ(0, s->childCount);
+    EXPECT_TRUE(s->com.eneFlag & GM_ENE_DESTROYED);
+    EXPECT_TRUE(gmMainWork.flags & GM_MAIN_BOSS_RELEASING);
+    EXPECT_EQ(1, gmEvtRecLastByte(ctrl->com.mapRec) & 0x1) << "the exit shutter is used";
+    runFrames(2);
+    EXPECT_TRUE(areaSeen);
 }
 
 TEST_F(Boss3Test, ThePartKeepsItsHitMotionThroughABodyMotionChangeAndResumesOnTheBodysFrame) {
@@ -239,6 +312,11 @@ TEST_F(Boss3Test, ThePartKeepsItsHitMotionThroughABodyMotionChangeAndResumesOnTh
 
 TEST_F(Boss3Test, TheFightRunsFromTheIntroThroughTheChaseAndArenaToTheFlight) {
     build();
+    GM_GMK_PILLAR_CTRL_WORK* ctrl = arenaController();
+    ASSERT_NE(nullptr, ctrl);
+    EXPECT_EQ(&ctrl->com.obj, gmBoss3FindPillarCtrl());
+    auto* exitShutter = reinterpret_cast<GM_GMK_SHUTTER_F_WORK*>(ctrl->shutter[1]);
+    ASSERT_NE(nullptr, exitShutter);
     GM_PLY_WORK* pl = player();
     GM_BOSS3_SPAWNER_WORK* s = spawner(1100, 200);
     run();
@@ -262,6 +340,9 @@ TEST_F(Boss3Test, TheFightRunsFromTheIntroThroughTheChaseAndArenaToTheFlight) {
     EXPECT_FALSE(bo->moveFlags & GM_MOVE_NO_POST) << "the chase movement runs";
     EXPECT_EQ(0u, bo->dispFlags & GM_DISP_MIRROR_X);
     // Out of view: the right limit opens and the chase begins.
+    // The camera looks away for a frame; the arena stays.
+    for (GM_OBJ_WORK* o : {&ctrl->com.obj, ctrl->shutter[0], ctrl->shutter[1]})
+        o->objFlags |= GM_OBJ_NO_RANGE_CHECK;
     gmObjSys.flags |= GM_SYS_RANGE_CHECK;
     gmObjSys.camPos.x = bo->pos.x - 3000 * kPx;
     run();
@@ -303,12 +384,32 @@ TEST_F(Boss3Test, TheFightRunsFromTheIntroThroughTheChaseAndArenaToTheFlight) {
     EXPECT_EQ(120 + 60, closing) << "120 frames in view, then the 60-frame turn";
     EXPECT_TRUE(bo->dispFlags & GM_DISP_MIRROR_X) << "faces left to close the arena";
     EXPECT_EQ(0xD555, b->targetYaw);
+    EXPECT_EQ(exitShutter->home.y - 224 * kPx, exitShutter->target.y) << "the shutters rise";
+    EXPECT_TRUE(exitShutter->gmk.com.eneFlag & GM_ENE_NEVER_CRUSHES);
     ASSERT_GE(runUntil([&] { return b->state == 4; }, 1000), 0);
+    EXPECT_FALSE(exitShutter->gmk.com.eneFlag & GM_ENE_NEVER_CRUSHES) << "the hold is cleared";
+    std::vector<int32_t>& started = countdowns(b);
 
     // Centre and attack: the move to the limits' middle, then a pattern.
     const int32_t centre =
         gmMainWork.mapColl.left + (gmMainWork.mapColl.right - gmMainWork.mapColl.left) / 2;
     ASSERT_GE(runUntil([&] { return bo->pos.x == centre * kPx; }, 2000), 0);
+    ASSERT_GE(runUntil([&] { return b->motionIdx == 5; }, 2000), 0);
+    // One whole cycle: the pattern raised, the wait of 240, the hold, the
+    // reset's 30 frames, the removal and the move to the centre again.
+    ASSERT_GE(runUntil([&] { return b->motionIdx == 6 || b->motionIdx == 7; }, 2000), 0);
+    EXPECT_EQ(b->pattern, ctrl->pattern);
+    EXPECT_GT(livePillars(ctrl), 0);
+    const size_t before = started.size();
+    ASSERT_GE(runUntil([&] { return livePillars(ctrl) == 0; }, 2000), 0);
+    EXPECT_EQ(4, b->prevState) << "removed, then to the centre again";
+    ASSERT_EQ(before + 2, started.size());
+    started.erase(started.begin(), started.begin() + static_cast<long>(before - 1));
+    EXPECT_EQ(240, started[0]);
+    if (gmBoss3SecondStep[b->pattern] == 0) {
+        EXPECT_EQ(gmBoss3PillarWaitNoStep(b->pattern, 80.0f), started[1]);
+    }
+    EXPECT_EQ(30, started[2]);
     ASSERT_GE(runUntil([&] { return b->motionIdx == 5; }, 2000), 0);
 
     // Hits 120 frames apart until the life runs out.
@@ -337,6 +438,8 @@ TEST_F(Boss3Test, TheFightRunsFromTheIntroThroughTheChaseAndArenaToTheFlight) {
     EXPECT_EQ(-1228, bo->vel.y);
     ASSERT_GE(runUntil([&] { return s->spawnFlag & GM_BOSS3_SPAWN_FLOWN; }, 2000), 0);
     EXPECT_GE(bo->pos.x, (gmMainWork.mapColl.right + 64) * kPx);
+    EXPECT_EQ(1, gmEvtRecLastByte(ctrl->com.mapRec) & 0x1);
+    EXPECT_EQ(exitShutter->home.y, exitShutter->target.y) << "the exit shutter lowers";
     runFrames(4);
     EXPECT_EQ(nullptr, s->bodyObj);
     EXPECT_EQ(0, s->childCount) << "the part died with the body";
