@@ -445,3 +445,27 @@ TEST_F(Boss3Test, TheFightRunsFromTheIntroThroughTheChaseAndArenaToTheFlight) {
     EXPECT_EQ(0, s->childCount) << "the part died with the body";
     EXPECT_FALSE(s->com.obj.objFlags & GM_OBJ_DEAD) << "stage 11 keeps the spawner idle";
 }
+
+TEST_F(Boss3Test, TheEscapeSmokesOnlyWhenNoSmokeRunsAndEndsThePartsRoutine) {
+    build();
+    GM_BOSS3_SPAWNER_WORK* s = spawner();
+    runFrames(3);
+    ASSERT_NE(nullptr, s->bodyObj);
+    GM_BOSS3_BODY_WORK* b = body(s);
+    GM_BOSS3_PART_WORK* p = part(s);
+    // During a hit's smoke: the escape makes none and the hit never ends it.
+    b->bodyFlag |= GM_BOSS3_REQ_PART_HIT;
+    run();
+    ASSERT_TRUE(p->partFlag & GM_BOSS3_PART_SMOKE);
+    b->bodyFlag |= GM_BOSS3_REQ_ESCAPE;
+    run();
+    EXPECT_EQ(nullptr, p->partRoutine);
+    EXPECT_FALSE(b->bodyFlag & GM_BOSS3_REQ_ESCAPE);
+    runFrames(200);
+    EXPECT_TRUE(p->partFlag & GM_BOSS3_PART_SMOKE) << "the smoke runs until the part dies";
+    // Without smoke the escape starts one.
+    p->partFlag &= ~GM_BOSS3_PART_SMOKE;
+    b->bodyFlag |= GM_BOSS3_REQ_ESCAPE;
+    run();
+    EXPECT_TRUE(p->partFlag & GM_BOSS3_PART_SMOKE);
+}
