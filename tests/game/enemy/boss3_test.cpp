@@ -1,6 +1,7 @@
 // The zone-3 boss: its tables and movement pieces, its data from datakit's
 // shared archive, the spawner's stage-16 wait and end, and the fight on the
 // boss fixture from the intro to the flight.
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -207,6 +208,15 @@ TEST_F(Boss3Test, BuildFillsBothMotionSlotsAndFlushGivesThemBack) {
         EXPECT_NE(nullptr, objResSlotAt(slot)->data) << slot;
         EXPECT_EQ(GM_RES_ARCHIVE_OWNED | 1, objResSlotAt(slot)->refs) << slot;
     }
+    // Every motion number the tables play is in the motion archives.
+    int32_t highest[2] = {0, gmBoss3PartOwnTable[2].motion};
+    for (const auto& row : gmBoss3MotionTable)
+        for (int i = 0; i < 2; ++i)
+            highest[i] = std::max<int32_t>(highest[i], row[i].motion);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LT(highest[i],
+                  gmStageArchiveCount(gmStageArchiveMember(gmStageFiles.bossArchive, 2 + i)));
+
     gmBoss3Flush();
     flush_ = nullptr;
     EXPECT_EQ(nullptr, gmBoss3ModelSet);
