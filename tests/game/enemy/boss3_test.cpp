@@ -301,6 +301,10 @@ TEST_F(Boss3Test, ThePartKeepsItsHitMotionThroughABodyMotionChangeAndResumesOnTh
     GM_BOSS3_PART_WORK* p = part(s);
     ASSERT_NE(nullptr, p);
     GM_OBJ_WORK* po = &p->com.obj;
+    run();
+    // It rides on node 2 (beside the body's origin), turned with the node.
+    EXPECT_TRUE(po->dispFlags & GM_DISP_MATRIX_B);
+    EXPECT_NE(b->com.obj.pos.x, po->pos.x);
     b->bodyFlag |= GM_BOSS3_REQ_PART_HIT;
     run();
     EXPECT_TRUE(p->partFlag & GM_BOSS3_PART_OWN_MOTION);
