@@ -483,3 +483,48 @@ TEST_F(Boss3Test, TheEscapeSmokesOnlyWhenNoSmokeRunsAndEndsThePartsRoutine) {
     run();
     EXPECT_TRUE(p->partFlag & GM_BOSS3_PART_SMOKE);
 }
+
+TEST_F(Boss3Test, AHitBouncesThePlayerByItsStateAndCountsOnlyOutsideTheInvincibility) {
+    build();
+    GM_PLY_WORK* pl = player();
+    GM_BOSS3_SPAWNER_WORK* s = spawner();
+    runFrames(3);
+    ASSERT_NE(nullptr, s->bodyObj);
+    GM_BOSS3_BODY_WORK* b = body(s);
+    GM_OBJ_WORK* po = &pl->obj;
+    struct Case {
+        int32_t stateId;
+        FX32 frameMoveX;
+        FX32 playerY;  // px from the body
+        FX32 vx, vy;
+    };
+    const Case cases[] = {{GM_PLY_ST_HOMING_REBOUND, -1, 10, 0x3000, 0x3000},
+                          {0, 1, -10, -2048, -1228},
+                          {0, -1, 10, 2048, 1228}};
+    int expectedLife = s->bossLife;
+    bool first = true;
+    for (const Case& c : cases) {
+        pl->stateId = c.stateId;
+        po->frameMove.x = c.frameMoveX;
+        po->pos.y = b->com.obj.pos.y + c.playerY * kPx;
+        gmBoss3BodyDefend(&b->com.rectDef, &pl->rects[0]);
+        EXPECT_EQ(c.vx, po->vel.x);
+        EXPECT_EQ(c.vy, po->vel.y);
+        EXPECT_EQ(0x19000, pl->ctrlLockTimer);
+        EXPECT_TRUE(pl->plyFlags & GM_PLY_FLAG_AIR_LOCKED);
+        EXPECT_TRUE(b->com.rectDef.flags & GM_RECT_DISABLED);
+        EXPECT_EQ(10, b->defOffTimer);
+        // Only the first touch counts: the others fall in its 120 frames.
+        if (first)
+            expectedLife -= 1;
+        first = false;
+        EXPECT_EQ(expectedLife, s->bossLife);
+        EXPECT_EQ(120, b->invTimer);
+    }
+    EXPECT_EQ(1, cueCount("Boss0_01"));
+    // A touch by anything but the player does nothing.
+    GM_HIT_RECT stranger = b->com.rectAtk;
+    b->defOffTimer = 0;
+    gmBoss3BodyDefend(&b->com.rectDef, &stranger);
+    EXPECT_EQ(0, b->defOffTimer);
+}
