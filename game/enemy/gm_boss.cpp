@@ -4,10 +4,8 @@
 
 // The bosses come with their own subsystem; until then there is no boss data.
 
-void gmBoss3Build() {}
 void gmBoss4Build() {}
 void gmBossFinalBuild() {}
-void gmBoss3Flush() {}
 void gmBoss4Flush() {}
 void gmBossFinalFlush() {}
 
@@ -15,9 +13,6 @@ void gmBossFinalSetLight() {}
 
 // The bosses come with their own issues; until then their records make no
 // object.
-GM_OBJ_WORK* gmBoss3BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmBoss3PartCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmBoss3SpawnerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss4BallCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss4BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss4BombCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/enemy/gm_boss_link.h"
 #include "game/enemy/gm_ene_com.h"
 #include "game/enemy/gm_ene_kind.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
@@ -729,22 +730,12 @@ void bodyRelease(GS_TASK_HEADER* header) {
 
 // ---- shared ----
 
-int gmBoss1IsLive(const GM_OBJ_WORK* obj) {
-    if (obj == nullptr)
-        return 0;
-    for (const GM_OBJ_WORK* o = gmObjSys.head; o != nullptr; o = o->next)
-        if (o == obj)
-            return (o->objFlags & GM_OBJ_DEAD) ? 0 : 1;
-    return 0;
-}
+int gmBoss1IsLive(const GM_OBJ_WORK* obj) { return gmBossIsLive(obj); }
 
 void gmBoss1ChildEnded(GM_OBJ_WORK* spawner) {
     // A spawner released before its children (the stage ends) is not read.
-    for (GM_OBJ_WORK* o = gmObjSys.head; o != nullptr; o = o->next)
-        if (o == spawner) {
-            spawnerOf(spawner)->childCount -= 1;
-            return;
-        }
+    if (gmBossIsListed(spawner))
+        spawnerOf(spawner)->childCount -= 1;
 }
 
 int gmBoss1InFinalStage() { return gsGameStatus.stageId == kFinalStage ? 1 : 0; }

@@ -13,3 +13,12 @@ struct GM_BOSS_MOTION_REC {
     float blendStep;
     uint32_t hold;  // read only by the zone-1 weapon part (its own blend-out)
 };
+
+struct GM_OBJ_WORK;
+
+// Applies one row of a two-object motion table: for each filled slot whose
+// bit in `skipMask` is clear, a column whose keep byte is set only sets the
+// loop flag, any other changes the motion (id, loop, blend); then the
+// model's play speed and blend step are the column's.
+void gmBossApplyMotionPair(GM_OBJ_WORK* const animObj[2], const GM_BOSS_MOTION_REC column[2],
+                           uint32_t skipMask);

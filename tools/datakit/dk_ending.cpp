@@ -3,6 +3,7 @@
 #include "tools/datakit/dk_ending.h"
 
 #include "library/zu/zu_motion.h"
+#include "tools/datakit/dk_boss3.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_node_model.h"
 #include "tools/datakit/dk_texture.h"
@@ -28,11 +29,15 @@ DkBytes carriedModelFile() {
     return dkWriteModelFile(dkQuadModel(), {dkImageEntry(imageName(kFigureImages - 1))});
 }
 
-DkBytes motionArchive(const std::vector<DkMotion>& motions, const std::string& stem) {
+DkBytes motionArchive(const std::vector<DkMotion>& motions, const std::string& stem,
+                      int bossModel) {
     std::vector<DkArcMember> members;
     for (size_t n = 0; n < motions.size(); ++n)
         members.emplace_back(stem + "_" + std::to_string(n) + ".MTN",
                              dkWriteChunkFile({{"QZMO", dkBuildMotion(motions[n])}}));
+    // The zone-3 boss plays the same archives with more motion numbers.
+    for (DkArcMember& m : dkBoss3MotionMembers(bossModel, stem))
+        members.push_back(std::move(m));
     return dkWriteKyb(members);
 }
 
@@ -63,8 +68,8 @@ DkBytes endingArchive() {
         {"END_MDL.KYB", dkWriteKyb({{"END_FIGURE.ZNO", figureModelFile()},
                                     {"END_CARRY.ZNO", carriedModelFile()}})},
         {"END_TEX.KYB", dkWriteKyb(images)},
-        {"END_FIGURE_MTN.KYB", motionArchive({dkNodeMotion()}, "END_FIGURE")},
-        {"END_CARRY_MTN.KYB", motionArchive(carried, "END_CARRY")},
+        {"END_FIGURE_MTN.KYB", motionArchive({dkNodeMotion()}, "END_FIGURE", 0)},
+        {"END_CARRY_MTN.KYB", motionArchive(carried, "END_CARRY", 1)},
     });
 }
 
