@@ -6,11 +6,9 @@
 
 void gmBoss2Build() {}
 void gmBoss3Build() {}
-void gmBoss4Build() {}
 void gmBossFinalBuild() {}
 void gmBoss2Flush() {}
 void gmBoss3Flush() {}
-void gmBoss4Flush() {}
 void gmBossFinalFlush() {}
 
 void gmBossFinalSetLight() {}
@@ -25,11 +23,9 @@ GM_OBJ_WORK* gmBoss3BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return 
 GM_OBJ_WORK* gmBoss3PartCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss3SpawnerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss4BallCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmBoss4BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss4BombCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss4DropCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss4PartCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmBoss4SpawnerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBossFinalBodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBossFinalCoverCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBossFinalFloorCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
