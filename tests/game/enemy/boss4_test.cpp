@@ -331,6 +331,9 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     arena(1000, 384);
     GM_PLY_WORK* p = player();
     p->obj.moveFlags |= GM_MOVE_IN_AIR;
+    ASSERT_EQ(objCameraCreate(3, ZUS_VECTOR{1200.0f, -200.0f, 50.0f}, 0, 0x2000), 0);
+    objCameraSetupProjection(0);
+    objCameraGet(0)->proc = gmCamFollowPlayer;
     spawner();
     runFrames(2);
     GM_BOSS4_BODY_WORK* b = body();
@@ -392,6 +395,42 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     runFrames(1);
     EXPECT_EQ(gmBoss4Run.runActive, 1);
     EXPECT_EQ(gmBoss4Run.runState, GM_BOSS4_RUN_RUNNING);
+    EXPECT_EQ(objCameraGet(0)->proc, gmBoss4RunCamera);
+
+    // The body comes in and holds the right edge; the player is kept on
+    // the screen. Three hits end the fight.
+    const auto screenRight = [] { return gmMainWork.mapColl.right * kPx; };
+    EXPECT_GE(runUntil([&] { return obj->pos.x <= screenRight() - 10 * kPx; }, 2000), 0);
+    runFrames(300);
+    // Held at the limits of the frame before; the camera moves on after it.
+    EXPECT_GE(obj->pos.x, screenRight() - (50 + gmBoss4Run.runDelta) * kPx)
+        << "the body holds the right edge";
+    EXPECT_LE(obj->pos.x, screenRight());
+    EXPECT_NEAR(gmBoss4Run.runSpeed, 8.0f, 1e-4f);
+    int hitsLeft = 3;
+    for (int f = 0; f < 1200 && b->state == 5; ++f) {
+        if (f % 80 == 0 && hitsLeft > 0) {
+            p->obj.pos = GM_OBJ_VEC{obj->pos.x, obj->pos.y + 4 * kPx, obj->pos.z};
+            --hitsLeft;
+        } else {
+            p->obj.pos = GM_OBJ_VEC{obj->pos.x - 150 * kPx, obj->pos.y + 60 * kPx, 0};
+        }
+        run();
+    }
+    EXPECT_EQ(b->state, 7);
+    EXPECT_EQ(spawnerWork()->bossLife, 0);
+    EXPECT_EQ(gmBoss4Run.runState, GM_BOSS4_RUN_RUNNING_OUT);
+    const int32_t score = p->score;
+    EXPECT_GE(runUntil([&] { return b->state == 8; }, 400), 195);
+    EXPECT_EQ(p->score, score + 1000);
+    EXPECT_GE(cueCount("Boss0_03"), 1);
+    // The escape, the run's end, the limits open.
+    EXPECT_GE(runUntil([&] { return findByType(GM_BOSS4_TYPE_BODY) == nullptr; }, 2000), 0);
+    EXPECT_EQ(gmBoss4Run.runState, GM_BOSS4_RUN_STOPPING);
+    EXPECT_GE(runUntil([&] { return objCameraGet(0)->proc == gmCamFollowPlayer; }, 200), 0);
+    EXPECT_EQ(gmMainWork.mapColl.left, 0);
+    EXPECT_EQ(gmMainWork.mapColl.right, gmMainWork.mapColl.pixelWidth);
+    EXPECT_NE(findByType(333), nullptr) << "the sides-14 area";
 }
 
 }  // namespace
