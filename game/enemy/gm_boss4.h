@@ -229,7 +229,76 @@ struct GM_BOSS4_PART_WORK {
     GM_OBJ_PROC partRoutine;
 };
 
+// The fog flash with parameters: cycles, first delay, a cycle of s + 1
+// frames, a pause between cycles, a colour.
+struct GM_BOSS4_FOG_FLASH {
+    int32_t active;
+    int32_t cycles;
+    int32_t delay;
+    int32_t step;  // ANGLE16 a frame
+    int32_t pause;
+    int32_t phase;
+    float colour[3];
+};
+void gmBoss4FogFlashStart(GM_BOSS4_FOG_FLASH* flash, int32_t cycles, int32_t delay, int32_t frames,
+                          int32_t pause, const float colour[3]);
+// Once a frame on the object's model; 1 when none runs any more.
+int gmBoss4FogFlashStep(GM_BOSS4_FOG_FLASH* flash, GM_OBJ_WORK* obj);
+
+struct GM_BOSS4_BALL_WORK {
+    GM_ENE_COM_WORK com;
+    GM_OBJ_MODEL model;
+    int32_t ballType;  // 0 ring ball, 1 drop
+    int32_t ballTimer;
+    int32_t ballPending;
+    int32_t ballSlot;
+    GM_BOSS4_FOG_FLASH blink;
+    int32_t dropKind;
+    int32_t ballLife;
+    int32_t destroyed;
+};
+
+// GM_BOSS4_BOMB_WORK::bombFlag
+enum : uint32_t {
+    GM_BOSS4_BOMB_READY = 0x20000000,  // on the ground, ready to hop
+    GM_BOSS4_BOMB_EXPLODE = 0x40000000,
+};
+
+struct GM_BOSS4_BOMB_WORK {
+    GM_ENE_COM_WORK com;
+    GM_OBJ_MODEL model;
+    int32_t bombKind;
+    uint32_t bombFlag;
+    int32_t fuse;
+    int32_t fuseOn;
+    GM_BOSS4_FOG_FLASH blink;
+    GM_BOSS4_TURN turn;
+    GM_SNM_WORK snm;
+    int32_t pause;
+    FX32 savedVelX;
+    int32_t bombLife;
+    int32_t inAir;
+    int32_t boxesSet;
+    int32_t exploded;
+};
+
+// One bomb kind: model record, gravity, hop speeds, pause on landing and the
+// slot of its explosion.
+struct GM_BOSS4_BOMB_KIND {
+    int32_t model;
+    FX32 gravity;
+    FX32 hopX;  // 0 for kind 0 (toward the player) and kind 4 (none)
+    FX32 hopY;
+    int32_t pause;
+    int32_t explosionSlot;
+};
+
 // ---- tables (gm_boss4_table.cpp) ----
+
+extern const GM_BOSS_MOTION_REC gmBoss4PartOwnTable[5];
+extern const int8_t gmBoss4DropKindTables[5][20];  // A-E
+extern const int8_t gmBoss4ThrowSpeedTable[20];    // 1: -1.0 px, 0: -2.0 px
+extern const GM_BOSS4_BOMB_KIND gmBoss4BombKinds[5];
 
 constexpr int GM_BOSS4_MOTION_ROWS = 11;
 extern const GM_BOSS_MOTION_REC gmBoss4MotionTable[GM_BOSS4_MOTION_ROWS][GM_BOSS4_ANIM_OBJS];
@@ -301,3 +370,9 @@ void gmBoss4RingMotion(float w);
 void gmBoss4RingReset();
 // A drop thrown from the mounted part's node (9 or 6).
 GM_OBJ_WORK* gmBoss4ThrowDrop(GM_BOSS4_BODY_WORK* body, int32_t node);
+// The kind (1-4) of the next drop by life and stage; moves dropIndex on.
+int32_t gmBoss4NextDropKind(int32_t life);
+GM_OBJ_WORK* gmBoss4PartCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss4BallCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss4DropCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+GM_OBJ_WORK* gmBoss4BombCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);

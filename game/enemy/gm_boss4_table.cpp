@@ -1,4 +1,5 @@
-// The zone-4 boss's motion table (body, mounted part per row).
+// The zone-4 boss's tables: the motion rows (body, mounted part), the
+// part's own motions, the drop kinds, the throw speeds and the bomb kinds.
 #include "game/enemy/gm_boss4.h"
 
 namespace {
@@ -31,4 +32,30 @@ const GM_BOSS_MOTION_REC gmBoss4MotionTable[GM_BOSS4_MOTION_ROWS][GM_BOSS4_ANIM_
     {rec(2, 0, 0, 1), rec(6, 0, 0, 1)},
     {rec(3, 0, 0, 1), rec(7, 0, 0, 1)},
     {rec(4, 0, 1, 1), rec(8, 0, 1, 1)},
+};
+
+// Own motions of the mounted part: each played once.
+const GM_BOSS_MOTION_REC gmBoss4PartOwnTable[5] = {
+    rec(9, 0, 0, 1), rec(10, 0, 0, 1), rec(4, 0, 0, 0), rec(2, 0, 0, 0), rec(3, 0, 0, 0),
+};
+
+// A: life 2; B: life 1 or less; C: stage 16, life 4 or more; D: stage 16,
+// life 3; E: stage 16, life 2 or less. Entry v gives kind v + 1.
+const int8_t gmBoss4DropKindTables[5][20] = {
+    {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0},
+    {0, 1, 0, 1, 0, 2, 1, 2, 1, 2, 0, 1, 2, 1, 0, 2, 1, 0, 1, 2},
+    {0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0, 0, 0, 3, 0, 0},
+    {0, 0, 3, 0, 1, 0, 0, 3, 0, 1, 0, 0, 3, 0, 1, 0, 1, 3, 0, 0},
+    {0, 1, 3, 1, 0, 2, 1, 0, 1, 2, 3, 1, 0, 1, 3, 2, 1, 3, 1, 2},
+};
+
+const int8_t gmBoss4ThrowSpeedTable[20] = {0, 0, 1, 0, 0, 0, 0, 0, 1, 0,
+                                           0, 1, 0, 0, 0, 0, 0, 1, 0, 0};
+
+const GM_BOSS4_BOMB_KIND gmBoss4BombKinds[5] = {
+    {3, 410, 0, -18432, 10, 812},       // toward the player, -4.5 px
+    {3, 410, -4915, -18432, 10, 812},   // -1.2 px, -4.5 px
+    {4, 819, -10240, -18432, 10, 813},  // -2.5 px, -4.5 px
+    {5, 410, -8192, -14336, 10, 814},   // -2.0 px, -3.5 px
+    {6, 737, 0, 0, 1000, 812},          // no hop
 };
