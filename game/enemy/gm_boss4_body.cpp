@@ -232,6 +232,7 @@ int rollStep(GM_BOSS4_BODY_WORK* b) {
             b->riseSpeed = 0;
         }
         objHitRectSet3DActive(&b->com.rectAtk, -8, 20, -16, 8, 40, 16);
+        b->com.rectAtk.flags &= ~GM_RECT_DISABLED;
         return 0;
     }
     if (obj->pos.y < b->restY) {

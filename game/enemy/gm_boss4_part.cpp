@@ -522,6 +522,8 @@ void bombMain(GM_OBJ_WORK* obj) {
             objHitRectSet3DActive(&com->rectAtk, -10, -22, -16, 10, -2, 16);
             objHitRectSet3DActive(&com->rectTouch, -14, -26, -16, 18, 2, 16);
         }
+        com->rectAtk.flags &= ~GM_RECT_DISABLED;
+        com->rectTouch.flags &= ~GM_RECT_DISABLED;
         com->rectAtk.onAttack = bombAttack;
         objHitRectSetGroup(&com->rectTouch, 2, 4);
         com->rectTouch.onAttack = bombPush;

@@ -8,80 +8,11 @@
 #include <cmath>
 #include <vector>
 
-#include "game/enemy/gm_boss.h"
-#include "game/enemy/gm_boss4.h"
-#include "game/stage/gm_camera.h"
-#include "tests/game/enemy/boss_fixture.h"
-#include "tools/datakit/dk_boss4.h"
+#include "tests/game/enemy/boss4_fixture.h"
 
 namespace {
 
 constexpr FX32 kPx = kBossPx;
-
-class Boss4Test : public BossFixture {
-protected:
-    void SetUp() override {
-        BossFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        gmBoss4RunResetState();
-        gmBoss4Spawner = nullptr;
-        gsGameStatus.screenW = 1280.0f;
-        gsGameStatus.screenH = 720.0f;
-        camera_ = OBJ_CAMERA_WORK{};
-        camera_.orthoScale = GM_CAM_ORTHO_SCALE;
-    }
-    void TearDown() override {
-        gmBoss4Spawner = nullptr;
-        gmBoss4RunResetState();
-        BossFixture::TearDown();
-    }
-
-    void buildData() {
-        loadBossArchive(dkWriteBoss4Archive());
-        buildBoss(gmBoss4Build, gmBoss4Flush);
-    }
-    // One frame of the run camera on the test's own camera record.
-    void cameraFrame() {
-        camera_.prevPos = camera_.pos;
-        gmBoss4RunCamera(&camera_);
-    }
-    GM_OBJ_WORK* spawner() {
-        GM_OBJ_WORK* s =
-            gmBoss4SpawnerCreate(record(GM_BOSS4_TYPE_SPAWNER), 1200 * kPx, -184 * kPx, 0);
-        EXPECT_NE(s, nullptr);
-        return s;
-    }
-    GM_BOSS4_SPAWNER_WORK* spawnerWork() {
-        return reinterpret_cast<GM_BOSS4_SPAWNER_WORK*>(gmBoss4Spawner);
-    }
-    GM_BOSS4_BODY_WORK* body() {
-        return reinterpret_cast<GM_BOSS4_BODY_WORK*>(findByType(GM_BOSS4_TYPE_BODY));
-    }
-    // A player that stands still where the test puts it (no hitter).
-    GM_PLY_WORK* freePlayer(int32_t x, int32_t y) {
-        GM_PLY_WORK* p = player();
-        player_ = nullptr;
-        p->obj.pos = GM_OBJ_VEC{x * kPx, y * kPx, 0};
-        p->obj.moveFlags |= GM_MOVE_IN_AIR;
-        return p;
-    }
-
-    // The zone-4 boss objects in the object list (the spawner excepted).
-    static int liveChildren() {
-        int n = 0;
-        for (GM_OBJ_WORK* o = gmObjSys.head; o != nullptr; o = o->next) {
-            auto* com = reinterpret_cast<GM_ENE_COM_WORK*>(o);
-            if ((o->category == 2 || o->category == 3) && com->mapRec != nullptr &&
-                com->mapRec->type >= GM_BOSS4_TYPE_BODY && com->mapRec->type <= 359 &&
-                !(o->objFlags & GM_OBJ_DEAD))
-                ++n;
-        }
-        return n;
-    }
-
-    OBJ_CAMERA_WORK camera_{};
-};
 
 // ---- run camera ----
 
@@ -341,6 +272,17 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     GM_OBJ_WORK* obj = &b->com.obj;
     EXPECT_EQ(spawnerWork()->childCount, liveChildren());
     EXPECT_EQ(b->state, 1);
+    // Every frame the count is the number of boss objects listed.
+    int countsOff = 0, drops = 0;
+    watch([&](int) {
+        if (GM_BOSS4_SPAWNER_WORK* s = spawnerWork();
+            s != nullptr && s->childCount != liveChildren())
+            ++countsOff;
+    });
+    watch([&](int) {
+        if (!allOfType(GM_BOSS4_TYPE_DROP).empty())
+            ++drops;
+    });
     EXPECT_EQ(obj->pos.y, -120 * kPx);
     // Nothing before the limits have moved and stopped.
     runFrames(10);
@@ -418,6 +360,7 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
         run();
     }
     EXPECT_EQ(b->state, 7);
+    EXPECT_GT(drops, 0) << "the run threw drops";
     EXPECT_EQ(spawnerWork()->bossLife, 0);
     EXPECT_EQ(gmBoss4Run.runState, GM_BOSS4_RUN_RUNNING_OUT);
     const int32_t score = p->score;
@@ -431,6 +374,7 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     EXPECT_EQ(gmMainWork.mapColl.left, 0);
     EXPECT_EQ(gmMainWork.mapColl.right, gmMainWork.mapColl.pixelWidth);
     EXPECT_NE(findByType(333), nullptr) << "the sides-14 area";
+    EXPECT_EQ(countsOff, 0);
 }
 
 }  // namespace
