@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <vector>
 
+#include "platform/crt/crt.h"
 #include "tests/game/enemy/boss4_fixture.h"
+#include "tests/game/stage/golden_trace.h"
 
 namespace {
 
@@ -257,6 +260,9 @@ TEST_F(Boss4Test, TurnsEndExactlyOnTheTargetYaw) {
 // ---- the fight ----
 
 TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
+    // Both generators fixed: the fight is the same every run.
+    gmRandSeed = 0x1234;
+    srand(1);
     buildData();
     stage(15);
     arena(1000, 384);
@@ -272,6 +278,18 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     GM_OBJ_WORK* obj = &b->com.obj;
     EXPECT_EQ(spawnerWork()->childCount, liveChildren());
     EXPECT_EQ(b->state, 1);
+    // The golden trace: a line at every state change and every 60 frames.
+    std::ostringstream trace;
+    int lastState = -1;
+    watch([&](int f) {
+        if (gmBoss4IsLive(obj) && (b->state != lastState || f % 60 == 0)) {
+            lastState = b->state;
+            trace << f << " state " << b->state << " x " << obj->pos.x / kPx << " y "
+                  << obj->pos.y / kPx << " life " << spawnerWork()->bossLife << " run "
+                  << gmBoss4Run.runState << " cam " << gmBoss4Run.runCamX << " objects "
+                  << spawnerWork()->childCount << "\n";
+        }
+    });
     // Every frame the count is the number of boss objects listed.
     int countsOff = 0, drops = 0;
     watch([&](int) {
@@ -375,6 +393,7 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     EXPECT_EQ(gmMainWork.mapColl.right, gmMainWork.mapColl.pixelWidth);
     EXPECT_NE(findByType(333), nullptr) << "the sides-14 area";
     EXPECT_EQ(countsOff, 0);
+    compareWithGolden("boss4_fight.txt", trace.str());
 }
 
 }  // namespace
