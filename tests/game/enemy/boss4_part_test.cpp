@@ -7,6 +7,7 @@
 // an effect that outlives its owner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -102,12 +103,21 @@ TEST_F(Boss4Test, TheNineBallsStandOnACircleOfTheRingsRadius) {
 TEST_F(Boss4Test, ABallIsDestroyedOnlyWithoutCooldownAndTurnsIntoABomb) {
     GM_BOSS4_BODY_WORK* b = fightToRoll();
     ASSERT_NE(b, nullptr);
+    // A wide ring; the two balls farthest from the body, clear of its boxes.
+    gmBoss4Ring.ringRadius = 100.0f;
+    gmBoss4Ring.ringHold = 10000.0f;
+    runFrames(2);
     std::vector<GM_OBJ_WORK*> balls = allOfType(GM_BOSS4_TYPE_BALL);
     ASSERT_EQ(balls.size(), 9u);
+    std::sort(balls.begin(), balls.end(), [&](GM_OBJ_WORK* l, GM_OBJ_WORK* r) {
+        return std::abs(l->pos.x - b->com.obj.pos.x) > std::abs(r->pos.x - b->com.obj.pos.x);
+    });
     auto* first = reinterpret_cast<GM_BOSS4_BALL_WORK*>(balls[0]);
     auto* second = reinterpret_cast<GM_BOSS4_BALL_WORK*>(balls[1]);
     gmBoss4Ring.ringCooldown = 0;
-    hitAt({frameNo() + 1}, [&] { return &first->com.rectDef; });
+    // The player's attack meets the ball's defence box.
+    GM_HIT_RECT* attack = &player_->rects[0];
+    first->com.rectDef.onDefend(&first->com.rectDef, attack);
     runFrames(2);
     EXPECT_EQ(first->destroyed, 1);
     EXPECT_GT(gmBoss4Ring.ringCooldown, 110);
@@ -116,7 +126,7 @@ TEST_F(Boss4Test, ABallIsDestroyedOnlyWithoutCooldownAndTurnsIntoABomb) {
     EXPECT_EQ(cueCount("Enemy"), 1);
     // The others ignore attacks meanwhile, their defence boxes off.
     EXPECT_TRUE(second->com.rectDef.flags & GM_RECT_DISABLED);
-    hitAt({frameNo() + 1}, [&] { return &second->com.rectDef; });
+    second->com.rectDef.onDefend(&second->com.rectDef, attack);
     runFrames(2);
     EXPECT_EQ(second->destroyed, 0);
     EXPECT_EQ(gmBoss4Ring.ringCount, 8);

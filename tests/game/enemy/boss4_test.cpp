@@ -396,4 +396,51 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     compareWithGolden("boss4_fight.txt", trace.str());
 }
 
+TEST_F(Boss4Test, TheFinalStageFightTakesAllFourHitsInTheRunAndReleasesRowThree) {
+    gmRandSeed = 0x1234;
+    srand(1);
+    buildData();
+    stage(16);
+    arena(10800, 384);
+    bossRow(BossRow::Loaded, 3);
+    GM_PLY_WORK* p = freePlayer(10900, 1800);
+    ASSERT_EQ(objCameraCreate(3, ZUS_VECTOR{10900.0f, -1800.0f, 50.0f}, 0, 0x2000), 0);
+    objCameraSetupProjection(0);
+    objCameraGet(0)->proc = gmCamFollowPlayer;
+    spawner();
+    runFrames(3);
+    GM_BOSS4_BODY_WORK* b = body();
+    ASSERT_NE(b, nullptr);
+    GM_OBJ_WORK* obj = &b->com.obj;
+    EXPECT_EQ(b->state, 5);
+    p->obj.pos.x = 11000 * kPx;
+    runFrames(2);
+    EXPECT_EQ(gmBoss4Run.runActive, 1);
+    EXPECT_EQ(gmBoss4Run.runLoopStart, 11000);
+    EXPECT_EQ(gmBoss4Run.runLoopEnd, 12536);
+    const auto screenRight = [] { return gmMainWork.mapColl.right * kPx; };
+    EXPECT_GE(runUntil([&] { return obj->pos.x <= screenRight() - 10 * kPx; }, 3000), 0);
+    runFrames(200);
+    int hitsLeft = 4;
+    for (int f = 0; f < 2000 && b->state == 5; ++f) {
+        if (f % 80 == 0 && hitsLeft > 0) {
+            p->obj.pos = GM_OBJ_VEC{obj->pos.x, obj->pos.y + 4 * kPx, obj->pos.z};
+            --hitsLeft;
+        } else {
+            p->obj.pos = GM_OBJ_VEC{obj->pos.x - 150 * kPx, obj->pos.y + 60 * kPx, 0};
+        }
+        run();
+    }
+    EXPECT_EQ(b->state, 7) << "four hits, all in the run";
+    EXPECT_EQ(hitsLeft, 0);
+    // The escape, then the spawner waits for every object and releases row 3.
+    GM_OBJ_WORK* s = gmBoss4Spawner;
+    EXPECT_GE(
+        runUntil([&] { return gmMainWork.flags & GM_MAIN_BOSS_RELEASING || !gmBoss4IsLive(s); },
+                 3000),
+        0);
+    EXPECT_FALSE(gmBoss4IsLive(s));
+    EXPECT_EQ(liveChildren(), 0);
+}
+
 }  // namespace
