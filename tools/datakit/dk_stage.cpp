@@ -13,6 +13,7 @@
 #include "game/stage/gm_stage_asset.h"
 #include "tools/datakit/dk_boss1.h"
 #include "tools/datakit/dk_boss2.h"
+#include "tools/datakit/dk_boss4.h"
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_deco.h"
@@ -335,6 +336,8 @@ DkBytes dkStageFile(const std::string& path) {
         return *boss;
     if (std::optional<DkBytes> boss = dkBoss2File(path))
         return *boss;
+    if (std::optional<DkBytes> boss4 = dkBoss4File(path))
+        return *boss4;
     if (std::optional<DkBytes> ending = dkEndingFile(path))
         return *ending;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".KYA") == 0)
