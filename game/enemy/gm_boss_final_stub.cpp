@@ -39,6 +39,9 @@ void gmBossFinalDefeatEnter(GM_BOSS_FINAL_BODY_WORK* body) { body->step = idle; 
 void gmBossFinalStunEnter(GM_BOSS_FINAL_BODY_WORK* body) { body->step = nextSecondHalf; }
 int gmBossFinalWallTurnCheck(GM_BOSS_FINAL_BODY_WORK*) { return 0; }
 void gmBossFinalCaptureFeet(GM_BOSS_FINAL_BODY_WORK*) {}
+void gmBossFinalHandStep1(GM_BOSS_FINAL_BODY_WORK*) {}
+void gmBossFinalHandStep3(GM_BOSS_FINAL_BODY_WORK*) {}
+void gmBossFinalHandStep4(GM_BOSS_FINAL_BODY_WORK*) {}
 
 GM_OBJ_WORK* gmBossFinalHandSpawn(GM_BOSS_FINAL_BODY_WORK*, int32_t) { return nullptr; }
 void gmBossFinalEffBuild() {}
