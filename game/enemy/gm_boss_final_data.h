@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "game/enemy/gm_boss_final.h"
+
 // ---- the recoil pose of the arms ----
 
 struct GM_BOSS_FINAL_POSE_ANGLES {
@@ -29,13 +31,6 @@ constexpr GM_BOSS_FINAL_POSE_ANGLES gmBossFinalPoseMirror(GM_BOSS_FINAL_POSE_ANG
 
 // ---- the walk's footsteps ----
 
-// Capture items of the legs and feet.
-enum : int32_t {
-    GM_BOSS_FINAL_ITEM_LEG_A = 1,
-    GM_BOSS_FINAL_ITEM_LEG_B = 2,
-    GM_BOSS_FINAL_ITEM_FOOT_A = 3,
-    GM_BOSS_FINAL_ITEM_FOOT_B = 4,
-};
 struct GM_BOSS_FINAL_WALK_MARK {
     float frame;    // the walk motion's frame where the segment starts
     int32_t which;  // planted leg's capture item, or the foot (0 foot A, 1 foot B)

@@ -39,16 +39,16 @@ GM_BOSS_FINAL_BODY_WORK* bodyOf(GM_BOSS_FINAL_HAND_WORK* h) {
 }
 
 uint32_t outBit(const GM_BOSS_FINAL_HAND_WORK* h) {
-    return h->handIndex == 0 ? GM_BOSS_FINAL_BF_HAND0_OUT : GM_BOSS_FINAL_BF_HAND1_OUT;
+    return h->handIndex == 0 ? GM_BOSS_FINAL_HAND0_OUT : GM_BOSS_FINAL_HAND1_OUT;
 }
 uint32_t launchBit(const GM_BOSS_FINAL_HAND_WORK* h) {
-    return h->handIndex == 0 ? GM_BOSS_FINAL_BF_LAUNCH0 : GM_BOSS_FINAL_BF_LAUNCH1;
+    return h->handIndex == 0 ? GM_BOSS_FINAL_HAND0_LAUNCH : GM_BOSS_FINAL_HAND1_LAUNCH;
 }
 uint32_t recallBit(const GM_BOSS_FINAL_HAND_WORK* h) {
-    return h->handIndex == 0 ? GM_BOSS_FINAL_BF_RECALL0 : GM_BOSS_FINAL_BF_RECALL1;
+    return h->handIndex == 0 ? GM_BOSS_FINAL_HAND0_RECALL : GM_BOSS_FINAL_HAND1_RECALL;
 }
 uint32_t returnedBit(const GM_BOSS_FINAL_HAND_WORK* h) {
-    return h->handIndex == 0 ? GM_BOSS_FINAL_BF_HAND0_BACK : GM_BOSS_FINAL_BF_HAND1_BACK;
+    return h->handIndex == 0 ? GM_BOSS_FINAL_HAND0_BACK : GM_BOSS_FINAL_HAND1_BACK;
 }
 
 GM_BOSS_FINAL_POS posOf(const GM_OBJ_WORK* obj) {
@@ -109,7 +109,7 @@ void follow(GM_BOSS_FINAL_HAND_WORK* h, bool rotate) {
         return;
     GM_OBJ_WORK* obj = objOf(h);
     const ZUS_MATRIX* offset = nullptr;
-    if (b->bodyFlag & GM_BOSS_FINAL_BF_POSE_ON) {
+    if (b->bodyFlag & GM_BOSS_FINAL_POSE_APPLIED) {
         if (GM_NODE_XFORM_ENTRY* e = gmBossFinalEntry(b, kPoseEntry[h->handIndex & 1]))
             offset = &e->mtx;
     }
@@ -179,8 +179,8 @@ void aim(GM_BOSS_FINAL_HAND_WORK* h) {
     const GM_OBJ_WORK* player = gmBossFinalPlayer();
     if (player == nullptr)
         return;
-    gmBossFinalTrailPush(&h->trail, posOf(player));
-    const GM_BOSS_FINAL_POS t = gmBossFinalTrailAt(&h->trail, kTrailDelay);
+    gmBossFinalTrailPush(&h->trail, player->pos);
+    const GM_OBJ_VEC t = gmBossFinalTrailAt(&h->trail, kTrailDelay);
     const uint16_t want = angleTo(t.x - obj->pos.x, t.y - obj->pos.y);
     GM_BOSS_FINAL_BODY_WORK* b = bodyOf(h);
     const bool left = b != nullptr && gmBossFinalFacingLeft(&b->com.obj);
@@ -440,7 +440,7 @@ void secondSocket(GM_BOSS_FINAL_HAND_WORK* h) {
     obj->pos.x = back.x;
     obj->pos.y = back.y;
     // Along the aim, as far as the aimed point lies.
-    const GM_BOSS_FINAL_POS t = gmBossFinalTrailAt(&h->trail, kTrailDelay);
+    const GM_OBJ_VEC t = gmBossFinalTrailAt(&h->trail, kTrailDelay);
     int32_t reach = static_cast<int32_t>(std::hypot(static_cast<double>(t.x - obj->pos.x),
                                                     static_cast<double>(t.y - obj->pos.y)) / kPx);
     if (reach < 64)
@@ -525,7 +525,7 @@ void knockBack(GM_BOSS_FINAL_HAND_WORK* h, GM_OBJ_WORK* player) {
     boxesOn(h, true, false);
     GM_BOSS_FINAL_BODY_WORK* b = bodyOf(h);
     GM_BOSS_FINAL_POS target = posOf(obj);
-    if (b != nullptr && gmBossFinalLive(b->marker))
+    if (b != nullptr && gmBossFinalIsLive(b->marker))
         target = posOf(b->marker);
     h->flight.target = target;
     const double dx = static_cast<double>(target.x - obj->pos.x);
@@ -591,9 +591,9 @@ void stepDocked(GM_BOSS_FINAL_HAND_WORK* h) {
         boxOn(&h->com.rectAtk, false);
     } else {
         obj->dispFlags &= ~GM_DISP_HIDDEN;
-        boxOn(&h->com.rectAtk, (b->bodyFlag & GM_BOSS_FINAL_BF_POSE_BOXES) != 0);
+        boxOn(&h->com.rectAtk, (b->bodyFlag & GM_BOSS_FINAL_DOCKED_ATTACK) != 0);
     }
-    if (b->bodyFlag & GM_BOSS_FINAL_BF_SPLIT) {
+    if (b->bodyFlag & GM_BOSS_FINAL_SPLIT) {
         h->stepTimer = h->handIndex == 0 ? 10 : 30;
         boxesOn(h, false, false);
         h->step = stepSplit;
@@ -646,10 +646,10 @@ void startFlight(GM_OBJ_WORK* hand, GM_BOSS_FINAL_HAND_STEP socketStep) {
     hand->angle.x = static_cast<uint16_t>(hand->angle.x + (h->handIndex == 1 ? 7281 : 62806));
     gmBossFinalHandBoxMode(h, 1);
     boxesOn(h, false, false);
-    GM_BOSS_FINAL_POS p = posOf(hand);
+    GM_OBJ_VEC p = hand->pos;
     if (const GM_OBJ_WORK* player = gmBossFinalPlayer())
-        p = posOf(player);
-    gmBossFinalTrailFill(&h->trail, p);
+        p = player->pos;
+    gmBossFinalTrailFill(&h->trail, kTrailDelay + 1, p);
     h->docked = 0;
     h->step = socketStep;
 }
@@ -727,7 +727,7 @@ void gmBossFinalHandHit(GM_HIT_RECT* own, GM_HIT_RECT* other) {
 
 GM_OBJ_WORK* gmBossFinalHandCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
     GM_ENE_COM_WORK* com = gmBossFinalPartCreate(
-        record, x, y, sizeof(GM_BOSS_FINAL_HAND_WORK), GM_BOSS_FINAL_RECORD_HAND,
+        record, x, y, sizeof(GM_BOSS_FINAL_HAND_WORK), GM_BOSS_FINAL_MODEL_HAND,
         [](GM_OBJ_WORK* o) { return &handOf(o)->model; }, kHandMotionSlot);
     if (com == nullptr)
         return nullptr;

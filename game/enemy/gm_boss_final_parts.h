@@ -15,49 +15,19 @@
 
 struct GS_SE_PLAYER;
 
-// Map types.
-enum : uint16_t {
-    GM_BOSS_FINAL_TYPE_HAND = 362,
-    GM_BOSS_FINAL_TYPE_TURRET = 363,
-    GM_BOSS_FINAL_TYPE_PILOT = 364,
-    GM_BOSS_FINAL_TYPE_FLOOR = 374,
-    GM_BOSS_FINAL_TYPE_COVER = 375,
-    GM_BOSS_FINAL_TYPE_FLOOR_MARKER = 282,
-};
+// The marker (a gimmick) whose record places the floor row.
+constexpr uint16_t GM_BOSS_FINAL_TYPE_FLOOR_MARKER = 282;
 
-// A light-weight position record (FX32).
+// A position (FX32).
 struct GM_BOSS_FINAL_POS {
     int32_t x, y, z;
 };
 
-// A ring of player positions; the oldest entry is `delay` frames old.
-template <int N>
-struct GM_BOSS_FINAL_TRAIL {
-    int32_t write;
-    int32_t size;
-    int32_t count;
-    GM_BOSS_FINAL_POS pos[N];
-};
-template <int N>
-void gmBossFinalTrailFill(GM_BOSS_FINAL_TRAIL<N>* t, GM_BOSS_FINAL_POS p) {
-    t->write = 0;
-    t->size = N;
-    t->count = N;
-    for (GM_BOSS_FINAL_POS& e : t->pos)
-        e = p;
-}
-template <int N>
-void gmBossFinalTrailPush(GM_BOSS_FINAL_TRAIL<N>* t, GM_BOSS_FINAL_POS p) {
-    t->pos[t->write] = p;
-    t->write = (t->write + 1) % N;
-    if (t->count < N)
-        t->count += 1;
-}
-// The entry written `age` pushes ago (0: the newest); age below N.
-template <int N>
-GM_BOSS_FINAL_POS gmBossFinalTrailAt(const GM_BOSS_FINAL_TRAIL<N>* t, int32_t age) {
-    return t->pos[((t->write - 1 - age) % N + N) % N];
-}
+// The player trail (GM_BOSS_FINAL_TRAIL) as a ring of `size` entries.
+void gmBossFinalTrailFill(GM_BOSS_FINAL_TRAIL* t, int32_t size, GM_OBJ_VEC p);
+void gmBossFinalTrailPush(GM_BOSS_FINAL_TRAIL* t, GM_OBJ_VEC p);
+// The entry written `age` pushes ago (0: the newest); age below the size.
+GM_OBJ_VEC gmBossFinalTrailAt(const GM_BOSS_FINAL_TRAIL* t, int32_t age);
 
 // ---- hands ----
 
@@ -85,8 +55,6 @@ struct GM_BOSS_FINAL_FLIGHT {
     int32_t brakeX, brakeY;  // the brake direction (sign of the velocity that ends it)
 };
 
-constexpr int32_t GM_BOSS_FINAL_HAND_TRAIL = 21;
-
 struct GM_BOSS_FINAL_HAND_WORK {
     GM_ENE_COM_WORK com;
     GM_OBJ_MODEL model;
@@ -110,7 +78,7 @@ struct GM_BOSS_FINAL_HAND_WORK {
     int32_t nodeItem;
     GM_BOSS_FINAL_POS posAtDraw;
     float rotT, rotSpeed;
-    GM_BOSS_FINAL_TRAIL<GM_BOSS_FINAL_HAND_TRAIL> trail;
+    GM_BOSS_FINAL_TRAIL trail;  // 21 entries, the oldest 20 frames old
     int32_t docked;   // 1 for the two hands that live in their sockets
     int32_t recalled; // 1 while a second-half hand turns back into its socket
     int32_t bounced;  // 1 once a knocked hand has met the body
@@ -182,6 +150,7 @@ struct GM_BOSS_FINAL_PILOT_WORK {
     void (*step)(GM_BOSS_FINAL_PILOT_WORK* p);
     uint32_t pilotFlag;  // 0x1 its light is on
     int32_t jumpTargetX;
+    int32_t jumpFalling;  // motion 3 on the way down was set
 };
 
 struct GM_BOSS_FINAL_COVER_WORK {

@@ -66,7 +66,7 @@ void pilotBoarded(GM_BOSS_FINAL_PILOT_WORK* p) {
     if (!(obj->dispFlags & GM_DISP_MOTION_END))
         return;
     if (GM_BOSS_FINAL_BODY_WORK* b = pilotBody(p))
-        b->bodyFlag |= GM_BOSS_FINAL_BF_BOARDED;
+        b->bodyFlag |= GM_BOSS_FINAL_PILOT_IN;
     obj->objFlags |= GM_OBJ_DEAD;
     p->step = nullptr;
 }
@@ -79,9 +79,10 @@ void pilotJump(GM_BOSS_FINAL_PILOT_WORK* p) {
     const GM_BOSS_FINAL_POS cockpit = gmBossFinalNodePos(b, kItemCockpit);
     if (obj->pos.x >= cockpit.x)
         obj->vel.x = 0;
-    if (obj->vel.y > 0 && obj->model != nullptr && obj->model->motionId != 3 &&
-        obj->model->motionId != 4)
+    if (obj->vel.y > 0 && p->jumpFalling == 0) {
+        p->jumpFalling = 1;
         objChangeMotion(obj, 3, 0, 1);
+    }
     if (obj->pos.y <= gmBossFinalBaseY(b) + 64 * kPx)
         return;
     obj->vel = GM_OBJ_VEC{};
@@ -100,7 +101,7 @@ void pilotLeap(GM_BOSS_FINAL_PILOT_WORK* p) {
     GM_BOSS_FINAL_BODY_WORK* b = pilotBody(p);
     if (b == nullptr)
         return;
-    gmBossFinalSetSpawnFlag(b, GM_BOSS_FINAL_SF_PILOT_JUMPED);
+    gmBossFinalSetSpawnFlag(b, GM_BOSS_FINAL_SPAWN_PILOT_JUMPED);
     p->pilotFlag &= ~kPilotLight;
     const GM_BOSS_FINAL_POS cockpit = gmBossFinalNodePos(b, kItemCockpit);
     p->jumpTargetX = cockpit.x;
@@ -140,7 +141,7 @@ void pilotRun(GM_BOSS_FINAL_PILOT_WORK* p) {
 
 void pilotWait(GM_BOSS_FINAL_PILOT_WORK* p) {
     GM_BOSS_FINAL_BODY_WORK* b = pilotBody(p);
-    if (b == nullptr || !(gmBossFinalSpawnFlag(b) & GM_BOSS_FINAL_SF_PLAYER_IN))
+    if (b == nullptr || !(gmBossFinalSpawnFlag(b) & GM_BOSS_FINAL_SPAWN_PLAYER_IN))
         return;
     GM_OBJ_WORK* obj = &p->com.obj;
     obj->vel = GM_OBJ_VEC{};
@@ -168,13 +169,13 @@ void coverMain(GM_OBJ_WORK* obj) {
     if (b == nullptr)
         return;
     const uint32_t flags = gmBossFinalSpawnFlag(b);
-    if ((flags & GM_BOSS_FINAL_SF_HATCH_CLOSED) && c->com.collBlock.owner == nullptr)
+    if ((flags & GM_BOSS_FINAL_SPAWN_HATCH_CLOSED) && c->com.collBlock.owner == nullptr)
         gmGmkSetBlock(&c->com.collBlock, obj, -86, -256, 40, 256);
-    if (!(flags & GM_BOSS_FINAL_SF_RISEN))
+    if (!(flags & GM_BOSS_FINAL_SPAWN_RISEN))
         return;
     obj->accel.y = 204;
     if (obj->pos.y > gmBossFinalBaseY(b) + 32 * kPx) {
-        gmBossFinalSetSpawnFlag(b, GM_BOSS_FINAL_SF_COVER_SUNK);
+        gmBossFinalSetSpawnFlag(b, GM_BOSS_FINAL_SPAWN_COVER_SUNK);
         c->com.collBlock.owner = nullptr;
         obj->objFlags |= GM_OBJ_DEAD;
     }
@@ -208,7 +209,7 @@ GM_BOSS_FINAL_FLOOR_WORK* floorOf(GM_OBJ_WORK* obj) {
 FloorBlock* blockOf(GM_OBJ_WORK* obj) { return reinterpret_cast<FloorBlock*>(obj); }
 
 uint32_t ownerFlags(GM_BOSS_FINAL_FLOOR_WORK* f) {
-    if (!gmBossFinalLive(f->floorOwner))
+    if (!gmBossFinalIsLive(f->floorOwner))
         return 0;
     return reinterpret_cast<GM_BOSS_FINAL_SPAWNER_WORK*>(f->floorOwner)->spawnFlag;
 }
@@ -277,13 +278,13 @@ void floorMain(GM_OBJ_WORK* obj) {
     if (f->floorOwner == nullptr)
         f->floorOwner = obj->parent;
     const uint32_t flags = ownerFlags(f);
-    if ((flags & GM_BOSS_FINAL_SF_FLOOR_SHAKE) && !(f->floorFlag & GM_BOSS_FINAL_FLOOR_SHAKE)) {
+    if ((flags & GM_BOSS_FINAL_SPAWN_FLOOR_SHAKE) && !(f->floorFlag & GM_BOSS_FINAL_FLOOR_SHAKE)) {
         f->floorFlag |= GM_BOSS_FINAL_FLOOR_SHAKE;
         for (GM_OBJ_WORK* o = gmObjSys.head; o != nullptr; o = o->next)
             if (o->parent == obj && o->stateProc == blockMain)
                 blockOf(o)->shakeStep = static_cast<int32_t>(gmEneRandom() % 40);
     }
-    if ((flags & GM_BOSS_FINAL_SF_FLOOR_BREAK) && !(f->floorFlag & GM_BOSS_FINAL_FLOOR_BREAK)) {
+    if ((flags & GM_BOSS_FINAL_SPAWN_FLOOR_BREAK) && !(f->floorFlag & GM_BOSS_FINAL_FLOOR_BREAK)) {
         f->floorFlag |= GM_BOSS_FINAL_FLOOR_BREAK;
         f->com.collBlock.owner = nullptr;
     }
@@ -295,8 +296,8 @@ GM_OBJ_WORK* blockCreate(GM_OBJ_WORK* rowObj, int32_t i) {
         return nullptr;
     FloorBlock* k = blockOf(obj);
     const int32_t kind = i % 3;
-    if (gmBossFinalModelSet != nullptr && gmBossFinalModelCount > GM_BOSS_FINAL_RECORD_FLOOR + kind) {
-        objAttachModel(obj, &k->model, &gmBossFinalModelSet[GM_BOSS_FINAL_RECORD_FLOOR + kind]);
+    if (gmBossFinalModelSet != nullptr && gmBossFinalModelCount > GM_BOSS_FINAL_MODEL_FLOOR0 + kind) {
+        objAttachModel(obj, &k->model, &gmBossFinalModelSet[GM_BOSS_FINAL_MODEL_FLOOR0 + kind]);
         loadMatMotion(obj, kBlockMatSlot + kind);
         obj->dispFlags |= GM_DISP_LOOP;
     }
@@ -334,7 +335,7 @@ int32_t gmBossFinalFloorBlockCount(const GM_MAP_EVENT_REC* marker) {
 
 GM_OBJ_WORK* gmBossFinalPilotCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
     GM_ENE_COM_WORK* com = gmBossFinalPartCreate(
-        record, x, y, sizeof(GM_BOSS_FINAL_PILOT_WORK), GM_BOSS_FINAL_RECORD_PILOT,
+        record, x, y, sizeof(GM_BOSS_FINAL_PILOT_WORK), GM_BOSS_FINAL_MODEL_PILOT,
         [](GM_OBJ_WORK* o) { return &pilotOf(o)->model; }, kPilotMotionSlot);
     if (com == nullptr)
         return nullptr;
@@ -359,7 +360,7 @@ GM_OBJ_WORK* gmBossFinalPilotCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, in
 
 GM_OBJ_WORK* gmBossFinalCoverCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
     GM_ENE_COM_WORK* com = gmBossFinalPartCreate(
-        record, x, y, sizeof(GM_BOSS_FINAL_COVER_WORK), GM_BOSS_FINAL_RECORD_COVER,
+        record, x, y, sizeof(GM_BOSS_FINAL_COVER_WORK), GM_BOSS_FINAL_MODEL_COVER,
         [](GM_OBJ_WORK* o) { return &coverOf(o)->model; }, -1);
     if (com == nullptr)
         return nullptr;

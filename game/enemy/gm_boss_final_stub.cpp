@@ -40,7 +40,4 @@ void gmBossFinalStunEnter(GM_BOSS_FINAL_BODY_WORK* body) { body->step = nextSeco
 int gmBossFinalWallTurnCheck(GM_BOSS_FINAL_BODY_WORK*) { return 0; }
 void gmBossFinalCaptureFeet(GM_BOSS_FINAL_BODY_WORK*) {}
 
-GM_OBJ_WORK* gmBossFinalHandSpawn(GM_BOSS_FINAL_BODY_WORK*, int32_t) { return nullptr; }
-void gmBossFinalEffBuild() {}
-void gmBossFinalJetsOn(GM_BOSS_FINAL_BODY_WORK*) {}
-void gmBossFinalJetsOff(GM_BOSS_FINAL_BODY_WORK*) {}
+

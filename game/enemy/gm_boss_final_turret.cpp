@@ -343,7 +343,7 @@ void gmBossFinalTurretAim(GM_BOSS_FINAL_TURRET_WORK* t, int32_t x, int32_t y, in
 
 GM_OBJ_WORK* gmBossFinalTurretCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
     GM_ENE_COM_WORK* com = gmBossFinalPartCreate(
-        record, x, y, sizeof(GM_BOSS_FINAL_TURRET_WORK), GM_BOSS_FINAL_RECORD_TURRET,
+        record, x, y, sizeof(GM_BOSS_FINAL_TURRET_WORK), GM_BOSS_FINAL_MODEL_TURRET,
         [](GM_OBJ_WORK* o) { return &turretOf(o)->model; }, -1);
     if (com == nullptr)
         return nullptr;
