@@ -268,8 +268,8 @@ void gmBossFinalJetsOff(GM_BOSS_FINAL_BODY_WORK* body) {
 }
 
 void gmBossFinalFootDust(GM_BOSS_FINAL_BODY_WORK* body, int32_t row, int32_t foot) {
-    const GM_BOSS_FINAL_POS p = gmBossFinalNodePos(
-        body, foot == 0 ? GM_BOSS_FINAL_ITEM_FOOT_A : GM_BOSS_FINAL_ITEM_FOOT_B);
+    const GM_BOSS_FINAL_POS p =
+        gmBossFinalNodePos(body, foot == 0 ? GM_BOSS_FINAL_ITEM_FOOT_A : GM_BOSS_FINAL_ITEM_FOOT_B);
     atPoint(row, p.x, body->baseY, p.z + 16 * kPx);
 }
 
@@ -337,7 +337,7 @@ TimedBox* timed(int32_t row, GM_BOSS_FINAL_BODY_WORK* body, int32_t item, int32_
 
 void gmBossFinalHandEffect12(GM_BOSS_FINAL_BODY_WORK* body) {
     const int32_t item = gmBossFinalFacingLeft(&body->com.obj) ? GM_BOSS_FINAL_ITEM_FX_LEFT
-                                                                : GM_BOSS_FINAL_ITEM_FX_RIGHT;
+                                                               : GM_BOSS_FINAL_ITEM_FX_RIGHT;
     TimedBox* t = timed(12, body, item, 0);
     if (t == nullptr)
         return;
@@ -353,7 +353,7 @@ void gmBossFinalHandEffect12(GM_BOSS_FINAL_BODY_WORK* body) {
 
 void gmBossFinalHandEffect13(GM_BOSS_FINAL_BODY_WORK* body) {
     const int32_t item = gmBossFinalFacingLeft(&body->com.obj) ? GM_BOSS_FINAL_ITEM_FX_LEFT
-                                                                : GM_BOSS_FINAL_ITEM_FX_RIGHT;
+                                                               : GM_BOSS_FINAL_ITEM_FX_RIGHT;
     const GM_BOSS_FINAL_POS p = gmBossFinalNodePos(body, item);
     GM_OBJ_WORK* obj = gmBossFinalEffCreate(13, &body->com.obj, sizeof(Follower));
     if (obj == nullptr)
@@ -391,3 +391,5 @@ void gmBossFinalShockWave(GM_BOSS_FINAL_BODY_WORK* body) {
         dieAtEnd(o);
     };
 }
+
+void gmBossFinalStompReticle(GM_BOSS_FINAL_BODY_WORK*) {}

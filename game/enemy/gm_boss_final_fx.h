@@ -60,3 +60,5 @@ void gmBossFinalCrashDust(GM_BOSS_FINAL_BODY_WORK* body);
 void gmBossFinalHandEffect12(GM_BOSS_FINAL_BODY_WORK* body);
 void gmBossFinalHandEffect13(GM_BOSS_FINAL_BODY_WORK* body);
 void gmBossFinalShockWave(GM_BOSS_FINAL_BODY_WORK* body);
+// The stomp's reticle at the player's trail while the body aims.
+void gmBossFinalStompReticle(GM_BOSS_FINAL_BODY_WORK* body);

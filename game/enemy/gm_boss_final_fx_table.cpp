@@ -24,14 +24,24 @@ constexpr GM_EFF_ROW row(int32_t member, int32_t mode, int32_t flags, float oy =
 }  // namespace
 
 const GM_BOSS_FINAL_EFF_FILES gmBossFinalEffFiles[GM_BOSS_FINAL_EFF_ROWS] = {
-    jet(11, 828),     jet(12, 829),     jet(13, 830),     jet(14, 831),     tex47(15, 832),
-    tex47(16, 833),   tex47(17, 834),   tex47(18, 835),   tex47(19, 836),   tex47(20, 837),
-    tex47(21, 838),   tex47(22, 839),   tex47(23, 840),   tex47(24, 841),   tex47(25, 871),
-    tex47(26, 870),   tex47(27, 865),   tex47(28, 866),   tex47(29, 867),   tex47(30, 868),
-    tex47(31, 872),   tex47(32, 869),   tex47(33, 873),   tex47(34, 842),   tex47(35, 843),
-    GM_BOSS_FINAL_EFF_FILES{1, 36, 844, 48, 857, 858, 9, 861, 862},
-    tex47(37, 845),   tex47(38, 846),   tex47(39, 847),   tex47(40, 848),   tex47(41, 849),
-    tex47(42, 850),   tex47(43, 851),   tex47(44, 852),   tex47(45, 853),   tex47(46, 854),
+    jet(11, 828),   jet(12, 829),
+    jet(13, 830),   jet(14, 831),
+    tex47(15, 832), tex47(16, 833),
+    tex47(17, 834), tex47(18, 835),
+    tex47(19, 836), tex47(20, 837),
+    tex47(21, 838), tex47(22, 839),
+    tex47(23, 840), tex47(24, 841),
+    tex47(25, 871), tex47(26, 870),
+    tex47(27, 865), tex47(28, 866),
+    tex47(29, 867), tex47(30, 868),
+    tex47(31, 872), tex47(32, 869),
+    tex47(33, 873), tex47(34, 842),
+    tex47(35, 843), GM_BOSS_FINAL_EFF_FILES{1, 36, 844, 48, 857, 858, 9, 861, 862},
+    tex47(37, 845), tex47(38, 846),
+    tex47(39, 847), tex47(40, 848),
+    tex47(41, 849), tex47(42, 850),
+    tex47(43, 851), tex47(44, 852),
+    tex47(45, 853), tex47(46, 854),
 };
 
 const GM_EFF_ROW gmBossFinalEffRows[GM_BOSS_FINAL_EFF_ROWS] = {

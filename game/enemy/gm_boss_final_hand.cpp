@@ -73,8 +73,9 @@ void boxesOn(GM_BOSS_FINAL_HAND_WORK* h, bool atk, bool def) {
 
 // The angle of a direction (screen axes, y down).
 uint16_t angleTo(int32_t dx, int32_t dy) {
-    return static_cast<uint16_t>(zuDoubleToInt(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) *
-                                               static_cast<double>(ZU_ANGLE_PER_RADIAN)));
+    return static_cast<uint16_t>(
+        zuDoubleToInt(std::atan2(static_cast<double>(dy), static_cast<double>(dx)) *
+                      static_cast<double>(ZU_ANGLE_PER_RADIAN)));
 }
 uint16_t turnToward(uint16_t from, uint16_t to, int32_t step) {
     int32_t d = static_cast<int16_t>(static_cast<uint16_t>(to - from));
@@ -239,9 +240,9 @@ void firstOut(GM_BOSS_FINAL_HAND_WORK* h) {
     h->step = firstBrake;
 }
 GM_BOSS_FINAL_POS alongAim(const GM_OBJ_WORK* obj, int32_t px) {
-    return GM_BOSS_FINAL_POS{obj->pos.x + zuFloatToInt(zuCos(obj->angle.z) * static_cast<float>(px * kPx)),
-                             obj->pos.y + zuFloatToInt(zuSin(obj->angle.z) * static_cast<float>(px * kPx)),
-                             obj->pos.z};
+    return GM_BOSS_FINAL_POS{
+        obj->pos.x + zuFloatToInt(zuCos(obj->angle.z) * static_cast<float>(px * kPx)),
+        obj->pos.y + zuFloatToInt(zuSin(obj->angle.z) * static_cast<float>(px * kPx)), obj->pos.z};
 }
 void firstSocket(GM_BOSS_FINAL_HAND_WORK* h) {
     follow(h, false);
@@ -289,7 +290,8 @@ void stepGrounded(GM_BOSS_FINAL_HAND_WORK* h) {
 void stepFall(GM_BOSS_FINAL_HAND_WORK* h) {
     GM_OBJ_WORK* obj = objOf(h);
     obj->angle.x = static_cast<uint16_t>(obj->angle.x + 546);
-    obj->angle.z = static_cast<uint16_t>(h->baseAngle + zuDegreeToAngle(15.0f * zuSin(h->swayPhase)));
+    obj->angle.z =
+        static_cast<uint16_t>(h->baseAngle + zuDegreeToAngle(15.0f * zuSin(h->swayPhase)));
     h->swayPhase = static_cast<uint16_t>(h->swayPhase + 910);
     h->blinkCount = h->blinkCount == 0 ? 39 : h->blinkCount - 1;
     if (h->blinkCount >= 20) {
@@ -441,8 +443,9 @@ void secondSocket(GM_BOSS_FINAL_HAND_WORK* h) {
     obj->pos.y = back.y;
     // Along the aim, as far as the aimed point lies.
     const GM_OBJ_VEC t = gmBossFinalTrailAt(&h->trail, kTrailDelay);
-    int32_t reach = static_cast<int32_t>(std::hypot(static_cast<double>(t.x - obj->pos.x),
-                                                    static_cast<double>(t.y - obj->pos.y)) / kPx);
+    int32_t reach = static_cast<int32_t>(
+        std::hypot(static_cast<double>(t.x - obj->pos.x), static_cast<double>(t.y - obj->pos.y)) /
+        kPx);
     if (reach < 64)
         reach = 64;
     gmBossFinalHandFly(h, 6144, 15 * kPx, alongAim(obj, reach), 10 * kPx);
@@ -566,7 +569,8 @@ void stepSplit(GM_BOSS_FINAL_HAND_WORK* h) {
     const int32_t a = static_cast<int32_t>((gmEneRandom() >> 16) % 90);
     GM_BOSS_FINAL_BODY_WORK* b = bodyOf(h);
     const bool right = b == nullptr || obj->pos.x > b->com.obj.pos.x;
-    const auto angle = static_cast<uint16_t>(zuDegreeToAngle(static_cast<float>(right ? a - 45 : a + 135)));
+    const auto angle =
+        static_cast<uint16_t>(zuDegreeToAngle(static_cast<float>(right ? a - 45 : a + 135)));
     obj->vel.x = zuFloatToInt(zuCos(angle) * 3.0f * 4096.0f);
     obj->vel.y = zuFloatToInt(zuSin(angle) * 3.0f * 4096.0f);
     obj->moveFlags |= GM_MOVE_GRAVITY;
@@ -622,7 +626,8 @@ void handMain(GM_OBJ_WORK* obj) {
     }
     const float* m = gmSnmGetMatrix(&h->capture, kHandNode);
     if (m != nullptr && m[15] != 0.0f) {
-        const GM_OBJ_VEC ofs{gmSnmToFx(m[12]) - h->posAtDraw.x, gmSnmToFx(-m[13]) - h->posAtDraw.y, 0};
+        const GM_OBJ_VEC ofs{gmSnmToFx(m[12]) - h->posAtDraw.x, gmSnmToFx(-m[13]) - h->posAtDraw.y,
+                             0};
         h->com.rectAtk.offset = ofs;
         h->com.rectDef.offset = ofs;
     }
@@ -759,8 +764,8 @@ GM_OBJ_WORK* gmBossFinalHandCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int
 
 GM_OBJ_WORK* gmBossFinalHandSpawn(GM_BOSS_FINAL_BODY_WORK* body, int32_t index) {
     GM_OBJ_WORK* bodyObj = &body->com.obj;
-    GM_OBJ_WORK* hand = gmEvtSpawnByType(GM_BOSS_FINAL_TYPE_HAND, bodyObj->pos.x, bodyObj->pos.y,
-                                         0, 0, 0, 0, 0, 0);
+    GM_OBJ_WORK* hand =
+        gmEvtSpawnByType(GM_BOSS_FINAL_TYPE_HAND, bodyObj->pos.x, bodyObj->pos.y, 0, 0, 0, 0, 0, 0);
     if (hand == nullptr)
         return nullptr;
     GM_BOSS_FINAL_HAND_WORK* h = handOf(hand);

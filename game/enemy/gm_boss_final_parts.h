@@ -33,9 +33,9 @@ GM_OBJ_VEC gmBossFinalTrailAt(const GM_BOSS_FINAL_TRAIL* t, int32_t age);
 
 // GM_BOSS_FINAL_HAND_WORK::handFlag
 enum : uint32_t {
-    GM_BOSS_FINAL_HAND_TOUCHED = 0x1,      // touched the player while falling
+    GM_BOSS_FINAL_HAND_TOUCHED = 0x1,  // touched the player while falling
     GM_BOSS_FINAL_HAND_GROUNDED = 0x2,
-    GM_BOSS_FINAL_HAND_FALL_JET = 0x4,     // effect 23 spawned
+    GM_BOSS_FINAL_HAND_FALL_JET = 0x4,  // effect 23 spawned
     GM_BOSS_FINAL_HAND_BLINK = 0x8,
     GM_BOSS_FINAL_HAND_FLAME = 0x10,       // launch flame (effect 25) on
     GM_BOSS_FINAL_HAND_FLAME_BACK = 0x20,  // turned flame on
@@ -79,9 +79,9 @@ struct GM_BOSS_FINAL_HAND_WORK {
     GM_BOSS_FINAL_POS posAtDraw;
     float rotT, rotSpeed;
     GM_BOSS_FINAL_TRAIL trail;  // 21 entries, the oldest 20 frames old
-    int32_t docked;   // 1 for the two hands that live in their sockets
-    int32_t recalled; // 1 while a second-half hand turns back into its socket
-    int32_t bounced;  // 1 once a knocked hand has met the body
+    int32_t docked;             // 1 for the two hands that live in their sockets
+    int32_t recalled;           // 1 while a second-half hand turns back into its socket
+    int32_t bounced;            // 1 once a knocked hand has met the body
 };
 
 // Box modes.

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "game/enemy/gm_boss_final_fx.h"
 #include "game/enemy/gm_boss_final_data.h"
+#include "game/enemy/gm_boss_final_fx.h"
 #include "game/enemy/gm_boss_final_link.h"
 #include "game/enemy/gm_ene_com.h"
 #include "game/enemy/gm_ene_kind.h"
@@ -39,8 +39,7 @@ void loadMatMotion(GM_OBJ_WORK* obj, int32_t resSlot) {
     GM_RES_SLOT* slot = objResSlotAt(resSlot);
     if (slot == nullptr || slot->data == nullptr || obj->model == nullptr)
         return;
-    objModelLoadMatMotion(nullptr, obj->model, 0, slot, nullptr, 0, kMotionTable,
-                          kMatMotionTable);
+    objModelLoadMatMotion(nullptr, obj->model, 0, slot, nullptr, 0, kMotionTable, kMatMotionTable);
     objSetMatMotion(obj, 0);
 }
 
@@ -223,18 +222,20 @@ void blockLaunch(FloorBlock* k) {
     if (ax == 0.0f && ay == 0.0f && az == 0.0f)
         az = 1.0f;
     zuMakeAxisRotateQuaternion(&k->spin, ax, ay, az, 182);
-    const auto a = static_cast<uint16_t>(zuDegreeToAngle(240.0f + static_cast<float>(gmEneRandom() % 60)));
+    const auto a =
+        static_cast<uint16_t>(zuDegreeToAngle(240.0f + static_cast<float>(gmEneRandom() % 60)));
     obj->vel.x = zuFloatToInt(zuCos(a) * 5.0f * 4096.0f);
     obj->vel.y = zuFloatToInt(zuSin(a) * 5.0f * 4096.0f);
-    obj->vel.z = zuFloatToInt((static_cast<float>(gmBossFinalRandom12()) / 4096.0f * 3.0f - 1.5f) *
-                              4096.0f);
+    obj->vel.z =
+        zuFloatToInt((static_cast<float>(gmBossFinalRandom12()) / 4096.0f * 3.0f - 1.5f) * 4096.0f);
     obj->objFlags &= ~GM_OBJ_FOLLOW_PARENT;
     obj->moveFlags |= GM_MOVE_GRAVITY;
     obj->gravity = 672;
     obj->fallLimit = 15 * kPx;
     k->flying = 1;
     const int16_t h = static_cast<int16_t>(gmObjSys.viewH / 2);
-    if (!k->dustDone && !objIsOutOfView(obj->pos.x, obj->pos.y, 0, 0, static_cast<int16_t>(-h), 0, h)) {
+    if (!k->dustDone &&
+        !objIsOutOfView(obj->pos.x, obj->pos.y, 0, 0, static_cast<int16_t>(-h), 0, h)) {
         k->dustDone = 1;
         if (GM_OBJ_WORK* fx = gmBossFinalEffCreate(kBlockDust, nullptr, 0)) {
             fx->pos = GM_OBJ_VEC{obj->pos.x, obj->pos.y - 32 * kPx, obj->pos.z + 64 * kPx};
@@ -296,7 +297,8 @@ GM_OBJ_WORK* blockCreate(GM_OBJ_WORK* rowObj, int32_t i) {
         return nullptr;
     FloorBlock* k = blockOf(obj);
     const int32_t kind = i % 3;
-    if (gmBossFinalModelSet != nullptr && gmBossFinalModelCount > GM_BOSS_FINAL_MODEL_FLOOR0 + kind) {
+    if (gmBossFinalModelSet != nullptr &&
+        gmBossFinalModelCount > GM_BOSS_FINAL_MODEL_FLOOR0 + kind) {
         objAttachModel(obj, &k->model, &gmBossFinalModelSet[GM_BOSS_FINAL_MODEL_FLOOR0 + kind]);
         loadMatMotion(obj, kBlockMatSlot + kind);
         obj->dispFlags |= GM_DISP_LOOP;
@@ -345,7 +347,8 @@ GM_OBJ_WORK* gmBossFinalPilotCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, in
     objSetProbeBox(obj, -16, -16, 16, 0);
     obj->dispFlags &= ~(GM_DISP_NO_FACING | GM_DISP_MIRROR_X);
     com->eneFlag |= GM_ENE_NO_HOMING_TARGET;
-    obj->moveFlags = (obj->moveFlags | GM_MOVE_GRAVITY | GM_MOVE_NO_WALL_PROBE) & ~GM_MOVE_NO_TERRAIN;
+    obj->moveFlags =
+        (obj->moveFlags | GM_MOVE_GRAVITY | GM_MOVE_NO_WALL_PROBE) & ~GM_MOVE_NO_TERRAIN;
     if (obj->model != nullptr)
         objChangeMotion(obj, 0, 1, 0);
     p->pilotFlag = kPilotLight;
@@ -367,8 +370,8 @@ GM_OBJ_WORK* gmBossFinalCoverCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, in
     GM_OBJ_WORK* obj = &com->obj;
     loadMatMotion(obj, kCoverMatSlot);
     obj->dispFlags |= GM_DISP_NO_FACING | GM_DISP_LOOP;
-    obj->objFlags = (obj->objFlags & ~GM_OBJ_FOLLOW_PARENT) | GM_OBJ_NO_HIT_RECTS |
-                    GM_OBJ_NO_RANGE_CHECK;
+    obj->objFlags =
+        (obj->objFlags & ~GM_OBJ_FOLLOW_PARENT) | GM_OBJ_NO_HIT_RECTS | GM_OBJ_NO_RANGE_CHECK;
     obj->moveFlags = (obj->moveFlags & ~GM_MOVE_GRAVITY) | GM_MOVE_NO_TERRAIN;
     obj->stateProc = coverPlace;
     return obj;

@@ -5,7 +5,6 @@
 
 namespace {
 
-void nextFirstHalf(GM_BOSS_FINAL_BODY_WORK* body) { gmBossFinalChooseFirstHalf(body); }
 void nextSecondHalf(GM_BOSS_FINAL_BODY_WORK* body) { gmBossFinalChooseSecondHalf(body); }
 void idle(GM_BOSS_FINAL_BODY_WORK*) {}
 
@@ -19,25 +18,8 @@ void gmBossFinalEmitterSet(GM_BOSS_FINAL_EMITTER* emitter, GM_OBJ_WORK* anchor, 
 }
 void gmBossFinalEmitterRun(GM_BOSS_FINAL_EMITTER*) {}
 
-void gmBossFinalWalkEnter(GM_BOSS_FINAL_BODY_WORK* body) { body->step = nextFirstHalf; }
-void gmBossFinalWalkLeave(GM_BOSS_FINAL_BODY_WORK*) {}
-void gmBossFinalHopEnter(GM_BOSS_FINAL_BODY_WORK* body) { body->step = nextSecondHalf; }
-void gmBossFinalHopLeave(GM_BOSS_FINAL_BODY_WORK*) {}
-void gmBossFinalStompEnter(GM_BOSS_FINAL_BODY_WORK* body) {
-    body->step = body->state == GM_BOSS_FINAL_STATE_STOMP2 ? nextSecondHalf : nextFirstHalf;
-}
-void gmBossFinalStompLeave(GM_BOSS_FINAL_BODY_WORK*) {}
-void gmBossFinalHandsEnter(GM_BOSS_FINAL_BODY_WORK* body) {
-    body->step = body->state == GM_BOSS_FINAL_STATE_HANDS2 ? nextSecondHalf : nextFirstHalf;
-}
-void gmBossFinalHandsLeave(GM_BOSS_FINAL_BODY_WORK*) {}
 void gmBossFinalLastEnter(GM_BOSS_FINAL_BODY_WORK* body) { body->step = idle; }
 void gmBossFinalLastLeave(GM_BOSS_FINAL_BODY_WORK*) {}
 void gmBossFinalChangeEnter(GM_BOSS_FINAL_BODY_WORK* body) { body->step = nextSecondHalf; }
 void gmBossFinalChangeLeave(GM_BOSS_FINAL_BODY_WORK*) {}
 void gmBossFinalDefeatEnter(GM_BOSS_FINAL_BODY_WORK* body) { body->step = idle; }
-void gmBossFinalStunEnter(GM_BOSS_FINAL_BODY_WORK* body) { body->step = nextSecondHalf; }
-int gmBossFinalWallTurnCheck(GM_BOSS_FINAL_BODY_WORK*) { return 0; }
-void gmBossFinalCaptureFeet(GM_BOSS_FINAL_BODY_WORK*) {}
-
-

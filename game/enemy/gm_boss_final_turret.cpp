@@ -19,7 +19,7 @@
 namespace {
 
 constexpr FX32 kPx = GM_BOSS_FINAL_PX;
-constexpr int32_t kItemMount = 5;  // node 29
+constexpr int32_t kItemMount = 5;   // node 29
 constexpr int32_t kEntryCover = 8;  // node 25
 constexpr int32_t kEntryShaft = 9;  // node 29
 constexpr float kLidStep = 0.07f;
