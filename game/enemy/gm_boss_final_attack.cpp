@@ -93,21 +93,8 @@ void followWhileBlending(GM_BOSS_FINAL_BODY_WORK* b) {
         followStep(b);
 }
 
-void plant(GM_BOSS_FINAL_BODY_WORK* b, int32_t item) {
-    b->walk.lockItem = item;
-    b->walk.lockStarted = 0;
-}
-void planted(GM_BOSS_FINAL_BODY_WORK* b) {
-    GM_BOSS_FINAL_WALK& w = b->walk;
-    if (w.lockItem < 0)
-        return;
-    const FX32 cur = gmBossFinalNodePos(b, w.lockItem).x - b->posAtDraw.x;
-    if (w.lockStarted)
-        objOf(b)->pos.x += w.lockLastX - cur;
-    w.lockPrevX = w.lockLastX;
-    w.lockLastX = cur;
-    w.lockStarted = 1;
-}
+void plant(GM_BOSS_FINAL_BODY_WORK* b, int32_t item) { gmBossFinalPlant(b, item); }
+void planted(GM_BOSS_FINAL_BODY_WORK* b) { gmBossFinalPlanted(b); }
 
 void footEffect(GM_BOSS_FINAL_BODY_WORK* b, int32_t row, int32_t foot) {
     gmBossFinalFootDust(b, row, foot);
@@ -133,17 +120,42 @@ void footsteps(GM_BOSS_FINAL_BODY_WORK* b) {
     footEffect(b, 8, gmBossFinalStepTable[seg].which);
 }
 
-void beepStart(GM_BOSS_FINAL_BODY_WORK* b, float interval) {
+void beepStart(GM_BOSS_FINAL_BODY_WORK* b, float interval) { gmBossFinalBeepStart(b, interval); }
+void beeps(GM_BOSS_FINAL_BODY_WORK* b) { gmBossFinalBeeps(b); }
+
+}  // namespace
+
+void gmBossFinalPlant(GM_BOSS_FINAL_BODY_WORK* b, int32_t item) {
+    b->walk.lockItem = item;
+    b->walk.lockStarted = 0;
+}
+
+void gmBossFinalPlanted(GM_BOSS_FINAL_BODY_WORK* b) {
+    GM_BOSS_FINAL_WALK& w = b->walk;
+    if (w.lockItem < 0)
+        return;
+    const FX32 cur = gmBossFinalNodePos(b, w.lockItem).x - b->posAtDraw.x;
+    if (w.lockStarted)
+        objOf(b)->pos.x += w.lockLastX - cur;
+    w.lockPrevX = w.lockLastX;
+    w.lockLastX = cur;
+    w.lockStarted = 1;
+}
+
+void gmBossFinalBeepStart(GM_BOSS_FINAL_BODY_WORK* b, float interval) {
     b->beep = GM_BOSS_FINAL_BEEP{interval, static_cast<int32_t>(interval), 1};
     gmBossFinalCue(gmBossFinalBeepCue(gmBossFinalAlarmLevel(b)));
 }
-void beeps(GM_BOSS_FINAL_BODY_WORK* b) {
+
+void gmBossFinalBeeps(GM_BOSS_FINAL_BODY_WORK* b) {
     if (!b->beep.on)
         return;
     const int32_t level = gmBossFinalAlarmLevel(b);
     if (gmBossFinalBeepStep(&b->beep.interval, &b->beep.countdown, level))
         gmBossFinalCue(gmBossFinalBeepCue(level));
 }
+
+namespace {
 
 // ---- the recoil pose ----
 

@@ -62,3 +62,19 @@ void gmBossFinalHandEffect13(GM_BOSS_FINAL_BODY_WORK* body);
 void gmBossFinalShockWave(GM_BOSS_FINAL_BODY_WORK* body);
 // The stomp's reticle at the player's trail while the body aims.
 void gmBossFinalStompReticle(GM_BOSS_FINAL_BODY_WORK* body);
+// Row 9 at a foot after a delay (the change of halves' stamp).
+void gmBossFinalDelayedFootDust(GM_BOSS_FINAL_BODY_WORK* body, int32_t foot, int32_t delay);
+// The second half's cockpit effects: steam (row 7, while the body's effect-7
+// bit is set), smoke, sparks (renewed while the body lives), flame bursts.
+void gmBossFinalSteam(GM_BOSS_FINAL_BODY_WORK* body);
+void gmBossFinalCockpitSmoke(GM_BOSS_FINAL_BODY_WORK* body);
+void gmBossFinalCockpitSparks(GM_BOSS_FINAL_BODY_WORK* body);
+void gmBossFinalFlameBursts(GM_BOSS_FINAL_BODY_WORK* body);
+// The last crash's hidden hit box (row 29).
+void gmBossFinalCrashBox(GM_BOSS_FINAL_BODY_WORK* body);
+// The last attack's sweeping reticle, ending at the drop point x.
+void gmBossFinalSweepReticle(GM_BOSS_FINAL_BODY_WORK* body, FX32 dropX);
+// The alarm overlay of the second half (one per fight).
+void gmBossFinalAlarmStart(GM_BOSS_FINAL_SPAWNER_WORK* spawner);
+// The alarm's pulse lengths (fade in, hold, fade out, hold) by level.
+int32_t gmBossFinalAlarmPulse(int32_t level, int32_t phase);

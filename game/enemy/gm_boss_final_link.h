@@ -58,3 +58,31 @@ int32_t gmBossFinalRandom12();
 GM_ENE_COM_WORK* gmBossFinalPartCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, size_t size,
                                        int32_t n, GM_OBJ_MODEL* (*model)(GM_OBJ_WORK*),
                                        int32_t motionSlot);
+
+// ---- the states' shared tools ----
+
+// The planted foot: the leg (capture item) that stays put in the world, and
+// one frame of the lock that keeps it there.
+void gmBossFinalPlant(GM_BOSS_FINAL_BODY_WORK* b, int32_t item);
+void gmBossFinalPlanted(GM_BOSS_FINAL_BODY_WORK* b);
+// The beeps of the aimed attacks: start with an interval, then once a frame.
+void gmBossFinalBeepStart(GM_BOSS_FINAL_BODY_WORK* b, float interval);
+void gmBossFinalBeeps(GM_BOSS_FINAL_BODY_WORK* b);
+// A hidden object that sets camera shake preset 0-5, or plays a cue, after
+// `delay` frames; nothing is made when no task is free.
+void gmBossFinalDelayedShake(int32_t preset, int32_t delay);
+void gmBossFinalDelayedSe(const char* name, int32_t delay);
+// The facing turn over 10 frames by the shortest way: to an angle, or of
+// kind 0 (75 degrees), 1 (90) or other (0), negated facing left. The step
+// returns 1 once done.
+void gmBossFinalTurnTo(GM_BOSS_FINAL_BODY_WORK* b, uint16_t target);
+void gmBossFinalTurn(GM_BOSS_FINAL_BODY_WORK* b, int32_t kind);
+int gmBossFinalTurnStep(GM_BOSS_FINAL_BODY_WORK* b);
+// The motion speed ramp toward 2.0 from `savedSpeed`: 1 once it has ended.
+int gmBossFinalSpeedRampStep(GM_BOSS_FINAL_BODY_WORK* b);
+// The model shake of the last crash after a count-down, fading over 80 frames.
+void gmBossFinalModelShakeStart(GM_BOSS_FINAL_BODY_WORK* b, int32_t delay);
+void gmBossFinalModelShakeStep(GM_BOSS_FINAL_BODY_WORK* b);
+// The last crash's x offset from the arena centre by the play time's last
+// digit (the time capped at 35999 frames).
+FX32 gmBossFinalDropOffset(int32_t playTime);
