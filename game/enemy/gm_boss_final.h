@@ -158,6 +158,12 @@ enum : int32_t {
 void gmBossFinalVibrate(int32_t kind);
 void gmBossFinalVibStop();
 
+// The fight's camera zoom: the target for the body and player positions, and
+// the step (0 when half the view at that zoom would pass a stage limit, the
+// camera at cameraX pixels, on a canvas canvasW wide).
+float gmBossFinalZoomTarget(FX32 bodyX, FX32 bodyY, FX32 playerX, FX32 playerY);
+float gmBossFinalZoomStep(float z, float cameraX, int32_t left, int32_t right, float canvasW);
+
 // ---- body ----
 
 // GM_BOSS_FINAL_BODY_WORK::state
@@ -402,7 +408,8 @@ void gmBossFinalChooseSecondHalf(GM_BOSS_FINAL_BODY_WORK* body);
 // The weighted pick of a row for a 12-bit random value r.
 int32_t gmBossFinalWeightedPick(int32_t row, int32_t r, int behind);
 // The choice that follows `choice` at a first-half or second-half decision
-// (the weighted rows draw from the game's generator).
+// (the weighted rows draw from the game's generator; the first-half decision
+// also marks the second half once the life is low).
 int32_t gmBossFinalNextFirstHalf(GM_BOSS_FINAL_BODY_WORK* body);
 int32_t gmBossFinalNextSecondHalf(GM_BOSS_FINAL_BODY_WORK* body);
 
@@ -432,6 +439,10 @@ void gmBossFinalStunEnter(GM_BOSS_FINAL_BODY_WORK* body);
 // The hop's wall turn: 1 when it has just started a turn (the caller plays
 // "FinalBoss12" and skips the step that frame).
 int gmBossFinalWallTurnCheck(GM_BOSS_FINAL_BODY_WORK* body);
+// The hand attack's hand steps 1, 3 and 4 (gmBossFinalIsHandStep tests them).
+void gmBossFinalHandStep1(GM_BOSS_FINAL_BODY_WORK* body);
+void gmBossFinalHandStep3(GM_BOSS_FINAL_BODY_WORK* body);
+void gmBossFinalHandStep4(GM_BOSS_FINAL_BODY_WORK* body);
 // Records both feet's x positions (the walk block).
 void gmBossFinalCaptureFeet(GM_BOSS_FINAL_BODY_WORK* body);
 

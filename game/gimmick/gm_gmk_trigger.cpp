@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/enemy/gm_boss_final.h"
 #include "game/enemy/gm_ene_com.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/gimmick/gm_gmk_ppillar.h"
@@ -264,7 +265,7 @@ void gmGmkEnemyPushMain(GM_OBJ_WORK* obj) {
 GM_OBJ_WORK* gmGmkFinalBossFind() {
     GM_OBJ_WORK* boss = firstEnemyOfType(kFinalBossType);
     if (boss != nullptr)
-        reinterpret_cast<GM_ENE_COM_WORK*>(boss)->eneFlag |= GM_GMK_FINAL_BOSS_START;
+        gmBossFinalSpawnerSignal(boss, GM_GMK_FINAL_BOSS_START);
     return boss;
 }
 

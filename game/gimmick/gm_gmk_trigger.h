@@ -35,5 +35,5 @@ int gmGmkEnemyPushAim(GM_OBJ_WORK* trigger, GM_OBJ_WORK* enemy);
 // Gives the first final boss its start signal; the boss, or null.
 GM_OBJ_WORK* gmGmkFinalBossFind();
 
-// The final boss's start signal in its enemy flags.
+// The final boss's start signal: the spawner's "player in the arena" bit.
 constexpr uint32_t GM_GMK_FINAL_BOSS_START = 0x400000;

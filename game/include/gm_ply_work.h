@@ -313,4 +313,7 @@ struct GM_PLY_WORK {
     float stretchDir[3];
     float stretchAmount;
     uint8_t walked;
+    // Frames set by a boss's rebound, counted after the landing; nothing
+    // reads it yet.
+    FX32 landTimer;
 };

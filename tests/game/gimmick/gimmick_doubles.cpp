@@ -231,6 +231,9 @@ void gmSpecialSwitchSet(int32_t group) { note("special switch " + std::to_string
 void gmEndingCtrlTrigger1() { note("ending trigger 1"); }
 void gmEndingCtrlTrigger2() { note("ending trigger 2"); }
 void gmBossDataLoad(int32_t row) { note("boss data " + std::to_string(row)); }
+void gmBossFinalSpawnerSignal(GM_OBJ_WORK*, uint32_t bits) {
+    note("final boss signal " + std::to_string(bits));
+}
 int gmEndingCtrlIsClosing() { return gmkCalls.endingClosing; }
 
 void gmObjRegisterHitRects(GM_OBJ_WORK* obj) {

@@ -223,9 +223,9 @@ TEST_F(Trigger, TheFinalBossTriggerWaitsForThePlayerAndTheBoss) {
     player_->obj.pos.x = 300 * kPixel;
     frame();  // no boss yet: it waits
     EXPECT_FALSE(t->objFlags & GM_OBJ_DEAD);
-    GM_ENE_COM_WORK* boss = enemy(55, 500, 0);
+    enemy(55, 500, 0);
     frame();
-    EXPECT_TRUE(boss->eneFlag & GM_GMK_FINAL_BOSS_START);
+    EXPECT_TRUE(called("final boss signal " + std::to_string(GM_GMK_FINAL_BOSS_START)));
     EXPECT_TRUE(t->objFlags & GM_OBJ_DEAD);
 }
 
