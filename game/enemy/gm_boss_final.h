@@ -462,11 +462,6 @@ GM_OBJ_WORK* gmBossFinalCoverCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, in
 
 // ---- the attack states' pieces the other parts read ----
 
-// Hand steps 1, 3 and 4 of the hand attack (waiting for hand 0, for hand 1,
-// for the last motion): what gmBossFinalIsHandStep recognises.
-void gmBossFinalHandStep1(GM_BOSS_FINAL_BODY_WORK* body);
-void gmBossFinalHandStep3(GM_BOSS_FINAL_BODY_WORK* body);
-void gmBossFinalHandStep4(GM_BOSS_FINAL_BODY_WORK* body);
 // The arms' recoil pose: start (the six arm overrides on, key 0) and one
 // frame of it.
 void gmBossFinalPoseStart(GM_BOSS_FINAL_BODY_WORK* body);

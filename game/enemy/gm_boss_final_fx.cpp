@@ -391,5 +391,3 @@ void gmBossFinalShockWave(GM_BOSS_FINAL_BODY_WORK* body) {
         dieAtEnd(o);
     };
 }
-
-void gmBossFinalStompReticle(GM_BOSS_FINAL_BODY_WORK*) {}

@@ -14,6 +14,8 @@
 #include "game/gimmick/gm_gmk_animal.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
+#include "game/player/gm_player.h"
+#include "game/player/gm_ply_state.h"
 #include "game/stage/gm_evt.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/object/gm_obj_draw.h"
@@ -779,4 +781,43 @@ GM_OBJ_WORK* gmBossFinalHandSpawn(GM_BOSS_FINAL_BODY_WORK* body, int32_t index) 
         hand->dispFlags |= GM_DISP_MIRROR_X;
     }
     return hand;
+}
+
+void gmBossFinalReboundFromHand(GM_OBJ_WORK* po, GM_HIT_RECT* own, GM_HIT_RECT* other,
+                                GM_OBJ_WORK* body) {
+    GM_PLY_WORK* p = reinterpret_cast<GM_PLY_WORK*>(po);
+    gmPlyReboundFromHit(po);
+    po->groundSpeed = 0;
+    const bool homing = p->stateId == GM_PLY_ST_HOMING_REBOUND;
+    if (homing) {
+        po->work2 = 0;
+        if (p->ctrlLockTimer == 0)
+            p->plyFlags &= ~GM_PLY_FLAG_AIR_LOCKED;
+        p->plyFlags = (p->plyFlags & ~0xEu) | 0x81u;
+        p->stateProc = (p->plyFlags & GM_PLY_FLAG_IN_CART) ? gmPlyCartAirMain : gmPlyAirMain;
+    }
+    const FX32 v = (homing ? 4 : 3) * kPx;
+    int32_t offset = 0;
+    if (gmBossRectOverlapY(own, other, nullptr)) {
+        gmBossRectOverlapX(own, other, &offset);
+        po->vel.x = offset >= 0 ? v : -v;
+    } else if (po->frameMove.x > 0) {
+        po->vel.x = -v;
+    } else if (po->frameMove.x < 0) {
+        po->vel.x = v;
+    } else {
+        const FX32 bx = body != nullptr ? body->pos.x : po->pos.x;
+        if (po->pos.x != bx)
+            po->vel.x = po->pos.x < bx ? v : -v;
+        else
+            po->vel.x = (po->dispFlags & GM_DISP_MIRROR_X) ? v : -v;
+    }
+    po->vel.y = -4 * kPx;
+    if (homing) {
+        p->ctrlLockTimer = 12 * kPx;
+    } else {
+        p->ctrlLockTimer = 8 * kPx;
+        p->landTimer = 10 * kPx;
+    }
+    p->plyFlags |= GM_PLY_FLAG_AIR_LOCKED;
 }
