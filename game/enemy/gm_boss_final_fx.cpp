@@ -207,8 +207,6 @@ void gmBossFinalDockFlash(GM_BOSS_FINAL_BODY_WORK* body, int32_t handIndex) {
              ZUS_VECTOR{handIndex == 0 ? 2.0f : -2.0f, 0.0f, 0.0f}, 16);
 }
 
-void gmBossFinalBeamStart(GM_OBJ_WORK*) {}
-
 void gmBossFinalRandomSpin(ZUS_QUATERNION* out) {
     zuMakeUnitQuaternion(out);
     for (int i = 0; i < 2; ++i) {
