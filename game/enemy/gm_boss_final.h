@@ -27,6 +27,12 @@ struct GS_SE_PLAYER;
 extern GM_OBJ_MODEL* gmBossFinalModelSet;
 extern int32_t gmBossFinalModelCount;
 
+// The boss data from the stage's boss archive, its release, and the final
+// zone's stage light.
+void gmBossFinalBuild();
+void gmBossFinalFlush();
+void gmBossFinalSetLight();
+
 enum : int32_t {
     GM_BOSS_FINAL_MODEL_TURRET = 0,
     GM_BOSS_FINAL_MODEL_BODY = 1,

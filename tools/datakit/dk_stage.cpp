@@ -12,6 +12,7 @@
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_stage_asset.h"
 #include "tools/datakit/dk_boss1.h"
+#include "tools/datakit/dk_boss_final.h"
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_deco.h"
@@ -53,6 +54,12 @@ constexpr std::string_view kZone3Models = "G_ZONE3/MAP/ZONE3_M.KYB";
 constexpr std::string_view kZone3Textures = "G_ZONE3/MAP/ZONE3_T.KYB";
 constexpr std::string_view kZone3NodeMotions = "G_ZONE3/MAP/ZONE3_M_M.KYB";
 constexpr std::string_view kZone3MatMotions = "G_ZONE3/MAP/ZONE3_M_V.KYB";
+constexpr std::string_view kZoneFMap = "G_ZONEF/MAP/ZONEFB_MAP.KYB";
+constexpr std::string_view kZoneFAttributes = "G_ZONEF/MAP/ZONEF_ATTR.KYB";
+constexpr std::string_view kZoneFModels = "G_ZONEF/MAP/ZONEF_M.KYB";
+constexpr std::string_view kZoneFTextures = "G_ZONEF/MAP/ZONEF_T.KYB";
+constexpr std::string_view kZoneFNodeMotions = "G_ZONEF/MAP/ZONEF_M_M.KYB";
+constexpr std::string_view kZoneFMatMotions = "G_ZONEF/MAP/ZONEF_M_V.KYB";
 constexpr const char* kLanguages[] = {"JP", "US", "FR", "IT", "GE", "SP"};
 
 DkTexEntry textureEntry(const std::string& name) {
@@ -282,6 +289,17 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteBlockTextureArchive(dkSampleBlockModels());
     if (path == kZone2NodeMotions || path == kZone2MatMotions)
         return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone2MatMotions);
+    // The final zone's act (the final boss's arena) on the sample map.
+    if (path == kZoneFMap)
+        return dkSampleActMapArchiveWith(dkZoneFSampleActObjects());
+    if (path == kZoneFAttributes)
+        return dkSampleActAttrArchive();
+    if (path == kZoneFModels)
+        return dkWriteBlockModelArchive(dkSampleBlockModels());
+    if (path == kZoneFTextures)
+        return dkWriteBlockTextureArchive(dkSampleBlockModels());
+    if (path == kZoneFNodeMotions || path == kZoneFMatMotions)
+        return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZoneFMatMotions);
     // The third zone's acts 2 and 3 on the sample map and its block models.
     if (path == kZone3Act2Map || path == kZone3Act3Map)
         return dkSampleActMapArchiveWith(dkZone3SampleActObjects(path == kZone3Act2Map ? 9 : 10));
@@ -311,6 +329,8 @@ DkBytes dkStageFile(const std::string& path) {
     if (std::optional<DkBytes> enemy = dkEnemyFile(path))
         return *enemy;
     if (std::optional<DkBytes> boss = dkBoss1File(path))
+        return *boss;
+    if (std::optional<DkBytes> boss = dkBossFinalFile(path))
         return *boss;
     if (std::optional<DkBytes> ending = dkEndingFile(path))
         return *ending;

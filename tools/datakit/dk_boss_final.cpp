@@ -1,0 +1,196 @@
+// datakit: the final boss's archive. Each model is unlit and two-sided with
+// one solid-coloured quad on its root; the other nodes its tables and
+// captures name stand at fixed places under the root.
+#include "tools/datakit/dk_boss_final.h"
+
+#include <vector>
+
+#include "library/zu/zu_material.h"
+#include "library/zu/zu_motion.h"
+#include "tools/datakit/dk_model.h"
+#include "tools/datakit/dk_texture.h"
+
+namespace {
+
+struct Place {
+    int node;
+    float x, y;
+};
+
+struct FinalModel {
+    const char* name;
+    int nodes;
+    std::vector<Place> places;
+    uint32_t colour;  // 0xRRGGBB of its texture
+};
+
+// In model-set order: turret, body, pilot, hand, cover, floor blocks 0-2.
+const std::vector<FinalModel>& models() {
+    static const std::vector<FinalModel> list = {
+        {"BOSSF_TURRET", 3, {{1, 0, 8}, {2, 0, 16}}, 0x8080A0},
+        {"BOSSF_BODY",
+         DK_BOSS_FINAL_BODY_NODES,
+         {{2, 0, DK_BOSS_FINAL_COCKPIT_Y},
+          {3, 36, 44},
+          {4, 44, 36},
+          {5, 52, 28},
+          {7, -24, 30},
+          {11, -40, 0},
+          {12, -40, 30},
+          {15, 24, 30},
+          {18, 40, 0},
+          {20, 40, 30},
+          {23, 0, 70},
+          {24, -8, 76},
+          {25, 8, 76},
+          {26, -36, 44},
+          {27, -44, 36},
+          {28, -52, 28},
+          {29, 0, 80},
+          {30, -60, 20},
+          {31, 60, 20}},
+         0xA03030},
+        {"BOSSF_PILOT", 2, {{1, 0, 8}}, 0x30A0E0},
+        {"BOSSF_HAND", DK_BOSS_FINAL_HAND_NODES, {{3, 0, 0}}, 0xC0C040},
+        {"BOSSF_COVER", 1, {}, 0x606060},
+        {"BOSSF_FLOOR0", 1, {}, 0x805020},
+        {"BOSSF_FLOOR1", 1, {}, 0x705030},
+        {"BOSSF_FLOOR2", 1, {}, 0x604040},
+    };
+    return list;
+}
+
+std::string imageOf(const FinalModel& m) { return std::string(m.name) + ".GBX"; }
+
+DkTexEntry entryOf(const FinalModel& m) {
+    DkTexEntry e;
+    e.name = imageOf(m);
+    e.minCode = 1;
+    e.magCode = 1;
+    return e;
+}
+
+DkModel modelOf(const FinalModel& f) {
+    DkModel m;
+    m.radius = 80.0f;
+    m.colors.push_back(dkUnlitColour());
+    m.logics.push_back(DkLogic{});
+    DkMaterial mat;
+    mat.flags = ZU_MATFLAG_NO_CULL;
+    mat.mapKinds = 0x2;
+    DkTexMap map;
+    map.flags = 0x2;
+    mat.maps.push_back(map);
+    m.materials.push_back(mat);
+    DkPrimList strip;
+    strip.strips = {4};
+    strip.indices = {0, 1, 2, 3};
+    m.primLists.push_back(strip);
+    m.vertexLists.push_back(dkQuadVertices(0.0f, 0.0f));
+    DkSubobject s;
+    s.meshes.push_back(DkMesh{0, 0, 0, 0, 0});
+    for (int i = 0; i < f.nodes; ++i) {
+        DkNode n;
+        n.parent = static_cast<int16_t>(i == 0 ? -1 : 0);
+        n.boundRadius = 16.0f;
+        if (i == 0)
+            n.palette = 0;
+        for (const Place& p : f.places)
+            if (p.node == i)
+                n.translation = {p.x, p.y, 0.0f};
+        m.nodes.push_back(n);
+    }
+    dkLinkNodes(m.nodes);
+    m.subobjects.push_back(s);
+    return m;
+}
+
+// A node motion of the given length: the root sways a little about z.
+DkBytes motionOf(float end) {
+    DkChannel c;
+    c.flags = 0x2000;  // rotation about z, angle keys
+    c.keyWord = 0x2 | 0x20000;
+    c.target = 0;
+    c.timeStart = c.rangeStart = 0.0f;
+    c.timeEnd = c.rangeEnd = end;
+    c.keys = {dkKeyInt(0.0f, 0), dkKeyInt(end / 2.0f, 0x100), dkKeyInt(end - 1.0f, 0)};
+    DkMotion m;
+    m.flags = 0x1 | 0x20000;
+    m.start = 0.0f;
+    m.end = end;
+    m.channels = {c};
+    return dkWriteChunkFile({{"QZMO", dkBuildMotion(m)}});
+}
+
+// Member n is motion n.
+DkBytes motionArchive(const char* stem, int count, float (*endOf)(int)) {
+    std::vector<DkArcMember> members;
+    for (int n = 0; n < count; ++n)
+        members.emplace_back(std::string(stem) + "_" + std::to_string(n) + ".MTN",
+                             motionOf(endOf(n)));
+    return dkWriteKyb(members);
+}
+
+float shortEnd(int n) { return 20.0f + static_cast<float>(n); }
+
+// A material motion: the colour dims to half and back over 40 frames.
+DkBytes materialMotion() {
+    DkMotion m;
+    m.flags = ZU_MOTION_MATERIAL | ZU_PLAY_CLAMP;
+    m.start = 0.0f;
+    m.end = 40.0f;
+    m.channels = {dkEverywhereChannel(
+        0x200, ZU_KEY_LINEAR | ZU_PLAY_CLAMP,
+        {dkKeyFloat(0, 1.0f), dkKeyFloat(20.0f, 0.5f), dkKeyFloat(40.0f, 1.0f)})};
+    return dkWriteChunkFile({{"QZMA", dkBuildMotion(m)}});
+}
+
+}  // namespace
+
+float dkBossFinalMotionEnd(int n) { return 30.0f + 2.0f * static_cast<float>(n); }
+
+DkBytes dkWriteBossFinalArchive() {
+    std::vector<DkArcMember> modelMembers;
+    std::vector<DkArcMember> textureMembers;
+    std::vector<DkTexEntry> entries;
+    for (const FinalModel& f : models()) {
+        modelMembers.emplace_back(std::string(f.name) + ".ZNO",
+                                  dkWriteModelFile(modelOf(f), {entryOf(f)}));
+        entries.push_back(entryOf(f));
+        textureMembers.emplace_back(
+            imageOf(f),
+            dkWriteSolidGbix(static_cast<uint8_t>(f.colour >> 16),
+                             static_cast<uint8_t>(f.colour >> 8), static_cast<uint8_t>(f.colour)));
+    }
+    textureMembers.insert(textureMembers.begin(), DkArcMember{"BOSSF.TXB", dkWriteTxb(entries)});
+    return dkWriteKyb(
+        {{"BOSSF_MDL.KYB", dkWriteKyb(modelMembers)},
+         {"BOSSF_TEX.KYB", dkWriteKyb(textureMembers)},
+         {"BOSSF_BODY_MTN.KYB",
+          motionArchive("BOSSF_BODY", DK_BOSS_FINAL_BODY_MOTIONS, dkBossFinalMotionEnd)},
+         {"BOSSF_COVER.MTV", materialMotion()},
+         {"BOSSF_PILOT_MTN.KYB",
+          motionArchive("BOSSF_PILOT", DK_BOSS_FINAL_PILOT_MOTIONS, shortEnd)},
+         {"BOSSF_FLOOR0.MTV", materialMotion()},
+         {"BOSSF_FLOOR1.MTV", materialMotion()},
+         {"BOSSF_FLOOR2.MTV", materialMotion()},
+         {"BOSSF_HAND_MTN.KYB",
+          motionArchive("BOSSF_HAND", DK_BOSS_FINAL_HAND_MOTIONS, shortEnd)}});
+}
+
+std::string dkZoneFSampleActObjects() {
+    return R"(# the start position, made when the act starts
+event 64 368 80 0x8000
+# the final-boss trigger at the arena's entry; the floor row's marker (8
+# blocks from x 1248); the spawner above the arena's middle
+event 1100 368 281 0
+event 1248 384 282 0 0 0 64 0
+event 1500 96 55 0
+)";
+}
+
+std::optional<DkBytes> dkBossFinalFile(const std::string& path) {
+    if (path != "G_ZONEF/BOSS/BOSS05.KYB")
+        return std::nullopt;
+    return dkWriteBossFinalArchive();
+}
