@@ -492,8 +492,10 @@ void stepKnocked(GM_BOSS_FINAL_HAND_WORK* h) {
 void bounceOff(GM_HIT_RECT* self, GM_HIT_RECT* other) {
     if (self == nullptr || self->owner == nullptr || other == nullptr || other->owner == nullptr)
         return;
-    GM_ENE_COM_WORK* com = gmEneComOf(other->owner);
-    if (com == nullptr || com->mapRec == nullptr || com->mapRec->type != GM_BOSS_FINAL_TYPE_BODY)
+    // The body's own release ends in the common one: read its record directly.
+    const auto* com = reinterpret_cast<const GM_ENE_COM_WORK*>(other->owner);
+    if (other->owner->category != GM_ENE_CLASS_ENEMY || com->mapRec == nullptr ||
+        com->mapRec->type != GM_BOSS_FINAL_TYPE_BODY)
         return;
     GM_BOSS_FINAL_HAND_WORK* h = handOf(self->owner);
     GM_OBJ_WORK* obj = objOf(h);

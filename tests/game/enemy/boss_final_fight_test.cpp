@@ -364,3 +364,95 @@ TEST_F(BossFinalFight, TheLastAttackDropsByThePlayTimeAndCanBeEndedAfterTheCrash
 }
 
 }  // namespace
+
+namespace {
+
+// A second-half hand flies out, up over the player, hovers, falls onto the
+// floor and lies there 300 frames, or 30 when it touched the player on its
+// way down; then it flies home.
+class BossFinalSecondHalfHand : public BossFinalFight, public testing::WithParamInterface<bool> {};
+
+TEST_P(BossFinalSecondHalfHand, LandsAndLiesThereByWhetherItTouchedThePlayer) {
+    const bool touched = GetParam();
+    // A player standing on the floor: its box does not strike the hand.
+    player_->obj.moveFlags |= GM_MOVE_ON_GROUND;
+    s_->spawnFlag |= GM_BOSS_FINAL_SPAWN_SECOND_HALF;
+    s_->bossLife = 12;  // hover 150 frames
+    playerAt(1100, 300);
+    watch([this](int) {
+        for (GM_OBJ_WORK* o : all(GM_BOSS_FINAL_TYPE_HAND))
+            floor(o);
+    });
+    enter(14);
+    ASSERT_EQ(GM_BOSS_FINAL_STATE_HANDS2, b_->state);
+    ASSERT_GE(runUntil([&] { return flyingHand(0) != nullptr; }, 200), 0);
+    GM_BOSS_FINAL_HAND_WORK* h = flyingHand(0);
+    GM_OBJ_WORK* o = &h->com.obj;
+    // Up above the top limit, then the hover over the player's x.
+    int topY = 0;
+    ASSERT_GE(runUntil(
+                  [&] {
+                      topY = std::min(topY, o->pos.y);
+                      return o->vel.x == 0 && o->vel.y == 0 && h->stepTimer > 0;
+                  },
+                  400),
+              0);
+    EXPECT_EQ(150, h->stepTimer);
+    EXPECT_LE(topY, -40 * kPx);
+    ASSERT_GE(runUntil([&] { return o->vel.y > 0; }, 200), 0);
+    EXPECT_EQ(1100 * kPx, o->pos.x);
+    EXPECT_TRUE(h->com.rectDef.flags & GM_RECT_ACTIVE);
+    if (touched)
+        h->handFlag |= GM_BOSS_FINAL_HAND_TOUCHED;
+    ASSERT_GE(runUntil([&] { return (h->handFlag & GM_BOSS_FINAL_HAND_GROUNDED) != 0; }, 400), 0);
+    EXPECT_EQ(touched ? 30 : 300, h->stepTimer);
+    EXPECT_EQ(1, cueCount("FinalBoss13"));
+    const int lies = runUntil([&] { return !(h->handFlag & GM_BOSS_FINAL_HAND_GROUNDED); }, 400);
+    EXPECT_EQ(touched ? 30 : 300, lies);
+    // Home: the returned bit, then the hand is gone.
+    ASSERT_GE(
+        runUntil(
+            [&] { return (b_->bodyFlag & GM_BOSS_FINAL_HAND0_BACK) != 0 || b_->motionRow == 34; },
+            400),
+        0);
+}
+INSTANTIATE_TEST_SUITE_P(Touch, BossFinalSecondHalfHand, testing::Values(false, true));
+
+// A knocked-back hand that meets the body bounces off; the body, hit by its
+// own hand while immune to the player, loses a life and is stunned, then
+// recalls its hands and goes on with a second-half choice.
+TEST_F(BossFinalFight, AKnockedHandBouncesOffTheBodyWhichIsStunnedAndDamaged) {
+    s_->spawnFlag |= GM_BOSS_FINAL_SPAWN_SECOND_HALF;
+    s_->bossLife = 12;
+    gmBossFinalSetBoxRow(1, b_);  // immune to the player
+    GM_OBJ_WORK* o = gmBossFinalHandSpawn(b_, 0);
+    ASSERT_NE(nullptr, o);
+    auto* h = reinterpret_cast<GM_BOSS_FINAL_HAND_WORK*>(o);
+    gmBossFinalHandStartSecondHalf(o);
+    b_->bodyFlag |= GM_BOSS_FINAL_HAND0_OUT;
+    o->pos = GM_OBJ_VEC{1100 * kPx, 280 * kPx, 0};
+    player_->obj.moveFlags &= ~GM_MOVE_ON_GROUND;
+    gmBossFinalHandHit(&h->com.rectDef, &player_->rects[0]);  // in the air: knocked at once
+    ASSERT_NE(nullptr, h->com.rectAtk.onAttack);
+    o->vel.x = -12 * kPx;
+    h->com.rectAtk.onAttack(&h->com.rectAtk, &b_->com.rectDef);
+    EXPECT_TRUE(o->objFlags & GM_OBJ_NO_HIT_RECTS);
+    EXPECT_LT(o->vel.x, 0);
+    EXPECT_LT(o->vel.y, 0);
+    EXPECT_EQ(-5461, h->spinStep);
+    gmBossFinalBodyHit(&b_->com.rectDef, &h->com.rectAtk);
+    EXPECT_EQ(11, s_->bossLife);
+    EXPECT_EQ(2, b_->subState);
+    EXPECT_EQ(36, b_->motionRow);
+    // 240 frames after its motion: both hands recalled; the hand comes home.
+    // (Hand 0 takes its bit at once; no hand 1 is out to take the other.)
+    ASSERT_GE(runUntil([&] { return (b_->bodyFlag & GM_BOSS_FINAL_HAND1_RECALL) != 0; }, 600), 0);
+    ASSERT_GE(runUntil([&] { return b_->motionRow == 38; }, 600), 0);
+    EXPECT_FALSE(b_->bodyFlag & (GM_BOSS_FINAL_HAND0_OUT | GM_BOSS_FINAL_HAND1_OUT));
+    // Then the second-half choice (from the opening's choice 1: choice 0).
+    ASSERT_GE(runUntil([&] { return b_->choice != 1; }, 300), 0);
+    EXPECT_EQ(0, b_->choice);
+    EXPECT_FALSE(b_->bodyFlag & GM_BOSS_FINAL_HOLD);
+}
+
+}  // namespace
