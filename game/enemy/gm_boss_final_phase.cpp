@@ -510,7 +510,7 @@ void defeatFall(GM_BOSS_FINAL_BODY_WORK* b) {
     }
     const GM_OBJ_WORK* m = gmBossFinalIsLive(b->marker) ? b->marker : obj;
     const GM_OBJ_WORK* player = gmBossFinalPlayer();
-    if (b->bounceCount == 0 && objIsOutOfView(m->pos.x, b->baseY, 80, -80, -80, 80, 80) &&
+    if (b->bounceCount == 0 && objIsOutOfView(m->pos.x, b->baseY, 80, 0, 0, 0, 0) &&
         player != nullptr && player->pos.x >= m->pos.x) {
         b->step = none;
         gmBossFinalSetSpawnFlag(b, GM_BOSS_FINAL_SPAWN_FALLEN);
