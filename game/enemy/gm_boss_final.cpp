@@ -180,20 +180,6 @@ void whiteOutMain(GM_OBJ_WORK* obj) {
     obj->stateProc = whiteOutDone;
 }
 
-GM_OBJ_WORK* whiteOutCreate(GM_BOSS_FINAL_SPAWNER_WORK* s) {
-    GM_OBJ_WORK* obj = gmCreateFadeObject(sizeof(WhiteOut), kWhiteLayer);
-    if (obj == nullptr)
-        return nullptr;
-    auto* w = reinterpret_cast<WhiteOut*>(obj);
-    obj->moveFlags |= GM_MOVE_NO_TERRAIN | GM_MOVE_NO_POST;
-    obj->parent = &s->com.obj;
-    w->spawner = &s->com.obj;
-    urFadeInitWork(&w->fade.fade, kWhitePriority, kWhiteLayer, 0, 0, 0, 0, 0, 255, 255, 255, 255,
-                   kWhiteFrames, 1, 0);
-    obj->stateProc = whiteOutMain;
-    return obj;
-}
-
 // ---- spawner steps ----
 
 bool countDown(GM_BOSS_FINAL_SPAWNER_WORK* s) {
@@ -233,7 +219,7 @@ void stepWhiteOut(GM_BOSS_FINAL_SPAWNER_WORK* s) {
     runEmitters(s);
     if (!countDown(s))
         return;
-    s->whiteOut = whiteOutCreate(s);
+    s->whiteOut = gmBossFinalWhiteOutCreate(s);
     if (s->whiteOut == nullptr) {
         // Without it the act would never clear: try again next frame.
         std::fprintf(stderr, "gmBossFinal: no task for the white-out; trying again\n");
@@ -407,6 +393,20 @@ void spawnerStart(GM_OBJ_WORK* obj) {
 }  // namespace
 
 // ---- shared ----
+
+GM_OBJ_WORK* gmBossFinalWhiteOutCreate(GM_BOSS_FINAL_SPAWNER_WORK* s) {
+    GM_OBJ_WORK* obj = gmCreateFadeObject(sizeof(WhiteOut), kWhiteLayer);
+    if (obj == nullptr)
+        return nullptr;
+    auto* w = reinterpret_cast<WhiteOut*>(obj);
+    obj->moveFlags |= GM_MOVE_NO_TERRAIN | GM_MOVE_NO_POST;
+    obj->parent = &s->com.obj;
+    w->spawner = &s->com.obj;
+    urFadeInitWork(&w->fade.fade, kWhitePriority, kWhiteLayer, 0, 0, 0, 0, 0, 255, 255, 255, 255,
+                   kWhiteFrames, 1, 0);
+    obj->stateProc = whiteOutMain;
+    return obj;
+}
 
 int gmBossFinalIsLive(const GM_OBJ_WORK* obj) {
     if (obj == nullptr)

@@ -142,6 +142,11 @@ GM_OBJ_WORK* gmBossFinalSpawnerCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, 
 // nothing for any other object.
 void gmBossFinalSpawnerSignal(GM_OBJ_WORK* spawner, uint32_t bits);
 
+// The ending's white-out over the screen: 300 frames from clear to opaque
+// white, then the alarm's end and the HUD hidden, and on its next frame
+// spawnFlag 0x80000000. Null when no object could be made.
+GM_OBJ_WORK* gmBossFinalWhiteOutCreate(GM_BOSS_FINAL_SPAWNER_WORK* spawner);
+
 // 1 when the object is still in the object list and not dead.
 int gmBossFinalIsLive(const GM_OBJ_WORK* obj);
 

@@ -15,6 +15,7 @@ constexpr int32_t kHopFrames = 360;
 constexpr uint16_t kFaceLeft = 0xC001;
 constexpr FX32 kOpeningZ = -256 * kPx;
 constexpr FX32 kSink = 104 * kPx;
+constexpr FX32 kCoverZ = -129 * kPx;
 constexpr FX32 kFreezeBehind = 128 * kPx;
 constexpr FX32 kRiseSpeed = -2 * kPx;
 constexpr int16_t kBoardOfsX = 56;
@@ -151,7 +152,8 @@ void openLanding(GM_BOSS_FINAL_BODY_WORK* b) {
     obj->vel = GM_OBJ_VEC{};
     b->baseY = obj->pos.y;
     obj->pos.y += kSink;
-    spawnChild(b, GM_BOSS_FINAL_TYPE_COVER);
+    if (GM_OBJ_WORK* cover = spawnChild(b, GM_BOSS_FINAL_TYPE_COVER))
+        cover->pos = GM_OBJ_VEC{obj->pos.x, b->baseY, kCoverZ};
     if (GM_BOSS_FINAL_SPAWNER_WORK* s = gmBossFinalSpawnerOf(b)) {
         s->spawnFlag |= GM_BOSS_FINAL_SPAWN_LANDED;
         s->freezeX = obj->pos.x - kFreezeBehind;

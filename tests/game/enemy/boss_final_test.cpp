@@ -10,7 +10,10 @@
 #include "game/include/gm_obj_sys.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "tests/game/enemy/boss_fixture.h"
+#include "tests/game/stage/stage_harness.h"
 #include "tools/datakit/dk_boss_final.h"
+#include "tools/datakit/dk_map.h"
+#include "tools/datakit/dk_objgrid.h"
 
 namespace {
 
@@ -458,4 +461,37 @@ TEST_F(BossFinalTest, TheEndingRunsFromTheDefeatToTheActClear) {
     EXPECT_FALSE(gmMainWork.flags & GM_MAIN_ACT_CLEARED);
     EXPECT_EQ(61, runUntil([&] { return gmMainWork.flags & GM_MAIN_ACT_CLEARED; }, 100));
     EXPECT_EQ(nullptr, s->spawnerStep);
+}
+
+// On the final zone's act: the spawner where the act places it, the body
+// falling onto the sample floor, landing and waiting for its pilot.
+TEST_F(BossFinalTest, InTheActTheBodyFallsLandsAndWaitsForThePilot) {
+    CollWorld world(dkCollSampleTiles(), dkSampleActGrid(0), dkSampleActGrid(1));
+    objSetTerrainHooks(
+        GM_OBJ_TERRAIN_HOOKS{gmMapObjectCollide, gmMapCommitCollisionList, gmMapForgetCollInfo});
+    gmObjSys.flags |= GM_SYS_TERRAIN;
+    gmObjSys.hookCollide = [](GM_OBJ_WORK* obj) {
+        obj->rideObj = nullptr;
+        obj->sideObj = nullptr;
+        objCollideStep(obj);
+    };
+    DkMapObjects objects;
+    ASSERT_TRUE(dkParseMapObjects(dkZoneFSampleActObjects(), &objects));
+    const DkMapEvent* at = nullptr;
+    for (const DkMapEvent& e : objects.events)
+        at = e.type == GM_BOSS_FINAL_TYPE_SPAWNER ? &e : at;
+    ASSERT_NE(nullptr, at);
+    build();
+    GM_BOSS_FINAL_SPAWNER_WORK* s = spawner(at->x, at->y);
+    GM_BOSS_FINAL_BODY_WORK* b = linked(s);
+    ASSERT_NE(nullptr, b);
+    ASSERT_GE(runUntil([&] { return (s->spawnFlag & GM_BOSS_FINAL_SPAWN_LANDED) != 0; }, 200), 0);
+    // The feet on the floor's top (y 384), the body sunk 104 px for the rise.
+    EXPECT_NEAR(384.0, double(b->baseY) / kPx, 3.0);
+    EXPECT_EQ(b->baseY + 104 * kPx, b->com.obj.pos.y);
+    EXPECT_EQ(b->com.obj.pos.x - 128 * kPx, s->freezeX);
+    runFrames(60);
+    EXPECT_EQ(GM_BOSS_FINAL_STATE_OPENING, b->state);
+    EXPECT_FALSE(s->spawnFlag & GM_BOSS_FINAL_SPAWN_HATCH_CLOSED);  // no pilot boarded
+    objSetTerrainHooks(GM_OBJ_TERRAIN_HOOKS{});
 }
