@@ -470,3 +470,10 @@ GM_OBJ_WORK* gmBossFinalTurretCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, i
 GM_OBJ_WORK* gmBossFinalPilotCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmBossFinalFloorCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
 GM_OBJ_WORK* gmBossFinalCoverCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t extra);
+
+// ---- the attack states' pieces the other parts read ----
+
+// The arms' recoil pose: start (the six arm overrides on, key 0) and one
+// frame of it.
+void gmBossFinalPoseStart(GM_BOSS_FINAL_BODY_WORK* body);
+void gmBossFinalPoseStep(GM_BOSS_FINAL_BODY_WORK* body);
