@@ -3,25 +3,7 @@
 // The families come with their own issues; until then no family builds or
 // releases a model set, and the state words do not exist yet.
 
-void gmGmkSsArrowBuild() {}
-void gmGmkSsArrowRelease() {}
 void gmGmkBeltConvBuild() {}
 void gmGmkBeltConvRelease() {}
 void gmGmkGearBuild() {}
 void gmGmkGearRelease() {}
-void gmGmkSsSquareBuild() {}
-void gmGmkSsSquareRelease() {}
-void gmGmkSsCircleBuild() {}
-void gmGmkSsCircleRelease() {}
-void gmGmkSsEnduranceBuild() {}
-void gmGmkSsEnduranceRelease() {}
-void gmGmkSsGoalBuild() {}
-void gmGmkSsGoalRelease() {}
-void gmGmkSsEmeraldBuild() {}
-void gmGmkSsEmeraldRelease() {}
-void gmGmkSsTimeBuild() {}
-void gmGmkSsTimeRelease() {}
-void gmGmkSsRingGateBuild() {}
-void gmGmkSsRingGateRelease() {}
-void gmGmkSsOblongBuild() {}
-void gmGmkSsOblongRelease() {}
