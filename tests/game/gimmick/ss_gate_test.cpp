@@ -1,0 +1,2 @@
+// The special-stage ring gate.
+#include "tests/game/gimmick/ss_doubles.h"

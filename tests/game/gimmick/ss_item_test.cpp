@@ -1,0 +1,2 @@
+// The special stages' time item, emerald and arrows.
+#include "tests/game/gimmick/ss_doubles.h"
