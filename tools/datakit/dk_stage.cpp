@@ -24,6 +24,7 @@
 #include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_pause.h"
 #include "tools/datakit/dk_player.h"
+#include "tools/datakit/dk_sstage_gmk.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
@@ -293,6 +294,8 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteBlockTextureArchive(dkSampleBlockModels());
     if (path == kZone3NodeMotions || path == kZone3MatMotions)
         return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone3MatMotions);
+    if (std::optional<DkBytes> special = dkSsStageFile(path))
+        return *special;
     if (DkBytes deco; dkDecoStageFile(path, &deco))
         return deco;
     if (DkBytes player = dkPlayerFile(path); !player.empty())
