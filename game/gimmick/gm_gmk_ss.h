@@ -31,6 +31,11 @@ constexpr uint32_t GM_GMK_SS_TOUCHED = 0x80000000;
 
 // ---- shared ----
 
+// The creation every family but the gate shares: model n of the family's
+// set, the view margin 128 px less, the usual flags at z -32 px, the model
+// drawn with draw flag 0x2 instead of 0x1.
+GM_GMK_WORK* gmGmkSsCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, GM_GMK_FAMILY* family,
+                           int32_t n);
 // The stage is over (the control's closing is done); false without a control.
 bool gmGmkSsStageOver();
 // The current camera's roll; false when there is no current camera.

@@ -79,13 +79,10 @@ void setSolid(GM_GMK_WORK* g, int16_t left, int16_t top, uint16_t w, uint16_t h)
 // material motions from matSlot and the colour drawing.
 GM_GMK_WORK* createBlock(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, GM_GMK_FAMILY* family,
                          int32_t matSlot, bool solid = true) {
-    GM_GMK_WORK* g = gmGmkCreate(record, x, y, sizeof(GM_GMK_WORK), GM_GMK_PRIORITY, family, 0);
+    GM_GMK_WORK* g = gmGmkSsCreate(record, x, y, family, 0);
     if (g == nullptr)
         return nullptr;
     GM_OBJ_WORK* obj = &g->com.obj;
-    obj->viewMargin = static_cast<int16_t>(obj->viewMargin - kViewShrink);
-    gmGmkSetUsualFlags(obj, -32 * kPx);
-    g->model.drawFlagsA = (g->model.drawFlagsA & ~0x1u) | 0x2u;
     if (solid)
         setSolid(g, -12, -12, 24, 24);
     if (matSlot >= 0) {
@@ -110,6 +107,18 @@ int32_t groupOf(const GM_OBJ_WORK* obj) {
 }
 
 }  // namespace
+
+GM_GMK_WORK* gmGmkSsCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, GM_GMK_FAMILY* family,
+                           int32_t n) {
+    GM_GMK_WORK* g = gmGmkCreate(record, x, y, sizeof(GM_GMK_WORK), GM_GMK_PRIORITY, family, n);
+    if (g == nullptr)
+        return nullptr;
+    GM_OBJ_WORK* obj = &g->com.obj;
+    obj->viewMargin = static_cast<int16_t>(obj->viewMargin - kViewShrink);
+    gmGmkSetUsualFlags(obj, -32 * kPx);
+    g->model.drawFlagsA = (g->model.drawFlagsA & ~0x1u) | 0x2u;
+    return g;
+}
 
 bool gmGmkSsStageOver() {
     const GM_SPECIAL_CTRL_WORK* c = gmSpecialCtrlWork();

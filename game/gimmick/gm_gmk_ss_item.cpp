@@ -29,8 +29,6 @@ GM_OBJ_WORK* gmGmkSsEmeraldGlitter = nullptr;
 
 namespace {
 
-constexpr FX32 kPx = GM_GMK_PIXEL;
-constexpr int16_t kViewShrink = 128;
 constexpr FX32 kTimeScale = 6144;
 constexpr int32_t kTimeEffect = 17;
 constexpr uint32_t kTimeDrawKey = 10;
@@ -45,19 +43,6 @@ constexpr int32_t k1upModel = 990, k1upTexture = 991;
 constexpr int32_t kArrowModel = 1047, kArrowTexture = 1048, kArrowMat = 1049;
 
 GM_GMK_WORK* gmk(GM_OBJ_WORK* obj) { return reinterpret_cast<GM_GMK_WORK*>(obj); }
-
-// The creation the items and arrows share.
-GM_GMK_WORK* createItem(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, GM_GMK_FAMILY* family,
-                        int32_t n) {
-    GM_GMK_WORK* g = gmGmkCreate(record, x, y, sizeof(GM_GMK_WORK), GM_GMK_PRIORITY, family, n);
-    if (g == nullptr)
-        return nullptr;
-    GM_OBJ_WORK* obj = &g->com.obj;
-    obj->viewMargin = static_cast<int16_t>(obj->viewMargin - kViewShrink);
-    gmGmkSetUsualFlags(obj, -32 * kPx);
-    g->model.drawFlagsA = (g->model.drawFlagsA & ~0x1u) | 0x2u;
-    return g;
-}
 
 // The player touching an item, unless the item itself holds it.
 GM_OBJ_WORK* touchingPlayer(GM_HIT_RECT* self, GM_HIT_RECT* other) {
@@ -104,7 +89,7 @@ GM_OBJ_WORK* gmGmkSsTimeCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t
     int32_t v = record != nullptr ? (record->flags & 3) : 0;
     if (v > 2)
         v = 2;
-    GM_GMK_WORK* g = createItem(record, x, y, &gmGmkSsTimeFamily, v);
+    GM_GMK_WORK* g = gmGmkSsCreate(record, x, y, &gmGmkSsTimeFamily, v);
     if (g == nullptr)
         return nullptr;
     GM_OBJ_WORK* obj = &g->com.obj;
@@ -166,8 +151,8 @@ GM_OBJ_WORK* gmGmkSsEmeraldCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int3
     }
     const GS_SPECIAL_RECORD* saved = gsSaveFindSpecialRecord(gsSaveGetBlock(), stage);
     const bool oneUp = saved != nullptr && (saved->flags & GS_SPECIAL_FLAG_ACT_MASK) != 0;
-    GM_GMK_WORK* g = oneUp ? createItem(record, x, y, &gmGmkSs1upFamily, 0)
-                           : createItem(record, x, y, &gmGmkSsEmeraldFamily, k);
+    GM_GMK_WORK* g = oneUp ? gmGmkSsCreate(record, x, y, &gmGmkSs1upFamily, 0)
+                           : gmGmkSsCreate(record, x, y, &gmGmkSsEmeraldFamily, k);
     if (g == nullptr)
         return nullptr;
     GM_OBJ_WORK* obj = &g->com.obj;
@@ -216,7 +201,7 @@ void gmGmkSsEmeraldStopGlitter() {
 // ---- arrows ----
 
 GM_OBJ_WORK* gmGmkSsArrowCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
-    GM_GMK_WORK* g = createItem(record, x, y, &gmGmkSsArrowFamily, 0);
+    GM_GMK_WORK* g = gmGmkSsCreate(record, x, y, &gmGmkSsArrowFamily, 0);
     if (g == nullptr)
         return nullptr;
     GM_OBJ_WORK* obj = &g->com.obj;
