@@ -15,6 +15,7 @@
 #include "game/online/dm_rank.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
+#include "game/system/core/gs_seq.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
@@ -339,8 +340,10 @@ void stepCreateNodes(GM_PAUSE_MENU_WORK* w, int32_t) {
 
 void stepOpening(GM_PAUSE_MENU_WORK* w, int32_t n) {
     drawMoving(w, static_cast<float>(n) / kOpenFrames);
-    if (n > 23)
+    if (n > 23) {
+        gsSeqTrace("pause: menu");
         go(stepMain);
+    }
 }
 
 int32_t itemResult(int32_t cursor) {

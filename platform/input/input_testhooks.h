@@ -10,7 +10,10 @@
 //
 // Scripted pad words: a line "hold WORD FRAMES" gives the pad button word
 // WORD (decimal, or hex with 0x) for FRAMES reads; the lines follow one
-// another without a gap, and once they run out the word is 0.
+// another without a gap, and once they run out the word is 0. A line
+// "await TEXT" gives 0 (not counted as played) until the program signals the
+// marker TEXT (each wait takes one signal, signals are kept until taken);
+// the line after it plays in the read that sees the signal.
 //
 // A line that cannot be read is named on stderr and skipped.
 #pragma once
@@ -33,3 +36,5 @@ void inputPadScriptClose(INPUT_PAD_SCRIPT* script);
 // One read: the new lines, then this read's word. played is set to 1 when a
 // line gave the word (also a word of 0), else 0.
 uint16_t inputPadScriptStep(INPUT_PAD_SCRIPT* script, int* played);
+// Counts one signal of the marker text (any thread).
+void inputPadScriptSignal(INPUT_PAD_SCRIPT* script, const char* marker);

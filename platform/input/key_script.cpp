@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/input/input_testhooks.h"
@@ -70,11 +72,16 @@ struct INPUT_KEY_SCRIPT {
 
 struct INPUT_PAD_SCRIPT {
     LineFeed feed;
+    // A hold of a word, or (frames 0) a wait for the marker text.
     struct Hold {
         uint16_t word;
         int frames;
+        std::string marker;
     };
     std::deque<Hold> queue;
+    // Markers signalled and not yet taken by a wait, by text.
+    std::mutex markerLock;
+    std::map<std::string, int> markers;
 };
 
 namespace {
@@ -93,13 +100,17 @@ void parseKey(INPUT_KEY_SCRIPT* s, const std::string& line) {
 }
 
 void parsePad(INPUT_PAD_SCRIPT* s, const std::string& line) {
+    if (line.rfind("await ", 0) == 0 && line.size() > 6) {
+        s->queue.push_back({0, 0, line.substr(6)});
+        return;
+    }
     char word[32] = {};
     int frames = 0;
     if (std::sscanf(line.c_str(), "hold %31s %d", word, &frames) == 2 && frames > 0) {
         char* end = nullptr;
         const unsigned long value = std::strtoul(word, &end, 0);
         if (end != word && *end == '\0' && value <= 0xFFFF) {
-            s->queue.push_back({static_cast<uint16_t>(value), frames});
+            s->queue.push_back({static_cast<uint16_t>(value), frames, {}});
             return;
         }
     }
@@ -157,6 +168,15 @@ uint16_t inputPadScriptStep(INPUT_PAD_SCRIPT* s, int* played) {
     if (s == nullptr)
         return 0;
     s->feed.readNew([s](const std::string& line) { parsePad(s, line); });
+    // Waits whose marker came are done; the hold after them plays this read.
+    while (!s->queue.empty() && s->queue.front().frames == 0) {
+        std::lock_guard<std::mutex> lock(s->markerLock);
+        auto found = s->markers.find(s->queue.front().marker);
+        if (found == s->markers.end() || found->second == 0)
+            return 0;
+        --found->second;
+        s->queue.pop_front();
+    }
     if (s->queue.empty())
         return 0;
     INPUT_PAD_SCRIPT::Hold& hold = s->queue.front();
@@ -165,4 +185,11 @@ uint16_t inputPadScriptStep(INPUT_PAD_SCRIPT* s, int* played) {
         s->queue.pop_front();
     *played = 1;
     return word;
+}
+
+void inputPadScriptSignal(INPUT_PAD_SCRIPT* s, const char* marker) {
+    if (s == nullptr || marker == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(s->markerLock);
+    ++s->markers[marker];
 }

@@ -1,4 +1,5 @@
 #include "library/morwell/source/library/ky_pad.h"
+#include "library/morwell/source/library/ky_testhooks.h"
 
 #include <gtest/gtest.h>
 
@@ -372,6 +373,36 @@ TEST_F(KeyboardPadTest, ScriptedPadWordsReachTheActivePad) {
               "pad script: \"hold 9 x\" is not a command; skipped\n");
     EXPECT_EQ(held, (std::vector<uint16_t>{0x1000, 0x1000, 0x8, 0, 0, 0x10, 0}));
     EXPECT_EQ(pressed, (std::vector<uint16_t>{0x1000, 0, 0x8, 0, 0, 0x10, 0}));
+    kyPadExit();
+    std::remove(path.c_str());
+}
+
+// "await TEXT" holds the script until the program signals TEXT: a signal
+// given before the wait is kept, each wait takes one, and the line after the
+// wait plays in the frame that sees it.
+TEST_F(KeyboardPadTest, ScriptedPadWaitsForTheSignalledMarker) {
+    const std::string path = "/tmp/quarn_pad_await_" + std::to_string(getpid()) + ".txt";
+    std::ofstream(path).close();
+    setenv("QUARN_TEST_PAD", path.c_str(), 1);
+    kyPadInit();
+    unsetenv("QUARN_TEST_PAD");
+    {
+        std::ofstream out(path, std::ios::app);
+        out << "hold 0x8 1\nawait stage 0 set up\nhold 0x10 1\nawait stage 0 set up\nhold 0x4 1\n";
+    }
+    gsCurrentPad = 1;
+    std::vector<uint16_t> held;
+    for (int i = 0; i < 7; ++i) {
+        if (i == 2)
+            kyTestSignal("stage 1 set up");  // another marker: no effect
+        if (i == 3) {
+            kyTestSignal("stage 0 set up");
+            kyTestSignal("stage 0 set up");
+        }
+        frame();
+        held.push_back(kyPad[1].held);
+    }
+    EXPECT_EQ(held, (std::vector<uint16_t>{0x8, 0, 0, 0x10, 0x4, 0, 0}));
     kyPadExit();
     std::remove(path.c_str());
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/system/core/gs_task.h"
+#include "library/morwell/source/library/ky_testhooks.h"
 
 GS_TASK_HEADER* gsSeqTaskHeader = nullptr;
 
@@ -25,13 +26,16 @@ static void gsSeqPrintSwitch(int from, int to) {
 void gsSeqSetSwitchHook(GS_SEQ_SWITCH_HOOK hook) { gsSeqSwitchHook = hook; }
 
 void gsSeqTrace(const char* format, ...) {
-    if (std::getenv("QUARN_TEST_SCENE_TRACE") == nullptr)
-        return;
+    char line[256];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    std::fputc('\n', stderr);
+    // A scripted pad can wait for the line.
+    kyTestSignal(line);
+    if (std::getenv("QUARN_TEST_SCENE_TRACE") == nullptr)
+        return;
+    std::fprintf(stderr, "%s\n", line);
     std::fflush(stderr);
 }
 

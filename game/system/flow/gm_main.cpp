@@ -1,5 +1,7 @@
 #include "game/system/flow/gm_main.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "game/enemy/gm_boss.h"
@@ -187,6 +189,41 @@ bool playEnds() {
     return (f & GM_MAIN_ACT_CLEARED) && (f & GM_MAIN_RESULT_DONE);
 }
 
+// With QUARN_TEST_PLAY_TRACE naming a file, every frame of a stage appends
+// one line of the play's state to it (frame since the set-up, play flags,
+// time, lives, the player's position, state, rings and score, the camera),
+// so that two runs of one script can be compared line by line.
+FILE* playTraceFile = nullptr;
+int32_t playTraceFrame = 0;
+
+void playTraceStart() {
+    const char* path = std::getenv("QUARN_TEST_PLAY_TRACE");
+    if (path == nullptr)
+        return;
+    if (playTraceFile == nullptr)
+        playTraceFile = std::fopen(path, "a");
+    if (playTraceFile == nullptr)
+        return;
+    playTraceFrame = 0;
+    std::fprintf(playTraceFile, "stage %d\n", status().stageId);
+    std::fflush(playTraceFile);
+}
+
+void playTraceLine() {
+    if (playTraceFile == nullptr)
+        return;
+    const GM_MAIN_WORK& w = gmMainWork;
+    std::fprintf(playTraceFile, "%d fl %08x t %d l %d", playTraceFrame++, w.flags, w.playTime,
+                 w.lives);
+    if (const auto* p = reinterpret_cast<const GM_PLY_WORK*>(w.player))
+        std::fprintf(playTraceFile, " p %d %d st %d r %d s %d", p->obj.pos.x, p->obj.pos.y,
+                     p->stateId, p->rings, p->score);
+    ZUS_VECTOR cam = {};
+    objCameraGetPosition(&cam, 0);
+    std::fprintf(playTraceFile, " c %.2f %.2f\n", cam.x, cam.y);
+    std::fflush(playTraceFile);
+}
+
 }  // namespace
 
 int32_t gmMainStageZone(int32_t stageId) {
@@ -267,6 +304,7 @@ void gmMainSetupLights() {
 void gmMainSetup() {
     GM_MAIN_WORK& w = gmMainWork;
     gsSeqTrace("stage %d set up", status().stageId);
+    playTraceStart();
     gmPadVibCreate();
     const bool timeOver = (w.flags & GM_MAIN_TIME_OVER) != 0;
     if (timeOver)
@@ -344,6 +382,7 @@ void gmMainSetup() {
 
 void gmMainPostMain(GS_TASK_HEADER*) {
     GM_MAIN_WORK& w = gmMainWork;
+    playTraceLine();
 
     if (playerIsDead() && w.deathTimer < GM_MAIN_DEATH_FRAMES && !(w.flags & GM_MAIN_PAUSED)) {
         w.deathTimer = objTimerUp(w.deathTimer);

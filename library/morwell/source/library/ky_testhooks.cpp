@@ -57,6 +57,8 @@ uint16_t kyTestPadWord(int pad) {
     return active ? word : 0;
 }
 
+void kyTestSignal(const char* marker) { inputPadScriptSignal(padScript, marker); }
+
 void kyTestScreenshotCheck() {
     const int64_t frame = shotFrame.load();
     if (frame < 0 || framesCounted.load() < frame)

@@ -18,5 +18,8 @@ void kyTestHooksInit();
 void kyTestHooksExit();
 // Once a frame, by the pad read of that frame: the scripted word for pad.
 uint16_t kyTestPadWord(int pad);
+// A marker the pad script's "await TEXT" lines wait for (nothing without a
+// script).
+void kyTestSignal(const char* marker);
 // Draw thread, after a list was drawn and before the present.
 void kyTestScreenshotCheck();

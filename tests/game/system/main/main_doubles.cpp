@@ -167,6 +167,7 @@ GM_MAP_COLL_INFO* gmMapCollInfo = nullptr;
 GS_TASK_HEADER* objCameraTask = nullptr;
 OBJ_CAMERA_TABLE* objCameraTable = nullptr;
 OBJ_CAMERA_WORK* objCameraGet(int) { return nullptr; }
+void objCameraGetPosition(ZUS_VECTOR*, int) {}
 void gmCamInitStageCameras() { note("gmCamInitStageCameras"); }
 void gmMapRegisterObjectCollision(GM_OBJ_COLL_BLOCK*) { note("gmMapRegisterObjectCollision"); }
 void gmMapCommitCollisionList() {}
