@@ -4,11 +4,9 @@
 
 // The bosses come with their own subsystem; until then there is no boss data.
 
-void gmBoss2Build() {}
 void gmBoss3Build() {}
 void gmBoss4Build() {}
 void gmBossFinalBuild() {}
-void gmBoss2Flush() {}
 void gmBoss3Flush() {}
 void gmBoss4Flush() {}
 void gmBossFinalFlush() {}
@@ -17,10 +15,6 @@ void gmBossFinalSetLight() {}
 
 // The bosses come with their own issues; until then their records make no
 // object.
-GM_OBJ_WORK* gmBoss2BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmBoss2BombCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmBoss2RiderCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
-GM_OBJ_WORK* gmBoss2SpawnerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss3BodyCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss3PartCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }
 GM_OBJ_WORK* gmBoss3SpawnerCreate(GM_MAP_EVENT_REC*, FX32, FX32, int32_t) { return nullptr; }

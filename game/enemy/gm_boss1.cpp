@@ -1,6 +1,7 @@
 // The zone-1 boss: its data, the spawner, and the body's state machine with
 // its movement pieces, hit handling, defeat and escape.
 #include "game/enemy/gm_boss1.h"
+#include "game/enemy/gm_boss_bounce.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -1045,22 +1046,8 @@ void gmBoss1BodyDefend(GM_HIT_RECT* self, GM_HIT_RECT* other) {
     GM_BOSS1_BODY_WORK* b = bodyOf(self->owner);
     GM_OBJ_WORK* obj = &b->com.obj;
     GM_OBJ_WORK* po = other->owner;
-    GM_PLY_WORK* p = reinterpret_cast<GM_PLY_WORK*>(po);
-    gmPlyReboundFromHit(po);
-    po->work2 = 0;
-    if (p->ctrlLockTimer == 0)
-        p->plyFlags &= ~GM_PLY_FLAG_AIR_LOCKED;
-    p->plyFlags = (p->plyFlags & ~0xEu) | 0x81u;
-    p->stateProc = (p->plyFlags & GM_PLY_FLAG_IN_CART) ? gmPlyCartAirMain : gmPlyAirMain;
-    po->groundSpeed = 0;
-    const bool homing = p->stateId == GM_PLY_ST_HOMING_REBOUND;
-    const FX32 sx = (homing ? 5 : 4) * kPx;
-    const FX32 sy = (homing ? 4 : 3) * kPx;
-    po->vel.x = po->frameMove.x < 0 ? sx : -sx;
-    po->vel.y = obj->pos.y < po->pos.y ? sy : -sy;
-    p->plyFlags |= GM_PLY_FLAG_AIR_LOCKED;
-    p->ctrlLockTimer = 0x19000;
-
+    gmBossBouncePlayer(po, obj,
+                       GM_BOSS_BOUNCE{4 * kPx, 3 * kPx, 5 * kPx, 4 * kPx, GM_PLY_FLAG_AIR_LOCKED});
     b->com.rectDef.flags |= GM_RECT_DISABLED;
     b->defOffTimer = 10;
     cue("Boss0_01");

@@ -13,7 +13,9 @@
 // another without a gap, and once they run out the word is 0. A line
 // "await TEXT" gives 0 (not counted as played) until the program signals the
 // marker TEXT (each wait takes one signal, signals are kept until taken);
-// the line after it plays in the read that sees the signal.
+// the line after it plays in the read that sees the signal. A line
+// "hold WORD FRAMES until TEXT" is a hold that ends early, taking the signal,
+// once TEXT was signalled.
 //
 // A line that cannot be read is named on stderr and skipped.
 #pragma once

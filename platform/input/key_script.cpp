@@ -72,7 +72,8 @@ struct INPUT_KEY_SCRIPT {
 
 struct INPUT_PAD_SCRIPT {
     LineFeed feed;
-    // A hold of a word, or (frames 0) a wait for the marker text.
+    // A hold of a word, or (frames 0) a wait for the marker text. A hold
+    // with a marker ends early, before its read, once the marker came.
     struct Hold {
         uint16_t word;
         int frames;
@@ -106,11 +107,16 @@ void parsePad(INPUT_PAD_SCRIPT* s, const std::string& line) {
     }
     char word[32] = {};
     int frames = 0;
-    if (std::sscanf(line.c_str(), "hold %31s %d", word, &frames) == 2 && frames > 0) {
+    int used = 0;
+    if (std::sscanf(line.c_str(), "hold %31s %d%n", word, &frames, &used) == 2 && frames > 0) {
         char* end = nullptr;
         const unsigned long value = std::strtoul(word, &end, 0);
-        if (end != word && *end == '\0' && value <= 0xFFFF) {
-            s->queue.push_back({static_cast<uint16_t>(value), frames, {}});
+        const std::string rest = line.substr(static_cast<size_t>(used));
+        std::string marker;
+        if (rest.rfind(" until ", 0) == 0 && rest.size() > 7)
+            marker = rest.substr(7);
+        if (end != word && *end == '\0' && value <= 0xFFFF && (rest.empty() || !marker.empty())) {
+            s->queue.push_back({static_cast<uint16_t>(value), frames, marker});
             return;
         }
     }
@@ -168,12 +174,16 @@ uint16_t inputPadScriptStep(INPUT_PAD_SCRIPT* s, int* played) {
     if (s == nullptr)
         return 0;
     s->feed.readNew([s](const std::string& line) { parsePad(s, line); });
-    // Waits whose marker came are done; the hold after them plays this read.
-    while (!s->queue.empty() && s->queue.front().frames == 0) {
+    // Waits and holds whose marker came are done; the next line plays this
+    // read; a wait without its marker gives 0.
+    while (!s->queue.empty() && !s->queue.front().marker.empty()) {
         std::lock_guard<std::mutex> lock(s->markerLock);
         auto found = s->markers.find(s->queue.front().marker);
-        if (found == s->markers.end() || found->second == 0)
+        const bool came = found != s->markers.end() && found->second > 0;
+        if (!came && s->queue.front().frames == 0)
             return 0;
+        if (!came)
+            break;
         --found->second;
         s->queue.pop_front();
     }

@@ -403,6 +403,19 @@ TEST_F(KeyboardPadTest, ScriptedPadWaitsForTheSignalledMarker) {
         held.push_back(kyPad[1].held);
     }
     EXPECT_EQ(held, (std::vector<uint16_t>{0x8, 0, 0, 0x10, 0x4, 0, 0}));
+    // A hold until a marker: cut short by the signal, which it takes.
+    {
+        std::ofstream out(path, std::ios::app);
+        out << "hold 0x8 100 until player: dead\nhold 0x1 1\nawait player: dead\nhold 0x2 1\n";
+    }
+    held.clear();
+    for (int i = 0; i < 6; ++i) {
+        if (i == 2 || i == 4)
+            kyTestSignal("player: dead");
+        frame();
+        held.push_back(kyPad[1].held);
+    }
+    EXPECT_EQ(held, (std::vector<uint16_t>{0x8, 0x8, 0x1, 0, 0x2, 0}));
     kyPadExit();
     std::remove(path.c_str());
 }

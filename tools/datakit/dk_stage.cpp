@@ -12,6 +12,7 @@
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_stage_asset.h"
 #include "tools/datakit/dk_boss1.h"
+#include "tools/datakit/dk_boss2.h"
 #include "tools/datakit/dk_cockpit.h"
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_deco.h"
@@ -314,6 +315,8 @@ DkBytes dkStageFile(const std::string& path) {
     if (std::optional<DkBytes> enemy = dkEnemyFile(path))
         return *enemy;
     if (std::optional<DkBytes> boss = dkBoss1File(path))
+        return *boss;
+    if (std::optional<DkBytes> boss = dkBoss2File(path))
         return *boss;
     if (std::optional<DkBytes> ending = dkEndingFile(path))
         return *ending;

@@ -385,6 +385,8 @@ void gmMainPostMain(GS_TASK_HEADER*) {
     playTraceLine();
 
     if (playerIsDead() && w.deathTimer < GM_MAIN_DEATH_FRAMES && !(w.flags & GM_MAIN_PAUSED)) {
+        if (w.deathTimer == 0)
+            gsSeqTrace("player: dead");
         w.deathTimer = objTimerUp(w.deathTimer);
         if (w.deathTimer >= GM_MAIN_DEATH_FRAMES)
             actOnDeath();
