@@ -519,6 +519,7 @@ void defeatSmoke(GM_OBJ_WORK* obj) {
         return;
     if (obj->model != nullptr) {
         obj->model->drawState.texOffset[0] = {2, 0.5f, 0.0f};
+        obj->model->drawFlagsA |= GM_BOSS1_DRAW_TEX_OFFSET;
         obj->dispFlags |= GM_DISP_OWN_DRAW_STATE;
     }
     b->bodyFlag |= GM_BOSS1_REQ_RIDER_TEXTURE;

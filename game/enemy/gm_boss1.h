@@ -90,6 +90,9 @@ struct GM_BOSS1_SPEED_HOLD {
 };
 
 constexpr int GM_BOSS1_ANIM_OBJS = 3;  // body, weapon, rider
+// The model draw flag under which its first texture-offset setting applies:
+// the defeated body and rider read their textures shifted by half.
+constexpr uint32_t GM_BOSS1_DRAW_TEX_OFFSET = 0x10000000;
 constexpr int GM_BOSS1_BODY_ITEMS = 4;
 
 struct GM_BOSS1_BODY_WORK {

@@ -254,6 +254,7 @@ void riderMain(GM_OBJ_WORK* obj) {
         b->bodyFlag &= ~GM_BOSS1_REQ_RIDER_TEXTURE;
         if (obj->model != nullptr) {
             obj->model->drawState.texOffset[0] = {2, 0.5f, 0.0f};
+            obj->model->drawFlagsA |= GM_BOSS1_DRAW_TEX_OFFSET;
             obj->dispFlags |= GM_DISP_OWN_DRAW_STATE;
         }
     }

@@ -315,6 +315,14 @@ void gmEneWaldixDraw(GM_OBJ_WORK* obj) {
         // Only the copy's address reaches the draw thread.
         KY_RENDER_TARGET* copy = gmDecoGetSceneCopy(layer);
         objDrawPushCallback(sizeof copy, gmEneWaldixGlassSetup, &copy, layer);
+        if (copy == nullptr) {
+            // Without a copy the glass lookup would read an unbound sampler
+            // (black): this frame's draw is the plain material's.
+            model->drawFlagsB &= ~GM_ENE_WALDIX_GLASS_FLAG;
+            objDrawStandard(obj);
+            model->drawFlagsB |= GM_ENE_WALDIX_GLASS_FLAG;
+            return;
+        }
     }
     objDrawStandard(obj);
 }

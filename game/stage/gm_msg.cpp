@@ -22,6 +22,7 @@
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_anim2d.h"
+#include "library/morwell/source/library/ky_drawtask.h"
 #include "library/morwell/source/library/ky_pad.h"
 
 namespace {
@@ -36,7 +37,8 @@ constexpr uint8_t kPartKind = 3;
 constexpr uint32_t kPartMoveFlags = 0x100180;
 constexpr uint32_t kFrameLayer = 14;
 constexpr uint32_t kPartLayer = 15;
-constexpr uint32_t kSpriteLayer = 6;  // the object sprites' layer, restored after the parts
+constexpr uint32_t kLayerPriority = 0x1001;  // right after the object system's frame end
+constexpr uint32_t kSpriteLayer = 6;         // the object sprites' layer, restored after the parts
 constexpr int kFadeFrames = 8;
 constexpr int kLockedFrames = 30;
 constexpr FX32 kInputLock = 8 * 4096;
@@ -86,9 +88,14 @@ GM_ACT_ARCHIVE* archiveOf(GM_ACT_ARCHIVE* archive, int32_t slot) {
 
 void set2DCamera(void*) { kyAnim2DSetCamera(); }
 
-void layersOn(bool on) {
-    objSetLayerPlan(kFrameLayer, on ? static_cast<int32_t>(kFrameLayer) : -1, on ? 1 : 0);
-    objSetLayerPlan(kPartLayer, on ? static_cast<int32_t>(kPartLayer) : -1, on ? 1 : 0);
+// Draw thread: the frame's layer, then the parts' layer. The window plays
+// them itself: while it is open the requested pause level 2 stops the
+// object manager, whose frame end plays the object layer plan.
+void playLayers(KY_TCB*) {
+    kyDrawRunLayer(kFrameLayer, 0, 0);
+    kyDrawFlushSorted();
+    kyDrawRunLayer(kPartLayer, 0, 0);
+    kyDrawFlushSorted();
 }
 
 void showParts(GM_MSG_WORK* w, bool show) {
@@ -146,7 +153,6 @@ void gmMsgMgrCreate() {
     }
     auto* w = static_cast<GM_MSG_WORK*>(gsTaskGetWork(msgTask));
     std::memset(static_cast<void*>(w), 0, sizeof(GM_MSG_WORK));
-    layersOn(true);
     if (isSpecialStage()) {
         w->kind = 2;
         shown8 = messageNumber() == 8;
@@ -165,7 +171,6 @@ void gmMsgRelease() {
     if (msgTask != nullptr) {
         gsTaskKill(msgTask);
         gmMainWork.flags &= ~GM_MAIN_MESSAGE;
-        layersOn(false);
     }
     if ((gmMainWork.flags & GM_MAIN_SPECIAL_WON) && isSpecialStage()) {
         if (shown8)
@@ -262,6 +267,7 @@ void gmMsgMain(GS_TASK_HEADER* header) {
                          (layout.frameW - 32.0f) * w->factor, (layout.frameH - 32.0f) * w->factor,
                          0.0f);
     gmMsgDrawParts();
+    kyDrawPushCallbackData(playLayers, kLayerPriority, 0);
 }
 
 void gmMsgPartState(GM_OBJ_WORK* part) {

@@ -153,9 +153,9 @@ void gmDrawFlatQuad(float x0, float y0, float x1, float y1) {
     };
     constexpr uint32_t kLayer = 9;
     constexpr float kDepth = 320.0f;
-    const D3DCOLOR colour = 0xFFFFFF00u;
-    // D3DCOLOR (ARGB) to the primitives' RGBA word.
-    const uint32_t rgba = (colour << 8) | (colour >> 24);
+    // The primitives' RGBA word: white with alpha 0, so the blend leaves
+    // the screen weighted by its own alpha (dark where that alpha is low).
+    constexpr uint32_t rgba = 0xFFFFFF00u;
     auto* v = static_cast<ColourVertex*>(kyDrawAlloc(6 * sizeof(ColourVertex)));
     if (v == nullptr)
         return;

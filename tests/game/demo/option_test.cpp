@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "game/demo/dm_manual.h"
 #include "game/demo/dm_option.h"
 #include "game/demo/dm_save.h"
+#include "game/demo/dm_snd_bgm.h"
+#include "game/demo/dm_staff_roll.h"
 #include "game/include/gs_game_status.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_seq.h"
@@ -19,15 +22,21 @@
 #include "tests/game/cue_notes.h"
 #include "tests/game/screen_fixture.h"
 #include "tools/datakit/dk_option.h"
+#include "tools/datakit/dk_staff.h"
 
 namespace {
 
 constexpr uint16_t kUp = 0x1, kDown = 0x2, kLeft = 0x4, kRight = 0x8, kDecide = 0x1000,
                    kCancel = 0x2000;
 
+// The options' archives and the staff roll's list and font.
+bool writeOptionsAndStaff(const std::string& root) {
+    return dkWriteSampleOptions(root) && dkWriteSampleStaff(root);
+}
+
 class Options : public ScreenTest {
 protected:
-    static void SetUpTestSuite() { SetUpScreens(dkWriteSampleOptions); }
+    static void SetUpTestSuite() { SetUpScreens(writeOptionsAndStaff); }
     void SetUp() override {
         ScreenTest::SetUp();
         gsSoundCreateSePlayers();
@@ -191,6 +200,65 @@ TEST_F(Options, ALostPadFromTheTitleReturnsToScene3WithoutSaving) {
     EXPECT_FALSE(sawWindow);
     EXPECT_EQ(gsSeqGetState()->nextId, GS_SCENE_TITLE_RESET);
     gsCurrentPad = 0;
+}
+
+// From the title, items 0 and 3 leave the menu through a fade for their
+// screen and come back to it through a fade; the staff roll stops the menu
+// music and starts it again, the manual leaves it playing.
+TEST_F(Options, TheManualAndTheStaffRollRoundTripsComeBackToTheMenu) {
+    struct Case {
+        int item;
+        bool musicStops;
+    };
+    for (const Case c : {Case{0, false}, Case{3, true}}) {
+        SCOPED_TRACE(c.item);
+        setScenes(GS_SCENE_OPTIONS, GS_SCENE_TITLE);
+        DM_OPT_WORK* w = open();
+        EXPECT_EQ(dmSndBgmRequest, DM_SONG_MENU);
+        while (w->item != c.item)
+            pressFrame(kDown);
+        // The music request, read every frame of the round trip.
+        bool stopped = false;
+        const auto step = [&] {
+            frame();
+            stopped = stopped || dmSndBgmRequest != DM_SONG_MENU;
+        };
+        kyPad[0].pressed = kyPad[0].repeat = kDecide;
+        step();
+        releasePad();
+        EXPECT_EQ(w->input, nullptr) << "the menu is left";
+        // The fade out runs to its end before the screen starts.
+        const auto other = [&] { return c.item == 0 ? dmManualIsDone() : dmStaffRollIsDone(); };
+        int frames = 0;
+        for (; other() && frames < 200; ++frames)
+            step();
+        ASSERT_FALSE(other()) << "the screen never started";
+        EXPECT_GE(frames, 32);
+        EXPECT_TRUE(urFadeIsDone());
+        // Closed by its own buttons (cancel in the manual; decide, pressed
+        // now and then, ends the roll).
+        for (frames = 0; !other() && frames < 3000; ++frames) {
+            if (frames % 8 == 0)
+                kyPad[0].pressed = c.item == 0 ? kCancel : kDecide;
+            step();
+            releasePad();
+        }
+        ASSERT_TRUE(other());
+        for (frames = 0; w->input == nullptr && frames < 200; ++frames)
+            step();
+        EXPECT_NE(w->input, nullptr) << "back to the menu";
+        EXPECT_TRUE(urFadeIsDone());
+        EXPECT_EQ(stopped, c.musicStops);
+        EXPECT_EQ(dmSndBgmRequest, DM_SONG_MENU) << "the menu music plays";
+        EXPECT_EQ(w->item, c.item);
+        EXPECT_EQ(dmOptIsDone(), 0);
+        pressFrame(kCancel);
+        EXPECT_TRUE(runUntil([] { return dmOptIsDone() != 0; }));
+        EXPECT_EQ(gsSeqGetState()->nextId, GS_SCENE_TITLE);
+        runUntil([] { return dmSaveTaskIsDone() != 0; });
+        urFadeEnd();
+        frame();
+    }
 }
 
 TEST(OptionValues, ClampAndWraps) {

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "game/enemy/gm_boss1.h"
 #include "game/include/gm_main_work.h"
 #include "tests/game/enemy/boss_fixture.h"
+#include "tests/game/stage/golden_trace.h"
 #include "tools/datakit/dk_boss1.h"
 
 namespace {
@@ -311,6 +313,19 @@ TEST_F(Boss1Test, TheFightRunsFromTheArrivalToTheFlight) {
     runFrames(2);
     EXPECT_EQ(1, b->state);
     GM_OBJ_WORK* weapon = b->animObj[1];
+    // The state changes, kept as a golden trace.
+    std::string trace;
+    int lastState = b->state;
+    watch([&](int f) {
+        if (!gmBoss1IsLive(s->bodyObj) || b->state == lastState)
+            return;
+        char line[160];
+        std::snprintf(line, sizeof line, "%d: state %d -> %d, life %d, at (%d, %d), children %d\n",
+                      f, lastState, b->state, s->bossLife, s->bodyObj->pos.x / kPx,
+                      s->bodyObj->pos.y / kPx, s->childCount);
+        trace += line;
+        lastState = b->state;
+    });
 
     // Nothing moves before the limits have started and ended their move.
     runFrames(20);
@@ -413,4 +428,5 @@ TEST_F(Boss1Test, TheFightRunsFromTheArrivalToTheFlight) {
     EXPECT_TRUE(gmBoss1IsLive(&s->com.obj));
     EXPECT_LE(s->childCount, 0);
     EXPECT_TRUE(areaSeen);
+    compareWithGolden("../../enemy/golden/boss1_fight.trace", trace);
 }

@@ -2,6 +2,7 @@
 // shield guard over their real model sets, with the collision pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "library/morwell/source/library/ky_rstate.h"
 #include "library/morwell/source/library/ky_rtarget.h"
 #include "library/zu/zu_uniform.h"
+#include "tests/game/cue_notes.h"
 #include "tests/game/enemy/enemy_kind_fixture.h"
 
 namespace {
@@ -611,3 +613,65 @@ TEST_F(EnemyAir, TheStridePausesAndTheGuardStandsByThePlayer) {
 }
 
 }  // namespace
+
+// The cues: the flyer's "Gleamor" when it wakes and when a chase starts again
+// with the player within 100 px; the gunner's "Sting" with its shot; the
+// guard's "Quorrindel1" with each block, none when it falls.
+TEST_F(QuibChase, ItsCueSoundsOnlyWithinAHundredPixels) {
+    DefaultCueNotes cues;
+    cues.attach();
+    const auto gleamors = [&] {
+        return std::count(cues.notes.cues.begin(), cues.notes.cues.end(), "Gleamor");
+    };
+    GM_OBJ_WORK* q = flyer(1000, 300);
+    GM_PLY_WORK* p = player(1101, 300);
+    runFrames(3);
+    EXPECT_EQ(gleamors(), 0) << "asleep at 101 px";
+    p->obj.pos.x = 1100 * kPx;
+    run();
+    ASSERT_EQ(q->stateProc, gmEneQuibChaseStart);
+    EXPECT_EQ(gleamors(), 1) << "woken";
+    // The chase starting again: near, the cue once more; far, none.
+    gmEneQuibChaseStart(q);
+    EXPECT_EQ(gleamors(), 2);
+    p->obj.pos.x = 1200 * kPx;
+    gmEneQuibChaseStart(q);
+    EXPECT_EQ(gleamors(), 2) << "200 px away";
+}
+
+TEST_F(EnemyAir, TheShotAndTheBlocksPlayTheirCues) {
+    DefaultCueNotes cues;
+    cues.attach();
+    const auto count = [&](const char* cue) {
+        return std::count(cues.notes.cues.begin(), cues.notes.cues.end(), cue);
+    };
+    GM_OBJ_WORK* g = create(gmEneDuraxCreate, record(2, 0x1, -100, 0, 200), 1000, 200);
+    ASSERT_NE(g, nullptr);
+    GM_PLY_WORK* p = seer(1065, 300);
+    for (int i = 0; i < 100 && shots().empty(); ++i)
+        run();
+    ASSERT_EQ(shots().size(), 1u);
+    EXPECT_EQ(count("Sting"), 1) << "with the shot";
+    g->objFlags |= GM_OBJ_DEAD;
+    p->obj.objFlags |= GM_OBJ_DEAD;
+    gmMainWork.player = nullptr;
+    runFrames(2);
+
+    // A jump onto the guard's front blocks with the cue; one behind it
+    // defeats it without.
+    for (const int32_t dx : {10, -10}) {
+        cues.notes.cues.clear();
+        GM_OBJ_WORK* guard = create(gmEnePlenthCreate, record(7, 0x1), 1000, 300);
+        ASSERT_NE(guard, nullptr);
+        GM_PLY_WORK* jumper = player(1000 + dx, 270);
+        if (dx > 0)
+            jumper->obj.dispFlags |= GM_DISP_MIRROR_X;
+        jumper->obj.vel.y = -4 * kPx;
+        gmEnePlenthShield(&reinterpret_cast<GM_ENE_COM_WORK*>(guard)->rectDef, &jumper->rects[0]);
+        EXPECT_EQ(count("Quorrindel1"), dx > 0 ? 1 : 0) << dx;
+        guard->objFlags |= GM_OBJ_DEAD;
+        jumper->obj.objFlags |= GM_OBJ_DEAD;
+        gmMainWork.player = nullptr;
+        runFrames(2);
+    }
+}

@@ -37,6 +37,8 @@ protected:
         storeStageFile(blocks, row.modelSlot, stem + "_MDL.KYB");
         storeStageFile(blocks, row.textureSlot, stem + "_TEX.KYB");
         storeStageFile(blocks, row.motionSlot, stem + "_MTN.KYB");
+        if (row.extraSuffix != nullptr)
+            storeStageFile(blocks, row.extraSlot, stem + row.extraSuffix + ".KYB");
         build_();
         for (int i = 0; i < 40 && !gmStageStepModelBuilds(); ++i)
             frame(false);

@@ -65,6 +65,7 @@ protected:
         kyDrawListSwap();
         kyDrawListAcquire();
         kyRenderStateReset();
+        kyDrawFrameReset();
         kyDrawBeginScene(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, clearColour, 1.0f, 0);
         kyDrawRunLayer(KY_LAYER_CALLBACK, 0, 0);
         kyDrawRunTasks();
