@@ -74,7 +74,7 @@ TEST(StageFiles, EffectArchivesHoldWhatTheSetsRead) {
         EXPECT_EQ(text(member(archive, c.effect), 1, 3), "KYE");
     }
     // Files no reader uses yet are empty archives.
-    const DkBytes empty = dkStageFile("G_SS/GMK/GMK_SS_ARROW_MDL.KYB");
+    const DkBytes empty = dkStageFile("G_SS/GMK/GMK_SS_UNKNOWN_MDL.KYB");
     EXPECT_EQ(word(empty, 16), 0u);
 }
 

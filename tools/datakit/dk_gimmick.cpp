@@ -29,6 +29,19 @@ constexpr Family kFamilies[] = {
     {"GMK_ITEM", 3, 0, 0, 0xC0, 0xC0, 0xC0},
     {"GMK_GOAL_PNL", 1, 0, 0, 0x40, 0xC0, 0x40},
     {"GMK_SS_RING", 1, 0, 0, 0xF0, 0xE0, 0x30},
+    // The special stages' blocks (coloured meshes tagged 1-4 or 65-68 and
+    // one untagged), items, arrows and the ring gate (closed, open, the
+    // digits 0-9, the ring icon).
+    {"GMK_SS_SQUARE", 1, 0, 1, 0xFF, 0xFF, 0xFF},
+    {"GMK_SS_OBLONG", 1, 0, 1, 0xFF, 0xFF, 0xFF},
+    {"GMK_SS_CIRCLE", 1, 0, 0, 0xC0, 0x60, 0xE0},
+    {"GMK_SS_ENDURANCE", 1, 0, 1, 0xFF, 0xFF, 0xFF},
+    {"GMK_SS_GOAL", 1, 0, 0, 0xF0, 0xF0, 0xF0},
+    {"GMK_SS_EMERALD", 7, 7, 0, 0x20, 0xE0, 0x60},
+    {"GMK_SS_1UP", 1, 0, 0, 0xE0, 0x30, 0x30},
+    {"GMK_SS_TIME", 3, 0, 0, 0x30, 0xC0, 0xF0},
+    {"GMK_SS_RINGGATE", 13, 0, 1, 0xE0, 0xB0, 0x30},
+    {"GMK_SS_ARROW", 1, 0, 1, 0xF0, 0x50, 0x50},
     {"GMK_NEEDLE", 3, 0, 0, 0x90, 0x90, 0xA0},
     {"GMK_ANIMAL", 5, 15, 0, 0xF0, 0xA0, 0x60},
     {"GMK_DSIGN", 1, 0, 0, 0x60, 0x40, 0x20},
@@ -161,6 +174,10 @@ std::array<float, 4> diffuseOf(uint32_t tag) {
         case 4: return {1.0f, 0.6f, 0.1f, 1.0f};   // rings: orange
         case 5: return {1.0f, 0.2f, 0.2f, 1.0f};   // extra life: red
         case 64: return {0.4f, 0.4f, 0.4f, 1.0f};  // the frame
+        case 65: return {1.0f, 0.3f, 0.8f, 1.0f};  // the oblong's four colours
+        case 66: return {0.3f, 0.9f, 0.9f, 1.0f};
+        case 67: return {0.7f, 0.4f, 1.0f, 1.0f};
+        case 68: return {0.9f, 0.9f, 0.9f, 1.0f};
         default: return {1.0f, 1.0f, 1.0f, 1.0f};
     }
 }
@@ -213,6 +230,37 @@ DkModel quadsModel(const std::vector<Quad>& quads) {
     return m;
 }
 
+// The special stages' models: blocks centred on their place, an untagged
+// frame behind the coloured faces; none for other families.
+std::vector<Quad> specialStageQuads(const std::string& stem, int n) {
+    if (stem == "GMK_SS_SQUARE" || stem == "GMK_SS_ENDURANCE" || stem == "GMK_SS_OBLONG") {
+        const bool oblong = stem == "GMK_SS_OBLONG";
+        const float halfW = oblong ? 24.0f : 12.0f;
+        std::vector<Quad> quads = {{0, 0, halfW, 12, 0}};
+        for (uint32_t c = 1; c <= 4; ++c)
+            quads.push_back({0, 0, halfW - 4, 8, oblong ? 64 + c : c});
+        return quads;
+    }
+    if (stem == "GMK_SS_CIRCLE" || stem == "GMK_SS_GOAL")
+        return {{0, 0, 12, 12, 0}};
+    if (stem == "GMK_SS_EMERALD" || stem == "GMK_SS_1UP")
+        return {{0, 0, 6, 6, 0}};
+    if (stem == "GMK_SS_TIME")
+        return {{0, 0, static_cast<float>(4 + n), 4, 0}};
+    if (stem == "GMK_SS_ARROW")
+        return {{0, 0, 8, 4, 0}};
+    if (stem == "GMK_SS_RINGGATE") {
+        // 0 the closed bar, 1 the open one, 2-11 the digits, 12 the icon.
+        if (n == 0)
+            return {{0, 0, 48, 12, 0}};
+        if (n == 1)
+            return {{0, 0, 48, 3, 0}};
+        return n == 12 ? std::vector<Quad>{{0, 0, 5, 5, 0}}
+                       : std::vector<Quad>{{0, 0, 3, static_cast<float>(3 + (n - 2) % 4), 0}};
+    }
+    return {};
+}
+
 // The models of a family, draw record n first to last.
 std::vector<Quad> quadsOf(const std::string& stem, int n) {
     if (stem == "GMK_ITEM") {
@@ -230,6 +278,8 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
             return {{0, 6, 20, 6, 0}};
         return icons;
     }
+    if (std::vector<Quad> ss = specialStageQuads(stem, n); !ss.empty())
+        return ss;
     if (stem == "GMK_SPRING")
         return {{0, 8, 10, 8, 0}};
     if (stem == "GMK_DASH_P")

@@ -28,6 +28,7 @@
 #include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_pause.h"
 #include "tools/datakit/dk_player.h"
+#include "tools/datakit/dk_sstage_gmk.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
@@ -333,6 +334,8 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone4MatMotions);
     if (std::optional<DkBytes> gear = dkGearFile(path))
         return *gear;
+    if (std::optional<DkBytes> special = dkSsStageFile(path))
+        return *special;
     if (DkBytes deco; dkDecoStageFile(path, &deco))
         return deco;
     if (DkBytes player = dkPlayerFile(path); !player.empty())

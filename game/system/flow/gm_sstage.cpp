@@ -276,13 +276,6 @@ void gmSpecialStageLights() {
     setLight(1, -0.4f, -0.4f);
 }
 
-int32_t gmSpecialGateCount(int32_t stageId, int32_t index) {
-    const int32_t stage = stageId - GM_SPECIAL_STAGE_FIRST;
-    if (stage < 0 || stage >= GM_SPECIAL_STAGE_COUNT || index < 0 || index >= GM_SPECIAL_GATE_COUNT)
-        return GM_SPECIAL_GATE_END;
-    return gmSpecialGateTable[stage][index];
-}
-
 void gmSpecialSwitchSet(int32_t n) {
     if (n >= 0 && n < GM_SPECIAL_SWITCH_COUNT)
         switches[n] = 1;

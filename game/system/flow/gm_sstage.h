@@ -32,7 +32,9 @@ struct GM_SPECIAL_CTRL_WORK {
 };
 
 enum : uint32_t {
-    GM_SPECIAL_CTRL_FRAME = 0x1,   // cleared every frame of the play
+    GM_SPECIAL_CTRL_FRAME = 0x1,  // cleared every frame of the play
+    // The jump bounce of the current jump is used; the ball's jump press clears it.
+    GM_SPECIAL_CTRL_JUMP_BOUNCE = 0x2,
     GM_SPECIAL_CTRL_CLOSED = 0x4,  // the closing spin and fade are over
 };
 

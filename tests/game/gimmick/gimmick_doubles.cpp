@@ -228,7 +228,11 @@ void gmStageReleaseSet(GM_MODEL_SET* set) {
 }
 
 // What the triggers drive.
-void gmSpecialSwitchSet(int32_t group) { note("special switch " + std::to_string(group)); }
+void gmSpecialSwitchSet(int32_t group) {
+    note("special switch " + std::to_string(group));
+    if (group >= 0 && group < 16)
+        gmkCalls.specialSwitches |= static_cast<uint16_t>(1u << group);
+}
 void gmEndingCtrlTrigger1() { note("ending trigger 1"); }
 void gmEndingCtrlTrigger2() { note("ending trigger 2"); }
 void gmBossDataLoad(int32_t row) { note("boss data " + std::to_string(row)); }

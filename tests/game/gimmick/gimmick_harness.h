@@ -75,9 +75,10 @@ struct GimmickCalls {
     int32_t timing[2] = {-1, -1};   // the decoration holder's counters 1 and 2
     bool waterTask = false;         // the water surface task exists
     GM_WATER_WORK water{};
-    int emitterBusy = 0;  // the ring emitter's answer
-    GM_OBJ_VEC quake{};   // the last quake asked for
-    int seStatus = 0;     // what every own cue player reports (2 playing)
+    int emitterBusy = 0;           // the ring emitter's answer
+    GM_OBJ_VEC quake{};            // the last quake asked for
+    int seStatus = 0;              // what every own cue player reports (2 playing)
+    uint16_t specialSwitches = 0;  // the special stage's gate switches set
 };
 extern GimmickCalls gmkCalls;
 
