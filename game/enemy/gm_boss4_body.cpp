@@ -98,29 +98,6 @@ void atkOffFor(GM_BOSS4_BODY_WORK* b, int32_t frames) {
     boxAtkOff(&b->com.obj);
 }
 
-// ---- motion changes ----
-
-// One row applied to the two animated objects: a kept motion only sets the
-// loop flag, else the motion changes (blended when the row says so); then the
-// speed and blend step. The part is left alone while it plays its own motion.
-void applyMotionColumns(GM_OBJ_WORK* const objs[GM_BOSS4_ANIM_OBJS],
-                        const GM_BOSS_MOTION_REC cols[GM_BOSS4_ANIM_OBJS], bool skipPart) {
-    for (int i = 0; i < GM_BOSS4_ANIM_OBJS; ++i) {
-        GM_OBJ_WORK* o = objs[i];
-        if (o == nullptr || o->model == nullptr || (i == 1 && skipPart))
-            continue;
-        const GM_BOSS_MOTION_REC& r = cols[i];
-        if (r.keep) {
-            if (r.loop)
-                o->dispFlags |= GM_DISP_LOOP;
-        } else {
-            objChangeMotion(o, r.motion, r.loop, r.blend != 0);
-        }
-        o->model->curSpeed = r.speed;
-        o->model->blendStep = r.blendStep;
-    }
-}
-
 // ---- effects at the body's nodes ----
 
 bool captured(GM_BOSS4_BODY_WORK* b, int32_t item) {
@@ -883,7 +860,7 @@ void gmBoss4SetMotion(GM_BOSS4_BODY_WORK* b, int32_t row, int force) {
         part != nullptr &&
         (reinterpret_cast<const GM_BOSS4_PART_WORK*>(part)->partFlag & GM_BOSS4_PART_OWN_MOTION);
     GM_OBJ_WORK* const objs[GM_BOSS4_ANIM_OBJS] = {&b->com.obj, const_cast<GM_OBJ_WORK*>(part)};
-    applyMotionColumns(objs, cols, own);
+    gmBossApplyMotionPair(objs, cols, own ? 0x2u : 0u);
 }
 
 // ---- movement pieces ----

@@ -189,8 +189,8 @@ bool playEnds() {
     return (f & GM_MAIN_ACT_CLEARED) && (f & GM_MAIN_RESULT_DONE);
 }
 
-// With QUARN_TEST_PLAY_TRACE naming a file, every frame of a stage appends
-// one line of the play's state to it (frame since the set-up, play flags,
+// With QUARN_TEST_PLAY_TRACE naming a file, every frame of a stage but the
+// paused ones appends one line of the play's state to it (frame since the set-up, play flags,
 // time, lives, the player's position, state, rings and score, the camera),
 // so that two runs of one script can be compared line by line.
 FILE* playTraceFile = nullptr;
@@ -210,9 +210,11 @@ void playTraceStart() {
 }
 
 void playTraceLine() {
-    if (playTraceFile == nullptr)
-        return;
     const GM_MAIN_WORK& w = gmMainWork;
+    // Frames under the pause menu hold the play still and last as long as
+    // its loads take: they are left out.
+    if (playTraceFile == nullptr || (w.flags & GM_MAIN_PAUSED))
+        return;
     std::fprintf(playTraceFile, "%d fl %08x t %d l %d", playTraceFrame++, w.flags, w.playTime,
                  w.lives);
     if (const auto* p = reinterpret_cast<const GM_PLY_WORK*>(w.player))
