@@ -6,6 +6,7 @@
 
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_boss1.h"
+#include "game/enemy/gm_boss_link.h"
 #include "game/enemy/gm_ene_com.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/gimmick/gm_gmk_shutter.h"
@@ -113,11 +114,7 @@ void spawnerLinkWait(GM_OBJ_WORK* obj) {
 }
 
 GM_OBJ_WORK* spawnChild(GM_BOSS2_SPAWNER_WORK* s, uint16_t type) {
-    GM_OBJ_WORK* obj = &s->com.obj;
-    GM_OBJ_WORK* child = gmEvtSpawnByType(type, obj->pos.x, obj->pos.y, 0, 0, 0, 0, 0, 0);
-    if (child != nullptr)
-        s->childCount += 1;
-    return child;
+    return gmBossSpawnChild(&s->com.obj, &s->childCount, type);
 }
 
 void riderRelease(GS_TASK_HEADER* header) {

@@ -179,11 +179,7 @@ void spawnerLinkWait(GM_OBJ_WORK* obj) {
 }
 
 GM_OBJ_WORK* spawnChild(GM_BOSS3_SPAWNER_WORK* s, uint16_t type) {
-    GM_OBJ_WORK* obj = &s->com.obj;
-    GM_OBJ_WORK* child = gmEvtSpawnByType(type, obj->pos.x, obj->pos.y, 0, 0, 0, 0, 0, 0);
-    if (child != nullptr)
-        s->childCount += 1;
-    return child;
+    return gmBossSpawnChild(&s->com.obj, &s->childCount, type);
 }
 
 void spawnerStart(GM_OBJ_WORK* obj) {
