@@ -1000,18 +1000,12 @@ void gmBoss2SetMotionRow(GM_BOSS2_BODY_WORK* b, int32_t row, int force) {
     if (row < 0 || row >= GM_BOSS2_MOTION_ROWS || (!force && row == b->motionIdx))
         return;
     b->motionIdx = row;
-    for (int i = 0; i < GM_BOSS2_ANIM_OBJS; ++i) {
-        GM_OBJ_WORK* o = b->animObj[i];
-        if (o == nullptr || o->model == nullptr)
-            continue;
-        if (i == 1 &&
-            (reinterpret_cast<GM_BOSS2_RIDER_WORK*>(o)->partFlag & GM_BOSS2_RIDER_OWN_MOTION))
-            continue;
-        const GM_BOSS_MOTION_REC& r = gmBoss2MotionTable[row][i];
-        objChangeMotion(o, r.motion, r.loop, r.blend != 0);
-        o->model->curSpeed = r.speed;
-        o->model->blendStep = r.blendStep;
-    }
+    // The rider keeps a reaction of its own.
+    const GM_OBJ_WORK* rider = b->animObj[1];
+    const bool own =
+        rider != nullptr &&
+        (reinterpret_cast<const GM_BOSS2_RIDER_WORK*>(rider)->partFlag & GM_BOSS2_RIDER_OWN_MOTION);
+    gmBossApplyMotionPair(b->animObj, gmBoss2MotionTable[row], own ? 0x2u : 0u);
 }
 
 // ---- movement pieces ----
