@@ -4,6 +4,7 @@
 // zone's far background.
 #include "tools/datakit/dk_map.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -404,6 +405,32 @@ DkBytes dkSampleActMapArchiveWith(const std::string& objectList) {
                                 dkParseDrawnMap(dkSampleActDrawnGrid(0), models),
                                 dkParseDrawnMap(dkSampleActDrawnGrid(1), models),
                                 {dkParseDrawnMap(dkSampleActDrawnGrid(2), models)}, objects);
+}
+
+DkBytes dkActMapArchiveFromGrids(const std::string& grid0, const std::string& grid1,
+                                 const std::string& objectList) {
+    const std::vector<DkCollTile> tiles = dkCollSampleTiles();
+    const std::vector<DkBlockModel> models = dkSampleBlockModels();
+    DkMapObjects objects;
+    if (!dkParseMapObjects(objectList, &objects))
+        return {};
+    return dkWriteActMapArchive(dkParseBlockMap(grid0, tiles), dkParseBlockMap(grid1, tiles),
+                                dkParseDrawnMap(grid0, models), dkParseDrawnMap(grid1, models),
+                                {dkParseDrawnMap(dkSampleActDrawnGrid(2), models)}, objects);
+}
+
+std::string dkFlatActGrid(int widthBlocks, const std::vector<int>& wallColumns) {
+    std::string grid;
+    for (int row = 0; row < 8; ++row) {
+        for (int col = 0; col < widthBlocks; ++col) {
+            const bool wall =
+                std::find(wallColumns.begin(), wallColumns.end(), col) != wallColumns.end();
+            grid += col == 0 ? "" : " ";
+            grid += row >= 6 || wall ? "full" : ".";
+        }
+        grid += "\n";
+    }
+    return grid;
 }
 
 bool dkWriteSampleAct(const std::string& root) {

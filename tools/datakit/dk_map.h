@@ -83,6 +83,16 @@ std::string dkSampleActDrawnGrid(int which);
 DkBytes dkSampleActMapArchive();
 // The same map with another object list (the other zones' sample acts).
 DkBytes dkSampleActMapArchiveWith(const std::string& objectList);
+// An act map of the sample's blocks from two collision grids of the same
+// size (the front map draws grid 0, the back map grid 1) and an object list,
+// with the sample's drawn layer in front: the boss acts whose stretches are
+// wider than the sample act's 32 blocks. Empty (with a message) as
+// dkWriteActMapArchive.
+DkBytes dkActMapArchiveFromGrids(const std::string& grid0, const std::string& grid1,
+                                 const std::string& objectList);
+// A grid of `widthBlocks` x 8 blocks: the floor (rows 6 and 7, y 384 px) over
+// the whole width, walls of full blocks in rows 0-5 at the given columns.
+std::string dkFlatActGrid(int widthBlocks, const std::vector<int>& wallColumns = {});
 bool dkWriteSampleAct(const std::string& root);
 
 // The far background of the first zone (zone kind 0): set A of nine models,
