@@ -454,6 +454,7 @@ TEST_F(Boss3Test, TheFightRunsFromTheIntroThroughTheChaseAndArenaToTheFlight) {
     EXPECT_EQ(score + 1000, pl->score);
     ASSERT_GE(runUntil([&] { return b->state == 6; }, 200), 0);
     EXPECT_EQ(2, bo->model->drawState.texOffset[0].mode);
+    EXPECT_TRUE(bo->model->drawFlagsA & GM_BOSS3_DRAW_TEX_OFFSET) << "the override acts";
 
     // Escape: right and up, the side-4 area at the turn's end, then the flight.
     run();
