@@ -10,6 +10,7 @@
 
 #include "tests/datakit/kyb_read.h"
 #include "tools/datakit/dk_boss3.h"
+#include "tools/datakit/dk_ending.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_stage.h"
 
@@ -113,4 +114,22 @@ TEST(Boss3Act, TheStageElevenActLeadsTheBodyFromTheEntranceIntoTheArena) {
     const DkBytes map = dkStageFile("G_ZONE3/MAP/ZONE3BOSS_MAP.KYB");
     ASSERT_GT(map.size(), 64u);
     EXPECT_EQ("KYB", text(map, 1, 3));
+}
+
+// The archive shared with the ending: the figure's node-2 image and the
+// carried quad's own image are two-halved (8 x 4), the others solid (4 x 4);
+// the texture list names all four.
+TEST(Boss3Act, TheSharedArchiveGivesNodeTwoAndThePartTwoHalvedImagesOfTheirOwn) {
+    const DkBytes archive = dkStageFile("G_ZONE3/BOSS/BOSS03.KYB");
+    const DkBytes textures = member(archive, 1);
+    ASSERT_EQ(5u, word(textures, 16));
+    EXPECT_EQ("#TXB", text(member(textures, 0), 0, 4));
+    const uint32_t widths[4] = {4, 4, 8, 8};
+    for (uint32_t i = 0; i < 4; ++i) {
+        const DkBytes image = member(textures, 1 + i);
+        EXPECT_EQ("GBIX", text(image, 0, 4)) << i;
+        EXPECT_EQ(widths[i], word(image, 28) & 0xFFFF) << i;
+    }
+    EXPECT_NE(DK_ENDING_CARRIED_COLOURS[0], DK_ENDING_CARRIED_COLOURS[1]);
+    EXPECT_NE(DK_ENDING_FIGURE_COLOURS[2][0], DK_ENDING_FIGURE_COLOURS[2][1]);
 }
