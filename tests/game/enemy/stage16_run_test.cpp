@@ -1,8 +1,9 @@
 // The final stage's run of the bosses on the boss fixture, with the act's
 // own spawner records: each spawner waits for its boss-data row, makes its
-// boss with half the life once the row is loaded, and after the boss's
-// flight ends and every child has gone releases the row, before the next
-// row's boss starts; the final boss's row comes last and stays.
+// boss with half the life once the row is loaded, and once the boss,
+// brought to its last life and hit, has flown out and every child has gone
+// releases the row before the next row loads; the final boss's row comes
+// last and stays.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,8 +47,8 @@ Spawner readFinal(GM_OBJ_WORK* o) {
     return Spawner{w->bossLife, w->spawnFlag, w->bodyObj != nullptr ? 1 : 0, w->bodyObj};
 }
 template <typename W>
-void setFlag(GM_OBJ_WORK* o, uint32_t bit) {
-    reinterpret_cast<W*>(o)->spawnFlag |= bit;
+void setLife(GM_OBJ_WORK* o, int32_t life) {
+    reinterpret_cast<W*>(o)->bossLife = life;
 }
 
 struct RowCase {
@@ -57,20 +58,20 @@ struct RowCase {
     Spawner (*state)(GM_OBJ_WORK*);
     uint32_t madeBit;  // set once the boss's children are made and linked
     int32_t life;
-    // The end of the boss's flight (the bit its flight sets), or null for
-    // the final boss, whose row stays until the act ends.
-    void (*flightEnds)(GM_OBJ_WORK*);
+    // Leaves the boss its last life; null for the final boss, whose row
+    // stays until the act ends.
+    void (*lastLife)(GM_OBJ_WORK*);
 };
 
 const RowCase kRows[5] = {
     {59, gmBoss1Build, gmBoss1Flush, read<GM_BOSS1_SPAWNER_WORK>, GM_BOSS1_SPAWN_LINKED, 4,
-     [](GM_OBJ_WORK* o) { setFlag<GM_BOSS1_SPAWNER_WORK>(o, GM_BOSS1_SPAWN_FLOWN); }},
+     [](GM_OBJ_WORK* o) { setLife<GM_BOSS1_SPAWNER_WORK>(o, 1); }},
     {58, gmBoss2Build, gmBoss2Flush, read<GM_BOSS2_SPAWNER_WORK>, GM_BOSS2_SPAWN_LINKED, 4,
-     [](GM_OBJ_WORK* o) { setFlag<GM_BOSS2_SPAWNER_WORK>(o, GM_BOSS2_SPAWN_FLOWN); }},
+     [](GM_OBJ_WORK* o) { setLife<GM_BOSS2_SPAWNER_WORK>(o, 1); }},
     {57, gmBoss3Build, gmBoss3Flush, read<GM_BOSS3_SPAWNER_WORK>, GM_BOSS3_SPAWN_LINKED, 4,
-     [](GM_OBJ_WORK* o) { setFlag<GM_BOSS3_SPAWNER_WORK>(o, GM_BOSS3_SPAWN_FLOWN); }},
+     [](GM_OBJ_WORK* o) { setLife<GM_BOSS3_SPAWNER_WORK>(o, 1); }},
     {56, gmBoss4Build, gmBoss4Flush, read<GM_BOSS4_SPAWNER_WORK>, GM_BOSS4_SPAWN_READY, 4,
-     [](GM_OBJ_WORK* o) { setFlag<GM_BOSS4_SPAWNER_WORK>(o, GM_BOSS4_SPAWN_LEFT); }},
+     [](GM_OBJ_WORK* o) { setLife<GM_BOSS4_SPAWNER_WORK>(o, 1); }},
     {55, gmBossFinalBuild, gmBossFinalFlush, readFinal, GM_BOSS_FINAL_SPAWN_LINKED, 33, nullptr},
 };
 
@@ -184,13 +185,31 @@ TEST_F(Stage16Run, EachTriggerInTurnLoadsItsRowWhoseBossReleasesItBeforeTheNext)
         EXPECT_FALSE(gmMainWork.flags & GM_MAIN_BOSS_RELEASING);
         runFrames(30);
         othersWait(row);
-        if (c.flightEnds == nullptr)
+        if (c.lastLife == nullptr)
             break;
-        // The boss's flight ends: the spawner ends its body, waits for every
-        // child, then releases the row; the row is free before the next.
-        c.flightEnds(s);
-        ASSERT_GE(runUntil([&] { return (gmMainWork.flags & GM_MAIN_BOSS_RELEASING) != 0; }, 300),
+        // Driven to its defeat: the last life left, the player's box on the
+        // body's until the hit lands. The boss flies out; the spawner ends
+        // the body, waits for every child, then releases the row, which is
+        // free before the next row's trigger.
+        c.lastLife(s);
+        player_ = p;
+        scrollLimitsMove(true);
+        runFrames(2);
+        scrollLimitsMove(false);
+        GM_OBJ_WORK* body = c.state(s).body;
+        std::vector<int> at;
+        for (int f = frameNo() + 20; f < frameNo() + 2000; f += 12)
+            at.push_back(f);
+        hitAt(at, [&]() -> GM_HIT_RECT* {
+            if (!gmBossIsListed(body) || c.state(s).life == 0)
+                return nullptr;
+            return &reinterpret_cast<GM_ENE_COM_WORK*>(body)->rectDef;
+        });
+        ASSERT_GE(runUntil([&] { return (gmMainWork.flags & GM_MAIN_BOSS_RELEASING) != 0; }, 5000),
                   0);
+        hits_.clear();
+        player_ = nullptr;
+        EXPECT_EQ(0, c.state(s).life);
         EXPECT_LE(c.state(s).children, 0);
         EXPECT_TRUE(reinterpret_cast<GM_ENE_COM_WORK*>(s)->eneFlag & GM_ENE_DESTROYED);
         EXPECT_FALSE(gmBossDataIsLoaded(row));
