@@ -24,7 +24,7 @@ DkBytes imageOf(int i) {
     if (c[0] == c[1])
         return dkWriteSolidGbix(static_cast<uint8_t>(c[0] >> 16), static_cast<uint8_t>(c[0] >> 8),
                                 static_cast<uint8_t>(c[0]));
-    return dkWriteTwoHalvesGbix(c);
+    return dkWriteTwoHalvesGbix(c[0], c[1]);
 }
 
 std::vector<DkTexEntry> figureTextures() {

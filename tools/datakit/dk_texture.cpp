@@ -157,17 +157,6 @@ DkBytes dkWriteSolidGbix(uint8_t r, uint8_t g, uint8_t b) {
     return dkWriteGbix(0x7006, 4, 4, 1, dkTwiddle(texels, 4, 4, 4));
 }
 
-DkBytes dkWriteTwoHalvesGbix(const uint32_t colours[2]) {
-    DkBytes texels;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const uint32_t c = colours[x < 4 ? 0 : 1];
-            texels.insert(texels.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
-                                         static_cast<uint8_t>(c >> 16), 0xFF});
-        }
-    return dkWriteGbix(0x7006, 8, 4, 1, dkTwiddle(texels, 8, 4, 4));
-}
-
 DkTexEntry dkImageEntry(const std::string& name) {
     DkTexEntry e;
     e.name = name;

@@ -33,9 +33,6 @@ DkBytes dkWriteGbix(uint32_t type, uint32_t width, uint32_t height, uint32_t mip
 
 // A 4 x 4 GBIX image of one colour (32-bit texels, twiddled, one level).
 DkBytes dkWriteSolidGbix(uint8_t r, uint8_t g, uint8_t b);
-// An 8 x 4 GBIX image of two colours (0xRRGGBB): the left half the first,
-// the right half the second (a shift of half the width shows the other).
-DkBytes dkWriteTwoHalvesGbix(const uint32_t colours[2]);
 
 // Twiddles (Morton order, x in the lower bit of each pair; squares side by
 // side when not square) a level of `bytes` bytes a texel, or a chain of
