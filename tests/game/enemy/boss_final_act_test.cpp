@@ -205,7 +205,7 @@ protected:
         return done() ? limit : -1;
     }
 
-    // The trace: state changes, life changes, the spawner's flags as they
+    // The trace: state and choice changes, life changes, the spawner's flags as they
     // are set, and the hands thrown and knocked.
     void traceEvents() {
         watch([this](int f) {
@@ -219,13 +219,14 @@ protected:
             GM_BOSS_FINAL_BODY_WORK* b = body();
             if (b == nullptr)
                 return;
-            if (b->state != lastState_) {
+            if (b->state != lastState_ || b->choice != lastChoice_) {
                 std::snprintf(line, sizeof line,
                               "%d: state %d -> %d, choice %d, life %d, at (%d, %d)\n", f,
                               lastState_, b->state, b->choice, s_->bossLife, b->com.obj.pos.x / kPx,
                               b->com.obj.pos.y / kPx);
                 trace_ += line;
                 lastState_ = b->state;
+                lastChoice_ = b->choice;
                 hitsThisState_ = 0;
             }
             if (s_->bossLife != lastLife_) {
@@ -269,6 +270,7 @@ protected:
     std::string trace_;
     uint32_t lastFlags_ = 0;
     int32_t lastState_ = -1;
+    int32_t lastChoice_ = -1;
     int32_t lastLife_ = GM_BOSS_FINAL_LIFE;
     size_t lastHands_ = 0;
     int lastTurret_ = 0;
