@@ -309,7 +309,8 @@ TEST_F(BossFinalAct, TheWholeFightRunsFromTheOpeningToTheActClear) {
     // The second half with the turret, to the last attack.
     ASSERT_GE(stepUntil([&] { return b->state == GM_BOSS_FINAL_STATE_LAST; }, 40000), 0) << trace_;
     EXPECT_EQ(1, s_->bossLife);
-    EXPECT_EQ(16, stuns_);                  // every life of the second half by a hand
+    EXPECT_EQ(16, stuns_);  // every life of the second half by a hand
+    EXPECT_EQ(16, cueCount("FinalBoss15"));
     EXPECT_GE(cueCount("FinalBoss14"), 1);  // the turret fired
 
     // The last blow after the crash, the defeat, the fall.
