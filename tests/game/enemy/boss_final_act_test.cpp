@@ -43,7 +43,10 @@ protected:
         stage(20);
         wide_ = kyCanvas.wide;
         kyCanvas.wide = 1;
-        gmObjSys.viewW = 640;
+        // The object system's view of a wide canvas, as the game main sets it
+        // (1280 x 0.29972595 by 720 x 0.29972595).
+        gmObjSys.viewW = gmObjSys.rangeW = 383;
+        gmObjSys.viewH = gmObjSys.rangeH = 215;
         loadBossArchive(dkWriteBossFinalArchive());
         buildBoss(gmBossFinalBuild, gmBossFinalFlush);
         world_ = std::make_unique<CollWorld>(dkCollSampleTiles(), dkFlatActGrid(kMapBlocks));
@@ -78,7 +81,7 @@ protected:
 
     // The arena's objects as the act's list has them, each made by its
     // type's creator from a record with the list's parameter bytes.
-    void placeObjects(int32_t triggerX) {
+    void placeObjects() {
         DkMapObjects objects;
         ASSERT_TRUE(dkParseMapObjects(dkZoneFSampleActObjects(), &objects));
         for (const DkMapEvent& e : objects.events) {
@@ -90,8 +93,7 @@ protected:
             rec->flags = e.flags;
             for (int i = 0; i < 4; ++i)
                 rec->param[i] = e.param[i];
-            const int32_t x = e.type == 281 ? triggerX : e.x;
-            GM_OBJ_WORK* o = gmEvtSpawnTable[e.type](rec, x * kPx, e.y * kPx, 0);
+            GM_OBJ_WORK* o = gmEvtSpawnTable[e.type](rec, e.x * kPx, e.y * kPx, 0);
             ASSERT_NE(nullptr, o) << e.type;
             if (e.type == GM_BOSS_FINAL_TYPE_SPAWNER)
                 s_ = reinterpret_cast<GM_BOSS_FINAL_SPAWNER_WORK*>(o);
@@ -148,7 +150,7 @@ protected:
         o->pos = GM_OBJ_VEC{walkX_ * kPx, (kFloorY - 16) * kPx, 0};
         o->groundSpeed = 0;
         // The camera follows the player.
-        gmObjSys.camPos.x = (walkX_ - 320) * kPx;
+        gmObjSys.camPos.x = (walkX_ - gmObjSys.viewW / 2) * kPx;
         gmObjSys.camPos.y = (kFloorY - 300) * kPx;
         GM_BOSS_FINAL_BODY_WORK* b = body();
         if (b == nullptr || !(s_->spawnFlag & GM_BOSS_FINAL_SPAWN_HATCH_CLOSED))
@@ -279,10 +281,7 @@ protected:
 };
 
 TEST_F(BossFinalAct, TheWholeFightRunsFromTheOpeningToTheActClear) {
-    // The act's trigger stands 400 px before the spawner; the pilot starts a
-    // view width past the player and runs right, so the trigger is placed
-    // far enough back for it to start behind the cockpit.
-    placeObjects(600);
+    placeObjects();
     walkX_ = startX_;
     traceEvents();
     GM_BOSS_FINAL_BODY_WORK* b = nullptr;
