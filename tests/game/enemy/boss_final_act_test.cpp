@@ -296,8 +296,13 @@ TEST_F(BossFinalAct, TheWholeFightRunsFromTheOpeningToTheActClear) {
     EXPECT_EQ(nullptr, findByType(GM_BOSS_FINAL_TYPE_COVER));
     EXPECT_EQ(1, cueCount("FinalBoss01"));
 
-    // The walk reaches its end and chooses again.
+    // The walk runs its whole motion: five footsteps (frames 0, 59, 140,
+    // 220, 298), then it chooses again.
+    const int steps = cueCount("FinalBoss03");
+    const int walkFrom = frameNo();
     ASSERT_GE(stepUntil([&] { return b->state != GM_BOSS_FINAL_STATE_WALK; }, 400), 0) << trace_;
+    EXPECT_EQ(5, cueCount("FinalBoss03") - steps);
+    EXPECT_GE(frameNo() - walkFrom, 298);
 
     // The first half down to the change of halves.
     ASSERT_GE(stepUntil([&] { return b->state == GM_BOSS_FINAL_STATE_CHANGE; }, 20000), 0)
