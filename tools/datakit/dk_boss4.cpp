@@ -243,7 +243,7 @@ event 64 304 80 0x8000
 # sides); the body turns at its walls 74 and 310 px right of its left edge
 event 1100 200 332 0xF -50 -100 192 200
 # the boss's spawner over the arena (the body starts 120 px above the top)
-event 1200 64 56 0
+event 1200 0 56 0
 # the capsule beyond the loop window's end (3972)
 event 4500 320 163 0
 )";

@@ -5,7 +5,10 @@
 // scripted stage-15 fight from the drop to the escape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -259,19 +262,28 @@ TEST_F(Boss4Test, TurnsEndExactlyOnTheTargetYaw) {
 
 // ---- the fight ----
 
+// On the act's collision: the drops and bombs land on the floor and hop on
+// it.
 TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     // Both generators fixed: the fight is the same every run.
     gmRandSeed = 0x1234;
     srand(1);
     buildData();
     stage(15);
-    arena(1000, 384);
+    onActCollision();
     GM_PLY_WORK* p = player();
     p->obj.moveFlags |= GM_MOVE_IN_AIR;
     ASSERT_EQ(objCameraCreate(3, ZUS_VECTOR{1200.0f, -200.0f, 50.0f}, 0, 0x2000), 0);
     objCameraSetupProjection(0);
     objCameraGet(0)->proc = gmCamFollowPlayer;
-    spawner();
+    // The spawner over the arena where the act has it; 184 px above the
+    // map's top, where the act's objects cannot be, so that the body's
+    // glide-in (the spawner's y + 424 and 50 px) ends just above the floor.
+    EXPECT_EQ(actEvent(GM_BOSS4_TYPE_SPAWNER).x, 1200);
+    spawner(1200, -184);
+    // The player keeps out of the terrain (a rebound sets the player's
+    // movement flags as a real player's).
+    watch([&](int) { p->obj.moveFlags |= GM_MOVE_NO_TERRAIN; });
     runFrames(2);
     GM_BOSS4_BODY_WORK* b = body();
     ASSERT_NE(b, nullptr);
@@ -300,6 +312,24 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     watch([&](int) {
         if (!allOfType(GM_BOSS4_TYPE_DROP).empty())
             ++drops;
+    });
+    // The bombs on the ground: how many frames, the highest and lowest y.
+    int grounded = 0, hops = 0;
+    FX32 groundLow = 0, groundHigh = 0x7FFFFFFF;
+    std::map<GM_OBJ_WORK*, int> wasInAir;
+    watch([&](int) {
+        for (uint16_t type = GM_BOSS4_TYPE_BOMB; type <= 359; ++type)
+            for (GM_OBJ_WORK* o : allOfType(type)) {
+                auto* w = reinterpret_cast<GM_BOSS4_BOMB_WORK*>(o);
+                if (!w->inAir && !w->exploded && (o->moveFlags & GM_MOVE_ON_GROUND)) {
+                    ++grounded;
+                    groundLow = std::max(groundLow, o->pos.y);
+                    groundHigh = std::min(groundHigh, o->pos.y);
+                }
+                if (wasInAir.count(o) && !wasInAir[o] && w->inAir)
+                    ++hops;
+                wasInAir[o] = w->inAir;
+            }
     });
     EXPECT_EQ(obj->pos.y, -120 * kPx);
     // Nothing before the limits have moved and stopped.
@@ -393,6 +423,12 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     EXPECT_EQ(gmMainWork.mapColl.right, gmMainWork.mapColl.pixelWidth);
     EXPECT_NE(findByType(333), nullptr) << "the sides-14 area";
     EXPECT_EQ(countsOff, 0);
+    EXPECT_GT(grounded, 0) << "bombs landed";
+    EXPECT_GT(hops, 0) << "and hopped off the floor";
+    // Standing on the floor's top (y 320): the probe box ends 4 px above
+    // the origin, on the last open row.
+    EXPECT_EQ(groundHigh, (DK_BOSS4_ACT_FLOOR_Y + 3) * kPx);
+    EXPECT_EQ(groundLow, (DK_BOSS4_ACT_FLOOR_Y + 3) * kPx);
     compareWithGolden("boss4_fight.txt", trace.str());
 }
 
