@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "game/stage/gm_map.h"
 #include "platform/crt/crt.h"
 #include "tests/game/enemy/boss4_fixture.h"
 #include "tests/game/stage/golden_trace.h"
@@ -228,6 +229,57 @@ TEST_F(Boss4Test, TheFinalStageWaitsForRowThreeAndStartsInTheRun) {
     EXPECT_EQ(b->restY, 1880 * kPx);
     EXPECT_EQ(spawnerWork()->childCount, liveChildren()) << "what was made is counted";
     EXPECT_EQ(findByType(333), nullptr) << "no opening area in stage 16";
+}
+
+// A stage camera moving right 4 px a frame.
+void cameraMovesRight(OBJ_CAMERA_WORK* c) {
+    c->prevPos = c->pos;
+    c->pos.x += 4.0f;
+}
+
+// Outside stage 16 the spawner re-ratios the present layers by the map's
+// width, freezes the scroll origin and adds the camera's movement to it; in
+// stage 16 the layers keep their ratios and the map gets no offset.
+TEST_F(Boss4Test, OnlyOutsideTheFinalStageTheMapLayersScrollWithTheRun) {
+    struct Case {
+        uint16_t stage;
+        bool rides;
+    };
+    for (const Case& k : {Case{15, true}, Case{16, false}}) {
+        SCOPED_TRACE(k.stage);
+        buildData();
+        stage(k.stage);
+        arena(k.stage == 16 ? 10800 : 1000, 384);
+        bossRow(BossRow::Loaded, 3);
+        // The map task without drawing, one drawn layer 1024 px wide.
+        gmMapMainCreate();
+        GM_MAP_MAIN_WORK* map = gmMapMainGetWork();
+        ASSERT_NE(map, nullptr);
+        map->flags |= GM_MAP_MAIN_FROZEN | GM_MAP_MAIN_LAYER0;
+        map->layers[0].pixelsW = 1024;
+        map->layers[0].ratioX = 0.25f;
+        player();
+        ASSERT_EQ(objCameraCreate(3, ZUS_VECTOR{1200.0f, -200.0f, 50.0f}, 0, 0x2000), 0);
+        objCameraGet(0)->proc = cameraMovesRight;
+        spawner();
+        runFrames(20);
+        ASSERT_NE(body(), nullptr);
+        if (k.rides) {
+            EXPECT_TRUE(map->flags & GM_MAP_MAIN_ORIGIN_FROZEN);
+            EXPECT_TRUE(map->flags & GM_MAP_MAIN_MAP_RATIOS);
+            EXPECT_EQ(map->layers[0].ratioX,
+                      1024.0f / static_cast<float>(gmMainWork.mapColl.pixelWidth));
+            EXPECT_GE(map->addedX, 4.0f * 16) << "the camera's 4 px a frame";
+        } else {
+            EXPECT_FALSE(map->flags & (GM_MAP_MAIN_ORIGIN_FROZEN | GM_MAP_MAIN_MAP_RATIOS));
+            EXPECT_EQ(map->layers[0].ratioX, 0.25f);
+            EXPECT_EQ(map->addedX, 0.0f);
+        }
+        gmMapKill();
+        gmMapCollInfo = nullptr;
+        TearDown();
+        SetUp();
+    }
 }
 
 // ---- body pieces ----
