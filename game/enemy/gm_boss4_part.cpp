@@ -548,7 +548,11 @@ void bombMain(GM_OBJ_WORK* obj) {
         w->bombFlag |= GM_BOSS4_BOMB_EXPLODE;
     if (gmBoss4Ring.bombGuard)
         com->rectAtk.flags |= GM_RECT_DISABLED;
-    // 5. Landing.
+    // 5. Landing. A bomb rising in its jump or hop is in the air: one made
+    // at a drop's landing stands on the floor, and the ground probe holds an
+    // object that is not in the air within a few pixels of the ground.
+    if (w->inAir && obj->vel.y < 0)
+        obj->moveFlags = (obj->moveFlags & ~GM_MOVE_ON_GROUND) | GM_MOVE_IN_AIR;
     if (w->inAir && (obj->moveFlags & GM_MOVE_ON_GROUND) && obj->vel.y >= 0) {
         w->inAir = 0;
         w->bombFlag |= GM_BOSS4_BOMB_READY;

@@ -1,18 +1,22 @@
 // The zone-4 boss's fixture: the boss fixture with the zone-4 archive, the
 // run state reset around each test, a camera record of the test's own for
 // the run camera, the spawner and body at hand, a player the test places,
-// the zone-4 boss objects counted, and the fight brought to its roll.
+// the zone-4 boss objects counted, the fight brought to its roll, and the
+// stage-15 act's collision under the fight when a test asks for it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_boss4.h"
 #include "game/stage/gm_camera.h"
 #include "tests/game/enemy/boss_fixture.h"
+#include "tests/game/stage/stage_harness.h"
 #include "tools/datakit/dk_boss4.h"
+#include "tools/datakit/dk_objgrid.h"
 
 constexpr FX32 kB4Px = kBossPx;
 
@@ -36,6 +40,54 @@ protected:
         gmBoss4Spawner = nullptr;
         gmBoss4RunResetState();
         BossFixture::TearDown();
+        if (world_ != nullptr) {
+            objSetTerrainHooks(GM_OBJ_TERRAIN_HOOKS{});
+            gmObjSys.hookCollide = nullptr;
+            gmMapCollInfo = nullptr;
+            gmMainWork.mapColl = GM_MAP_COLL_INFO{};
+            world_.reset();
+        }
+    }
+
+    // The stage-15 act's collision under the fight as a play has it: the
+    // game main's record made from datakit's grids and current, the terrain
+    // hooks and the collision step registered; the limits of the arena.
+    void onActCollision() {
+        world_ =
+            std::make_unique<CollWorld>(dkCollSampleTiles(), dkBoss4ActGrid(0), dkBoss4ActGrid(1));
+        gmMainWork.mapColl = world_->info();
+        gmMapCollInfo = &gmMainWork.mapColl;
+        objSetTerrainHooks(GM_OBJ_TERRAIN_HOOKS{gmMapObjectCollide, gmMapCommitCollisionList,
+                                                gmMapForgetCollInfo});
+        gmObjSys.flags |= GM_SYS_TERRAIN;
+        gmObjSys.hookCollide = [](GM_OBJ_WORK* obj) {
+            obj->rideObj = nullptr;
+            obj->sideObj = nullptr;
+            objCollideStep(obj);
+        };
+        arena(1000, 384);
+    }
+    // The stage limits; on the act's collision its size stays the map's.
+    void arena(int32_t left, int32_t width) {
+        if (world_ == nullptr) {
+            BossFixture::arena(left, width);
+            return;
+        }
+        GM_MAP_COLL_INFO& c = gmMainWork.mapColl;
+        c.left = left;
+        c.right = left + width;
+        c.top = 0;
+        c.bottom = 4000;
+    }
+    // The act's event of a type (its position in pixels).
+    static DkMapEvent actEvent(uint16_t type) {
+        DkMapObjects objects;
+        EXPECT_TRUE(dkParseMapObjects(dkBoss4ActObjects(), &objects));
+        for (const DkMapEvent& e : objects.events)
+            if (e.type == type)
+                return e;
+        ADD_FAILURE() << "the act has no event of type " << type;
+        return DkMapEvent{};
     }
 
     void buildData() {
@@ -47,9 +99,9 @@ protected:
         camera_.prevPos = camera_.pos;
         gmBoss4RunCamera(&camera_);
     }
-    GM_OBJ_WORK* spawner() {
+    GM_OBJ_WORK* spawner(int32_t x = 1200, int32_t y = -184) {
         GM_OBJ_WORK* s =
-            gmBoss4SpawnerCreate(record(GM_BOSS4_TYPE_SPAWNER), 1200 * kB4Px, -184 * kB4Px, 0);
+            gmBoss4SpawnerCreate(record(GM_BOSS4_TYPE_SPAWNER), x * kB4Px, y * kB4Px, 0);
         EXPECT_NE(s, nullptr);
         return s;
     }
@@ -117,4 +169,5 @@ protected:
     }
 
     OBJ_CAMERA_WORK camera_{};
+    std::unique_ptr<CollWorld> world_;
 };

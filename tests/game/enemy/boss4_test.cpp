@@ -5,10 +5,14 @@
 // scripted stage-15 fight from the drop to the escape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <sstream>
 #include <vector>
 
+#include "game/stage/gm_map.h"
 #include "platform/crt/crt.h"
 #include "tests/game/enemy/boss4_fixture.h"
 #include "tests/game/stage/golden_trace.h"
@@ -227,6 +231,57 @@ TEST_F(Boss4Test, TheFinalStageWaitsForRowThreeAndStartsInTheRun) {
     EXPECT_EQ(findByType(333), nullptr) << "no opening area in stage 16";
 }
 
+// A stage camera moving right 4 px a frame.
+void cameraMovesRight(OBJ_CAMERA_WORK* c) {
+    c->prevPos = c->pos;
+    c->pos.x += 4.0f;
+}
+
+// Outside stage 16 the spawner re-ratios the present layers by the map's
+// width, freezes the scroll origin and adds the camera's movement to it; in
+// stage 16 the layers keep their ratios and the map gets no offset.
+TEST_F(Boss4Test, OnlyOutsideTheFinalStageTheMapLayersScrollWithTheRun) {
+    struct Case {
+        uint16_t stage;
+        bool rides;
+    };
+    for (const Case& k : {Case{15, true}, Case{16, false}}) {
+        SCOPED_TRACE(k.stage);
+        buildData();
+        stage(k.stage);
+        arena(k.stage == 16 ? 10800 : 1000, 384);
+        bossRow(BossRow::Loaded, 3);
+        // The map task without drawing, one drawn layer 1024 px wide.
+        gmMapMainCreate();
+        GM_MAP_MAIN_WORK* map = gmMapMainGetWork();
+        ASSERT_NE(map, nullptr);
+        map->flags |= GM_MAP_MAIN_FROZEN | GM_MAP_MAIN_LAYER0;
+        map->layers[0].pixelsW = 1024;
+        map->layers[0].ratioX = 0.25f;
+        player();
+        ASSERT_EQ(objCameraCreate(3, ZUS_VECTOR{1200.0f, -200.0f, 50.0f}, 0, 0x2000), 0);
+        objCameraGet(0)->proc = cameraMovesRight;
+        spawner();
+        runFrames(20);
+        ASSERT_NE(body(), nullptr);
+        if (k.rides) {
+            EXPECT_TRUE(map->flags & GM_MAP_MAIN_ORIGIN_FROZEN);
+            EXPECT_TRUE(map->flags & GM_MAP_MAIN_MAP_RATIOS);
+            EXPECT_EQ(map->layers[0].ratioX,
+                      1024.0f / static_cast<float>(gmMainWork.mapColl.pixelWidth));
+            EXPECT_GE(map->addedX, 4.0f * 16) << "the camera's 4 px a frame";
+        } else {
+            EXPECT_FALSE(map->flags & (GM_MAP_MAIN_ORIGIN_FROZEN | GM_MAP_MAIN_MAP_RATIOS));
+            EXPECT_EQ(map->layers[0].ratioX, 0.25f);
+            EXPECT_EQ(map->addedX, 0.0f);
+        }
+        gmMapKill();
+        gmMapCollInfo = nullptr;
+        TearDown();
+        SetUp();
+    }
+}
+
 // ---- body pieces ----
 
 TEST_F(Boss4Test, TheSlideFollowsTheCosineLawBetweenTheWalls) {
@@ -259,19 +314,28 @@ TEST_F(Boss4Test, TurnsEndExactlyOnTheTargetYaw) {
 
 // ---- the fight ----
 
+// On the act's collision: the drops and bombs land on the floor and hop on
+// it.
 TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     // Both generators fixed: the fight is the same every run.
     gmRandSeed = 0x1234;
     srand(1);
     buildData();
     stage(15);
-    arena(1000, 384);
+    onActCollision();
     GM_PLY_WORK* p = player();
     p->obj.moveFlags |= GM_MOVE_IN_AIR;
     ASSERT_EQ(objCameraCreate(3, ZUS_VECTOR{1200.0f, -200.0f, 50.0f}, 0, 0x2000), 0);
     objCameraSetupProjection(0);
     objCameraGet(0)->proc = gmCamFollowPlayer;
-    spawner();
+    // The spawner over the arena where the act has it; 184 px above the
+    // map's top, where the act's objects cannot be, so that the body's
+    // glide-in (the spawner's y + 424 and 50 px) ends just above the floor.
+    EXPECT_EQ(actEvent(GM_BOSS4_TYPE_SPAWNER).x, 1200);
+    spawner(1200, -184);
+    // The player keeps out of the terrain (a rebound sets the player's
+    // movement flags as a real player's).
+    watch([&](int) { p->obj.moveFlags |= GM_MOVE_NO_TERRAIN; });
     runFrames(2);
     GM_BOSS4_BODY_WORK* b = body();
     ASSERT_NE(b, nullptr);
@@ -300,6 +364,24 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     watch([&](int) {
         if (!allOfType(GM_BOSS4_TYPE_DROP).empty())
             ++drops;
+    });
+    // The bombs on the ground: how many frames, the highest and lowest y.
+    int grounded = 0, hops = 0;
+    FX32 groundLow = 0, groundHigh = 0x7FFFFFFF;
+    std::map<GM_OBJ_WORK*, int> wasInAir;
+    watch([&](int) {
+        for (uint16_t type = GM_BOSS4_TYPE_BOMB; type <= 359; ++type)
+            for (GM_OBJ_WORK* o : allOfType(type)) {
+                auto* w = reinterpret_cast<GM_BOSS4_BOMB_WORK*>(o);
+                if (!w->inAir && !w->exploded && (o->moveFlags & GM_MOVE_ON_GROUND)) {
+                    ++grounded;
+                    groundLow = std::max(groundLow, o->pos.y);
+                    groundHigh = std::min(groundHigh, o->pos.y);
+                }
+                if (wasInAir.count(o) && !wasInAir[o] && w->inAir)
+                    ++hops;
+                wasInAir[o] = w->inAir;
+            }
     });
     EXPECT_EQ(obj->pos.y, -120 * kPx);
     // Nothing before the limits have moved and stopped.
@@ -393,6 +475,12 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     EXPECT_EQ(gmMainWork.mapColl.right, gmMainWork.mapColl.pixelWidth);
     EXPECT_NE(findByType(333), nullptr) << "the sides-14 area";
     EXPECT_EQ(countsOff, 0);
+    EXPECT_GT(grounded, 0) << "bombs landed";
+    EXPECT_GT(hops, 0) << "and hopped off the floor";
+    // Standing on the floor's top (y 320): the probe box ends 4 px above
+    // the origin, on the last open row.
+    EXPECT_EQ(groundHigh, (DK_BOSS4_ACT_FLOOR_Y + 3) * kPx);
+    EXPECT_EQ(groundLow, (DK_BOSS4_ACT_FLOOR_Y + 3) * kPx);
     compareWithGolden("boss4_fight.txt", trace.str());
 }
 
