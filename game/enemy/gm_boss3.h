@@ -29,6 +29,10 @@ enum : uint16_t {
     GM_BOSS3_TYPE_PART = 350,
 };
 
+// The model draw flag that lets the draw state's texture offset act (the
+// defeated texture of body and part).
+constexpr uint32_t GM_BOSS3_DRAW_TEX_OFFSET = 0x10000000;
+
 // GM_BOSS3_SPAWNER_WORK::spawnFlag
 enum : uint32_t {
     GM_BOSS3_SPAWN_LINKED = 0x1,  // both children exist: the fight may start

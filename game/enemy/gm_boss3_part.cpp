@@ -83,6 +83,7 @@ void partMain(GM_OBJ_WORK* obj) {
         b->bodyFlag &= ~GM_BOSS3_REQ_TEXTURE;
         if (obj->model != nullptr) {
             obj->model->drawState.texOffset[0] = {2, 0.5f, 0.0f};
+            obj->model->drawFlagsA |= GM_BOSS3_DRAW_TEX_OFFSET;
             obj->dispFlags |= GM_DISP_OWN_DRAW_STATE;
         }
     }

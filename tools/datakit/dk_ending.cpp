@@ -11,11 +11,21 @@
 namespace {
 
 // The figure's three palette nodes name one image each; the carried quad
-// takes the last one.
+// has an image of its own, laid just above its root. The figure's last image
+// and the carried one have two halves (the zone-3 boss's body and its part
+// on node 2 read the second half when defeated).
 constexpr int kFigureImages = 3;
-constexpr uint32_t kImageColour[kFigureImages] = {0xE0C040, 0x40A0E0, 0xE05080};
+constexpr int kCarriedImage = kFigureImages;
 
 std::string imageName(int i) { return "END_" + std::to_string(i) + ".GBX"; }
+
+DkBytes imageOf(int i) {
+    const uint32_t* c = i < kFigureImages ? DK_ENDING_FIGURE_COLOURS[i] : DK_ENDING_CARRIED_COLOURS;
+    if (c[0] == c[1])
+        return dkWriteSolidGbix(static_cast<uint8_t>(c[0] >> 16), static_cast<uint8_t>(c[0] >> 8),
+                                static_cast<uint8_t>(c[0]));
+    return dkWriteTwoHalvesGbix(c[0], c[1]);
+}
 
 std::vector<DkTexEntry> figureTextures() {
     std::vector<DkTexEntry> list;
@@ -26,7 +36,14 @@ std::vector<DkTexEntry> figureTextures() {
 
 DkBytes figureModelFile() { return dkWriteModelFile(dkNodeModel(false), figureTextures()); }
 DkBytes carriedModelFile() {
-    return dkWriteModelFile(dkQuadModel(), {dkImageEntry(imageName(kFigureImages - 1))});
+    DkModel m = dkQuadModel();
+    m.vertexLists[0] = dkQuadVertices(0.0f, DK_ENDING_CARRIED_Y);
+    // Unlit, one texture map of the figure's kind: the texel alone shows and
+    // the texture-offset override applies to it.
+    m.colors[0] = dkUnlitColour();
+    m.materials[0].mapKinds = 0x2;
+    m.materials[0].maps[0].flags = 0x2;
+    return dkWriteModelFile(m, {dkImageEntry(imageName(kCarriedImage))});
 }
 
 DkBytes motionArchive(const std::vector<DkMotion>& motions, const std::string& stem,
@@ -55,12 +72,11 @@ DkMotion carriedMotion(int n) {
 
 DkBytes endingArchive() {
     std::vector<DkArcMember> images;
-    images.emplace_back("END.TXB", dkWriteTxb(figureTextures()));
-    for (int i = 0; i < kFigureImages; ++i)
-        images.emplace_back(imageName(i),
-                            dkWriteSolidGbix(static_cast<uint8_t>(kImageColour[i] >> 16),
-                                             static_cast<uint8_t>(kImageColour[i] >> 8),
-                                             static_cast<uint8_t>(kImageColour[i])));
+    std::vector<DkTexEntry> entries = figureTextures();
+    entries.push_back(dkImageEntry(imageName(kCarriedImage)));
+    images.emplace_back("END.TXB", dkWriteTxb(entries));
+    for (int i = 0; i <= kCarriedImage; ++i)
+        images.emplace_back(imageName(i), imageOf(i));
     std::vector<DkMotion> carried;
     for (int n = 0; n < DK_ENDING_CARRIED_MOTIONS; ++n)
         carried.push_back(carriedMotion(n));

@@ -13,6 +13,7 @@
 #include "game/stage/gm_stage_asset.h"
 #include "tools/datakit/dk_boss1.h"
 #include "tools/datakit/dk_boss2.h"
+#include "tools/datakit/dk_boss3.h"
 #include "tools/datakit/dk_boss4.h"
 #include "tools/datakit/dk_boss_final.h"
 #include "tools/datakit/dk_cockpit.h"
@@ -358,6 +359,8 @@ DkBytes dkStageFile(const std::string& path) {
         return *boss;
     if (std::optional<DkBytes> boss = dkBoss2File(path))
         return *boss;
+    if (std::optional<DkBytes> boss3 = dkBoss3File(path))
+        return *boss3;
     if (std::optional<DkBytes> boss4 = dkBoss4File(path))
         return *boss4;
     if (std::optional<DkBytes> boss = dkBossFinalFile(path))

@@ -2,15 +2,22 @@
 // shared archive, the spawner's stage-16 wait and end, and the fight on the
 // boss fixture from the intro to the flight.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "game/enemy/gm_boss3.h"
+#include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_pillar_f.h"
 #include "game/gimmick/gm_gmk_trigger.h"
 #include "game/include/gm_main_work.h"
+#include "game/include/gm_obj_camera.h"
+#include "game/stage/gm_camera.h"
 #include "tests/game/enemy/boss_fixture.h"
+#include "tests/game/stage/golden_trace.h"
+#include "tools/datakit/dk_boss3.h"
 #include "tools/datakit/dk_ending.h"
+#include "tools/datakit/dk_objgrid.h"
 
 namespace {
 
@@ -149,6 +156,7 @@ protected:
         BossFixture::TearDown();
         gmGmkPillarFFamily.set = GM_MODEL_SET{};
         gmGmkShutterFFamily.set = GM_MODEL_SET{};
+        gmGmkCapsuleFamily.set = GM_MODEL_SET{};
     }
     void build() { buildBoss(gmBoss3Build, gmBoss3Flush); }
     // The real arena controller with stand-in model records for its pillars
@@ -188,6 +196,7 @@ protected:
     std::vector<int32_t> started_;
     std::vector<GM_OBJ_MODEL> pillarModels_ = std::vector<GM_OBJ_MODEL>(8);
     std::vector<GM_OBJ_MODEL> shutterModels_ = std::vector<GM_OBJ_MODEL>(3);
+    std::vector<GM_OBJ_MODEL> capsuleModels_ = std::vector<GM_OBJ_MODEL>(3);
     GM_BOSS3_SPAWNER_WORK* spawner(int32_t x = 1100, int32_t y = 200) {
         GM_OBJ_WORK* o = gmBoss3SpawnerCreate(record(GM_BOSS3_TYPE_SPAWNER), x * kPx, y * kPx, 0);
         return reinterpret_cast<GM_BOSS3_SPAWNER_WORK*>(o);
@@ -445,6 +454,7 @@ TEST_F(Boss3Test, TheFightRunsFromTheIntroThroughTheChaseAndArenaToTheFlight) {
     EXPECT_EQ(score + 1000, pl->score);
     ASSERT_GE(runUntil([&] { return b->state == 6; }, 200), 0);
     EXPECT_EQ(2, bo->model->drawState.texOffset[0].mode);
+    EXPECT_TRUE(bo->model->drawFlagsA & GM_BOSS3_DRAW_TEX_OFFSET) << "the override acts";
 
     // Escape: right and up, the side-4 area at the turn's end, then the flight.
     run();
@@ -527,4 +537,343 @@ TEST_F(Boss3Test, AHitBouncesThePlayerByItsStateAndCountsOnlyOutsideTheInvincibi
     b->defOffTimer = 0;
     gmBoss3BodyDefend(&b->com.rectDef, &stranger);
     EXPECT_EQ(0, b->defOffTimer);
+}
+
+// ---- the stage-11 act ----
+
+namespace {
+
+// The act's view: 383 x 215 px as the game's play field; the camera follows
+// the player inside the stage limits (their middle when they are narrower).
+constexpr int32_t kViewW = 383;
+constexpr int32_t kViewH = 215;
+constexpr int32_t kViewTop = 120;
+constexpr int32_t kFloorY = 368;  // where the player stands
+
+}  // namespace
+
+// The act's objects come in as the camera nears them (its right edge + 256
+// px) through the event spawner; the player walks right along the floor
+// behind the body, is brought onto the body's defence box at the frames the
+// script names, and stands on the capsule's button at the end. The camera
+// follows it, the stage limits are the act's own areas', the range check
+// runs on the act's view.
+class Boss3ActTest : public Boss3Test {
+protected:
+    void SetUp() override {
+        Boss3Test::SetUp();
+        if (HasFatalFailure())
+            return;
+        GM_MAP_COLL_INFO& m = gmMainWork.mapColl;
+        m.width = DK_BOSS3_ACT_BLOCKS;
+        m.height = 8;
+        m.pixelWidth = DK_BOSS3_ACT_BLOCKS * 64;
+        m.pixelHeight = 512;
+        m.left = 0;
+        m.right = m.pixelWidth;
+        m.top = 0;
+        m.bottom = m.pixelHeight;
+        fill(&gmGmkPillarFFamily, pillarModels_);
+        fill(&gmGmkShutterFFamily, shutterModels_);
+        fill(&gmGmkCapsuleFamily, capsuleModels_);
+        gsGameStatus.screenW = 960.0f;
+        gsGameStatus.screenH = 540.0f;
+        gmCamZoom = GM_CAM_ZOOM{1.0f, 1.0f, 0.0f};
+        gmRandSeed = 12345;
+        gmObjSys.rangeW = kViewW;
+        gmObjSys.rangeH = kViewH;
+        ASSERT_EQ(0, objCameraCreate(3, ZUS_VECTOR{0.0f, 0.0f, 50.0f}, 0, 0x2000));
+        objCameraGet(0)->proc = nullptr;
+        build();
+        // The player is the test's: the fixture's hitter leaves it alone.
+        ply_ = player();
+        player_ = nullptr;
+        ply_->obj.pos = GM_OBJ_VEC{64 * kPx, kFloorY * kPx, 0};
+        ASSERT_TRUE(dkParseMapObjects(dkBoss3ActObjects(), &act_));
+        spawned_.assign(act_.events.size(), false);
+        camera();
+        gmObjSys.flags |= GM_SYS_RANGE_CHECK;
+        watch([this](int) { script(); });
+    }
+    void TearDown() override {
+        gmObjSys.flags &= ~GM_SYS_RANGE_CHECK;
+        if (objCameraTask != nullptr)
+            objCameraKill();
+        Boss3Test::TearDown();
+    }
+
+    // The camera on the player, kept inside the limits; the object range
+    // and the areas' view edges follow it.
+    void camera() {
+        const GM_MAP_COLL_INFO& m = gmMainWork.mapColl;
+        const int32_t half = kViewW / 2;
+        const int32_t low = m.left + half, high = m.right - half;
+        const int32_t px = walkX_;
+        camX_ = low > high ? (low + high) / 2 : std::clamp(px, low, high);
+        OBJ_CAMERA_WORK* c = objCameraGet(0);
+        c->orthoScale = static_cast<float>(kViewW) / gsGameStatus.screenW;
+        c->pos = ZUS_VECTOR{static_cast<float>(camX_), -(kViewTop + kViewH / 2.0f), 50.0f};
+        gmObjSys.camPos.x = (camX_ - half) * kPx;
+        gmObjSys.camPos.y = kViewTop * kPx;
+    }
+    // The act's objects within reach of the camera, each once.
+    void spawnInReach() {
+        const int32_t reach = camX_ + kViewW / 2 + 256;
+        for (size_t i = 0; i < act_.events.size(); ++i) {
+            const DkMapEvent& e = act_.events[i];
+            if (spawned_[i] || e.type == 80 || e.x > reach)
+                continue;
+            spawned_[i] = true;
+            GM_OBJ_WORK* o = gmEvtSpawnByType(e.type, e.x * kPx, e.y * kPx, e.flags, e.param[0],
+                                              e.param[1], e.param[2], e.param[3], e.extra);
+            if (o == nullptr)
+                continue;
+            // Never removed by the range: the test spawns each record once.
+            o->objFlags |= GM_OBJ_NO_RANGE_CHECK;
+            if (e.type == GM_BOSS3_TYPE_SPAWNER)
+                spawner_ = reinterpret_cast<GM_BOSS3_SPAWNER_WORK*>(o);
+            if (e.type == 279)
+                ctrl_ = reinterpret_cast<GM_GMK_PILLAR_CTRL_WORK*>(o);
+            if (e.type == 163) {
+                capsule_ = reinterpret_cast<GM_GMK_CAPSULE_WORK*>(o);
+                for (GM_OBJ_WORK* c : {capsule_->body, capsule_->cap})
+                    if (c != nullptr)
+                        c->objFlags |= GM_OBJ_NO_RANGE_CHECK;
+            }
+            note("made " + std::to_string(e.type) + " at (" + std::to_string(e.x) + ", " +
+                 std::to_string(e.y) + ")");
+        }
+    }
+    // The player's walk: 4 px a frame to the right, inside the limits, never
+    // ahead of the body while it leads, up to `stopX_`; onto the defence box
+    // on a hit frame; on the button when it stands at the capsule.
+    void script() {
+        const GM_MAP_COLL_INFO& m = gmMainWork.mapColl;
+        int32_t x = walkX_ + 4;
+        if (GM_BOSS3_BODY_WORK* b = body())
+            x = std::min(x, static_cast<int32_t>(b->com.obj.pos.x / kPx) - 48);
+        x = std::min({x, stopX_, m.right - 16});
+        walkX_ = std::max({walkX_, x, m.left + 16});
+        camera();
+        spawnInReach();
+        GM_OBJ_WORK* p = &ply_->obj;
+        p->pos = GM_OBJ_VEC{walkX_ * kPx, kFloorY * kPx, 0};
+        if (hitNext_ && body() != nullptr) {
+            const GM_HIT_RECT& r = body()->com.rectDef;
+            const GM_OBJ_WORK* o = r.owner;
+            p->pos.x = o->pos.x + r.offset.x + (r.x0 + r.x1) / 2 * kPx;
+            p->pos.y = o->pos.y + r.offset.y + (r.y0 + r.y1) / 2 * kPx;
+            p->pos.z = o->pos.z;
+        }
+        hitNext_ = false;
+        if (capsule_ != nullptr && gmBoss3IsLive(&capsule_->gmk.com.obj)) {
+            const FX32 dx = p->pos.x - capsule_->gmk.com.obj.pos.x;
+            capsule_->gmk.com.collBlock.rider = dx > -16 * kPx && dx < 16 * kPx ? p : nullptr;
+        }
+    }
+    // Brings the player onto the body's defence box in the next frame.
+    void hitNext() { hitNext_ = true; }
+    GM_BOSS3_BODY_WORK* body() const {
+        return spawner_ != nullptr && gmBoss3IsLive(spawner_->bodyObj)
+                   ? reinterpret_cast<GM_BOSS3_BODY_WORK*>(spawner_->bodyObj)
+                   : nullptr;
+    }
+    void note(const std::string& what) { trace_ += std::to_string(frameNo()) + ": " + what + "\n"; }
+
+    DkMapObjects act_;
+    std::vector<bool> spawned_;
+    GM_PLY_WORK* ply_ = nullptr;
+    int32_t walkX_ = 64;
+    int32_t stopX_ = 1 << 20;
+    int32_t camX_ = 0;
+    bool hitNext_ = false;
+    GM_BOSS3_SPAWNER_WORK* spawner_ = nullptr;
+    GM_GMK_PILLAR_CTRL_WORK* ctrl_ = nullptr;
+    GM_GMK_CAPSULE_WORK* capsule_ = nullptr;
+    std::string trace_;
+};
+
+// The act from the entrance to the capsule: the intro once the entrance has
+// locked the scroll, the flight out of view and the right limit opened, the
+// chase along the route's waypoints with a hit that speeds it up, the stop
+// in the arena, the shutters, the centre and the pillar cycles, eight hits,
+// the defeat, the escape, the exit shutter and the capsule. The changes are
+// kept as a golden trace.
+TEST_F(Boss3ActTest, TheActRunsFromTheEntranceThroughTheChaseAndArenaToTheCapsule) {
+    // What the trace notes each frame: the body's states, its life, the
+    // waypoints it meets, the areas, the shutters' targets, the patterns.
+    int lastState = 0;
+    float lastZoom = gmCamZoom.target;
+    int32_t lastLife = 8;
+    int32_t lastPattern = -1;
+    FX32 lastShutter[2] = {0, 0};
+    int areas[3] = {0, 0, 0};
+    bool cleared = false, opened = false;
+    FX32 lastVx = 0, lastVy = 0;
+    watch([&](int) {
+        char line[200];
+        if (GM_BOSS3_BODY_WORK* b = body()) {
+            const GM_OBJ_WORK* o = &b->com.obj;
+            if (b->state != lastState) {
+                std::snprintf(line, sizeof line, "body state %d -> %d at (%d, %d)", lastState,
+                              b->state, o->pos.x / kPx, o->pos.y / kPx);
+                note(line);
+                lastState = b->state;
+            }
+            if (b->state <= 2 && (o->vel.x != lastVx || o->vel.y != lastVy)) {
+                std::snprintf(line, sizeof line, "steered to (%d, %d) at (%d, %d)", o->vel.x,
+                              o->vel.y, o->pos.x / kPx, o->pos.y / kPx);
+                note(line);
+                lastVx = o->vel.x;
+                lastVy = o->vel.y;
+            }
+        }
+        if (spawner_ != nullptr && spawner_->bossLife != lastLife) {
+            lastLife = spawner_->bossLife;
+            note("life " + std::to_string(lastLife));
+        }
+        const uint16_t types[3] = {332, 132, 333};
+        for (int i = 0; i < 3; ++i) {
+            const int now = findByType(types[i]) != nullptr ? 1 : 0;
+            if (now != areas[i]) {
+                const GM_MAP_COLL_INFO& m = gmMainWork.mapColl;
+                std::snprintf(line, sizeof line, "area %d %s, limits %d-%d", types[i],
+                              now ? "on" : "done", m.left, m.right);
+                note(line);
+                areas[i] = now;
+            }
+        }
+        if (ctrl_ != nullptr) {
+            for (int i = 0; i < 2; ++i) {
+                auto* sh = reinterpret_cast<GM_GMK_SHUTTER_F_WORK*>(ctrl_->shutter[i]);
+                if (sh != nullptr && gmBoss3IsLive(ctrl_->shutter[i]) &&
+                    sh->target.y != lastShutter[i]) {
+                    lastShutter[i] = sh->target.y;
+                    note("shutter " + std::to_string(i) + " to y " +
+                         std::to_string(sh->target.y / kPx));
+                }
+            }
+            if (livePillars(ctrl_) > 0 && ctrl_->pattern != lastPattern) {
+                lastPattern = ctrl_->pattern;
+                note("pattern " + std::to_string(lastPattern) + ", " +
+                     std::to_string(livePillars(ctrl_)) + " pillars");
+            }
+            if (livePillars(ctrl_) == 0)
+                lastPattern = -1;
+        }
+        if (capsule_ != nullptr && !opened &&
+            (capsule_->gmk.com.obj.userFlags & GM_GMK_CAPSULE_OPENED)) {
+            opened = true;
+            note("capsule opened");
+        }
+        if (gmCamZoom.target != lastZoom) {
+            lastZoom = gmCamZoom.target;
+            std::snprintf(line, sizeof line, "zoom to %.2f", static_cast<double>(lastZoom));
+            note(line);
+        }
+        if (!cleared && (gmMainWork.flags & GM_MAIN_ACT_CLEARED)) {
+            cleared = true;
+            note("act cleared");
+        }
+    });
+
+    // The entrance: the area locks the scroll; the intro's 180 frames run
+    // from then; the body flies right and out of view; the right limit opens.
+    run();
+    ASSERT_NE(nullptr, spawner_);
+    run();
+    GM_BOSS3_BODY_WORK* b = body();
+    ASSERT_NE(nullptr, b);
+    GM_OBJ_WORK* bo = &b->com.obj;
+    ASSERT_GE(runUntil([&] { return b->state == 1; }, 5), 0);
+    EXPECT_TRUE(gmMainWork.flags & GM_MAIN_SCROLL_AREA);
+    const int locked = frameNo();
+    ASSERT_GE(runUntil([&] { return !(bo->moveFlags & GM_MOVE_NO_POST); }, 400), 0);
+    EXPECT_NEAR(180, frameNo() - locked, 2);
+    EXPECT_EQ(3 * kPx, bo->vel.x) << "the first waypoint sent it right";
+    ASSERT_GE(runUntil([&] { return b->state == 2; }, 400), 0);
+    EXPECT_NE(nullptr, findByType(333)) << "the right limit opens";
+    EXPECT_GT(bo->pos.x / kPx, camX_ + kViewW / 2 + 64);
+
+    // The chase: one hit during it makes it a fifth faster.
+    ASSERT_GE(runUntil([&] { return bo->pos.y != 200 * kPx; }, 1000), 0);
+    const FX32 steered = bo->vel.x;
+    hitNext();
+    run();
+    run();
+    EXPECT_EQ(7, spawner_->bossLife);
+    FX32 x0 = bo->pos.x;
+    run();
+    EXPECT_EQ(gsFxMul(steered, 4915), bo->pos.x - x0);
+
+    // The stop in the arena; the player is past the entry shutter when the
+    // shutters rise and the arena's area closes the limits around them.
+    ASSERT_GE(runUntil([&] { return b->state == 3; }, 3000), 0);
+    EXPECT_GT(bo->pos.x, DK_BOSS3_ARENA_X * kPx);
+    stopX_ = DK_BOSS3_ARENA_X + 64;
+    ASSERT_NE(nullptr, ctrl_);
+    auto* entry = reinterpret_cast<GM_GMK_SHUTTER_F_WORK*>(ctrl_->shutter[0]);
+    auto* exit = reinterpret_cast<GM_GMK_SHUTTER_F_WORK*>(ctrl_->shutter[1]);
+    ASSERT_NE(nullptr, entry);
+    ASSERT_NE(nullptr, exit);
+    // On the 960-wide screen the view zooms out while the arena closes.
+    ASSERT_GE(runUntil([&] { return gmCamZoom.target != 1.0f; }, 1000), 0);
+    EXPECT_FLOAT_EQ(0.73f, gmCamZoom.target);
+    ASSERT_GE(runUntil([&] { return b->state == 4; }, 1000), 0);
+    EXPECT_FLOAT_EQ(1.0f, gmCamZoom.target);
+    EXPECT_EQ(entry->home.y - 224 * kPx, entry->target.y);
+    EXPECT_EQ(exit->home.y - 224 * kPx, exit->target.y);
+    EXPECT_FALSE(exit->gmk.com.eneFlag & GM_ENE_NEVER_CRUSHES) << "the hold is cleared";
+    EXPECT_EQ(DK_BOSS3_ARENA_LEFT, gmMainWork.mapColl.left);
+    EXPECT_EQ(DK_BOSS3_ARENA_RIGHT, gmMainWork.mapColl.right);
+    ASSERT_GE(runUntil([&] { return b->motionIdx == 3 || b->motionIdx == 4; }, 1000), 0);
+    EXPECT_EQ((DK_BOSS3_ARENA_X + 160) * kPx, bo->pos.x) << "the arena's centre";
+
+    // Two pillar cycles, then seven hits 121 frames apart.
+    for (int cycle = 0; cycle < 2; ++cycle) {
+        ASSERT_GE(runUntil([&] { return livePillars(ctrl_) > 0; }, 2000), 0);
+        EXPECT_EQ(b->pattern, ctrl_->pattern);
+        ASSERT_GE(runUntil([&] { return livePillars(ctrl_) == 0; }, 2000), 0);
+    }
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_GE(runUntil([&] { return !(b->bodyFlag & GM_BOSS3_INVINCIBLE); }, 200), 0);
+        hitNext();
+        runFrames(2);
+        EXPECT_EQ(6 - i, spawner_->bossLife);
+        if (i == 0) {
+            // Invincible for 120 frames: a touch in them costs nothing.
+            EXPECT_EQ(120, b->invTimer);
+            hitNext();
+            runFrames(2);
+            EXPECT_EQ(6, spawner_->bossLife);
+            EXPECT_EQ(118, b->invTimer);
+            EXPECT_TRUE(b->bodyFlag & GM_BOSS3_INVINCIBLE);
+        }
+    }
+    ASSERT_GE(runUntil([&] { return b->state == 5; }, 3), 0);
+    EXPECT_EQ(8, cueCount("Boss0_01"));
+
+    // The defeat: the pillars go back to rest; the escape at (1.5, -0.3) px.
+    for (GM_OBJ_WORK* p : ctrl_->pillar)
+        if (p != nullptr && gmBoss3IsLive(p)) {
+            auto* w = reinterpret_cast<GM_GMK_PILLAR_F_WORK*>(p);
+            EXPECT_EQ(w->rest.x, w->target.x);
+            EXPECT_EQ(w->rest.y, w->target.y);
+        }
+    ASSERT_GE(runUntil([&] { return b->state == 6; }, 600), 0);
+    EXPECT_EQ(1, cueCount("Boss0_03"));
+    run();
+    EXPECT_EQ(6144, bo->vel.x);
+    EXPECT_EQ(-1228, bo->vel.y);
+    ASSERT_GE(runUntil([&] { return exit->target.y == exit->home.y; }, 200), 0);
+    EXPECT_NE(nullptr, findByType(333));
+    ASSERT_GE(runUntil([&] { return spawner_->spawnFlag & GM_BOSS3_SPAWN_FLOWN; }, 2000), 0);
+    runFrames(4);
+    EXPECT_EQ(nullptr, spawner_->bodyObj);
+
+    // Out through the exit to the capsule; the act is cleared.
+    stopX_ = 1 << 20;
+    ASSERT_GE(runUntil([&] { return cleared; }, 3000), 0);
+    EXPECT_TRUE(opened);
+    compareWithGolden("../../enemy/golden/boss3_act.trace", trace_);
 }
