@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/datakit/kyb_read.h"
+#include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_stage.h"
 
 namespace {
@@ -88,6 +89,22 @@ TEST(StageFiles, TheWriterWritesEveryFileUnderTheRoot) {
         EXPECT_TRUE(std::filesystem::exists(root + path)) << path;
     EXPECT_TRUE(std::filesystem::exists(root + "G_COM/MENU/G_PAUSE_P_SP.KYB"));
     EXPECT_FALSE(dkWriteStageFiles(root, -1));
+    std::filesystem::remove_all(dir);
+}
+
+// The sample data set holds every stage's files, so a play that goes on from
+// act to act, or starts in any act, finds what it loads.
+TEST(StageFiles, TheSampleHoldsEveryStagesFiles) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("datakit_all_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string root = dir.string() + "/";
+    ASSERT_TRUE(dkWriteSample(root));
+    for (int stage = 0; stage < 30; ++stage)
+        for (const std::string& path : dkStageFilePaths(stage))
+            EXPECT_TRUE(std::filesystem::exists(root + path)) << "stage " << stage << ": " << path;
+    for (const std::string& path : dkPauseFilePaths())
+        EXPECT_TRUE(std::filesystem::exists(root + path)) << path;
     std::filesystem::remove_all(dir);
 }
 
