@@ -155,9 +155,12 @@ GM_OBJ_WORK* gmBossFinalEffCreate(int32_t row, GM_OBJ_WORK* parent, uint32_t wor
     const GM_BOSS_FINAL_EFF_FILES& f = gmBossFinalEffFiles[row];
     const uint32_t size = workSize > sizeof(GM_EFF_OBJ) ? workSize : sizeof(GM_EFF_OBJ);
     const bool model = f.hasModel && gmBossFinalEffRows[row].modelMember != -1;
-    GM_OBJ_WORK* obj = gmEffBuildFromRow(size, parent, &gmBossFinalEffRows[row], bossArchive(),
-                                         f.dataSlot, f.texSlot, f.texListSlot,
-                                         model ? f.modelSlot : -1, model ? f.modelTexSlot : -1);
+    // A row whose data slot is not in the table gets no data (it would
+    // otherwise be read from the archive into no slot).
+    void* archive = objResSlotAt(f.dataSlot) != nullptr ? bossArchive() : nullptr;
+    GM_OBJ_WORK* obj =
+        gmEffBuildFromRow(size, parent, &gmBossFinalEffRows[row], archive, f.dataSlot, f.texSlot,
+                          f.texListSlot, model ? f.modelSlot : -1, model ? f.modelTexSlot : -1);
     if (obj != nullptr && obj->stateProc == nullptr)
         obj->stateProc = dieAtEnd;
     return obj;

@@ -28,6 +28,7 @@ constexpr uint32_t kInvisibleMove = GM_MOVE_NO_POST | GM_MOVE_NO_TERRAIN | GM_MO
 constexpr uint32_t kWatcherMove = GM_MOVE_NO_POST | GM_MOVE_NO_TERRAIN;
 constexpr uint16_t kPushedPieceType = 349;
 constexpr uint16_t kFinalBossType = 55;
+constexpr int32_t kFinalStage = 16;
 constexpr FX32 kNear = 64 * kPx;
 constexpr int16_t kPushViewMargin = 96;
 
@@ -168,8 +169,12 @@ void gmGmkTriggerOnContact(GM_HIT_RECT* self, GM_HIT_RECT* other) {
         case 276: gmEndingCtrlTrigger1(); break;
         case 277: gmEndingCtrlTrigger2(); break;
         case 283: {
-            // Once per play, whether the row is one that loads or not.
-            gmBossDataLoad(r->flags);
+            // Once per play, whether the row is one that loads or not. Only
+            // the final stage takes its boss data by rows: every other stage
+            // builds its boss data with the stage (stage 20 shares the final
+            // stage's map), and a row load would replace the archive under it.
+            if (gsGameStatus.stageId == kFinalStage)
+                gmBossDataLoad(r->flags);
             auto* w = reinterpret_cast<GM_ENE_COM_WORK*>(self->owner);
             w->eneFlag |= GM_ENE_DESTROYED;
             w->obj.objFlags |= GM_OBJ_NO_HIT_RECTS | GM_OBJ_KILL;

@@ -10,7 +10,7 @@
 
 TEST(BossFinalArchive, MembersHoldModelsTexturesAndMotions) {
     const DkBytes archive = dkStageFile("G_ZONEF/BOSS/BOSS05.KYB");
-    ASSERT_EQ(9u, word(archive, 16));
+    ASSERT_EQ(50u, word(archive, 16));  // the effect members follow (boss_final_fx_archive_test)
     expectMembersOfChunk(member(archive, 0), 8, "QZOB");
     EXPECT_EQ(9u, word(member(archive, 1), 16));  // the list and eight images
     expectMembersOfChunk(member(archive, 2), DK_BOSS_FINAL_BODY_MOTIONS, "QZMO");

@@ -61,18 +61,6 @@ DkTexEntry entryOf(const BossModel& m) {
     return e;
 }
 
-// 8 x 4 texels: the left half one colour, the right half the other.
-DkBytes twoHalves(const uint32_t colours[2]) {
-    DkBytes texels;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const uint32_t c = colours[x < 4 ? 0 : 1];
-            texels.insert(texels.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
-                                         static_cast<uint8_t>(c >> 16), 0xFF});
-        }
-    return dkWriteGbix(0x7006, 8, 4, 1, dkTwiddle(texels, 8, 4, 4));
-}
-
 DkModel modelOf(const BossModel& b) {
     DkModel m;
     m.radius = 40.0f;
@@ -147,33 +135,11 @@ DkBytes motionArchive(int model, int last) {
 
 // A short burst that ends by itself.
 DkBytes effect(float life) {
-    DkKyeEmitter e;
-    e.life = life;
-    e.speedMin = 10.0f;
-    e.speedRange = 10.0f;
-    e.maximum = 12.0f;
-    e.rate = 1.0f;
-    DkKyeNode emitter = dkKyeEmitterNode(0, e);
-    emitter.id = 1;
-    DkKyeParticle p;
-    p.life = life;
-    p.halfWidth[0] = p.halfHeight[0] = 3.0f;
-    p.halfWidth[1] = p.halfHeight[1] = 1.0f;
-    p.color[0] = {200, 230, 255, 255};
-    p.color[1] = {40, 120, 255, 0};
-    DkKyeNode particle = dkKyeParticleNode(0, p);
-    particle.id = 2;
-    emitter.children.push_back(particle);
-    return dkWriteKye({emitter});
+    return dkWriteBurstKye(life, life, {200, 230, 255, 255}, {40, 120, 255, 0});
 }
 
 DkBytes effectTextures() {
-    DkTexEntry e;
-    e.name = "BOSS4_EFF.GBX";
-    e.minCode = 1;
-    e.magCode = 1;
-    return dkWriteKyb({{"BOSS4_EFF.TXB", dkWriteTxb({e})},
-                       {"BOSS4_EFF.GBX", dkWriteSolidGbix(0xA0, 0xE0, 0xFF)}});
+    return dkWriteTextureArchive("BOSS4_EFF", dkWriteSolidGbix(0xA0, 0xE0, 0xFF));
 }
 
 }  // namespace
@@ -192,7 +158,7 @@ DkBytes dkWriteBoss4Archive() {
         modelMembers.emplace_back(std::string(b.name) + ".ZNO",
                                   dkWriteModelFile(modelOf(b), {entryOf(b)}));
         entries.push_back(entryOf(b));
-        textureMembers.emplace_back(imageOf(b), twoHalves(b.colours));
+        textureMembers.emplace_back(imageOf(b), dkWriteTwoHalvesGbix(b.colours[0], b.colours[1]));
     }
     textureMembers.insert(textureMembers.begin(), DkArcMember{"BOSS4.TXB", dkWriteTxb(entries)});
     std::vector<DkArcMember> members = {{"BOSS4_MDL.KYB", dkWriteKyb(modelMembers)},

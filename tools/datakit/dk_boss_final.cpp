@@ -7,6 +7,7 @@
 
 #include "library/zu/zu_material.h"
 #include "library/zu/zu_motion.h"
+#include "tools/datakit/dk_boss_final_fx.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -163,7 +164,7 @@ DkBytes dkWriteBossFinalArchive() {
                              static_cast<uint8_t>(f.colour >> 8), static_cast<uint8_t>(f.colour)));
     }
     textureMembers.insert(textureMembers.begin(), DkArcMember{"BOSSF.TXB", dkWriteTxb(entries)});
-    return dkWriteKyb(
+    return dkWriteKyb(dkWithBossFinalEffects(
         {{"BOSSF_MDL.KYB", dkWriteKyb(modelMembers)},
          {"BOSSF_TEX.KYB", dkWriteKyb(textureMembers)},
          {"BOSSF_BODY_MTN.KYB",
@@ -175,7 +176,7 @@ DkBytes dkWriteBossFinalArchive() {
          {"BOSSF_FLOOR1.MTV", materialMotion()},
          {"BOSSF_FLOOR2.MTV", materialMotion()},
          {"BOSSF_HAND_MTN.KYB",
-          motionArchive("BOSSF_HAND", DK_BOSS_FINAL_HAND_MOTIONS, shortEnd)}});
+          motionArchive("BOSSF_HAND", DK_BOSS_FINAL_HAND_MOTIONS, shortEnd)}}));
 }
 
 std::string dkZoneFSampleActObjects() {

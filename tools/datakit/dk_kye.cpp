@@ -217,3 +217,24 @@ DkBytes dkWriteKye(const std::vector<DkKyeNode>& topLevel, const uint8_t* block)
     dkPut32(out, 0x0C, putChain(out, topLevel));
     return out;
 }
+
+DkBytes dkWriteBurstKye(float emitterLife, float particleLife, DkKyeColor start, DkKyeColor end) {
+    DkKyeEmitter e;
+    e.life = emitterLife;
+    e.speedMin = 10.0f;
+    e.speedRange = 10.0f;
+    e.maximum = 12.0f;
+    e.rate = 1.0f;
+    DkKyeNode emitter = dkKyeEmitterNode(0, e);
+    emitter.id = 1;
+    DkKyeParticle p;
+    p.life = particleLife;
+    p.halfWidth[0] = p.halfHeight[0] = 3.0f;
+    p.halfWidth[1] = p.halfHeight[1] = 1.0f;
+    p.color[0] = start;
+    p.color[1] = end;
+    DkKyeNode particle = dkKyeParticleNode(0, p);
+    particle.id = 2;
+    emitter.children.push_back(particle);
+    return dkWriteKye({emitter});
+}

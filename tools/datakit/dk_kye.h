@@ -101,6 +101,11 @@ DkKyeNode dkKyeSwirlNode(const float centre[3], const float axis[3]);
 // each 16-byte aligned; block fills the 32 bytes at 0x10 when given.
 DkBytes dkWriteKye(const std::vector<DkKyeNode>& topLevel, const uint8_t* block = nullptr);
 
+// A burst of billboards: an emitter of `emitterLife` frames (-1: endless,
+// until the effect is stopped) sending out particles of `particleLife`
+// frames that shrink from 3 to 1 and fade from `start` to `end`.
+DkBytes dkWriteBurstKye(float emitterLife, float particleLife, DkKyeColor start, DkKyeColor end);
+
 // The sample effects: "SPARK.KYE" (a point emitter of billboards with
 // gravity), "BURST.KYE" (a streak particle whose death spawns a rotating
 // billboard), "FORCES.KYE" (forces only), in one KYB archive.

@@ -30,6 +30,7 @@
 #include "tools/datakit/dk_pause.h"
 #include "tools/datakit/dk_player.h"
 #include "tools/datakit/dk_sstage_gmk.h"
+#include "tools/datakit/dk_stage16.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
@@ -300,9 +301,9 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteBlockTextureArchive(dkSampleBlockModels());
     if (path == kZone2NodeMotions || path == kZone2MatMotions)
         return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone2MatMotions);
-    // The final zone's act (the final boss's arena) on the sample map.
+    // The final zone's act: the final stage's run of the bosses.
     if (path == kZoneFMap)
-        return dkSampleActMapArchiveWith(dkZoneFSampleActObjects());
+        return dkStage16ActMapArchive();
     if (path == kZoneFAttributes)
         return dkSampleActAttrArchive();
     if (path == kZoneFModels)

@@ -165,6 +165,22 @@ DkTexEntry dkImageEntry(const std::string& name) {
     return e;
 }
 
+DkBytes dkWriteTwoHalvesGbix(uint32_t left, uint32_t right) {
+    DkBytes texels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const uint32_t c = x < 4 ? left : right;
+            texels.insert(texels.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
+                                         static_cast<uint8_t>(c >> 16), 0xFF});
+        }
+    return dkWriteGbix(0x7006, 8, 4, 1, dkTwiddle(texels, 8, 4, 4));
+}
+
+DkBytes dkWriteTextureArchive(const std::string& stem, const DkBytes& image) {
+    return dkWriteKyb(
+        {{stem + ".TXB", dkWriteTxb({dkImageEntry(stem + ".GBX")})}, {stem + ".GBX", image}});
+}
+
 DkBytes dkWriteModelFile(const DkModel& model, const std::vector<DkTexEntry>& textures,
                          const std::vector<DkMotion>& motions) {
     std::vector<DkChunk> chunks;

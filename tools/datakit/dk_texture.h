@@ -50,6 +50,13 @@ DkBytes dkWriteDds32(uint32_t width, uint32_t height, const DkBytes& texels);
 // An uncompressed 32-bit TGA file (bytes B, G, R, A), rows from the top.
 DkBytes dkWriteTga32(uint32_t width, uint32_t height, const DkBytes& texels);
 
+// An 8 x 4 GBIX image (32-bit texels, twiddled, one level): the left half
+// one colour, the right half the other (0xRRGGBB each).
+DkBytes dkWriteTwoHalvesGbix(uint32_t left, uint32_t right);
+// An archive of one texture image and its list: "STEM.TXB" naming
+// "STEM.GBX", then the image.
+DkBytes dkWriteTextureArchive(const std::string& stem, const DkBytes& image);
+
 // A texture-list entry naming an image, with minification and magnification
 // codes 1.
 DkTexEntry dkImageEntry(const std::string& name);

@@ -143,15 +143,22 @@ TEST_F(Trigger, TheBoxAndTheDoubledSpinArea) {
 }
 
 TEST_F(Trigger, TheBossDataTriggerLoadsOncePerPlay) {
-    GM_MAP_EVENT_REC* r = record(283, 2, 0xF0, 0xF0, 32, 32);
-    r->x = 0x10;
-    ASSERT_NE(gmGmkTriggerCreate(r, 100 * kPixel, 240 * kPixel, 0), nullptr);
-    frames(5);
-    int loads = 0;
-    for (const std::string& c : gmkCalls.calls)
-        loads += c == "boss data 2";
-    EXPECT_EQ(loads, 1);
-    EXPECT_EQ(r->x, 0xFF);  // never spawned again
+    // The final stage loads the row; stage 20, on the same map, builds its
+    // boss with the stage: the trigger only goes.
+    for (const auto& [stage, want] : {std::pair{16, 1}, std::pair{20, 0}}) {
+        SCOPED_TRACE(stage);
+        gsGameStatus.stageId = static_cast<uint16_t>(stage);
+        gmkCalls.calls.clear();
+        GM_MAP_EVENT_REC* r = record(283, 2, 0xF0, 0xF0, 32, 32);
+        r->x = 0x10;
+        ASSERT_NE(gmGmkTriggerCreate(r, 100 * kPixel, 240 * kPixel, 0), nullptr);
+        frames(5);
+        int loads = 0;
+        for (const std::string& c : gmkCalls.calls)
+            loads += c == "boss data 2";
+        EXPECT_EQ(loads, want);
+        EXPECT_EQ(r->x, 0xFF);  // never spawned again
+    }
 }
 
 TEST_F(Trigger, TheForcedSpinArea) {
