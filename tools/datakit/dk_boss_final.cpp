@@ -148,7 +148,17 @@ DkBytes materialMotion() {
 
 }  // namespace
 
-float dkBossFinalMotionEnd(int n) { return 30.0f + 2.0f * static_cast<float>(n); }
+// Each body motion as long as the state that plays it reads it: the walk
+// (motion 1) plants its last foot at frame 222 and takes its last footstep
+// at 298, so it runs 300 frames; the others end where their states wait for
+// their ends, with the hand throws (9, 10) well past their launch at frame
+// 10, the crash (33) past its model shake at 26 and the stamp of the change
+// of halves (38) past its delayed dust at 45.
+float dkBossFinalMotionEnd(int n) {
+    if (n == 1)
+        return 300.0f;
+    return 30.0f + 2.0f * static_cast<float>(n);
+}
 
 DkBytes dkWriteBossFinalArchive() {
     std::vector<DkArcMember> modelMembers;
