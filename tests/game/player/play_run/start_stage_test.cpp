@@ -29,12 +29,8 @@ void PrintTo(const StageRow& row, std::ostream* out) {
 }
 
 const StageRow kStageRows[] = {
-    {3, "zone-1 boss"},
-    {7, "zone-2 boss"},
-    {11, "zone-3 boss"},
-    {15, "zone-4 boss"},
-    {16, "final stage"},
-    {20, "final boss"},
+    {3, "zone-1 boss"},  {7, "zone-2 boss"},  {11, "zone-3 boss"},
+    {15, "zone-4 boss"}, {16, "final stage"}, {20, "final boss"},
 };
 
 // Frames the pad holds right from the set-up (the hero takes control some 65
