@@ -71,18 +71,6 @@ DkTexEntry entryOf(const BossModel& m) {
     return e;
 }
 
-// 8 x 4 texels: the left half one colour, the right half the other.
-DkBytes twoHalves(const uint32_t colours[2]) {
-    DkBytes texels;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const uint32_t c = colours[x < 4 ? 0 : 1];
-            texels.insert(texels.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
-                                         static_cast<uint8_t>(c >> 16), 0xFF});
-        }
-    return dkWriteGbix(0x7006, 8, 4, 1, dkTwiddle(texels, 8, 4, 4));
-}
-
 DkModel modelOf(const BossModel& b) {
     DkModel m;
     m.radius = 40.0f;
@@ -210,7 +198,8 @@ DkBytes dkWriteBoss1Archive() {
         modelMembers.emplace_back(std::string(b.name) + ".ZNO",
                                   dkWriteModelFile(modelOf(b), {entryOf(b)}));
         entries.push_back(entryOf(b));
-        textureMembers.emplace_back(imageOf(b), twoHalves(coloursOf(static_cast<int>(i))));
+        const uint32_t* colours = coloursOf(static_cast<int>(i));
+        textureMembers.emplace_back(imageOf(b), dkWriteTwoHalvesGbix(colours[0], colours[1]));
     }
     textureMembers.insert(textureMembers.begin(), DkArcMember{"BOSS1.TXB", dkWriteTxb(entries)});
     return dkWriteKyb({{"BOSS1_MDL.KYB", dkWriteKyb(modelMembers)},

@@ -53,18 +53,6 @@ DkTexEntry entryOf(const std::string& image) {
     return e;
 }
 
-// 8 x 4 texels: the left half one colour, the right half the other.
-DkBytes twoHalves(const uint32_t colours[2]) {
-    DkBytes texels;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const uint32_t c = colours[x < 4 ? 0 : 1];
-            texels.insert(texels.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8),
-                                         static_cast<uint8_t>(c >> 16), 0xFF});
-        }
-    return dkWriteGbix(0x7006, 8, 4, 1, dkTwiddle(texels, 8, 4, 4));
-}
-
 // Node n's parent and its place relative to the parent (body: the chain).
 void placeNode(int model, int n, DkNode& node) {
     node.parent = static_cast<int16_t>(n == 0 ? -1 : 0);
@@ -223,7 +211,8 @@ DkBytes dkWriteBoss2Archive() {
             std::string(b.name) + ".ZNO",
             dkWriteModelFile(modelOf(static_cast<int>(i)), {entryOf(imageOf(b))}));
         entries.push_back(entryOf(imageOf(b)));
-        textureMembers.emplace_back(imageOf(b), twoHalves(coloursOf(static_cast<int>(i))));
+        const uint32_t* colours = coloursOf(static_cast<int>(i));
+        textureMembers.emplace_back(imageOf(b), dkWriteTwoHalvesGbix(colours[0], colours[1]));
     }
     textureMembers.insert(textureMembers.begin(), DkArcMember{"BOSS2.TXB", dkWriteTxb(entries)});
     return dkWriteKyb({
