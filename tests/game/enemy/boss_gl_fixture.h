@@ -25,6 +25,7 @@
 #include "game/system/object/gm_obj_res.h"
 #include "library/morwell/source/library/ky_particle.h"
 #include "library/zu/zu_matrix.h"
+#include "tests/game/enemy/boss_data.h"
 #include "tests/game/system/obj_gl_fixture.h"
 #include "tests/morwell/exact_block.h"
 #include "tools/datakit/datakit.h"
@@ -67,49 +68,30 @@ protected:
         if (gmObjSys.resTable == nullptr)
             objResTableCreate(0);
         flush();
-        for (int i = 0; i < 50 && !gmStageStepModelReleases(); ++i)
-            this->frame(false);
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetRelease(); ++i)
-            this->frame(false);
-        // The last release requests run in the next drawn frames.
-        for (int i = 0; i < 3; ++i)
-            this->frame(false);
+        BossData::release(drawn());
         gmEffResetBossFileSets();
         objResTableFree();
-        gmStageFiles.bossArchive = nullptr;
-        gmStageFiles.bossArchiveSize = 0;
         gmMainWork.bossRow = -1;
         kyEffectReset();
-        archive_.reset();
+        data_.reset();
         Base::TearDown();
     }
 
-    // The boss archive as the stage loader keeps it (relocated in a block of
-    // exactly its size).
-    void loadBossArchive(const DkBytes& bytes) {
-        archive_ = std::make_unique<ExactBlock>(bytes);
-        gmStageFiles.bossArchive = archive_->data();
-        gmStageFiles.bossArchiveSize = static_cast<uint32_t>(archive_->size());
-    }
-    // The boss's data built through the model-set queue, then its file sets
-    // (and flushed at the end).
+    void loadBossArchive(const DkBytes& bytes) { data_.load(bytes); }
+    // The boss's data built (and flushed at the end).
     void buildBoss(void (*build)(), void (*flush)()) {
-        build();
         flush_ = flush;
-        for (int i = 0; i < 50 && !gmStageStepModelBuilds(); ++i)
-            this->frame(false);
-        ASSERT_EQ(1, gmStageStepModelBuilds());
-        stepFileSetBuilds();
+        BossData::build(build, drawn());
     }
     // Only file sets built (and released at the end).
     void buildFileSets(void (*build)(), void (*release)()) {
         build();
         flush_ = release;
-        stepFileSetBuilds();
+        BossData::stepFileSetBuilds(drawn());
     }
-    void stepFileSetBuilds() {
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetBuild(); ++i)
-            this->frame(false);
+    // A frame drawn and not read, as the build and release steps run them.
+    auto drawn() {
+        return [this] { this->frame(false); };
     }
     // The boss's data let go, after its objects have gone.
     virtual void flush() {
@@ -177,6 +159,6 @@ protected:
 
     OBJ_CAMERA_WORK camera_{};
     OBJ_CAMERA_TABLE table_{};
-    std::unique_ptr<ExactBlock> archive_;
+    BossData data_;
     void (*flush_)() = nullptr;
 };
