@@ -3,7 +3,9 @@
 // choice, applying the save to the game status and the volume fade.
 #include "game/demo/dm_title.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "game/demo/dm_save.h"
 #include "game/demo/dm_snd_bgm.h"
@@ -19,6 +21,7 @@
 #include "game/system/core/gs_task.h"
 #include "game/system/core/qo_storage.h"
 #include "game/system/core/ur_fade.h"
+#include "game/system/flow/gm_sstage.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "library/morwell/source/library/ky_pad.h"
@@ -96,9 +99,31 @@ void applySave(DM_TITLE_WORK* w, bool fresh) {
     s.finalClears = 0;
 }
 
+// A new game starts in stage 0; with the test hook QUARN_TEST_START_STAGE=N
+// in act stage N (0-20: the special stages, the ending and the cut-scene are
+// entered by scenes of their own). A value that is not an act's stage id is
+// refused with one line.
+uint16_t firstStage() {
+    const char* value = std::getenv("QUARN_TEST_START_STAGE");
+    if (value == nullptr)
+        return 0;
+    char* end = nullptr;
+    errno = 0;
+    const long stage = std::strtol(value, &end, 10);
+    if (end == value || *end != '\0' || errno != 0 || stage < 0 ||
+        stage >= GM_SPECIAL_STAGE_FIRST) {
+        std::fprintf(stderr,
+                     "QUARN_TEST_START_STAGE: \"%s\" is not an act's stage (0-%d); the new game "
+                     "starts in stage 0\n",
+                     value, GM_SPECIAL_STAGE_FIRST - 1);
+        return 0;
+    }
+    return static_cast<uint16_t>(stage);
+}
+
 void newGameStart() {
     GS_GAME_STATUS& s = gsGameStatus;
-    s.stageId = 0;
+    s.stageId = firstStage();
     s.playerKind = 0;
     s.playMode = 0;
     s.statusFlag &= ~GS_STATUS_SPECIAL_STAGE;

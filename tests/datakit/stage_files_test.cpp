@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/datakit/kyb_read.h"
+#include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_stage.h"
 
 namespace {
@@ -88,6 +89,39 @@ TEST(StageFiles, TheWriterWritesEveryFileUnderTheRoot) {
         EXPECT_TRUE(std::filesystem::exists(root + path)) << path;
     EXPECT_TRUE(std::filesystem::exists(root + "G_COM/MENU/G_PAUSE_P_SP.KYB"));
     EXPECT_FALSE(dkWriteStageFiles(root, -1));
+    std::filesystem::remove_all(dir);
+}
+
+// The zone acts without an act of their own get the bare act (a map archive
+// with its collision and object grids); the acts that have one keep it.
+TEST(StageFiles, ActsWithoutTheirOwnGetTheBareAct) {
+    const DkBytes bare = dkStageFile("G_ZONE1/MAP/ZONE12_MAP.KYB");
+    ASSERT_GE(bare.size(), 32u);
+    EXPECT_GE(word(bare, 16), 9u) << "map members 0-8";
+    for (const char* path :
+         {"G_ZONE1/MAP/ZONE13_MAP.KYB", "G_ZONE2/MAP/ZONE21_MAP.KYB", "G_ZONE3/MAP/ZONE31_MAP.KYB",
+          "G_ZONE4/MAP/ZONE41_MAP.KYB", "G_ZONE4/MAP/ZONE43_MAP.KYB"})
+        EXPECT_EQ(dkStageFile(path), bare) << path;
+    for (const char* path : {"G_ZONE1/MAP/ZONE11_MAP.KYB", "G_ZONE1/MAP/ZONE1BOSS_MAP.KYB",
+                             "G_ZONE2/MAP/ZONE22_MAP.KYB", "G_ZONEF/MAP/ZONEFB_MAP.KYB"})
+        EXPECT_NE(dkStageFile(path), bare) << path;
+    // Not an act map: the empty archive as before.
+    EXPECT_EQ(word(dkStageFile("G_ZONE1/MAP/ZONE1E_MAP.KYB"), 16), 0u);
+}
+
+// The sample data set holds every stage's files, so a play that goes on from
+// act to act, or starts in any act, finds what it loads.
+TEST(StageFiles, TheSampleHoldsEveryStagesFiles) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("datakit_all_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const std::string root = dir.string() + "/";
+    ASSERT_TRUE(dkWriteSample(root));
+    for (int stage = 0; stage < 30; ++stage)
+        for (const std::string& path : dkStageFilePaths(stage))
+            EXPECT_TRUE(std::filesystem::exists(root + path)) << "stage " << stage << ": " << path;
+    for (const std::string& path : dkPauseFilePaths())
+        EXPECT_TRUE(std::filesystem::exists(root + path)) << path;
     std::filesystem::remove_all(dir);
 }
 

@@ -1,7 +1,10 @@
 // `datakit sample DIR`: the configuration and a small but valid data tree.
 #include <cstdio>
 #include <filesystem>
+#include <set>
+#include <string>
 
+#include "game/stage/gm_stage_zone.h"
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_boot.h"
 #include "tools/datakit/dk_cockpit.h"
@@ -18,6 +21,28 @@
 #include "tools/datakit/dk_texture.h"
 #include "tools/datakit/dk_title.h"
 #include "tools/datakit/dk_worldmap.h"
+
+namespace {
+
+// Every stage's files (the acts' map archives and "_ATTR" tables hold their
+// collision), and with them the pause menu's. Most files are shared between
+// stages (the common set, the players, a zone's blocks): each is written once.
+bool writeEveryStage(const std::string& root) {
+    std::set<std::string> written;
+    bool ok = true;
+    auto write = [&](const std::string& path) {
+        if (written.insert(path).second)
+            ok = dkWriteFile(root + path, dkStageFile(path)) && ok;
+    };
+    for (int stage = 0; stage < GM_STAGE_COUNT; ++stage)
+        for (const std::string& path : dkStageFilePaths(stage))
+            write(path);
+    for (const std::string& path : dkPauseFilePaths())
+        write(path);
+    return ok;
+}
+
+}  // namespace
 
 bool dkWriteSample(const std::string& dir) {
     std::error_code error;
@@ -57,8 +82,6 @@ bool dkWriteSample(const std::string& dir) {
     // The stage select's archives (with the map's cursor and overlay parts).
     ok = dkWriteSampleStgSlct(root) && ok;
     ok = dkWriteSampleTitle(root) && ok;
-    // The first act's files (its map archive and "_ATTR" tables hold its
-    // collision), and with them the pause menu's.
-    ok = dkWriteStageFiles(root, 0) && ok;
+    ok = writeEveryStage(root) && ok;
     return ok;
 }

@@ -11,6 +11,7 @@
 
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_stage_asset.h"
+#include "tools/datakit/dk_bare_act.h"
 #include "tools/datakit/dk_boss1.h"
 #include "tools/datakit/dk_boss2.h"
 #include "tools/datakit/dk_boss3.h"
@@ -367,6 +368,8 @@ DkBytes dkStageFile(const std::string& path) {
         return *boss;
     if (std::optional<DkBytes> ending = dkEndingFile(path))
         return *ending;
+    if (std::optional<DkBytes> bare = dkBareActFile(path))
+        return *bare;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".KYA") == 0)
         return dkWriteKya(DkKya{});
     return dkWriteKyb({});

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -231,6 +232,43 @@ TEST_F(TitleFlow, ContinueWithoutProgressStartsANewGameWithTheLivesKept) {
     EXPECT_EQ(gsGameStatus.livesCarried, 6);
     EXPECT_EQ(gsGameStatus.stageId, 0);
     EXPECT_TRUE(gsGameStatus.statusFlag & GS_STATUS_MENU_START);
+}
+
+// The test hook QUARN_TEST_START_STAGE: a new game starts in the act it
+// names; anything that is not an act's stage id is refused with one line.
+TEST_F(TitleFlow, TheStartStageHookPicksTheNewGamesActAndRefusesTheRest) {
+    const struct {
+        const char* value;  // nullptr: not set
+        uint16_t stage;
+        bool refused;
+    } cases[] = {
+        {nullptr, 0, false}, {"3", 3, false},
+        {"20", 20, false},   {"0", 0, false},
+        {"21", 0, true},     {"-1", 0, true},
+        {"abc", 0, true},    {"3x", 0, true},
+        {"", 0, true},       {"99999999999999999999", 0, true},
+    };
+    for (const auto& c : cases) {
+        if (c.value != nullptr)
+            setenv("QUARN_TEST_START_STAGE", c.value, 1);
+        else
+            unsetenv("QUARN_TEST_START_STAGE");
+        returnToTitle(false, true);
+        moveTo(0);
+        testing::internal::CaptureStderr();
+        const int exit = chooseAndLeave();
+        const std::string log = testing::internal::GetCapturedStderr();
+        unsetenv("QUARN_TEST_START_STAGE");
+        const std::string name = c.value != nullptr ? c.value : "(unset)";
+        EXPECT_EQ(exit, 0) << name;
+        EXPECT_EQ(gsGameStatus.stageId, c.stage) << name;
+        EXPECT_FALSE(gsGameStatus.statusFlag & GS_STATUS_SPECIAL_STAGE) << name;
+        const size_t at = log.find("QUARN_TEST_START_STAGE: ");
+        EXPECT_EQ(at != std::string::npos, c.refused) << name << ": " << log;
+        if (c.refused) {
+            EXPECT_EQ(log.find("QUARN_TEST_START_STAGE", at + 1), std::string::npos) << log;
+        }
+    }
 }
 
 TEST_F(TitleFlow, QuitWithASaveFileEndsAfterTheFadeWithoutAsking) {
