@@ -7,7 +7,6 @@
 #include <string>
 
 #include "game/enemy/gm_boss3.h"
-#include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_pillar_f.h"
 #include "game/gimmick/gm_gmk_trigger.h"
 #include "game/include/gm_main_work.h"
@@ -156,27 +155,15 @@ protected:
         BossFixture::TearDown();
         gmGmkPillarFFamily.set = GM_MODEL_SET{};
         gmGmkShutterFFamily.set = GM_MODEL_SET{};
-        gmGmkCapsuleFamily.set = GM_MODEL_SET{};
     }
     void build() { buildBoss(gmBoss3Build, gmBoss3Flush); }
     // The real arena controller with stand-in model records for its pillars
     // and shutters.
     GM_GMK_PILLAR_CTRL_WORK* arenaController() {
-        fill(&gmGmkPillarFFamily, pillarModels_);
-        fill(&gmGmkShutterFFamily, shutterModels_);
+        fillFamily(&gmGmkPillarFFamily, pillarModels_);
+        fillFamily(&gmGmkShutterFFamily, shutterModels_);
         GM_OBJ_WORK* o = gmGmkPillarFCtrlCreate(record(279), 1000 * kPx, 40 * kPx, 0);
         return reinterpret_cast<GM_GMK_PILLAR_CTRL_WORK*>(o);
-    }
-    static void fill(GM_GMK_FAMILY* family, std::vector<GM_OBJ_MODEL>& models) {
-        uint32_t key = 1;
-        for (GM_OBJ_MODEL& m : models) {
-            m = GM_OBJ_MODEL{};
-            m.flags = GM_MODEL_READY;
-            m.request = -1;
-            m.layerKey = key++;
-        }
-        family->set = GM_MODEL_SET{models.data(), static_cast<int32_t>(models.size())};
-        family->named = false;
     }
     static int livePillars(const GM_GMK_PILLAR_CTRL_WORK* c) {
         int n = 0;
@@ -196,7 +183,6 @@ protected:
     std::vector<int32_t> started_;
     std::vector<GM_OBJ_MODEL> pillarModels_ = std::vector<GM_OBJ_MODEL>(8);
     std::vector<GM_OBJ_MODEL> shutterModels_ = std::vector<GM_OBJ_MODEL>(3);
-    std::vector<GM_OBJ_MODEL> capsuleModels_ = std::vector<GM_OBJ_MODEL>(3);
     GM_BOSS3_SPAWNER_WORK* spawner(int32_t x = 1100, int32_t y = 200) {
         GM_OBJ_WORK* o = gmBoss3SpawnerCreate(record(GM_BOSS3_TYPE_SPAWNER), x * kPx, y * kPx, 0);
         return reinterpret_cast<GM_BOSS3_SPAWNER_WORK*>(o);
@@ -573,9 +559,9 @@ protected:
         m.right = m.pixelWidth;
         m.top = 0;
         m.bottom = m.pixelHeight;
-        fill(&gmGmkPillarFFamily, pillarModels_);
-        fill(&gmGmkShutterFFamily, shutterModels_);
-        fill(&gmGmkCapsuleFamily, capsuleModels_);
+        fillFamily(&gmGmkPillarFFamily, pillarModels_);
+        fillFamily(&gmGmkShutterFFamily, shutterModels_);
+        capsuleModels();
         gsGameStatus.screenW = 960.0f;
         gsGameStatus.screenH = 540.0f;
         gmCamZoom = GM_CAM_ZOOM{1.0f, 1.0f, 0.0f};
@@ -634,12 +620,8 @@ protected:
                 spawner_ = reinterpret_cast<GM_BOSS3_SPAWNER_WORK*>(o);
             if (e.type == 279)
                 ctrl_ = reinterpret_cast<GM_GMK_PILLAR_CTRL_WORK*>(o);
-            if (e.type == 163) {
-                capsule_ = reinterpret_cast<GM_GMK_CAPSULE_WORK*>(o);
-                for (GM_OBJ_WORK* c : {capsule_->body, capsule_->cap})
-                    if (c != nullptr)
-                        c->objFlags |= GM_OBJ_NO_RANGE_CHECK;
-            }
+            if (e.type == 163)
+                capsule_ = keepCapsule(o);
             note("made " + std::to_string(e.type) + " at (" + std::to_string(e.x) + ", " +
                  std::to_string(e.y) + ")");
         }
@@ -666,10 +648,7 @@ protected:
             p->pos.z = o->pos.z;
         }
         hitNext_ = false;
-        if (capsule_ != nullptr && gmBoss3IsLive(&capsule_->gmk.com.obj)) {
-            const FX32 dx = p->pos.x - capsule_->gmk.com.obj.pos.x;
-            capsule_->gmk.com.collBlock.rider = dx > -16 * kPx && dx < 16 * kPx ? p : nullptr;
-        }
+        standOnButton(capsule_, p);
     }
     // Brings the player onto the body's defence box in the next frame.
     void hitNext() { hitNext_ = true; }

@@ -2,7 +2,7 @@
 // the loop jump, the limits for both screen widths, the forced minimum
 // speed), the spawner's pushes of the player and the body, the data build,
 // a missing model set, the stage-16 start, the body's movement pieces and the
-// scripted stage-15 fight from the drop to the escape.
+// scripted stage-15 fight from the drop to the capsule.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -316,7 +316,7 @@ TEST_F(Boss4Test, TurnsEndExactlyOnTheTargetYaw) {
 
 // On the act's collision: the drops and bombs land on the floor and hop on
 // it.
-TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
+TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheCapsule) {
     // Both generators fixed: the fight is the same every run.
     gmRandSeed = 0x1234;
     srand(1);
@@ -467,6 +467,34 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     EXPECT_GE(runUntil([&] { return b->state == 8; }, 400), 195);
     EXPECT_EQ(p->score, score + 1000);
     EXPECT_GE(cueCount("Boss0_03"), 1);
+
+    // The trace from here on notes the limits once they open and every
+    // change after it, the capsule made, its button pressed, the act cleared.
+    const DkMapEvent capsuleAt = actEvent(163);
+    EXPECT_GT(capsuleAt.x, gmBoss4Run.runLoopEnd) << "beyond the loop window";
+    capsuleModels();
+    GM_GMK_CAPSULE_WORK* capsule = nullptr;
+    bool pressed = false, cleared = false;
+    bool open = false;
+    int32_t lastLeft = -1, lastRight = -1;
+    watch([&](int f) {
+        const GM_MAP_COLL_INFO& m = gmMainWork.mapColl;
+        open = open || (m.left == 0 && m.right == m.pixelWidth);
+        if (open && (m.left != lastLeft || m.right != lastRight)) {
+            lastLeft = m.left;
+            lastRight = m.right;
+            trace << f << " limits " << m.left << "-" << m.right << "\n";
+        }
+        if (capsule != nullptr && !pressed &&
+            (capsule->gmk.com.obj.userFlags & GM_GMK_CAPSULE_OPENED)) {
+            pressed = true;
+            trace << f << " button pressed\n";
+        }
+        if (!cleared && (gmMainWork.flags & GM_MAIN_ACT_CLEARED)) {
+            cleared = true;
+            trace << f << " act cleared\n";
+        }
+    });
     // The escape, the run's end, the limits open.
     EXPECT_GE(runUntil([&] { return findByType(GM_BOSS4_TYPE_BODY) == nullptr; }, 2000), 0);
     EXPECT_EQ(gmBoss4Run.runState, GM_BOSS4_RUN_STOPPING);
@@ -481,6 +509,33 @@ TEST_F(Boss4Test, TheStageFifteenFightRunsFromTheDropToTheEscape) {
     // the origin, on the last open row.
     EXPECT_EQ(groundHigh, (DK_BOSS4_ACT_FLOOR_Y + 3) * kPx);
     EXPECT_EQ(groundLow, (DK_BOSS4_ACT_FLOOR_Y + 3) * kPx);
+
+    // Out to the act's capsule: the player walks right on the floor, the
+    // capsule is made once it is within half a screen and 256 px of it, the
+    // player stands on its button, the limits shut round the capsule and
+    // the act is cleared.
+    const int32_t standY = DK_BOSS4_ACT_FLOOR_Y - 16;
+    int32_t walkX = std::max(p->obj.pos.x / kPx, gmMainWork.mapColl.left + 16);
+    for (int f = 0; f < 2000 && !cleared; ++f) {
+        walkX = std::min(walkX + 8, capsuleAt.x);
+        p->obj.pos = GM_OBJ_VEC{walkX * kPx, standY * kPx, 0};
+        const int32_t reach = walkX + static_cast<int32_t>(gsGameStatus.screenW) / 2 + 256;
+        if (capsule == nullptr && capsuleAt.x <= reach) {
+            capsule = keepCapsule(
+                gmEvtSpawnByType(capsuleAt.type, capsuleAt.x * kPx, capsuleAt.y * kPx,
+                                 capsuleAt.flags, capsuleAt.param[0], capsuleAt.param[1],
+                                 capsuleAt.param[2], capsuleAt.param[3], capsuleAt.extra));
+            ASSERT_NE(capsule, nullptr);
+            trace << frameNo() << " made 163 at (" << capsuleAt.x << ", " << capsuleAt.y << ")\n";
+        }
+        standOnButton(capsule, &p->obj);
+        run();
+    }
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(gmMainWork.flags & GM_MAIN_GOAL_PASSED);
+    EXPECT_LT(gmMainWork.mapColl.left, capsuleAt.x);
+    EXPECT_GT(gmMainWork.mapColl.right, capsuleAt.x);
     compareWithGolden("boss4_fight.txt", trace.str());
 }
 

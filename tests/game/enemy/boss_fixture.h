@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "game/enemy/gm_boss_link.h"
+#include "game/gimmick/gm_gmk_capsule.h"
 #include "game/include/gm_ene_com_work.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
@@ -88,6 +90,7 @@ protected:
             flush_();
         BossData::release([this] { frame(); });
         gmEffResetBossFileSets();
+        gmGmkCapsuleFamily.set = GM_MODEL_SET{};
         objResTableFree();
         gsSound.seDefault = seDefault_;
         gmMainWork.player = nullptr;
@@ -221,6 +224,42 @@ protected:
         return nullptr;
     }
 
+    // Stand-in model records (ready, no request) for a gimmick family.
+    static void fillFamily(GM_GMK_FAMILY* family, std::vector<GM_OBJ_MODEL>& models) {
+        uint32_t key = 1;
+        for (GM_OBJ_MODEL& m : models) {
+            m = GM_OBJ_MODEL{};
+            m.flags = GM_MODEL_READY;
+            m.request = -1;
+            m.layerKey = key++;
+        }
+        family->set = GM_MODEL_SET{models.data(), static_cast<int32_t>(models.size())};
+        family->named = false;
+    }
+    // The end-of-act capsule's family with stand-in models, so that the
+    // act's type-163 record makes the button, its body and its cap.
+    void capsuleModels() { fillFamily(&gmGmkCapsuleFamily, capsuleModels_); }
+    // The capsule button the act's record made (null: none), with its body
+    // and cap kept from the range check: the test spawns each record once.
+    static GM_GMK_CAPSULE_WORK* keepCapsule(GM_OBJ_WORK* button) {
+        if (button == nullptr)
+            return nullptr;
+        auto* capsule = reinterpret_cast<GM_GMK_CAPSULE_WORK*>(button);
+        for (GM_OBJ_WORK* o : {button, capsule->body, capsule->cap})
+            if (o != nullptr)
+                o->objFlags |= GM_OBJ_NO_RANGE_CHECK;
+        return capsule;
+    }
+    // The player rides the capsule's button while it stands within 16 px
+    // of it (the test's player does not collide with blocks).
+    static void standOnButton(GM_GMK_CAPSULE_WORK* capsule, GM_OBJ_WORK* player) {
+        if (capsule == nullptr || !gmBossIsLive(&capsule->gmk.com.obj))
+            return;
+        const FX32 dx = player->pos.x - capsule->gmk.com.obj.pos.x;
+        capsule->gmk.com.collBlock.rider =
+            dx > -16 * kBossPx && dx < 16 * kBossPx ? player : nullptr;
+    }
+
     GM_MAP_EVENT_REC* record(uint16_t type) {
         recs_.push_back(GM_MAP_EVENT_REC{0x10, 0x20, type, 0, {0, 0, 0, 0}, 0});
         return &recs_.back();
@@ -237,4 +276,5 @@ protected:
     int frameNo_ = 0;
     std::vector<std::function<void(int)>> watchers_;
     std::deque<GM_MAP_EVENT_REC> recs_;
+    std::vector<GM_OBJ_MODEL> capsuleModels_ = std::vector<GM_OBJ_MODEL>(3);
 };
