@@ -8,44 +8,22 @@
 
 #include <cstdlib>
 #include <deque>
-#include <memory>
 #include <vector>
 
 #include "game/enemy/gm_boss1.h"
-#include "game/include/gm_main_work.h"
-#include "game/include/gm_obj_camera.h"
-#include "game/include/gm_res_slot.h"
-#include "game/include/gs_game_status.h"
-#include "game/stage/gm_eff.h"
-#include "game/stage/gm_evt.h"
-#include "game/stage/gm_stage_build.h"
-#include "game/stage/gm_stage_load.h"
-#include "game/system/object/gm_obj_res.h"
-#include "library/morwell/source/library/ky_particle.h"
 #include "library/zu/zu_light.h"
-#include "library/zu/zu_matrix.h"
-#include "tests/game/system/obj_gl_fixture.h"
-#include "tests/morwell/exact_block.h"
+#include "tests/game/enemy/boss_gl_fixture.h"
 #include "tools/datakit/dk_boss1.h"
 
 namespace {
 
-constexpr FX32 kPx = 4096;
-
-class Boss1Pixels : public ObjGlTest {
+class Boss1Pixels : public BossGlFixture<> {
 protected:
     void SetUp() override {
-        ObjGlTest::SetUp();
+        BossGlFixture::SetUp();
         if (HasFatalFailure())
             return;
-        kyEffectInit();
-        gmObjSys.flags = (GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK) | GM_SYS_KEEP_RES_TABLE;
-        objResTableCreate(GM_RES_SLOT_COUNT);
-        gsGameStatus = GS_GAME_STATUS{};
         gsGameStatus.stageId = 3;
-        gmMainWork.flags = 0;
-        gmMainWork.waterLevel = 0xFFFF;
-        gmMainWork.player = nullptr;
         gmMainWork.bossRow = 0;
         GM_MAP_COLL_INFO& c = gmMainWork.mapColl;
         c.left = 1000;
@@ -54,40 +32,8 @@ protected:
         c.bottom = 4000;
         c.pixelWidth = 3384;
         c.pixelHeight = 8000;
-        gmStageClearModelQueue();
-        gmEffResetBossFileSets();
-        gmEvtSpareMask[0] = gmEvtSpareMask[1] = 0;
-        archive = std::make_unique<ExactBlock>(dkWriteBoss1Archive());
-        gmStageFiles.bossArchive = archive->data();
-        gmStageFiles.bossArchiveSize = static_cast<uint32_t>(archive->size());
-        gmBoss1Build();
-        for (int i = 0; i < 50 && !gmStageStepModelBuilds(); ++i)
-            frame(false);
-        ASSERT_EQ(1, gmStageStepModelBuilds());
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetBuild(); ++i)
-            frame(false);
-    }
-    void TearDown() override {
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            frame(false);
-        objCameraTable = nullptr;
-        if (gmObjSys.resTable == nullptr)
-            objResTableCreate(0);
-        gmBoss1Flush();
-        for (int i = 0; i < 50 && !gmStageStepModelReleases(); ++i)
-            frame(false);
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetRelease(); ++i)
-            frame(false);
-        for (int i = 0; i < 3; ++i)
-            frame(false);
-        gmEffResetBossFileSets();
-        objResTableFree();
-        gmStageFiles.bossArchive = nullptr;
-        gmStageFiles.bossArchiveSize = 0;
-        gmMainWork.bossRow = -1;
-        kyEffectReset();
-        ObjGlTest::TearDown();
+        loadBossArchive(dkWriteBoss1Archive());
+        buildBoss(gmBoss1Build, gmBoss1Flush);
     }
     // The spawner, its body and parts, the arrival run to the arena; then
     // the body stands still there.
@@ -112,51 +58,8 @@ protected:
             return nullptr;
         return b;
     }
-    // A camera of the arena close to the body (the sample's models are a
-    // couple of units across), aimed `dy` units above its origin.
-    void lookAt(const GM_OBJ_WORK* body, float dy) {
-        const float x = static_cast<float>(body->pos.x / kPx);
-        const float y = -static_cast<float>(body->pos.y / kPx) + dy;
-        ZUS_CAMERA eye{};
-        eye.eye = ZUS_VECTOR{x, y, 12.0f};
-        eye.target = ZUS_VECTOR{x, y, 0.0f};
-        eye.up = ZUS_VECTOR{0.0f, 1.0f, 0.0f};
-        zuMakeTargetUpVectorViewMatrix(&camera.view, &eye);
-        zuMakePerspectiveMatrix(&camera.perspective, 8191, float(kWidth) / kHeight, 1.0f, 60000.0f);
-        table.slots[0] = &camera;
-        table.count = 1;
-        objCameraTable = &table;
-        gmObjSys.camIndex = 0;
-        gmObjSys.camMode = 0;
-    }
-    // The pixels near a colour: how many, and their mean row.
-    struct Blob {
-        int count = 0;
-        double meanRow = 0, meanColumn = 0;
-    };
-    static Blob blob(const std::vector<uint32_t>& pixels, uint32_t colour) {
-        Blob b;
-        double sum = 0, columns = 0;
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near &&
-                       std::abs(int(pixels[i] >> shift & 0xFF) - int(colour >> shift & 0xFF)) < 40;
-            if (near) {
-                ++b.count;
-                sum += double(i / kWidth);
-                columns += double(i % kWidth);
-            }
-        }
-        b.meanRow = b.count > 0 ? sum / b.count : 0;
-        b.meanColumn = b.count > 0 ? columns / b.count : 0;
-        return b;
-    }
 
-    std::unique_ptr<ExactBlock> archive;
     std::deque<GM_MAP_EVENT_REC> records;
-    OBJ_CAMERA_WORK camera{};
-    OBJ_CAMERA_TABLE table{};
 };
 
 TEST_F(Boss1Pixels, BodyWeaponAndRiderInTheirPlacesAndTheDefeatedBodyInItsTexturesSecondHalf) {
@@ -169,15 +72,13 @@ TEST_F(Boss1Pixels, BodyWeaponAndRiderInTheirPlacesAndTheDefeatedBodyInItsTextur
     const uint16_t yaw = b->targetYaw;
     std::vector<uint32_t> pixels;
     auto look = [&](float dy) {
-        lookAt(body, dy);
+        // Close to the body (the sample's models are a couple of units
+        // across), aimed `dy` units above its origin.
+        lookAt(static_cast<float>(body->pos.x / kPx), -static_cast<float>(body->pos.y / kPx) + dy,
+               0.0f, 12.0f);
         for (int i = 0; i < 3; ++i)
             pixels = frame(true);
         ASSERT_EQ(pixels.size(), size_t(kWidth) * kHeight);
-    };
-    // Near the middle of the screen.
-    auto centred = [](const Blob& b) {
-        return std::abs(b.meanColumn - kWidth / 2.0) < 20.0 &&
-               std::abs(b.meanRow - kHeight / 2.0) < 20.0;
     };
 
     // The parts at the body's nodes: the weapon at node 13 20 units below

@@ -5,6 +5,7 @@
 // defeat's texture override is set, body and part read their second halves.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -12,44 +13,23 @@
 
 #include "game/enemy/gm_boss3.h"
 #include "game/gimmick/gm_gmk_pillar_f.h"
-#include "game/include/gm_main_work.h"
-#include "game/include/gm_obj_camera.h"
-#include "game/include/gm_res_slot.h"
-#include "game/include/gs_game_status.h"
-#include "game/stage/gm_eff.h"
-#include "game/stage/gm_evt.h"
-#include "game/stage/gm_stage_build.h"
-#include "game/stage/gm_stage_load.h"
-#include "game/system/object/gm_obj_res.h"
 #include "library/morwell/source/library/ky_arc.h"
-#include "library/morwell/source/library/ky_particle.h"
-#include "library/zu/zu_matrix.h"
-#include "tests/game/system/obj_gl_fixture.h"
-#include "tests/morwell/exact_block.h"
+#include "tests/game/enemy/boss_gl_fixture.h"
 #include "tools/datakit/dk_ending.h"
 #include "tools/datakit/dk_stage.h"
 
 namespace {
 
-constexpr FX32 kPx = 4096;
 // Where the body waits: the arena's middle, 100 px under the pillars' top row.
 constexpr int32_t kBodyX = 1160, kBodyY = 200;
 
-class Boss3Pixels : public ObjGlTest {
+class Boss3Pixels : public BossGlFixture<> {
 protected:
     void SetUp() override {
-        ObjGlTest::SetUp();
+        BossGlFixture::SetUp();
         if (HasFatalFailure())
             return;
-        kyEffectInit();
-        gmObjSys.flags = (GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK) | GM_SYS_KEEP_RES_TABLE;
-        objResTableCreate(GM_RES_SLOT_COUNT);
-        gsGameStatus = GS_GAME_STATUS{};
         gsGameStatus.stageId = 11;
-        gmMainWork.flags = 0;
-        gmMainWork.waterLevel = 0xFFFF;
-        gmMainWork.player = nullptr;
-        gmMainWork.bossRow = -1;
         GM_MAP_COLL_INFO& c = gmMainWork.mapColl;
         c.left = kBodyX - 192;
         c.right = kBodyX + 192;
@@ -57,9 +37,6 @@ protected:
         c.bottom = 4000;
         c.pixelWidth = 4096;
         c.pixelHeight = 8000;
-        gmStageClearModelQueue();
-        gmEffResetBossFileSets();
-        gmEvtSpareMask[0] = gmEvtSpareMask[1] = 0;
         // The arena's pillars and shutters from their sample files.
         files.push_back(load(1016, "G_ZONE3/GMK/GMK_B3_PILLAR_MDL.KYB"));
         files.push_back(load(1017, "G_ZONE3/GMK/GMK_B3_PILLAR_TEX.KYB"));
@@ -67,41 +44,17 @@ protected:
         files.push_back(load(1020, "G_ZONE3/GMK/GMK_SW_WALL3_TEX.KYB"));
         files.push_back(load(1021, "G_ZONE3/GMK/GMK_SW_WALL3_MAT.KYB"));
         gmGmkPillarFBuild();
-        archive = std::make_unique<ExactBlock>(*dkEndingFile(DK_ENDING_ARCHIVE_PATH));
-        gmStageFiles.bossArchive = archive->data();
-        gmStageFiles.bossArchiveSize = static_cast<uint32_t>(archive->size());
-        gmBoss3Build();
-        int built = 0;
-        for (int i = 0; i < 50 && built == 0; ++i) {
-            built = gmStageStepModelBuilds();
-            frame(false);
-        }
-        ASSERT_EQ(1, built);
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetBuild(); ++i)
-            frame(false);
+        loadBossArchive(*dkEndingFile(DK_ENDING_ARCHIVE_PATH));
+        buildBoss(gmBoss3Build, gmBoss3Flush);
     }
     void TearDown() override {
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            frame(false);
-        objCameraTable = nullptr;
-        if (gmObjSys.resTable == nullptr)
-            objResTableCreate(0);
-        gmBoss3Flush();
-        gmGmkPillarFRelease();
-        for (int i = 0; i < 50 && !gmStageStepModelReleases(); ++i)
-            frame(false);
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetRelease(); ++i)
-            frame(false);
-        for (int i = 0; i < 3; ++i)
-            frame(false);
-        gmEffResetBossFileSets();
+        BossGlFixture::TearDown();
         gmStageClearModelQueue();
-        objResTableFree();
-        gmStageFiles.bossArchive = nullptr;
-        gmStageFiles.bossArchiveSize = 0;
-        kyEffectReset();
-        ObjGlTest::TearDown();
+    }
+    // The arena's gimmick goes with the boss.
+    void flush() override {
+        BossGlFixture::flush();
+        gmGmkPillarFRelease();
     }
     std::unique_ptr<ExactBlock> load(int32_t slot, const char* path) {
         auto block = std::make_unique<ExactBlock>(dkStageFile(path));
@@ -116,45 +69,6 @@ protected:
         records.push_back(GM_MAP_EVENT_REC{0x10, 0x20, type, 0, {0, 0, 0, 0}, 0});
         return &records.back();
     }
-    // A camera in front of the body, aimed at (dx, dy) units from its origin.
-    void lookAt(const GM_OBJ_WORK* body, float dx, float dy, float distance) {
-        const float x = static_cast<float>(body->pos.x / kPx) + dx;
-        const float y = -static_cast<float>(body->pos.y / kPx) + dy;
-        const float z = static_cast<float>(body->pos.z / kPx);
-        ZUS_CAMERA eye{};
-        eye.eye = ZUS_VECTOR{x, y, z + distance};
-        eye.target = ZUS_VECTOR{x, y, z};
-        eye.up = ZUS_VECTOR{0.0f, 1.0f, 0.0f};
-        zuMakeTargetUpVectorViewMatrix(&camera.view, &eye);
-        zuMakePerspectiveMatrix(&camera.perspective, 8191, float(kWidth) / kHeight, 1.0f, 60000.0f);
-        table.slots[0] = &camera;
-        table.count = 1;
-        objCameraTable = &table;
-        gmObjSys.camIndex = 0;
-        gmObjSys.camMode = 0;
-    }
-    struct Blob {
-        int count = 0;
-        double meanRow = 0, meanColumn = 0;
-    };
-    static Blob blob(const std::vector<uint32_t>& pixels, uint32_t colour) {
-        Blob b;
-        double rows = 0, columns = 0;
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near &&
-                       std::abs(int(pixels[i] >> shift & 0xFF) - int(colour >> shift & 0xFF)) < 40;
-            if (near) {
-                ++b.count;
-                rows += double(i / kWidth);
-                columns += double(i % kWidth);
-            }
-        }
-        b.meanRow = b.count > 0 ? rows / b.count : 0;
-        b.meanColumn = b.count > 0 ? columns / b.count : 0;
-        return b;
-    }
     // Lit pixels of none of the boss's colours.
     static int background(const std::vector<uint32_t>& pixels) {
         std::vector<uint32_t> boss = {DK_ENDING_CARRIED_COLOURS[0], DK_ENDING_CARRIED_COLOURS[1]};
@@ -165,12 +79,8 @@ protected:
             if ((p & 0xFFFFFF) == 0)
                 continue;
             bool theBoss = false;
-            for (uint32_t c : boss) {
-                bool near = true;
-                for (int shift : {16, 8, 0})
-                    near = near && std::abs(int(p >> shift & 0xFF) - int(c >> shift & 0xFF)) < 40;
-                theBoss = theBoss || near;
-            }
+            for (uint32_t c : boss)
+                theBoss = theBoss || nearColour(p, c);
             n += theBoss ? 0 : 1;
         }
         return n;
@@ -188,10 +98,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<ExactBlock>> files;
-    std::unique_ptr<ExactBlock> archive;
     std::deque<GM_MAP_EVENT_REC> records;
-    OBJ_CAMERA_WORK camera{};
-    OBJ_CAMERA_TABLE table{};
 };
 
 TEST_F(Boss3Pixels, BodyAndPartOnNodeTwoBeforeRaisedPillarsAndTheDefeatedHalves) {

@@ -9,78 +9,39 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
-#include <memory>
 #include <vector>
 
 #include "game/enemy/gm_boss4.h"
 #include "game/include/gm_ene_com_work.h"
 #include "game/include/gm_ply_work.h"
-#include "game/include/gm_res_slot.h"
-#include "game/stage/gm_eff.h"
-#include "game/stage/gm_evt.h"
-#include "game/system/object/gm_obj_res.h"
-#include "library/morwell/source/library/ky_particle.h"
-#include "library/zu/zu_matrix.h"
 #include "platform/crt/crt.h"
+#include "tests/game/enemy/boss_gl_fixture.h"
 #include "tests/game/stage/map_gl_fixture.h"
-#include "tests/morwell/exact_block.h"
 #include "tools/datakit/dk_boss4.h"
 #include "tools/datakit/dk_stage.h"
 
 namespace {
 
-constexpr FX32 kPx = 4096;
 constexpr uint8_t kBlue[4] = {0, 0, 160, 255};
 
-class Boss4Pixels : public MapGlWorld {
+class Boss4Pixels : public BossGlFixture<MapGlWorld> {
 protected:
     void SetUp() override {
-        MapGlWorld::SetUp();
+        BossGlFixture::SetUp();
         if (HasFatalFailure())
             return;
-        kyEffectInit();
-        gmObjSys.flags = (GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK) | GM_SYS_KEEP_RES_TABLE;
-        objResTableCreate(GM_RES_SLOT_COUNT);
         gsGameStatus.stageId = 15;
-        gmMainWork.waterLevel = 0xFFFF;
-        gmMainWork.bossRow = -1;
-        gmEffResetBossFileSets();
-        gmEvtSpareMask[0] = gmEvtSpareMask[1] = 0;
         gmBoss4RunResetState();
         gmBoss4Spawner = nullptr;
         gmRandSeed = 0x1234;
         srand(1);
-        archive = std::make_unique<ExactBlock>(dkWriteBoss4Archive());
-        gmStageFiles.bossArchive = archive->data();
-        gmStageFiles.bossArchiveSize = static_cast<uint32_t>(archive->size());
-        gmBoss4Build();
-        ASSERT_TRUE(stepUntil(gmStageStepModelBuilds));
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetBuild(); ++i)
-            frame(false);
+        loadBossArchive(dkWriteBoss4Archive());
+        buildBoss(gmBoss4Build, gmBoss4Flush);
     }
     void TearDown() override {
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            frame(false);
-        objCameraTable = nullptr;
-        if (gmObjSys.resTable == nullptr)
-            objResTableCreate(0);
-        gmBoss4Flush();
-        for (int i = 0; i < 50 && !gmStageStepModelReleases(); ++i)
-            frame(false);
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetRelease(); ++i)
-            frame(false);
-        for (int i = 0; i < 3; ++i)
-            frame(false);
-        gmEffResetBossFileSets();
-        objResTableFree();
-        gmStageFiles.bossArchive = nullptr;
-        gmStageFiles.bossArchiveSize = 0;
+        BossGlFixture::TearDown();
         gmBoss4Spawner = nullptr;
         gmBoss4RunResetState();
-        gmMainWork.player = nullptr;
-        kyEffectReset();
-        MapGlWorld::TearDown();
     }
 
     // A player with no movement of its own and no terrain.
@@ -131,18 +92,8 @@ protected:
         gmCamInitStageCameras();
     }
 
-    std::unique_ptr<ExactBlock> archive;
     std::deque<GM_MAP_EVENT_REC> records;
-    OBJ_CAMERA_WORK camera{};
-    OBJ_CAMERA_TABLE table{};
 };
-
-bool nearColour(uint32_t pixel, uint32_t colour, int tolerance = 40) {
-    for (int shift : {16, 8, 0})
-        if (std::abs(int(pixel >> shift & 0xFF) - int(colour >> shift & 0xFF)) >= tolerance)
-            return false;
-    return true;
-}
 
 // The ring stood up face-on (tilt x a quarter turn, tilt z 0) at angle 0 and
 // radius 80: slot k's ball at 40° x k on a circle round the ring's centre,
@@ -184,14 +135,10 @@ TEST_F(Boss4Pixels, TheRingOfNineBallsAtAKnownAngleAndTilt) {
     eye.eye = ZUS_VECTOR{float(cx), float(cy), float(cz) + 500.0f};
     eye.target = ZUS_VECTOR{float(cx), float(cy), float(cz)};
     eye.up = ZUS_VECTOR{0.0f, 1.0f, 0.0f};
-    zuMakeTargetUpVectorViewMatrix(&camera.view, &eye);
-    zuMakeOrthoMatrix(&camera.perspective, -kWidth / 2.0f, kWidth / 2.0f, -kHeight / 2.0f,
+    zuMakeTargetUpVectorViewMatrix(&camera_.view, &eye);
+    zuMakeOrthoMatrix(&camera_.perspective, -kWidth / 2.0f, kWidth / 2.0f, -kHeight / 2.0f,
                       kHeight / 2.0f, 1.0f, 2000.0f);
-    table.slots[0] = &camera;
-    table.count = 1;
-    objCameraTable = &table;
-    gmObjSys.camIndex = 0;
-    gmObjSys.camMode = 0;
+    useCamera();
     clearColour = kBlue;
     std::vector<uint32_t> pixels;
     for (int i = 0; i < 3; ++i)

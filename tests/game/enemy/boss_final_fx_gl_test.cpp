@@ -4,54 +4,31 @@
 // them along the strip; the alarm's red at its peak lies over the screen.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "game/enemy/gm_boss_final.h"
 #include "game/enemy/gm_boss_final_fx.h"
 #include "game/enemy/gm_boss_final_parts.h"
-#include "game/include/gm_main_work.h"
-#include "game/include/gm_obj_camera.h"
-#include "game/include/gm_res_slot.h"
-#include "game/include/gs_game_status.h"
-#include "game/stage/gm_eff.h"
-#include "game/stage/gm_stage_load.h"
-#include "game/system/object/gm_obj_res.h"
-#include "library/morwell/source/library/ky_particle.h"
-#include "library/zu/zu_matrix.h"
-#include "tests/game/system/obj_gl_fixture.h"
-#include "tests/morwell/exact_block.h"
+#include "tests/game/enemy/boss_gl_fixture.h"
 #include "tools/datakit/dk_boss_final.h"
 #include "tools/datakit/dk_boss_final_fx.h"
 
 namespace {
 
-constexpr FX32 kPx = 4096;
 constexpr uint32_t kBeamLayer = 9;  // the layer the beam draws on, in the stage's frame plan
 
-class BossFinalFxPixels : public ObjGlTest {
+class BossFinalFxPixels : public BossGlFixture<> {
 protected:
     void SetUp() override {
-        ObjGlTest::SetUp();
+        BossGlFixture::SetUp();
         if (HasFatalFailure())
             return;
-        kyEffectInit();
-        gmObjSys.flags = (GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK) | GM_SYS_KEEP_RES_TABLE;
-        objResTableCreate(GM_RES_SLOT_COUNT);
-        gsGameStatus = GS_GAME_STATUS{};
         gsGameStatus.stageId = 20;
-        gmMainWork.flags = 0;
-        gmMainWork.waterLevel = 0xFFFF;
-        gmMainWork.player = nullptr;
-        gmEffResetBossFileSets();
-        archive = std::make_unique<ExactBlock>(dkWriteBossFinalArchive());
-        gmStageFiles.bossArchive = archive->data();
-        gmStageFiles.bossArchiveSize = static_cast<uint32_t>(archive->size());
-        gmBossFinalEffBuild();
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetBuild(); ++i)
-            frame(false);
+        loadBossArchive(dkWriteBossFinalArchive());
+        buildFileSets(gmBossFinalEffBuild, gmEffReleaseBossFileSets);
         ASSERT_EQ(1, gmEffStepBossFileSetBuild());
         testing::internal::CaptureStderr();
     }
@@ -59,37 +36,7 @@ protected:
         testing::internal::GetCapturedStderr();
         objSetLayerPlan(0, 0, 1);
         objSetLayerPlan(1, -1, 0);
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            frame(false);
-        objCameraTable = nullptr;
-        if (gmObjSys.resTable == nullptr)
-            objResTableCreate(0);
-        gmEffReleaseBossFileSets();
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetRelease(); ++i)
-            frame(false);
-        for (int i = 0; i < 3; ++i)
-            frame(false);
-        gmEffResetBossFileSets();
-        objResTableFree();
-        gmStageFiles.bossArchive = nullptr;
-        gmStageFiles.bossArchiveSize = 0;
-        kyEffectReset();
-        ObjGlTest::TearDown();
-    }
-    // A camera `distance` units in front of (x, y, z), world units (y up).
-    void lookAt(float x, float y, float z, float distance) {
-        ZUS_CAMERA eye{};
-        eye.eye = ZUS_VECTOR{x, y, z + distance};
-        eye.target = ZUS_VECTOR{x, y, z};
-        eye.up = ZUS_VECTOR{0.0f, 1.0f, 0.0f};
-        zuMakeTargetUpVectorViewMatrix(&camera.view, &eye);
-        zuMakePerspectiveMatrix(&camera.perspective, 8191, float(kWidth) / kHeight, 1.0f, 60000.0f);
-        table.slots[0] = &camera;
-        table.count = 1;
-        objCameraTable = &table;
-        gmObjSys.camIndex = 0;
-        gmObjSys.camMode = 0;
+        BossGlFixture::TearDown();
     }
     static uint32_t at(const std::vector<uint32_t>& pixels, int x, int y) {
         return pixels[size_t(y) * kWidth + size_t(x)] & 0xFFFFFFu;
@@ -113,9 +60,9 @@ protected:
         return s;
     }
 
-    std::unique_ptr<ExactBlock> archive;
-    OBJ_CAMERA_WORK camera{};
-    OBJ_CAMERA_TABLE table{};
+    // The spawner's record outlives it: its release in the tear-down writes
+    // the record back.
+    GM_MAP_EVENT_REC spawnerRecord{0x10, 0x20, GM_BOSS_FINAL_TYPE_SPAWNER, 0, {0, 0, 0, 0}, 0};
 };
 
 // Per channel: the band's colour (source alpha 1) plus the background at
@@ -161,7 +108,7 @@ TEST_F(BossFinalFxPixels, TheBeamStripAddsItsScrollingBandsOverTheBackground) {
         for (GM_OBJ_WORK* o = gmObjSys.head; o != nullptr; o = o->next)
             if (o->effect != nullptr)
                 o->dispFlags |= GM_DISP_HIDDEN;
-        objPushViewProjection(0, &camera, kBeamLayer);
+        objPushViewProjection(0, &camera_, kBeamLayer);
         std::vector<uint32_t> pixels = frame(f == 30 || f == 60 || f == 90);
         if (f == 30)
             charging = pixels;
@@ -194,8 +141,7 @@ TEST_F(BossFinalFxPixels, TheBeamStripAddsItsScrollingBandsOverTheBackground) {
 TEST_F(BossFinalFxPixels, TheAlarmsRedAtItsPeakLiesOverTheScreen) {
     static constexpr uint8_t kArena[4] = {40, 80, 160, 255};
     clearColour = kArena;
-    GM_MAP_EVENT_REC record{0x10, 0x20, GM_BOSS_FINAL_TYPE_SPAWNER, 0, {0, 0, 0, 0}, 0};
-    GM_OBJ_WORK* s = gmBossFinalSpawnerCreate(&record, 0, 0, 0);
+    GM_OBJ_WORK* s = gmBossFinalSpawnerCreate(&spawnerRecord, 0, 0, 0);
     ASSERT_NE(nullptr, s);
     auto* spawner = reinterpret_cast<GM_BOSS_FINAL_SPAWNER_WORK*>(s);
     spawner->alarmLevel = 0;

@@ -7,50 +7,28 @@
 
 #include <cmath>
 #include <deque>
-#include <memory>
 #include <vector>
 
 #include "game/enemy/gm_boss_final.h"
 #include "game/enemy/gm_boss_final_link.h"
 #include "game/enemy/gm_boss_final_parts.h"
-#include "game/include/gm_main_work.h"
-#include "game/include/gm_obj_camera.h"
 #include "game/include/gm_ply_work.h"
-#include "game/include/gm_res_slot.h"
-#include "game/include/gs_game_status.h"
-#include "game/stage/gm_eff.h"
-#include "game/stage/gm_evt.h"
-#include "game/stage/gm_stage_build.h"
-#include "game/stage/gm_stage_load.h"
-#include "game/system/object/gm_obj_res.h"
-#include "library/morwell/source/library/ky_particle.h"
-#include "library/zu/zu_matrix.h"
-#include "tests/game/system/obj_gl_fixture.h"
-#include "tests/morwell/exact_block.h"
+#include "tests/game/enemy/boss_gl_fixture.h"
 #include "tools/datakit/dk_boss_final.h"
 
 namespace {
 
-constexpr FX32 kPx = 4096;
 // datakit's solid colours of the hand and the turret.
 constexpr uint32_t kHandColour = 0xC0C040;
 constexpr uint32_t kTurretColour = 0x8080A0;
 
-class BossFinalPartPixels : public ObjGlTest {
+class BossFinalPartPixels : public BossGlFixture<> {
 protected:
     void SetUp() override {
-        ObjGlTest::SetUp();
+        BossGlFixture::SetUp();
         if (HasFatalFailure())
             return;
-        kyEffectInit();
-        gmObjSys.flags = (GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK) | GM_SYS_KEEP_RES_TABLE;
-        objResTableCreate(GM_RES_SLOT_COUNT);
-        gsGameStatus = GS_GAME_STATUS{};
         gsGameStatus.stageId = 20;
-        gmMainWork.flags = 0;
-        gmMainWork.waterLevel = 0xFFFF;
-        gmMainWork.player = nullptr;
-        gmMainWork.bossRow = -1;
         GM_MAP_COLL_INFO& c = gmMainWork.mapColl;
         c.left = 1000;
         c.right = 1640;
@@ -58,40 +36,8 @@ protected:
         c.bottom = 4000;
         c.pixelWidth = 3640;
         c.pixelHeight = 8000;
-        gmStageClearModelQueue();
-        gmEffResetBossFileSets();
-        gmEvtSpareMask[0] = gmEvtSpareMask[1] = 0;
-        archive = std::make_unique<ExactBlock>(dkWriteBossFinalArchive());
-        gmStageFiles.bossArchive = archive->data();
-        gmStageFiles.bossArchiveSize = static_cast<uint32_t>(archive->size());
-        gmBossFinalBuild();
-        for (int i = 0; i < 50 && !gmStageStepModelBuilds(); ++i)
-            frame(false);
-        ASSERT_EQ(1, gmStageStepModelBuilds());
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetBuild(); ++i)
-            frame(false);
-    }
-    void TearDown() override {
-        objKillAll();
-        for (int i = 0; i < 8 && gmObjManagerHeader != nullptr; ++i)
-            frame(false);
-        objCameraTable = nullptr;
-        gmMainWork.player = nullptr;
-        if (gmObjSys.resTable == nullptr)
-            objResTableCreate(0);
-        gmBossFinalFlush();
-        for (int i = 0; i < 50 && !gmStageStepModelReleases(); ++i)
-            frame(false);
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetRelease(); ++i)
-            frame(false);
-        for (int i = 0; i < 3; ++i)
-            frame(false);
-        gmEffResetBossFileSets();
-        objResTableFree();
-        gmStageFiles.bossArchive = nullptr;
-        gmStageFiles.bossArchiveSize = 0;
-        kyEffectReset();
-        ObjGlTest::TearDown();
+        loadBossArchive(dkWriteBossFinalArchive());
+        buildBoss(gmBossFinalBuild, gmBossFinalFlush);
     }
 
     // A player standing left of the arena's middle, and the body made by
@@ -129,73 +75,29 @@ protected:
         return b;
     }
 
-    // A camera `distance` units in front of a point of the field (pixels,
-    // y down), looking straight at it.
-    void lookAt(FX32 px, FX32 py, FX32 pz, float distance) {
-        const float x = static_cast<float>(px / kPx);
-        const float y = -static_cast<float>(py / kPx);
-        const float z = static_cast<float>(pz / kPx);
-        ZUS_CAMERA eye{};
-        eye.eye = ZUS_VECTOR{x, y, z + distance};
-        eye.target = ZUS_VECTOR{x, y, z};
-        eye.up = ZUS_VECTOR{0.0f, 1.0f, 0.0f};
-        zuMakeTargetUpVectorViewMatrix(&camera.view, &eye);
-        zuMakePerspectiveMatrix(&camera.perspective, 8191, float(kWidth) / kHeight, 1.0f, 60000.0f);
-        table.slots[0] = &camera;
-        table.count = 1;
-        objCameraTable = &table;
-        gmObjSys.camIndex = 0;
-        gmObjSys.camMode = 0;
-    }
     std::vector<uint32_t> look(const GM_OBJ_WORK* at, float distance) {
-        lookAt(at->pos.x, at->pos.y, at->pos.z, distance);
+        lookAt(at, 0.0f, 0.0f, distance);
         std::vector<uint32_t> pixels;
         for (int i = 0; i < 2; ++i)
             pixels = frame(true);
         return pixels;
     }
     std::vector<uint32_t> lookAtPos(GM_BOSS_FINAL_POS p, float distance) {
-        lookAt(p.x, p.y, p.z, distance);
+        lookAt(static_cast<float>(p.x / kPx), -static_cast<float>(p.y / kPx),
+               static_cast<float>(p.z / kPx), distance);
         std::vector<uint32_t> pixels;
         for (int i = 0; i < 2; ++i)
             pixels = frame(true);
         return pixels;
     }
 
-    struct Blob {
-        int count = 0;
-        double meanRow = 0, meanColumn = 0;
-    };
-    // The pixels near a colour: how many, and where their middle is.
+    // The pixels near a colour, within datakit's solid colours' tolerance.
     static Blob blob(const std::vector<uint32_t>& pixels, uint32_t colour) {
-        Blob b;
-        double rows = 0, columns = 0;
-        for (size_t i = 0; i < pixels.size(); ++i) {
-            bool near = true;
-            for (int shift : {16, 8, 0})
-                near = near &&
-                       std::abs(int(pixels[i] >> shift & 0xFF) - int(colour >> shift & 0xFF)) < 24;
-            if (near) {
-                ++b.count;
-                rows += double(i / kWidth);
-                columns += double(i % kWidth);
-            }
-        }
-        b.meanRow = b.count > 0 ? rows / b.count : 0;
-        b.meanColumn = b.count > 0 ? columns / b.count : 0;
-        return b;
-    }
-    // Near the middle of the screen (as the zone-1 boss's pixel test has it).
-    static bool centred(const Blob& b) {
-        return std::abs(b.meanColumn - kWidth / 2.0) < 20.0 &&
-               std::abs(b.meanRow - kHeight / 2.0) < 20.0;
+        return BossGlFixture::blob(pixels, colour, 24);
     }
 
-    std::unique_ptr<ExactBlock> archive;
     std::deque<GM_MAP_EVENT_REC> records;
     GM_BOSS_FINAL_SPAWNER_WORK* spawner = nullptr;
-    OBJ_CAMERA_WORK camera{};
-    OBJ_CAMERA_TABLE table{};
 };
 
 TEST_F(BossFinalPartPixels, AThrownHandShowsWhereItFliesAndItsSocketStandsEmpty) {

@@ -35,6 +35,7 @@
 #include "library/morwell/source/library/ky_particle.h"
 #include "library/morwell/source/library/ky_task.h"
 #include "tests/game/cue_notes.h"
+#include "tests/game/enemy/boss_data.h"
 #include "tests/game/system/obj_res_fixture.h"
 #include "tests/morwell/exact_block.h"
 #include "tools/datakit/datakit.h"
@@ -87,43 +88,24 @@ protected:
             objResTableCreate(0);
         if (flush_)
             flush_();
-        for (int i = 0; i < 50 && !gmStageStepModelReleases(); ++i)
-            frame();
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetRelease(); ++i)
-            frame();
-        // The last release requests run in the next drawn frames.
-        for (int i = 0; i < 3; ++i)
-            frame();
+        BossData::release([this] { frame(); });
         gmEffResetBossFileSets();
         gmGmkCapsuleFamily.set = GM_MODEL_SET{};
         objResTableFree();
         gsSound.seDefault = seDefault_;
-        gmStageFiles.bossArchive = nullptr;
-        gmStageFiles.bossArchiveSize = 0;
         gmMainWork.player = nullptr;
         gmMainWork.flags = 0;
         gmMainWork.bossRow = -1;
         kyEffectReset();
-        archive_.reset();
+        data_.reset();
         ObjResTest::TearDown();
     }
 
-    // The boss archive as the stage loader keeps it (relocated in a block of
-    // exactly its size).
-    void loadBossArchive(const DkBytes& bytes) {
-        archive_ = std::make_unique<ExactBlock>(bytes);
-        gmStageFiles.bossArchive = archive_->data();
-        gmStageFiles.bossArchiveSize = static_cast<uint32_t>(archive_->size());
-    }
-    // The boss's data built through the queue (and flushed at the end).
+    void loadBossArchive(const DkBytes& bytes) { data_.load(bytes); }
+    // The boss's data built (and flushed at the end).
     void buildBoss(void (*build)(), void (*flush)()) {
-        build();
         flush_ = flush;
-        for (int i = 0; i < 50 && !gmStageStepModelBuilds(); ++i)
-            frame();
-        ASSERT_EQ(1, gmStageStepModelBuilds());
-        for (int i = 0; i < 50 && !gmEffStepBossFileSetBuild(); ++i)
-            frame();
+        BossData::build(build, [this] { frame(); });
     }
 
     // The stage limits of a one-screen arena: left and width in pixels.
@@ -283,7 +265,7 @@ protected:
         return &recs_.back();
     }
 
-    std::unique_ptr<ExactBlock> archive_;
+    BossData data_;
     void (*flush_)() = nullptr;
     CueNotes cues_;
     GS_SE_PLAYER cueRecord_{};
