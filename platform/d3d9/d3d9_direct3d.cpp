@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -20,6 +22,23 @@ namespace {
 
 std::mutex g_settingsLock;
 D3D9BackendKind g_backend = D3D9_BACKEND_GL;
+// Until a caller chooses, the test hook QUARN_TEST_DEVICE may: "null" runs the
+// program on the recording backend (headless runs that check no picture).
+bool g_backendChosen = false;
+
+void chooseBackendFromEnvironment() {
+    g_backendChosen = true;
+    const char* device = std::getenv("QUARN_TEST_DEVICE");
+    if (device == nullptr || std::strcmp(device, "gl") == 0)
+        return;
+    if (std::strcmp(device, "null") == 0) {
+        g_backend = D3D9_BACKEND_NULL;
+        return;
+    }
+    std::fprintf(stderr,
+                 "QUARN_TEST_DEVICE: \"%s\" is neither gl nor null; the gl device is used\n",
+                 device);
+}
 bool g_failCreate9Ex = false;
 std::set<std::pair<DWORD, DWORD>> g_failTries;
 D3D9WindowResolver g_resolver = nullptr;
@@ -187,10 +206,13 @@ HRESULT Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** out) {
 void d3d9SetBackend(D3D9BackendKind kind) {
     std::lock_guard<std::mutex> hold(d3d9::g_settingsLock);
     d3d9::g_backend = kind;
+    d3d9::g_backendChosen = true;
 }
 
 D3D9BackendKind d3d9GetBackend() {
     std::lock_guard<std::mutex> hold(d3d9::g_settingsLock);
+    if (!d3d9::g_backendChosen)
+        d3d9::chooseBackendFromEnvironment();
     return d3d9::g_backend;
 }
 

@@ -47,51 +47,6 @@ std::vector<pid_t> childrenOf(pid_t parent) {
     return out;
 }
 
-// A display of the test's own, which it can end under the program.
-class OwnDisplay {
-public:
-    // False when no display server could be started.
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        server = fork();
-        if (server == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it takes connections.
-        std::string number;
-        char c = 0;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (number.empty())
-            return false;
-        name = ":" + number;
-        return true;
-    }
-    void end() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-        }
-        server = -1;
-    }
-    ~OwnDisplay() { end(); }
-    std::string name;
-
-private:
-    pid_t server = -1;
-};
-
 // Each run in a data folder that holds the one file the program cannot draw
 // without, the shader archive (of the built-in programs), and nothing else.
 class AppRun : public ProgramRun {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -30,6 +31,56 @@ inline std::string readFile(const std::string& path) {
     return s.str();
 }
 
+// A display server of the test's own (Xvfb), which it can also end under the program.
+class OwnDisplay {
+public:
+    // False when no display server could be started.
+    bool start() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        server = fork();
+        if (server == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it takes connections.
+        std::string number;
+        char c = 0;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            end();
+            return false;
+        }
+        name = ":" + number;
+        return true;
+    }
+    void end() {
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+        server = -1;
+    }
+    ~OwnDisplay() { end(); }
+    std::string name;
+
+private:
+    pid_t server = -1;
+};
+
+// Each run has a display of its own, so that its window keeps the focus (without
+// it the game pauses its tasks and the draw thread idles, as designed) while
+// other program runs go on beside it.
 class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,8 +106,10 @@ protected:
         workDir = workPattern;
         lockDir = lockPattern;
         output = workDir + "/output.txt";
+        ASSERT_TRUE(display.start()) << "no display server of its own (Xvfb)";
     }
     void TearDown() override {
+        display.end();
         if (workDir.empty())
             return;
         std::filesystem::remove_all(workDir);
@@ -81,6 +134,9 @@ protected:
                 _exit(120);
             setenv("QUARN_LOCK_DIR", lockDir.c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 0);
+            setenv("DISPLAY", display.name.c_str(), 1);
+            // Runs go on side by side: the software rasteriser keeps to a few threads.
+            setenv("LP_NUM_THREADS", "2", 0);
             for (const auto& [name, value] : env)
                 setenv(name.c_str(), value.c_str(), 1);
             FILE* out = std::freopen(output.c_str(), "w", stderr);
@@ -118,6 +174,7 @@ protected:
         return false;
     }
 
+    OwnDisplay display;
     std::string program, workDir, lockDir, output;
     // The program starts with SIGINT and SIGTERM blocked.
     bool blockTermination = false;

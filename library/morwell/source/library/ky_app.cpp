@@ -11,6 +11,7 @@
 #include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "library/morwell/source/library/ky_task.h"
+#include "library/morwell/source/library/ky_testhooks.h"
 #include "library/morwell/source/library/ky_thread.h"
 
 KY_CANVAS kyCanvas;
@@ -238,7 +239,8 @@ void kyAppFrame() {
     if (appFlags & kQuitRequested) {
         return;
     }
-    kyFrameWait(&kyFrameTimer);
+    if (!kyTestFastFrames())
+        kyFrameWait(&kyFrameTimer);
     kyDrawListSwap();
     if (kyConfig != nullptr && kyConfig->input == 1) {
         kyPadReadXInput();

@@ -17,6 +17,7 @@ INPUT_PAD_SCRIPT* padScript = nullptr;
 std::atomic<int64_t> framesCounted{0};
 std::atomic<int64_t> shotFrame{-1};  // -1: no shot, or taken
 std::string shotPath;                // written before the draw thread starts
+int fastFrames = 0;                  // QUARN_TEST_FAST_FRAMES
 
 void readShotSetting() {
     const char* setting = std::getenv("QUARN_TEST_SCREENSHOT");
@@ -41,7 +42,17 @@ void kyTestHooksInit() {
         padScript = inputPadScriptOpen(path);
     framesCounted.store(0);
     readShotSetting();
+    fastFrames = 0;
+    if (const char* fast = std::getenv("QUARN_TEST_FAST_FRAMES")) {
+        if (std::string(fast) == "1")
+            fastFrames = 1;
+        else if (std::string(fast) != "0")
+            std::fprintf(stderr, "QUARN_TEST_FAST_FRAMES: \"%s\" is neither 0 nor 1; frames wait\n",
+                         fast);
+    }
 }
+
+int kyTestFastFrames() { return fastFrames; }
 
 void kyTestHooksExit() {
     inputPadScriptClose(padScript);

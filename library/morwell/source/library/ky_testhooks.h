@@ -10,12 +10,17 @@
 //   FRAME counts the frames the script has given a word, so the shot lands
 //   at the same moment of a scripted play however long the loads took;
 //   without one it counts the frames since the pads were made.
+// - QUARN_TEST_FAST_FRAMES=1: the game's frames do not wait for the frame
+//   timer, so a scripted play runs as fast as the machine allows; the draw
+//   thread keeps its own pace and draws the newest list.
 #pragma once
 
 #include <cstdint>
 
 void kyTestHooksInit();
 void kyTestHooksExit();
+// 1 when the frames run without the frame wait (QUARN_TEST_FAST_FRAMES=1).
+int kyTestFastFrames();
 // Once a frame, by the pad read of that frame: the scripted word for pad.
 uint16_t kyTestPadWord(int pad);
 // A marker the pad script's "await TEXT" lines wait for (nothing without a
