@@ -892,6 +892,10 @@ void gmBoss1TurnStart(GM_BOSS1_BODY_WORK* b, uint16_t target, int32_t frames, in
     b->turnProgress = 0;
     const int32_t diff = (target - b->turnFrom) & 0xFFFF;
     b->turnDelta = positive ? diff : diff - 0x10000;
+    // A negative turn of more than half a circle (toward the yaw the body
+    // already has, or just past it) takes the shorter way: never a full spin.
+    if (b->turnDelta < -0x8000)
+        b->turnDelta = diff;
     b->turnPhase = 0;
     b->turnStep = frames > 0 ? static_cast<int32_t>(180.0f / frames * 182.04443f) : 0x8000;
 }

@@ -183,6 +183,10 @@ void gmPadVibClear() {
     GM_PAD_VIB_WORK* vib = gmPadVibGetWork();
     if (vib == nullptr || !(gsGameStatus.statusFlag & GS_STATUS_SAVE_IN_USE))
         return;
+    // The pattern ends as a finished one does: no type and no priority, so
+    // that later pulses of the act are not refused.
+    vib->type = GM_PAD_VIB_OFF;
+    vib->priority = 0;
     vib->left = 0;
     vib->right = 0;
     vib->duration = -1.0f;

@@ -145,9 +145,15 @@ void readCeilingAngle(GM_OBJ_WORK* obj) {
     obj->angle.z = angle;
 }
 
+// The rail switches' foot directions (bits 0-3, set by the switch markers
+// during the collision pass) move to bits 4-7 for one more frame, so that a
+// direction is refused on the frame after the contact and free the frame after.
+void ageRailSwitchBits(GM_OBJ_WORK* obj) {
+    obj->noLandMask = (obj->noLandMask & ~0xFFu) | ((obj->noLandMask & 0xFu) << 4);
+}
+
 void stepCartWords(GM_PLY_WORK* p) {
     GM_OBJ_WORK* obj = &p->obj;
-    obj->collResult = (obj->collResult & ~0xF0u) | ((obj->collResult & 0xFu) << 4);
     p->plyFlags3 = (p->plyFlags3 & ~(GM_PLY_FLAG3_CART_MARK | GM_PLY_FLAG3_CART_MARK_PREV)) |
                    ((p->plyFlags3 & GM_PLY_FLAG3_CART_MARK) << 1);
     if (p->railMarker == 0)
@@ -328,6 +334,7 @@ void gmPlyMain(GM_OBJ_WORK* player) {
     stepInvincibility(p);
     stepSpeedUp(p);
     p->homingLockTimer = objTimerDown(p->homingLockTimer);
+    ageRailSwitchBits(player);
     if (p->plyFlags & GM_PLY_FLAG_IN_CART)
         stepCartWords(p);
 }

@@ -12,6 +12,7 @@
 #include "game/system/object/gm_obj_res.h"
 #include "library/morwell/source/library/ky_effobj.h"
 #include "library/morwell/source/library/ky_motion.h"
+#include "library/morwell/source/library/ky_trail.h"
 #include "library/zu/zu_object.h"
 
 namespace {
@@ -371,6 +372,10 @@ void gmPlyMotionStretch(GM_OBJ_WORK* player) {
         amount *= 0.5f;
     if (p->stateId == GM_PLY_ST_GEAR_RIDE)
         amount = 0.0f;
+    // Trails made holding record without using up their time until the
+    // player leaves the ground.
+    if (player->moveFlags & GM_MOVE_IN_AIR)
+        kyTrailStopHoldAll();
     const int32_t id = p->motionId;
     bool stretches = id >= kWalk && id <= kRunFast;
     if (id == 44) {

@@ -111,7 +111,8 @@ int32_t gmPlyFadeAccel(int32_t accel, FX32 speed, FX32 fadeStart, FX32 limit) {
         const int64_t ratio = std::min<int64_t>(4096, gsFxDiv(size - fadeStart, limit - fadeStart));
         g = ratio * kFadeFactor / 4096;
     }
-    return static_cast<int32_t>(accel - int64_t{accel} * g / 4096);
+    // The reduced acceleration itself is truncated toward zero.
+    return static_cast<int32_t>(int64_t{accel} * (4096 - g) / 4096);
 }
 
 namespace {

@@ -463,7 +463,8 @@ void crouchMain(GM_PLY_WORK* p) {
         return;
     }
     if (obj->groundSpeed != 0) {
-        obj->moveFlags |= GM_MOVE_EASE_ANGLE;
+        // Walls do not stop the speed on this frame (the last step clears it).
+        obj->moveFlags |= GM_MOVE_NO_WALL_STOP;
         enter(p, GM_PLY_ST_ROLL);
     }
 }
@@ -577,7 +578,7 @@ void spinDashMain(GM_PLY_WORK* p) {
             speed = obj->groundSpeed;
         obj->groundSpeed = speed;
         p->spinCharge = 0;
-        obj->moveFlags |= GM_MOVE_EASE_ANGLE;
+        obj->moveFlags |= GM_MOVE_NO_WALL_STOP;
         enter(p, GM_PLY_ST_ROLL);
         gmPlySpeedLineEffect(obj);
         if (isSuper(p))

@@ -338,7 +338,8 @@ void gmCamStepLook(OBJ_CAMERA_WORK* c) {
         request = 2;
     GM_CAM_LOOK& l = gmCamLook;
     if (request != 0 && request == l.mode) {
-        // The count of the frames before this one decides.
+        // The count with this frame decides: the pan starts on frame 91.
+        l.hold += 1;
         if (l.hold > kLookHold) {
             const int32_t offset = p->camOffsetY / 4096;
             const int32_t low = -offset - 96;
@@ -346,7 +347,6 @@ void gmCamStepLook(OBJ_CAMERA_WORK* c) {
             l.pan += request == 1 ? kLookStep : -kLookStep;
             l.pan = l.pan < low ? low : l.pan > high ? high : l.pan;
         }
-        l.hold += 1;
     } else {
         l.hold = request != 0 ? 1 : 0;
         if (l.pan > 0)

@@ -51,6 +51,10 @@ TEST(Boss1Moves, TurnsEndExactlyOnTheirTargetTheShortWayThroughTheFront) {
         {0xD555, 0x2AAA, 1, 40, 0x5555},   // toward the right, through 0
         {0x3FFF, 0xBFFF, 0, 30, -0x8000},  // a half turn the other way round
         {0xBFFF, 0x3FFF, 1, 90, 0x8000},
+        // A negative turn to the yaw it has is none, and one just past it
+        // takes the short way: never (nearly) a full spin.
+        {0x2AAA, 0x2AAA, 0, 90, 0},
+        {0x2AAA, 0x2BAA, 0, 30, 0x100},
     };
     for (const Case& c : cases) {
         LooseBody b;
@@ -74,7 +78,7 @@ TEST(Boss1Moves, TurnsEndExactlyOnTheirTargetTheShortWayThroughTheFront) {
         EXPECT_EQ(0x7FFF, b->turnPhase);
         // The phase passes 0x7FFE on the step the arithmetic gives.
         EXPECT_EQ(0x7FFE / b->turnStep + 1, steps + 1);
-        if (c.from == 0x2AAA || c.from == 0xD555) {
+        if ((c.from == 0x2AAA && c.to == 0xD555) || (c.from == 0xD555 && c.to == 0x2AAA)) {
             EXPECT_TRUE(crossedZero);
         }
     }

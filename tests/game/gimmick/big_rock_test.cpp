@@ -151,6 +151,11 @@ TEST_F(BigRock, ItCatchesAStillPlayerHangsBehindARunnerAndRollsOnWhenPassed) {
     EXPECT_EQ(o.groundSpeed, 0x8000);
     EXPECT_EQ(w->rumbleOn, 0);
     EXPECT_EQ(gmkCalls.pad.left, 0);
+    // The rumble gives up its priority: a weaker pulse later is not refused.
+    EXPECT_EQ(gmkCalls.pad.priority, 0u);
+    gmPadVibPulse();
+    EXPECT_EQ(gmkCalls.pad.left, 8192);
+    gmPadVibClear();
     // Off the ground it drops again; far below the player it gives up.
     o.moveFlags &= ~GM_MOVE_ON_GROUND;
     o.stateProc(&o);

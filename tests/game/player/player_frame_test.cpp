@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/enemy/gm_ene_com.h"
+#include "game/gimmick/gm_gmk_truck.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_ply_work.h"
@@ -300,6 +301,47 @@ TEST_F(PlayerFrame, ContactLandingByContactAndFacing) {
     for (int c = 0; c < 4; ++c)
         for (int f = 0; f < 2; ++f)
             EXPECT_EQ(angles[c][f], gmPlyContactLandAngle[c][f]);
+}
+
+// A rail switch touched on one frame (the collision pass sets its foot
+// direction's bit) refuses that direction on the next frame, out of the cart
+// too, and the player stands on it again the frame after.
+TEST_F(PlayerFrame, ARailSwitchRefusesAFootDirectionForOneFrame) {
+    loadSampleAct();
+    gmMainWork.checkpointX = 200 * kPixel;
+    gmMainWork.checkpointY = 370 * kPixel;
+    GM_PLY_WORK* p = create();
+    GM_OBJ_WORK& o = p->obj;
+    frames(3);
+    ASSERT_TRUE(o.moveFlags & GM_MOVE_ON_GROUND);
+    ASSERT_EQ(0u, o.noLandMask);
+    // Type 264 names foot direction 0, the floor; a box of 64 x 64 px.
+    GM_MAP_EVENT_REC record{0, 0, 264, 0, {0xF0, 0xF0, 32, 32}, 0};
+    GM_OBJ_WORK* marker = gmGmkTruckMarkerCreate(&record, o.pos.x, o.pos.y, 0);
+    ASSERT_NE(marker, nullptr);
+    // The pass tests the rectangles registered the frame before: wait for the
+    // contact, then take the marker's box away.
+    for (int i = 0; i < 3 && !(o.noLandMask & 0x1); ++i)
+        frame();
+    ASSERT_EQ(0x01u, o.noLandMask & 0xFF) << "the switch was never touched";
+    EXPECT_TRUE(o.moveFlags & GM_MOVE_ON_GROUND) << "the contact frame's terrain step came first";
+    reinterpret_cast<GM_ENE_COM_WORK*>(marker)->rectTouch.flags &= ~GM_RECT_ACTIVE;
+    struct Frame {
+        const char* name;
+        uint32_t mask;
+        bool onGround;
+    };
+    const Frame after[] = {
+        {"the frame after the contact: refused", 0x10, false},
+        {"two frames later: allowed", 0x00, true},
+        {"and on", 0x00, true},
+    };
+    for (const Frame& f : after) {
+        frame();
+        EXPECT_EQ(f.mask, o.noLandMask & 0xFF) << f.name;
+        EXPECT_EQ(f.onGround, (o.moveFlags & GM_MOVE_ON_GROUND) != 0) << f.name;
+    }
+    marker->objFlags |= GM_OBJ_DEAD;
 }
 
 TEST_F(PlayerFrame, BlinkingShowsTwoFramesAndHidesTwo) {

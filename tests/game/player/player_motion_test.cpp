@@ -9,6 +9,7 @@
 
 #include "game/player/gm_ply_table.h"
 #include "library/morwell/source/library/ky_motion.h"
+#include "library/morwell/source/library/ky_trail.h"
 #include "library/zu/zu_object.h"
 #include "tests/game/player/player_fixture.h"
 
@@ -283,6 +284,27 @@ TEST_F(PlayerMotion, BodyTurnsAndTheirYawTables) {
     for (int t = 0; t < 4; ++t)
         for (int i = 0; i < GM_PLY_TURN_ENTRIES; ++i)
             EXPECT_EQ(tables[t][i], uint16_t(ours[t][i])) << t << " " << i;
+}
+
+// A trail made holding keeps holding while the player stands and is let go
+// on the player's first frame in the air.
+TEST_F(PlayerMotion, TrailsStopHoldingInTheAir) {
+    KY_TRAIL_PARAM tp{};
+    tp.source = &p->obj.pos;
+    tp.recordTime = 30.0f;
+    tp.fadeTime = 30.0f;
+    tp.maxPoints = 16;
+    tp.spriteTexIndex = -1;
+    tp.hold = 1;
+    KY_TRAIL* trail = kyTrailCreate(&tp, 1, KY_TRAIL_FX32_SOURCE);
+    ASSERT_NE(trail, nullptr);
+    p->obj.moveFlags = (p->obj.moveFlags & ~GM_MOVE_IN_AIR) | GM_MOVE_ON_GROUND;
+    gmPlyMotionStretch(&p->obj);
+    EXPECT_TRUE(trail->flags & KY_TRAIL_HOLDING);
+    p->obj.moveFlags = (p->obj.moveFlags & ~GM_MOVE_ON_GROUND) | GM_MOVE_IN_AIR;
+    gmPlyMotionStretch(&p->obj);
+    EXPECT_FALSE(trail->flags & KY_TRAIL_HOLDING);
+    kyTrailInit();
 }
 
 TEST_F(PlayerMotion, TheDrawPlacesTheBodyAndKeepsTheYaw) {

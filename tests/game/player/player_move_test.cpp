@@ -109,8 +109,11 @@ TEST_F(PlayerMove, TheRunUpFadesIntoTheTopSpeed) {
     }
     EXPECT_EQ(36864, speed.back());
     EXPECT_EQ(kStandY * kPixel, p->obj.pos.y);
-    // At the limit the acceleration is a thirty-second of itself.
-    EXPECT_EQ(5, gmPlyFadeAccel(145, 36864, p->speed40, 36864));
+    // At the limit the acceleration is a thirty-second of itself; the reduced
+    // acceleration is truncated (145 x 128 / 4096 = 4.53, halfway 74.77).
+    EXPECT_EQ(4, gmPlyFadeAccel(145, 36864, p->speed40, 36864));
+    EXPECT_EQ(74, gmPlyFadeAccel(145, 14745 + 11059, 14745, 36864));
+    EXPECT_EQ(-74, gmPlyFadeAccel(-145, 14745 + 11059, 14745, 36864));
 }
 
 TEST_F(PlayerMove, TheStickCapsTheSpeedAndEasingLowersTheLimitByTheFriction) {
@@ -141,7 +144,7 @@ TEST_F(PlayerMove, TheStickCapsTheSpeedAndEasingLowersTheLimitByTheFriction) {
     EXPECT_EQ(before - 1024, p->obj.groundSpeed);
 
     // The fade never amplifies when the limit eases below its start.
-    EXPECT_EQ(145 - 145 * 3968 / 4096, gmPlyFadeAccel(145, 20000, 14745, 10000));
+    EXPECT_EQ(145 * (4096 - 3968) / 4096, gmPlyFadeAccel(145, 20000, 14745, 10000));
     EXPECT_EQ(145, gmPlyFadeAccel(145, 14745, 14745, 10000));
 }
 

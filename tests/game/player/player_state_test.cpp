@@ -19,6 +19,7 @@
 #include "game/player/gm_ply_table.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_pad_vib.h"
+#include "library/morwell/source/library/ky_pad.h"
 #include "tests/game/stage/stage_harness.h"
 
 namespace {
@@ -365,6 +366,65 @@ TEST_F(PlayerState, TheSpinDashChargesAndReleasesAtLeastEightPixels) {
     press(p, GM_PLY_KEY_DOWN | GM_PLY_KEY_UP);
     runMain(p);
     EXPECT_EQ(GM_PLY_ST_STAND, p->stateId);
+}
+
+namespace {
+// The movement flags the terrain step of the frame saw.
+uint32_t flagsAtTerrain = 0;
+void noteFlagsAtTerrain(GM_OBJ_WORK* obj) {
+    flagsAtTerrain = obj->moveFlags;
+    obj->rideObj = nullptr;
+    obj->sideObj = nullptr;
+    objCollideStep(obj);
+}
+}  // namespace
+
+// A crouch that gains ground speed and a spin dash let go hand over to the
+// roll with walls not stopping the speed for that frame's terrain step; the
+// last step clears the flag again (no holder). The body angle's ease flag is
+// never set, so nothing leaves it behind for the rest of a life.
+TEST_F(PlayerState, TheCrouchAndSpinDashHandOverPastWallsForOneFrame) {
+    uint16_t pad = 0;
+    holdPad(0, 0);
+    script([&](int) { kyPad[0].held = pad; });
+    struct Case {
+        const char* name;
+        int32_t state;
+        uint16_t pad;
+        FX32 speed;  // set after the state's entry
+        int32_t after;
+        bool wallsPass;
+    } cases[] = {
+        {"crouch, still", GM_PLY_ST_CROUCH, KY_PAD_DOWN, 0, GM_PLY_ST_CROUCH, false},
+        {"crouch, gaining ground speed", GM_PLY_ST_CROUCH, KY_PAD_DOWN, 1024, GM_PLY_ST_ROLL, true},
+        {"spin dash, down let go", GM_PLY_ST_SPINDASH, 0, 0, GM_PLY_ST_ROLL, true},
+        {"spin dash, pushed off", GM_PLY_ST_SPINDASH, KY_PAD_DOWN, 1024, GM_PLY_ST_ROLL, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GM_PLY_WORK* p = create(200);
+        GM_OBJ_WORK& o = p->obj;
+        o.collideProc = noteFlagsAtTerrain;
+        pad = c.pad;
+        frames(2);
+        if (c.state == GM_PLY_ST_SPINDASH)
+            enter(p, GM_PLY_ST_SPINDASH_START);
+        enter(p, c.state);
+        o.groundSpeed = c.speed;
+        frame();
+        EXPECT_EQ(c.after, p->stateId);
+        EXPECT_EQ(c.wallsPass, (flagsAtTerrain & GM_MOVE_NO_WALL_STOP) != 0);
+        EXPECT_FALSE(o.moveFlags & GM_MOVE_NO_WALL_STOP);
+        // The roll runs out and the player stands again: no ease flag on the way.
+        pad = 0;
+        for (int i = 0; i < 40; ++i) {
+            frame();
+            EXPECT_FALSE(flagsAtTerrain & GM_MOVE_EASE_ANGLE) << i;
+        }
+        EXPECT_FALSE(o.moveFlags & GM_MOVE_EASE_ANGLE);
+        o.objFlags |= GM_OBJ_DEAD;
+        frames(2);
+    }
 }
 
 TEST_F(PlayerState, HurtThrowsBackAndDeathHappensOnce) {

@@ -112,9 +112,9 @@ TEST_F(StageCamera, TheQuakeDiesAwayAsItTurns) {
     EXPECT_EQ(x, (std::vector<float>{5, 4, -3, -2, 1, 0, 0}));
 }
 
-// A look-up held: no pan while the hold count is 90 or less, then 2 a frame
-// up to its limit; let go, the pan returns by 2 a frame.
-TEST_F(StageCamera, ALookUpPansFromThe92ndFrame) {
+// A look-up held: no pan while the hold count with the frame is 90 or less,
+// then 2 a frame up to its limit; let go, the pan returns by 2 a frame.
+TEST_F(StageCamera, ALookUpPansFromThe91stFrame) {
     OBJ_CAMERA_WORK* c = cameras();
     c->follow = ZUS_VECTOR{600.0f, -300.0f, 50.0f};
     place(600, 306);
@@ -126,9 +126,9 @@ TEST_F(StageCamera, ALookUpPansFromThe92ndFrame) {
         follow(c);
         pan.push_back(gmCamLook.pan);
     }
-    EXPECT_EQ(pan[90], 0) << "frame 91";
-    EXPECT_EQ(pan[91], 2) << "frame 92";
-    EXPECT_EQ(pan[92], 4);
+    EXPECT_EQ(pan[89], 0) << "frame 90";
+    EXPECT_EQ(pan[90], 2) << "frame 91";
+    EXPECT_EQ(pan[91], 4);
     EXPECT_EQ(pan[199], 70) << "at most 80 - the camera offset";
     EXPECT_EQ(c->pos.y, -300.0f + 70.0f);
     player.keyHeld = 0;

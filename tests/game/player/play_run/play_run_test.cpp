@@ -3,16 +3,20 @@
 // screenshot taken at a frame of the script in the middle of the jump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_map.h"
+#include "tools/datakit/dk_objgrid.h"
 
 namespace {
 
@@ -135,6 +139,118 @@ TEST_F(PlayRun, ThePauseMenuOpensOverTheActAndGivesThePlayBack) {
             ++orange;
     }
     EXPECT_GT(orange, 100) << "no selected bar of the pause menu in the shot";
+}
+
+// The number after " KEY " in a play-trace frame line, or -1.
+long fieldAfter(const std::string& line, const std::string& key) {
+    const size_t at = line.find(" " + key + " ");
+    return at == std::string::npos ? -1 : std::stol(line.substr(at + key.size() + 2));
+}
+
+// Act 0's objects without those standing on the floor in the first
+// corkscrew's turn (x 262 to 579): the spike rows, the spike balls, the
+// breakable wall, the walkers and the left dash panel there stop or hurt a
+// hero on the loop, so the act's own layout cannot show a whole turn.
+std::string actWithAClearCorkscrew() {
+    std::istringstream in(dkSampleActObjects());
+    std::string out, line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        int x = 0, y = 0, type = 0;
+        if ((words >> kind >> x >> y >> type) && kind == "event" && type != 160 && x >= 262 &&
+            x < 580 && y >= 330)
+            continue;
+        out += line + "\n";
+    }
+    return out;
+}
+
+constexpr long kPx = 4096;
+
+// The hero's position of a play-trace frame line.
+struct Pos {
+    long x, y;
+};
+Pos posOf(const std::string& line) {
+    Pos p{0, 0};
+    const size_t at = line.find(" p ");
+    if (at != std::string::npos)
+        std::istringstream(line.substr(at + 3)) >> p.x >> p.y;
+    return p;
+}
+constexpr int kStateCorkscrew = 38;
+
+// A spin dash from the start rolls through the first walker onto the dash
+// panel, which carries the hero at 13 px a frame into the corkscrew gate;
+// holding right he runs one turn (288 px along x, up to 50 px up and down
+// again) and runs on at his speed. Nothing held, the ground friction would
+// slow him on the loop as on the floor.
+TEST_F(PlayRun, TheHeroRunsThroughTheCorkscrewOfTheFirstAct) {
+    ASSERT_TRUE(dkWriteSample(workDir));
+    const DkBytes map = dkSampleActMapArchiveWith(actWithAClearCorkscrew());
+    std::ofstream(workDir + "/G_ZONE1/MAP/ZONE11_MAP.KYB", std::ios::binary)
+        .write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
+    const std::string pad = workDir + "/pad.txt";
+    const std::string trace = workDir + "/trace.txt";
+    std::ofstream(pad) << "await title: press start\nhold 0x10 3\nawait title: menu\n"
+                          "hold 0x1000 3\nawait stage 0 set up\nhold 0 150\nhold 0x2 5\n"
+                          "hold 0x1002 2\nhold 0x2 4\nhold 0x1002 2\nhold 0x2 4\nhold 0x1002 2\n"
+                          "hold 0x2 4\nhold 0x8 120\n";
+    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
+                             {"QUARN_TEST_SCENE_TRACE", "1"},
+                             {"QUARN_TEST_PAD", pad},
+                             {"QUARN_TEST_PLAY_TRACE", trace},
+                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    // The act's header and 300 frames: the title card, the dash, the turn.
+    std::vector<std::string> lines;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (lines.size() < 301 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::istringstream in(readFile(trace));
+        lines.clear();
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+    }
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+    ASSERT_GE(lines.size(), 301u) << "the play trace stops short:\n" << readFile(output);
+    EXPECT_EQ(readFile(output).find("pad script:"), std::string::npos) << readFile(output);
+
+    // The frames on the corkscrew: one unbroken run.
+    size_t first = 0, last = 0;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (fieldAfter(lines[i], "st") != kStateCorkscrew)
+            continue;
+        if (first == 0)
+            first = i;
+        ASSERT_TRUE(last == 0 || last == i - 1) << "the corkscrew was left and taken again\n"
+                                                << lines[i];
+        last = i;
+    }
+    ASSERT_NE(first, 0u) << "the hero never took the corkscrew";
+    std::string run;
+    for (size_t i = first - 1; i <= last + 6 && i < lines.size(); ++i)
+        run += lines[i] + "\n";
+    ASSERT_LT(last + 6, lines.size()) << run;
+    // x grows every frame and covers the turn, from the gate (250 px) to
+    // about 288 px beyond it; the loop takes him up and down to the floor.
+    const Pos entry = posOf(lines[first]);
+    long highest = entry.y;
+    for (size_t i = first + 1; i <= last + 1; ++i) {
+        EXPECT_GT(posOf(lines[i]).x, posOf(lines[i - 1]).x) << run;
+        highest = std::min(highest, posOf(lines[i]).y);
+    }
+    const Pos exit = posOf(lines[last + 1]);
+    EXPECT_GE(exit.x, 530 * kPx) << run;
+    EXPECT_LE(highest, entry.y - 40 * kPx) << run;
+    EXPECT_LE(std::abs(exit.y - entry.y), 2 * kPx) << run;
+    // He leaves standing or walking, not falling, hurt or pushing a wall,
+    // and runs on at more than 8 px a frame.
+    const long after = fieldAfter(lines[last + 1], "st");
+    EXPECT_TRUE(after == 0 || after == 1) << run;
+    EXPECT_GT(posOf(lines[last + 6]).x - exit.x, 5 * 8 * kPx) << run;
 }
 
 }  // namespace
