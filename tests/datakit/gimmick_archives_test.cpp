@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/datakit/kyb_read.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_gimmick.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_stage.h"
@@ -147,7 +148,7 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
 
 TEST(GimmickArchives, TheSampleActHoldsTheGimmicks) {
     DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkSampleActObjects(), &objects));
+    ASSERT_TRUE(dkActObjects("zone11", &objects));
     int springs = 0, panels = 0, checkpoints = 0, boxes = 0, starts = 0;
     bool waiting = false, hidden = false, floating = false;
     for (const DkMapEvent& e : objects.events) {
@@ -172,7 +173,7 @@ TEST(GimmickArchives, TheSampleActHoldsTheGimmicks) {
 
 TEST(GimmickArchives, TheSampleActHoldsPlatformsSpikesAndBreakables) {
     DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkSampleActObjects(), &objects));
+    ASSERT_TRUE(dkActObjects("zone11", &objects));
     std::map<uint16_t, int> count;
     std::set<int> speeds;
     bool diagonal = false, triggered = false, falling = false;
@@ -202,7 +203,7 @@ TEST(GimmickArchives, TheSecondZonesActsHoldTheirGimmicks) {
     for (const int stage : {5, 6}) {
         SCOPED_TRACE(stage);
         DkMapObjects objects;
-        ASSERT_TRUE(dkParseMapObjects(dkZone2SampleActObjects(stage), &objects));
+        ASSERT_TRUE(dkActObjects(stage == 5 ? "zone22" : "zone23", &objects));
         int frames = 0, panels = 0, blocks = 0, stoppers = 0, machines = 0, starts = 0;
         int flippers = 0, bumpers = 0, bumperBlocks = 0, cannons = 0, bobbins = 0, catapults = 0;
         for (const DkMapEvent& e : objects.events) {
@@ -246,7 +247,7 @@ namespace {
 
 TEST(GimmickArchives, TheThirdZonesActsHoldTheirGimmicks) {
     DkMapObjects act2;
-    ASSERT_TRUE(dkParseMapObjects(dkZone3SampleActObjects(9), &act2));
+    ASSERT_TRUE(dkActObjects("zone32", &act2));
     int pieces = 0, dynamite = 0, walls = 0, candles = 0, areas = 0, triggers = 0;
     for (const DkMapEvent& e : act2.events) {
         pieces += e.type == 305;
@@ -263,7 +264,7 @@ TEST(GimmickArchives, TheThirdZonesActsHoldTheirGimmicks) {
     EXPECT_EQ(areas, 1);
     EXPECT_EQ(triggers, 4);
     DkMapObjects act3;
-    ASSERT_TRUE(dkParseMapObjects(dkZone3SampleActObjects(10), &act3));
+    ASSERT_TRUE(dkActObjects("zone33", &act3));
     int tanks = 0, gates = 0;
     for (const DkMapEvent& e : act3.events) {
         tanks += e.type == 217;

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "library/zu/zu_motion.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_texture.h"
@@ -222,6 +222,18 @@ DkBytes farModelFile(const FarModel& f) {
                             {imageEntry(std::string(f.name) + ".GBX")});
 }
 
+DkBytes farTextures(const std::vector<FarModel>& models) {
+    std::vector<DkTexEntry> entries;
+    std::vector<DkArcMember> images;
+    for (const FarModel& f : models) {
+        entries.push_back(imageEntry(std::string(f.name) + ".GBX"));
+        images.emplace_back(std::string(f.name) + ".GBX", dkWriteSolidGbix(f.r, f.g, f.b));
+    }
+    std::vector<DkArcMember> textures = {{"FAR.TXB", dkWriteTxb(entries)}};
+    textures.insert(textures.end(), images.begin(), images.end());
+    return dkWriteKyb(textures);
+}
+
 }  // namespace
 
 // ---- the block models ----
@@ -344,79 +356,9 @@ DkBytes dkWriteActMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1,
     return dkWriteKyb(members);
 }
 
-std::string dkSampleActDrawnGrid(int which) {
-    if (which == 0)
-        return dkSampleActGrid(0);
-    if (which == 2) {
-        // Bushes and a big block along the bottom, in front of the play field.
-        std::string grid;
-        for (int row = 0; row < 8; ++row) {
-            for (int col = 0; col < 16; ++col) {
-                const char* block = ".";
-                if (row == 7 && (col == 1 || col == 2 || col == 8 || col == 9 || col == 12))
-                    block = "half";
-                else if (row == 6 && col == 5)
-                    block = "big";
-                grid += col == 0 ? "" : " ";
-                grid += block;
-            }
-            grid += "\n";
-        }
-        return grid;
-    }
-    // The collision grid of layer 1 with blocks behind the play field where
-    // it is empty: a plain, a turned and a mirrored block, the 2 x 2 one and
-    // the moving one.
-    std::istringstream lines(dkSampleActGrid(1));
-    std::string grid;
-    std::string line;
-    for (int row = 0; std::getline(lines, line); ++row) {
-        std::istringstream words(line);
-        std::string word;
-        for (int col = 0; words >> word; ++col) {
-            if (row == 5 && col == 0)
-                word = "full";
-            else if (row == 5 && col == 1)
-                word = "up:r1";
-            else if (row == 4 && col == 2)
-                word = "big";
-            else if (row == 5 && col == 5)
-                word = "up:fx";
-            else if (row == 5 && col == 12)
-                word = "bob";
-            grid += col == 0 ? "" : " ";
-            grid += word;
-        }
-        grid += "\n";
-    }
-    return grid;
-}
-
-DkBytes dkSampleActMapArchive() { return dkSampleActMapArchiveWith(dkSampleActObjects()); }
-
-DkBytes dkSampleActMapArchiveWith(const std::string& objectList) {
-    const std::vector<DkCollTile> tiles = dkCollSampleTiles();
-    const std::vector<DkBlockModel> models = dkSampleBlockModels();
-    DkMapObjects objects;
-    if (!dkParseMapObjects(objectList, &objects))
-        return {};
-    return dkWriteActMapArchive(dkParseBlockMap(dkSampleActGrid(0), tiles),
-                                dkParseBlockMap(dkSampleActGrid(1), tiles),
-                                dkParseDrawnMap(dkSampleActDrawnGrid(0), models),
-                                dkParseDrawnMap(dkSampleActDrawnGrid(1), models),
-                                {dkParseDrawnMap(dkSampleActDrawnGrid(2), models)}, objects);
-}
-
-DkBytes dkActMapArchiveFromGrids(const std::string& grid0, const std::string& grid1,
-                                 const std::string& objectList) {
-    const std::vector<DkCollTile> tiles = dkCollSampleTiles();
-    const std::vector<DkBlockModel> models = dkSampleBlockModels();
-    DkMapObjects objects;
-    if (!dkParseMapObjects(objectList, &objects))
-        return {};
-    return dkWriteActMapArchive(dkParseBlockMap(grid0, tiles), dkParseBlockMap(grid1, tiles),
-                                dkParseDrawnMap(grid0, models), dkParseDrawnMap(grid1, models),
-                                {dkParseDrawnMap(dkSampleActDrawnGrid(2), models)}, objects);
+DkBytes dkSampleActMapArchive() {
+    const DkAct* act = dkFindAct("zone11");
+    return act != nullptr ? dkWriteActArchive(*act) : DkBytes{};
 }
 
 std::string dkFlatActGrid(int widthBlocks, const std::vector<int>& wallColumns) {
@@ -449,24 +391,22 @@ DkBytes dkSampleFarArchive() {
     const std::vector<FarModel> models = farModels();
     std::vector<DkArcMember> setA;
     std::vector<DkArcMember> setB;
-    std::vector<DkTexEntry> entries;
-    std::vector<DkArcMember> images;
-    for (size_t i = 0; i < models.size(); ++i) {
-        const FarModel& f = models[i];
-        const std::string name = f.name;
-        (i < DK_SAMPLE_FAR_SET_A ? setA : setB).emplace_back(name + ".ZNO", farModelFile(f));
-        entries.push_back(imageEntry(name + ".GBX"));
-        images.emplace_back(name + ".GBX", dkWriteSolidGbix(f.r, f.g, f.b));
-    }
-    std::vector<DkArcMember> textures = {{"FAR.TXB", dkWriteTxb(entries)}};
-    textures.insert(textures.end(), images.begin(), images.end());
+    for (size_t i = 0; i < models.size(); ++i)
+        (i < DK_SAMPLE_FAR_SET_A ? setA : setB)
+            .emplace_back(std::string(models[i].name) + ".ZNO", farModelFile(models[i]));
     const DkBytes motions = dkWriteKyb({{"FAR0.MTV", colourMotion(0.6f, 120.0f)},
                                         {"FAR1.MTV", colourMotion(0.8f, 60.0f)},
                                         {"FAR2.MTV", colourMotion(0.4f, 30.0f)}});
     return dkWriteKyb({{"FAR_A.KYB", dkWriteKyb(setA)},
-                       {"FAR_TEX.KYB", dkWriteKyb(textures)},
+                       {"FAR_TEX.KYB", farTextures(models)},
                        {"FAR_MTV.KYB", motions},
                        {"FAR_B.KYB", dkWriteKyb(setB)}});
+}
+
+std::optional<DkBytes> dkFarFile(const std::string& path) {
+    if (path == "G_ZONE1/MAPFAR/ZONE1_MAPFAR.KYB" || path == "G_SS/MAPFAR/SS01_MAPFAR.KYB")
+        return dkSampleFarArchive();
+    return std::nullopt;
 }
 
 std::vector<DkMapModelFile> dkSampleMapModelFiles() {
