@@ -185,7 +185,8 @@ private:
         return true;
     }
 
-    // include ACT DX DY [without TYPE ...]: the act's objects moved.
+    // include ACT DX DY [without TYPE ...]: the act's objects moved, the
+    // events of the given types left out.
     bool include(std::istringstream& words, DkAct* out) {
         std::string act, dx, dy, word;
         if (!(words >> act >> dx >> dy))
@@ -194,15 +195,21 @@ private:
         if (words >> word) {
             if (word != "without")
                 return fail("\"" + word + "\" where \"without\" or the line's end belongs");
+            // A number or NAME:NUMBER leaves out one type, a family's name
+            // all of its types.
             while (words >> word) {
                 uint16_t type = 0;
                 char* end = nullptr;
                 const long n = std::strtol(word.c_str(), &end, 0);
-                if (*end == '\0')
-                    type = static_cast<uint16_t>(n);
-                else if (!dkObjTypeOf(word, &type))
+                const std::vector<uint16_t> family = dkObjFamilyTypes(word);
+                if (!word.empty() && *end == '\0')
+                    leaveOut.push_back(static_cast<int>(n));
+                else if (!family.empty())
+                    leaveOut.insert(leaveOut.end(), family.begin(), family.end());
+                else if (dkObjTypeOf(word, &type))
+                    leaveOut.push_back(type);
+                else
                     return fail("no event type \"" + word + "\"");
-                leaveOut.push_back(type);
             }
         }
         char* endX = nullptr;

@@ -441,37 +441,3 @@ std::vector<DkBytes> dkEnemyGlassShaderModelFiles() {
             return {modelFile(k, k.quads, false)};
     return {};
 }
-
-std::string dkEnemyZoneActObjects(int stage) {
-    // The floor's top is y 384 (the pit at x 640-767), the wall at x
-    // 1408-1471; a buried burrower stands 38 px under the ground.
-    std::string out = "# the start position, made when the act starts\nevent 64 368 80 0x8000\n";
-    if (stage == 9)
-        out += R"(# the orbs on open ground: a plain one, a launching one
-event 300 340 12 0
-event 520 340 11 0x1
-# burrowers: one by the player, one by floor switch 5, one that never turns
-# by itself walking at the wall
-event 200 422 6 0x1
-event 860 422 6 0x4 0 5 0 0
-event 800 384 247 0 5 0 0 0
-event 1340 422 6 0x3
-# two patrollers floating between 32 px left and 32 px right
-event 1100 220 13 0 -32 0 64 0
-event 1250 180 13 0x1 -32 0 64 0
-)";
-    if (stage == 13)
-        out += R"(# stars: full speed, and flags 0x5 (0.625)
-event 300 300 8 0
-event 1150 300 8 0x5
-# crabs: one facing left with random pauses, one facing right (fixed pause)
-event 500 384 9 0 -48 0 96 0
-event 900 384 9 0x1 -48 0 96 0
-# sickle throwers: on the floor, under the platform's underside (ceiling),
-# and one with equal bounds that stands
-event 1250 384 14 0x4 -32 0 64 0
-event 350 258 14 0x2 -32 0 64 0
-event 1550 384 14 0x8 0 0 0 0
-)";
-    return out;
-}

@@ -56,6 +56,3 @@ std::vector<DkBytes> dkEnemyShaderModelFiles();
 // DK_ENEMY_GLASS_OPTION_B (user texture 0: the scene copy).
 constexpr uint32_t DK_ENEMY_GLASS_OPTION_B = 0x4000004;
 std::vector<DkBytes> dkEnemyGlassShaderModelFiles();
-// The map records the later zones' kinds are meant to be placed with in
-// stages 9 and 13: the start position and the kinds.
-std::string dkEnemyZoneActObjects(int stage);
