@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "game/stage/gm_stage_zone.h"
 #include "tests/datakit/kyb_read.h"
 #include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_gimmick.h"
@@ -119,7 +120,7 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE1/GMK/GMK_PULLEY_MDL.KYB", 6, "QZOB"},
         {"G_ZONE1/GMK/GMK_PULLEY_MTN.KYB", 6, "QZMO"},
         {"G_ZONE3/GMK/GMK_DYNAMITE_MDL.KYB", 27, "QZOB"},
-        {"G_ZONE3/GMK/GMK_DYNAMITE_MAT.KYB", 20, "QZMA"},
+        {"G_ZONE3/GMK/GMK_DYNAMITE_MAT.KYB", 16, "QZMA"},
         {"G_ZONE3/GMK/GMK_D_TANK_MDL.KYB", 3, "QZOB"},
         {"G_ZONE3/GMK/GMK_D_TANK_MAT.KYB", 1, "QZMA"},
         {"G_ZONE3/GMK/GMK_CANDLE_MDL.KYB", 1, "QZOB"},
@@ -144,6 +145,21 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
     EXPECT_EQ(word(dkStageFile("G_ZONE1/GMK/GMK_UNKNOWN_MDL.KYB"), 16), 0u);
     EXPECT_FALSE(dkGimmickFile("G_COM/GMK/GMK_SPRING.KYB").has_value());
     EXPECT_FALSE(dkGimmickFile("G_COM/GMK/GMK_SPRING_XYZ.KYB").has_value());
+}
+
+// A model binds a material-motion archive into a table of 16 (one member a
+// motion); no material archive a stage loads holds more, which would be
+// left out with a line at every load.
+TEST(GimmickArchives, NoMaterialArchiveOutgrowsTheMaterialTable) {
+    int archives = 0;
+    for (int stage = 0; stage < GM_STAGE_COUNT; ++stage)
+        for (const std::string& path : dkStageFilePaths(stage)) {
+            if (path.size() < 8 || path.compare(path.size() - 8, 8, "_MAT.KYB") != 0)
+                continue;
+            ++archives;
+            EXPECT_LE(word(dkStageFile(path), 16), 16u) << path;
+        }
+    EXPECT_GT(archives, 10);
 }
 
 TEST(GimmickArchives, TheSampleActHoldsTheGimmicks) {

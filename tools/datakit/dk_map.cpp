@@ -222,6 +222,33 @@ DkBytes farModelFile(const FarModel& f) {
                             {imageEntry(std::string(f.name) + ".GBX")});
 }
 
+// The far models of the other zone kinds: the second zone's night (set A of
+// five: a skyline all round, four signs; two node motions bob the signs,
+// three material motions pulse them), the water zone's cave (one wall with
+// a material motion), the final zone's space (a dark ring and three bodies
+// that circle the far camera).
+std::vector<FarModel> farModelsOf(int zoneKind) {
+    switch (zoneKind) {
+        case 1:
+            return {
+                {"FAR2_A0", farRing(250.0f, -60.0f, 40.0f), 0x30, 0x20, 0x50},
+                {"FAR2_A1", {farPanel(0.0f, 40.0f, 0.0f, 20.0f)}, 0xE0, 0x40, 0xA0},
+                {"FAR2_A2", {farPanel(0.0f, 16.0f, 10.0f, 50.0f, 0.6f)}, 0x40, 0xC0, 0xE0},
+                {"FAR2_A3", {farPanel(0.0f, 24.0f, 30.0f, 44.0f, -0.6f)}, 0xF0, 0xD0, 0x40},
+                {"FAR2_A4", {farPanel(0.0f, 12.0f, 50.0f, 62.0f, 1.2f)}, 0x60, 0xF0, 0x60},
+            };
+        case 2: return {{"FAR3_A0", {farPanel(0.0f, 900.0f, -300.0f, 300.0f)}, 0x50, 0x70, 0x68}};
+        case 4:
+            return {
+                {"FARF_A0", farRing(300.0f, -200.0f, 200.0f), 0x18, 0x10, 0x30},
+                {"FARF_A1", {farPanel(0.0f, 30.0f, -15.0f, 15.0f)}, 0x90, 0x60, 0xC0},
+                {"FARF_A2", {farPanel(0.0f, 20.0f, -10.0f, 10.0f)}, 0xC0, 0x80, 0x50},
+                {"FARF_A3", {farPanel(0.0f, 44.0f, -22.0f, 22.0f)}, 0x50, 0x70, 0xD0},
+            };
+        default: return farModels();
+    }
+}
+
 DkBytes farTextures(const std::vector<FarModel>& models) {
     std::vector<DkTexEntry> entries;
     std::vector<DkArcMember> images;
@@ -403,9 +430,43 @@ DkBytes dkSampleFarArchive() {
                        {"FAR_B.KYB", dkWriteKyb(setB)}});
 }
 
-std::optional<DkBytes> dkFarFile(const std::string& path) {
-    if (path == "G_ZONE1/MAPFAR/ZONE1_MAPFAR.KYB" || path == "G_SS/MAPFAR/SS01_MAPFAR.KYB")
+DkBytes dkFarArchive(int zoneKind) {
+    if (zoneKind == 0 || zoneKind == 5)
         return dkSampleFarArchive();
+    const std::vector<FarModel> models = farModelsOf(zoneKind);
+    std::vector<DkArcMember> setA;
+    for (const FarModel& f : models)
+        setA.emplace_back(std::string(f.name) + ".ZNO", farModelFile(f));
+    const DkBytes textures = farTextures(models);
+    if (zoneKind == 1) {
+        // Member 1 the node motions, member 3 the textures.
+        const DkBytes nodes = dkWriteKyb({{"FAR0.MTN", bobMotion()}, {"FAR1.MTN", bobMotion()}});
+        const DkBytes materials = dkWriteKyb({{"FAR0.MTV", colourMotion(0.3f, 40.0f)},
+                                              {"FAR1.MTV", colourMotion(0.5f, 90.0f)},
+                                              {"FAR2.MTV", colourMotion(0.2f, 24.0f)}});
+        return dkWriteKyb({{"FAR_A.KYB", dkWriteKyb(setA)},
+                           {"FAR_MTN.KYB", nodes},
+                           {"FAR_MTV.KYB", materials},
+                           {"FAR_TEX.KYB", textures}});
+    }
+    return dkWriteKyb({{"FAR_A.KYB", dkWriteKyb(setA)},
+                       {"FAR_TEX.KYB", textures},
+                       {"FAR_MTV.KYB", dkWriteKyb({{"FAR0.MTV", colourMotion(0.7f, 180.0f)}})}});
+}
+
+std::optional<DkBytes> dkFarFile(const std::string& path) {
+    if (path == "G_ZONE1/MAPFAR/ZONE1_MAPFAR.KYB" || path == "G_ZONE1/MAPFAR/ZONE13_MAPFAR.KYB")
+        return dkFarArchive(0);
+    if (path == "G_ZONE2/MAPFAR/ZONE2_MAPFAR.KYB")
+        return dkFarArchive(1);
+    if (path == "G_ZONE3/MAPFAR/ZONE3_MAPFAR.KYB")
+        return dkFarArchive(2);
+    if (path == "G_ZONEF/MAPFAR/ZONEF_MAPFAR.KYB")
+        return dkFarArchive(4);
+    // The special stages' "G_SS/MAPFAR/SS01_MAPFAR.KYB" to SS07.
+    if (path.size() == 27 && path.rfind("G_SS/MAPFAR/SS0", 0) == 0 && path[15] >= '1' &&
+        path[15] <= '7' && path.compare(16, 11, "_MAPFAR.KYB") == 0)
+        return dkFarArchive(5);
     return std::nullopt;
 }
 

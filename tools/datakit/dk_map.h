@@ -85,7 +85,13 @@ std::string dkFlatActGrid(int widthBlocks, const std::vector<int>& wallColumns =
 // their textures, three material motions and set B of one model.
 DkBytes dkSampleFarArchive();
 constexpr int DK_SAMPLE_FAR_SET_A = 9;
-// The far archive of a stage path, else none.
+// The far background of a zone kind (0 first zone, 1 second, 2 water zone,
+// 4 final zone, 5 special stages) with the models, motions and textures its
+// far objects take: kind 1 five models, node motions in member 1 and
+// textures in member 3; kinds 2 and 4 one and four models, textures in
+// member 1; kinds 0 and 5 the first zone's. And the far archive of a stage
+// path ("G_ZONE2/MAPFAR/ZONE2_MAPFAR.KYB" and the like), else none.
+DkBytes dkFarArchive(int zoneKind);
 std::optional<DkBytes> dkFarFile(const std::string& path);
 
 // The sample's block and far model files, with the option word B each is
