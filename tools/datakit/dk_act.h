@@ -2,7 +2,7 @@
 // tools/datakit/acts/ (built into datakit): the map archives it is written
 // as, its terrain as character grids (one character a block) and its object
 // list; datakit turns it into the act's map archive (drawn maps, collision
-// layers, object grids, drawn layers). tools/datakit/acts/README.md
+// layers, object grids, drawn layers). docs/act_files.md
 // describes the format.
 #pragma once
 

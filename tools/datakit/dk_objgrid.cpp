@@ -79,9 +79,12 @@ bool eventLine(std::istringstream& in, DkMapEvent* out) {
     if (!number(words[1], &n))
         return false;
     e.y = int32_t(n);
+    // The spawner's types run from 0 to 378.
     if (!number(words[2], &n)) {
         if (!dkObjTypeOf(words[2], &e.type))
             return false;
+    } else if (n < 0 || n > 378) {
+        return false;
     } else {
         e.type = uint16_t(n);
     }
@@ -193,7 +196,8 @@ bool parseLine(const std::string& line, DkMapObjects* out) {
             return false;
         out->events.push_back(e);
     } else if (keyword == "deco") {
-        if (!numbers(in, 3, 3, &v))
+        // Decoration types run from 0 to 199.
+        if (!numbers(in, 3, 3, &v) || v[2] < 0 || v[2] > 199)
             return false;
         DkMapDeco d;
         std::tie(d.x, d.y) = xy(0);

@@ -36,7 +36,7 @@ struct DkMapObjects {
 };
 
 // The list as text, one record a line ('#' starts a comment; numbers are
-// decimal, negative, or hex with 0x; tools/datakit/acts/README.md describes
+// decimal, negative, or hex with 0x; docs/act_files.md describes
 // it in full):
 //   event X Y TYPE [FLAGS [P0 P1 P2 P3 [EXTRA]]] [NAME=VALUE ...]
 //       TYPE a number, a family's name (its first type) or NAME:NUMBER (a
