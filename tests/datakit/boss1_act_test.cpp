@@ -2,6 +2,7 @@
 // set area, the zone-1 boss's spawner over it and the capsule right of it.
 #include <gtest/gtest.h>
 
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_boss1.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_stage.h"
@@ -10,7 +11,7 @@ namespace {
 
 TEST(Boss1Act, TheStageThreeActHoldsTheArenaTheSpawnerAndTheCapsule) {
     DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkBoss1ActObjects(), &objects));
+    ASSERT_TRUE(dkActObjects("zone1boss", &objects));
     int starts = 0, areas = 0, spawners = 0, capsules = 0;
     int32_t left = 0, right = 0, spawnerX = 0, capsuleX = 0;
     for (const DkMapEvent& e : objects.events) {

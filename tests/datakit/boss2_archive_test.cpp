@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/datakit/kyb_read.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_boss2.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_stage.h"
@@ -30,7 +31,7 @@ TEST(Boss2Archive, TheMembersHoldWhatTheBossReads) {
 
 TEST(Boss2Archive, TheStageSevenActHoldsTheArena) {
     DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkBoss2ActObjects(), &objects));
+    ASSERT_TRUE(dkActObjects("zone2boss", &objects));
     int starts = 0, areas = 0, startShutters = 0, endShutters = 0, needles = 0, blocks = 0;
     int spawners = 0, capsules = 0;
     int32_t left = 0, right = 0, top = 0, bottom = 0, capsuleX = 0, endX = 0, spawnerY = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/datakit/kyb_read.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_boss3.h"
 #include "tools/datakit/dk_ending.h"
 #include "tools/datakit/dk_objgrid.h"
@@ -28,7 +29,7 @@ Box areaOf(const DkMapEvent& e) {
 
 TEST(Boss3Act, TheStageElevenActLeadsTheBodyFromTheEntranceIntoTheArena) {
     DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkBoss3ActObjects(), &objects));
+    ASSERT_TRUE(dkActObjects("zone3boss", &objects));
     std::vector<DkMapEvent> route;
     const DkMapEvent* entrance = nullptr;
     const DkMapEvent* arenaArea = nullptr;

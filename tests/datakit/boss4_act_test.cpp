@@ -12,6 +12,7 @@
 
 #include "game/stage/gm_stage_asset.h"
 #include "tests/datakit/kyb_read.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_boss4.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_stage.h"
@@ -29,7 +30,7 @@ uint16_t cell(const DkBytes& map, int col, int row) {
 
 TEST(Boss4Act, TheStageFifteenActHoldsTheArenaTheSpawnerAndTheCapsule) {
     DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkBoss4ActObjects(), &objects));
+    ASSERT_TRUE(dkActObjects("zone4boss", &objects));
     int starts = 0, areas = 0, spawners = 0, capsules = 0;
     int32_t left = 0, right = 0, bottom = 0, spawnerX = 0, capsuleX = 0;
     for (const DkMapEvent& e : objects.events) {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "tests/datakit/kyb_read.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_boss_final.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_stage.h"
@@ -22,7 +23,7 @@ TEST(BossFinalArchive, MembersHoldModelsTexturesAndMotions) {
 
 TEST(BossFinalArchive, TheFinalZonesActHoldsTheArena) {
     DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkZoneFSampleActObjects(), &objects));
+    ASSERT_TRUE(dkActObjects("bossfinal", &objects));
     std::map<uint16_t, const DkMapEvent*> byType;
     for (const DkMapEvent& e : objects.events)
         byType[e.type] = &e;

@@ -1,13 +1,12 @@
 // datakit's archives of the later zones' enemy kinds (models per kind,
-// motions, material motions) and the acts that place them.
+// motions, material motions) and the written acts that place them.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
 #include "tests/datakit/kyb_read.h"
-#include "tools/datakit/dk_enemy.h"
-#include "tools/datakit/dk_objgrid.h"
+#include "tests/datakit/map_objects_read.h"
 #include "tools/datakit/dk_stage.h"
 
 namespace {
@@ -42,11 +41,14 @@ TEST(EnemyZoneArchives, EachKindsFilesHoldItsModelsAndMotions) {
     EXPECT_EQ(word(dkStageFile("G_ZONE3/ENE/ENE_TIRN_TEX.KYB"), 16), 2u);
 }
 
+// Counted in the written maps: the stage writer once answered both maps
+// before the acts with the kinds were asked, so the lists never reached a
+// file.
 TEST(EnemyZoneArchives, TheZoneActsPlaceTheKinds) {
     struct Case {
         int stage;
         const char* map;
-        std::map<int, int> types;  // type: count
+        std::map<int, int> types;  // type: count, of the types listed
     };
     const Case cases[] = {
         {9, "G_ZONE3/MAP/ZONE32_MAP.KYB", {{80, 1}, {11, 1}, {12, 1}, {6, 3}, {247, 1}, {13, 2}}},
@@ -54,20 +56,19 @@ TEST(EnemyZoneArchives, TheZoneActsPlaceTheKinds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage);
-        DkMapObjects objects;
-        ASSERT_TRUE(dkParseMapObjects(dkEnemyZoneActObjects(c.stage), &objects));
+        const ReadMapObjects read = readMapObjects(dkStageFile(c.map));
+        ASSERT_TRUE(read.ok);
         std::map<int, int> types;
-        for (const DkMapEvent& e : objects.events)
-            ++types[e.type];
+        for (const ReadMapObjects::Event& e : read.events)
+            if (c.types.count(e.type) != 0)
+                ++types[e.type];
         EXPECT_EQ(types, c.types);
-        EXPECT_GT(dkStageFile(c.map).size(), 64u);
     }
     // The burrowers: one in switch mode on switch 5 beside the floor switch,
     // one that never turns by itself.
-    DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkEnemyZoneActObjects(9), &objects));
+    const ReadMapObjects read = readMapObjects(dkStageFile("G_ZONE3/MAP/ZONE32_MAP.KYB"));
     int switchMode = 0, neverTurns = 0;
-    for (const DkMapEvent& e : objects.events) {
+    for (const ReadMapObjects::Event& e : read.events) {
         switchMode += e.type == 6 && (e.flags & 0x4) && e.param[1] == 5;
         neverTurns += e.type == 6 && (e.flags & 0x2);
     }

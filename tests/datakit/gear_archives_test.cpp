@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/datakit/kyb_read.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_gear.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_stage.h"
@@ -62,7 +63,7 @@ TEST(GearArchives, TheModelArchives) {
 
 TEST(GearArchives, TheSecondActOfTheFourthZoneHoldsTheGearMachineAndBelts) {
     DkMapObjects act;
-    ASSERT_TRUE(dkParseMapObjects(dkGearSampleActObjects(), &act));
+    ASSERT_TRUE(dkActObjects("zone42", &act));
     int turning = 0, rolling = 0, marks = 0, belts = 0, reversed = 0, walls = 0;
     int wheelsForGood = 0, wheelsUnwinding = 0;
     for (const DkMapEvent& e : act.events) {

@@ -7,7 +7,9 @@
 #include <set>
 #include <string>
 
+#include "game/stage/gm_stage_zone.h"
 #include "tests/datakit/kyb_read.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_gimmick.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_stage.h"
@@ -118,7 +120,7 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE1/GMK/GMK_PULLEY_MDL.KYB", 6, "QZOB"},
         {"G_ZONE1/GMK/GMK_PULLEY_MTN.KYB", 6, "QZMO"},
         {"G_ZONE3/GMK/GMK_DYNAMITE_MDL.KYB", 27, "QZOB"},
-        {"G_ZONE3/GMK/GMK_DYNAMITE_MAT.KYB", 20, "QZMA"},
+        {"G_ZONE3/GMK/GMK_DYNAMITE_MAT.KYB", 16, "QZMA"},
         {"G_ZONE3/GMK/GMK_D_TANK_MDL.KYB", 3, "QZOB"},
         {"G_ZONE3/GMK/GMK_D_TANK_MAT.KYB", 1, "QZMA"},
         {"G_ZONE3/GMK/GMK_CANDLE_MDL.KYB", 1, "QZOB"},
@@ -145,9 +147,24 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
     EXPECT_FALSE(dkGimmickFile("G_COM/GMK/GMK_SPRING_XYZ.KYB").has_value());
 }
 
+// A model binds a material-motion archive into a table of 16 (one member a
+// motion); no material archive a stage loads holds more, which would be
+// left out with a line at every load.
+TEST(GimmickArchives, NoMaterialArchiveOutgrowsTheMaterialTable) {
+    int archives = 0;
+    for (int stage = 0; stage < GM_STAGE_COUNT; ++stage)
+        for (const std::string& path : dkStageFilePaths(stage)) {
+            if (path.size() < 8 || path.compare(path.size() - 8, 8, "_MAT.KYB") != 0)
+                continue;
+            ++archives;
+            EXPECT_LE(word(dkStageFile(path), 16), 16u) << path;
+        }
+    EXPECT_GT(archives, 10);
+}
+
 TEST(GimmickArchives, TheSampleActHoldsTheGimmicks) {
     DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkSampleActObjects(), &objects));
+    ASSERT_TRUE(dkActObjects("zone11", &objects));
     int springs = 0, panels = 0, checkpoints = 0, boxes = 0, starts = 0;
     bool waiting = false, hidden = false, floating = false;
     for (const DkMapEvent& e : objects.events) {
@@ -172,7 +189,7 @@ TEST(GimmickArchives, TheSampleActHoldsTheGimmicks) {
 
 TEST(GimmickArchives, TheSampleActHoldsPlatformsSpikesAndBreakables) {
     DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkSampleActObjects(), &objects));
+    ASSERT_TRUE(dkActObjects("zone11", &objects));
     std::map<uint16_t, int> count;
     std::set<int> speeds;
     bool diagonal = false, triggered = false, falling = false;
@@ -202,7 +219,7 @@ TEST(GimmickArchives, TheSecondZonesActsHoldTheirGimmicks) {
     for (const int stage : {5, 6}) {
         SCOPED_TRACE(stage);
         DkMapObjects objects;
-        ASSERT_TRUE(dkParseMapObjects(dkZone2SampleActObjects(stage), &objects));
+        ASSERT_TRUE(dkActObjects(stage == 5 ? "zone22" : "zone23", &objects));
         int frames = 0, panels = 0, blocks = 0, stoppers = 0, machines = 0, starts = 0;
         int flippers = 0, bumpers = 0, bumperBlocks = 0, cannons = 0, bobbins = 0, catapults = 0;
         for (const DkMapEvent& e : objects.events) {
@@ -246,7 +263,7 @@ namespace {
 
 TEST(GimmickArchives, TheThirdZonesActsHoldTheirGimmicks) {
     DkMapObjects act2;
-    ASSERT_TRUE(dkParseMapObjects(dkZone3SampleActObjects(9), &act2));
+    ASSERT_TRUE(dkActObjects("zone32", &act2));
     int pieces = 0, dynamite = 0, walls = 0, candles = 0, areas = 0, triggers = 0;
     for (const DkMapEvent& e : act2.events) {
         pieces += e.type == 305;
@@ -263,7 +280,7 @@ TEST(GimmickArchives, TheThirdZonesActsHoldTheirGimmicks) {
     EXPECT_EQ(areas, 1);
     EXPECT_EQ(triggers, 4);
     DkMapObjects act3;
-    ASSERT_TRUE(dkParseMapObjects(dkZone3SampleActObjects(10), &act3));
+    ASSERT_TRUE(dkActObjects("zone33", &act3));
     int tanks = 0, gates = 0;
     for (const DkMapEvent& e : act3.events) {
         tanks += e.type == 217;

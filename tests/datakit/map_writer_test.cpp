@@ -76,16 +76,23 @@ TEST(MapWriter, TheFarArchive) {
 }  // namespace
 
 TEST(MapWriter, WideActMapsFromGrids) {
+    const auto archive = [](const std::string& grid0, const std::string& grid1) {
+        const std::vector<DkCollTile> tiles = dkCollSampleTiles();
+        const std::vector<DkBlockModel> models = dkSampleBlockModels();
+        return dkWriteActMapArchive(dkParseBlockMap(grid0, tiles), dkParseBlockMap(grid1, tiles),
+                                    dkParseDrawnMap(grid0, models), dkParseDrawnMap(grid1, models),
+                                    {});
+    };
     const std::string grid = dkFlatActGrid(40, {3});
     // Row 0 holds only the wall; row 6 is floor over the whole width.
     EXPECT_EQ(grid.substr(0, 14), ". . . full . .");
-    const DkBytes map = dkActMapArchiveFromGrids(grid, dkFlatActGrid(40), "");
+    const DkBytes map = archive(grid, dkFlatActGrid(40));
     ASSERT_FALSE(map.empty());
     const DkBytes coll0 = member(map, 4);
     EXPECT_EQ(half(coll0, 0), 40);
     EXPECT_EQ(half(coll0, 2), 8);
     // Collision layers are made of whole grid blocks of 4 x 4.
     testing::internal::CaptureStderr();
-    EXPECT_TRUE(dkActMapArchiveFromGrids(dkFlatActGrid(41), dkFlatActGrid(41), "").empty());
+    EXPECT_TRUE(archive(dkFlatActGrid(41), dkFlatActGrid(41)).empty());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("multiples of"), std::string::npos);
 }

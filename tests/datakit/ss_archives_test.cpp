@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tests/datakit/kyb_read.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_objgrid.h"
-#include "tools/datakit/dk_sstage_gmk.h"
 #include "tools/datakit/dk_stage.h"
 
 namespace {
@@ -50,7 +50,6 @@ TEST(SsArchives, EachFamilysFilesHoldWhatItsReadersTakeAndStage21LoadsThem) {
     EXPECT_GT(dkStageFile("G_SS/MAP/SS1_MAP.KYB").size(), 64u);
     for (const char* path : {"G_SS/MAP/SS_ATTR.KYB", "G_SS/MAP/SS_M.KYB", "G_SS/MAP/SS_T.KYB"})
         EXPECT_GT(word(dkStageFile(path), 16), 0u) << path;
-    EXPECT_FALSE(dkSsStageFile("G_SS/MAP/SS2_MAP.KYB").has_value());
 }
 
 TEST(SsArchives, TheSpecialEffectZoneHoldsTheGimmicksEffects) {
@@ -69,7 +68,7 @@ TEST(SsArchives, TheSpecialEffectZoneHoldsTheGimmicksEffects) {
 
 TEST(SsArchives, TheStage21ActHoldsTheMaze) {
     DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkSsSampleActObjects(), &objects));
+    ASSERT_TRUE(dkActObjects("ss1", &objects));
     std::map<uint16_t, int> count;
     int flashing = 0, upright = 0, timeVariants = 0, groups = 0;
     int endurance[4] = {};

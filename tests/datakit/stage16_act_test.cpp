@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/datakit/kyb_read.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_boss_final.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_stage.h"
@@ -22,7 +23,7 @@ constexpr uint16_t kSpawners[5] = {59, 58, 57, 56, 55};
 
 DkMapObjects actObjects() {
     DkMapObjects objects;
-    EXPECT_TRUE(dkParseMapObjects(dkStage16ActObjects(), &objects));
+    EXPECT_TRUE(dkActObjects("zonefb", &objects));
     return objects;
 }
 
@@ -121,7 +122,7 @@ TEST(Stage16Act, EachArenaHoldsWhatItsBossNeeds) {
     // The final arena: the final zone's act objects but its start, moved
     // to the end of the run and down to the floor.
     DkMapObjects own;
-    ASSERT_TRUE(dkParseMapObjects(dkZoneFSampleActObjects(), &own));
+    ASSERT_TRUE(dkActObjects("bossfinal", &own));
     int shifted = 0;
     for (const DkMapEvent& o : own.events) {
         if (o.type == 80)
@@ -165,7 +166,8 @@ TEST(Stage16Act, ShiftingAListMovesEveryRecordAndLeavesOutTheNamedTypes) {
 TEST(Stage16Act, TheStagesShareOneMapOfTheRunsSize) {
     const DkBytes map = dkStageFile(kMapPath);
     ASSERT_GT(map.size(), 64u);
-    EXPECT_EQ(dkStage16ActMapArchive(), map);
+    ASSERT_TRUE(dkActFile(kMapPath).has_value());
+    EXPECT_EQ(*dkActFile(kMapPath), map);
     // The collision layer 0: width and height in blocks.
     const DkBytes layer = member(map, 4);
     ASSERT_GE(layer.size(), 4u);

@@ -8,7 +8,6 @@
 
 #include "library/zu/zu_material.h"
 #include "tools/datakit/dk_kye.h"
-#include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -213,22 +212,8 @@ DkBytes dkWriteBoss1Archive() {
                        {"BOSS1_EFF.KYB", effectModels()}});
 }
 
-std::string dkBoss1ActObjects() {
-    // On the sample map, whose floor's top is y 384 (the pit at x 640-767).
-    return R"(# the start position, made when the act starts
-event 64 368 80 0x8000
-# the set area closing the one-screen arena x 1000-1384, y 0-400 (all four sides)
-event 1100 200 332 0xF -50 -100 192 200
-# the boss's spawner over the arena, the capsule right of it
-event 1300 100 59 0
-event 1560 384 163 0
-)";
-}
-
 std::optional<DkBytes> dkBoss1File(const std::string& path) {
     if (path == "G_ZONE1/BOSS/BOSS01.KYB")
         return dkWriteBoss1Archive();
-    if (path == "G_ZONE1/MAP/ZONE1BOSS_MAP.KYB")
-        return dkSampleActMapArchiveWith(dkBoss1ActObjects());
     return std::nullopt;
 }

@@ -24,8 +24,6 @@ constexpr uint32_t DK_BOSS1_RIDER_COLOURS[2] = {0xE0C020, 0x8020C0};
 float dkBoss1MotionEnd(int model, int n);
 
 DkBytes dkWriteBoss1Archive();
-// The stage-3 act's object list (on the sample map).
-std::string dkBoss1ActObjects();
-// The archive for its path (the boss archive, the stage-3 act's map), else
-// nothing.
+// The boss archive for its path, else nothing (the stage-3 act is the act
+// file zone1boss.act).
 std::optional<DkBytes> dkBoss1File(const std::string& path);

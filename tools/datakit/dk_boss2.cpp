@@ -10,7 +10,6 @@
 #include "library/zu/zu_material.h"
 #include "library/zu/zu_motion.h"
 #include "tools/datakit/dk_kye.h"
-#include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -235,33 +234,8 @@ DkBytes dkWriteBoss2Archive() {
     });
 }
 
-std::string dkBoss2ActObjects() {
-    // On the sample map, whose floor's top is y 384 (the pit at x 640-767).
-    return R"(# the start position, made when the act starts
-event 64 368 80 0x8000
-# the set area closing the arena x 1000-1384, y 0-400 (all four sides)
-event 1100 200 332 0xF -50 -100 192 200
-# the shutters at its sides: the start shutter behind the player, the end
-# shutter before the capsule
-event 1000 384 261 0
-event 1384 384 262 0
-# needle bases in the floor, two bumper blocks the dashing body bounces
-event 1140 384 263 0
-event 1192 384 263 0
-event 1244 384 263 0
-event 1064 200 146 0
-event 1320 200 147 0
-# the boss's spawner at patrol height (the claw reaches the floor), the
-# capsule beyond the end shutter
-event 1192 264 58 0
-event 1560 384 163 0
-)";
-}
-
 std::optional<DkBytes> dkBoss2File(const std::string& path) {
     if (path == "G_ZONE2/BOSS/BOSS02.KYB")
         return dkWriteBoss2Archive();
-    if (path == "G_ZONE2/MAP/ZONE2BOSS_MAP.KYB")
-        return dkSampleActMapArchiveWith(dkBoss2ActObjects());
     return std::nullopt;
 }

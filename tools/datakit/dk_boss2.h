@@ -28,8 +28,6 @@ constexpr uint32_t DK_BOSS2_RIDER_COLOURS[2] = {0xE0C020, 0x8020C0};
 float dkBoss2MotionEnd(int model, int n);
 
 DkBytes dkWriteBoss2Archive();
-// The stage-7 act's objects on the sample map: the arena with its set area,
-// shutters, needle bases, bumper blocks, the spawner and the capsule.
-std::string dkBoss2ActObjects();
-// The archive or the stage-7 act's map archive for its path, else nothing.
+// The boss archive for its path, else nothing (the stage-7 act is the act
+// file zone2boss.act).
 std::optional<DkBytes> dkBoss2File(const std::string& path);

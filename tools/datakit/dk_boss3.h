@@ -2,11 +2,11 @@
 // ending ("G_ZONE3/BOSS/BOSS03.KYB"): members 0 and 1 (the two models and
 // their textures) are the ending's; the boss adds the motion numbers its
 // tables play after the ending's own members of the two motion archives.
-// And the stage-11 act: the entrance, the chase route, the pillar arena and
-// the capsule beyond it, on a flat map wider than the sample act.
+// The stage-11 act (the entrance, the chase route, the pillar arena and the
+// capsule beyond it) is the act file zone3boss.act; what its tests rely on
+// is below.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +27,3 @@ constexpr int DK_BOSS3_ARENA_X = 2880;
 constexpr int DK_BOSS3_ARENA_Y = 192;
 constexpr int DK_BOSS3_ARENA_LEFT = 2848;
 constexpr int DK_BOSS3_ARENA_RIGHT = 3232;
-// The act's object list.
-std::string dkBoss3ActObjects();
-// The act's map archive for its path ("G_ZONE3/MAP/ZONE3BOSS_MAP.KYB"), else
-// nothing.
-std::optional<DkBytes> dkBoss3File(const std::string& path);

@@ -7,7 +7,6 @@
 
 #include "library/zu/zu_material.h"
 #include "tools/datakit/dk_kye.h"
-#include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -174,55 +173,8 @@ DkBytes dkWriteBoss4Archive() {
     return dkWriteKyb(members);
 }
 
-std::string dkBoss4ActGrid(int layer) {
-    // Rows 5-7 are the floor. Each 23-block period of the run stretch has,
-    // behind the play field, a platform (row 3) and a hill (row 4), and in
-    // front high ceiling pieces (row 1): nothing the run's floor meets.
-    std::string grid;
-    for (int row = 0; row < 8; ++row) {
-        for (int col = 0; col < DK_BOSS4_ACT_BLOCKS; ++col) {
-            const int k = col >= DK_BOSS4_REPEAT_FROM
-                              ? (col - DK_BOSS4_REPEAT_FROM) % DK_BOSS4_REPEAT_BLOCKS
-                              : -1;
-            const char* block = ".";
-            if (row >= 5)
-                block = "full";
-            else if (layer == 1 && row == 3 && k >= 4 && k <= 6)
-                block = "oneway";
-            else if (layer == 1 && row == 4 && k >= 14 && k <= 16)
-                block = k == 14 ? "up" : (k == 15 ? "full" : "down");
-            else if (layer == 0 && row == 1 && k >= 9 && k <= 11)
-                block = "ceil";
-            grid += col == 0 ? "" : " ";
-            grid += block;
-        }
-        grid += "\n";
-    }
-    return grid;
-}
-
-std::string dkBoss4ActObjects() {
-    // The floor's top is y 320.
-    return R"(# the start position, made when the act starts
-event 64 304 80 0x8000
-# the set area closing the one-screen arena x 1000-1384, y 0-400 (all four
-# sides); the body turns at its walls 74 and 310 px right of its left edge
-event 1100 200 332 0xF -50 -100 192 200
-# the boss's spawner over the arena (the body starts 120 px above the top)
-event 1200 0 56 0
-# the capsule beyond the loop window's end (3972)
-event 4500 320 163 0
-)";
-}
-
-DkBytes dkBoss4ActMapArchive() {
-    return dkActMapArchiveFromGrids(dkBoss4ActGrid(0), dkBoss4ActGrid(1), dkBoss4ActObjects());
-}
-
 std::optional<DkBytes> dkBoss4File(const std::string& path) {
     if (path == "G_ZONE4/BOSS/BOSS04.KYB")
         return dkWriteBoss4Archive();
-    if (path == "G_ZONE4/MAP/ZONE4BOSS_MAP.KYB")
-        return dkBoss4ActMapArchive();
     return std::nullopt;
 }

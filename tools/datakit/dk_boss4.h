@@ -1,8 +1,9 @@
 // datakit: the zone-4 boss's archive "G_ZONE4/BOSS/BOSS04.KYB": the body,
 // mounted part, ball and four bomb models with two-coloured textures, their
 // motion archives, ten short effects and the effects' texture archive; and
-// the stage-15 act "G_ZONE4/MAP/ZONE4BOSS_MAP.KYB": the arena, the run
-// stretch whose blocks repeat with the run's loop window, the capsule.
+// what the stage-15 act "G_ZONE4/MAP/ZONE4BOSS_MAP.KYB" (the arena, the run
+// stretch whose blocks repeat with the run's loop window, the capsule) is
+// laid out for.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +29,7 @@ float dkBoss4EffectLife(int slot);
 
 DkBytes dkWriteBoss4Archive();
 
-// The stage-15 act: 76 x 8 blocks, the floor's top at y 320 (the body rests
+// The stage-15 act (the act file zone4boss.act): 76 x 8 blocks, the floor's top at y 320 (the body rests
 // at 280 px with its boxes reaching 40 px lower). From column 23 on both
 // grids repeat every 23 blocks (1472 px, the loop window 2500-3972), so the
 // run's jump back by the window shows the same blocks.
@@ -36,12 +37,5 @@ constexpr int DK_BOSS4_ACT_BLOCKS = 76;
 constexpr int DK_BOSS4_ACT_FLOOR_Y = 320;
 constexpr int DK_BOSS4_REPEAT_BLOCKS = 23;
 constexpr int DK_BOSS4_REPEAT_FROM = 23;
-// Collision grid 0 (the front map) or 1 (the back map, with the blocks
-// behind the play field).
-std::string dkBoss4ActGrid(int layer);
-// The act's object list.
-std::string dkBoss4ActObjects();
-DkBytes dkBoss4ActMapArchive();
-// The archives for their paths (the boss archive, the stage-15 map), else
-// nothing.
+// The boss archive for its path, else nothing.
 std::optional<DkBytes> dkBoss4File(const std::string& path);

@@ -189,17 +189,6 @@ DkBytes dkWriteBossFinalArchive() {
           motionArchive("BOSSF_HAND", DK_BOSS_FINAL_HAND_MOTIONS, shortEnd)}}));
 }
 
-std::string dkZoneFSampleActObjects() {
-    return R"(# the start position, made when the act starts
-event 64 368 80 0x8000
-# the final-boss trigger at the arena's entry; the floor row's marker (8
-# blocks from x 1248); the spawner above the arena's middle
-event 1100 368 281 0
-event 1248 384 282 0 0 0 64 0
-event 1500 96 55 0
-)";
-}
-
 std::optional<DkBytes> dkBossFinalFile(const std::string& path) {
     if (path != "G_ZONEF/BOSS/BOSS05.KYB")
         return std::nullopt;

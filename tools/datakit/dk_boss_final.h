@@ -22,10 +22,5 @@ constexpr float DK_BOSS_FINAL_COCKPIT_Y = 60.0f;
 float dkBossFinalMotionEnd(int n);
 
 DkBytes dkWriteBossFinalArchive();
-// The final zone's act objects (stage 20's map, shared by stages 16-18): the
-// start position, the final-boss trigger (281), the floor-row marker (282:
-// parameter bytes 0 and 2 give 8 blocks) and the spawner (55) high above the
-// arena floor (y 384), with the map's right edge beyond the arena.
-std::string dkZoneFSampleActObjects();
 // The archive for its path, else nothing.
 std::optional<DkBytes> dkBossFinalFile(const std::string& path);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "tools/datakit/dk_act.h"
+
 namespace {
 
 DkCollTile tileOf(const std::string& name, uint8_t attribute, bool (*solid)(int x, int y)) {
@@ -225,33 +227,7 @@ DkBytes dkWriteEmptyObjGrid(uint16_t width, uint16_t height) {
 }
 
 std::string dkSampleActGrid(int layer) {
-    // 32 x 8 blocks: the floor (rows 6 and 7) with a pit at columns 10 and 11,
-    // a one-way platform over columns 4-6, a hill at 14-16, a ceiling over
-    // 18-20 and a wall at column 22.
-    std::string grid;
-    for (int row = 0; row < 8; ++row) {
-        for (int col = 0; col < 32; ++col) {
-            const char* block = ".";
-            if (row >= 6 && (col < 10 || col > 11))
-                block = "full";
-            else if (row == 4 && col >= 4 && col <= 6)
-                block = "oneway";
-            else if (row == 5 && col == 14)
-                block = "up";
-            else if (row == 5 && col == 15)
-                block = "full";
-            else if (row == 5 && col == 16)
-                block = "down";
-            else if (row == 3 && col >= 18 && col <= 20)
-                block = "ceil";
-            else if (layer == 0 && row >= 2 && row <= 5 && col == 22)
-                block = "full";
-            grid += col == 0 ? "" : " ";
-            grid += block;
-        }
-        grid += "\n";
-    }
-    return grid;
+    return dkActGrid("zone11", layer == 0 ? "collision 0" : "collision 1");
 }
 
 DkBytes dkSampleActAttrArchive() {

@@ -76,9 +76,9 @@ DkBytes dkWriteBlockMap(const DkBlockMap& map);
 // An object grid of width x height 256-pixel blocks without records.
 DkBytes dkWriteEmptyObjGrid(uint16_t width, uint16_t height);
 
-// Stage 0's collision: a 32 x 8-block act with a floor, a pit, a 45-degree
-// hill, a wall, a ceiling and a one-way platform (layer 1 the same without
-// the wall).
+// Stage 0's collision (the act file zone11.act): a 32 x 8-block act with a
+// floor, a pit, a 45-degree hill, a wall, a ceiling and a one-way platform
+// (layer 1 the same without the wall).
 std::string dkSampleActGrid(int layer);
 // Its "_ATTR" archive ("G_ZONE1/MAP/ZONE1_ATTR.KYB"); empty when a tile
 // cannot be written.

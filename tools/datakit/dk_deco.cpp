@@ -169,14 +169,3 @@ bool dkDecoStageFile(const std::string& path, DkBytes* out) {
     }
     return false;
 }
-
-std::string dkSampleActDecoLines() {
-    // A glow over the start, a swing and a standing card on the floor, a
-    // side-timed pair and a refracting pane on the plateau.
-    return R"(deco 120 330 14
-deco 380 384 17
-deco 860 384 186
-deco 990 320 172
-deco 1060 320 20
-)";
-}

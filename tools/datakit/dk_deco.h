@@ -30,5 +30,3 @@ struct DkDecoModelFile {
 std::vector<DkDecoModelFile> dkSampleDecoModelFiles();
 // The decoration archive's and the water archive's stage paths, or false.
 bool dkDecoStageFile(const std::string& path, DkBytes* out);
-// Stage 0's decoration records as dk_objgrid text lines.
-std::string dkSampleActDecoLines();

@@ -7,8 +7,6 @@
 #include "game/enemy/gm_ene_kind_table.h"
 #include "library/zu/zu_material.h"
 #include "library/zu/zu_motion.h"
-#include "tools/datakit/dk_coll.h"
-#include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -412,8 +410,6 @@ DkBytes archiveOf(const Kind& k, const std::string& part) {
 }  // namespace
 
 std::optional<DkBytes> dkEnemyFile(const std::string& path) {
-    if (std::optional<DkBytes> act = dkEnemyActFile(path))
-        return act;
     for (const Kind& k : kinds()) {
         const std::string stem = gmEneKindTable[k.index].stem;
         for (const char* part : {"_MDL", "_TEX", "_MTN", "_R_MDL"})
@@ -444,104 +440,4 @@ std::vector<DkBytes> dkEnemyGlassShaderModelFiles() {
         if (k.index == GM_ENE_KIND_WALDIX)
             return {modelFile(k, k.quads, false)};
     return {};
-}
-
-std::string dkEnemySampleActObjects() {
-    // Within 600 px of the start (x 80): on the floor (top y 384) two walkers,
-    // one patrolling 32 px left to 32 px right, one with equal bounds that
-    // turns in place; in the pit (x 640-767) two fish, one jumping 96 px and
-    // pausing, one jumping 80 px; a floating spike ball and one that spikes
-    // every 60 frames for 60 frames.
-    return R"(# enemies near the start
-event 200 376 1 0 -32 0 64 0
-event 560 376 1 1 0 0 0 0
-event 656 440 3 0x80 0 0 0 0
-event 680 440 3 0x1 0 -40 0 0
-event 330 352 0 0
-event 440 352 15 0 0 0 2 2
-# past the wall a flying gunner patrolling 255 px (the widest a record
-# gives) 124 px above the floor; a shooting glass figure before the wall and
-# a dropping one above the hill's slope
-event 1728 260 2 0 -128 0 255 0
-event 1250 340 4 0 0 0 0 0
-event 930 250 5 0 0 0 0 0
-)";
-}
-
-std::string dkEnemyZone2SampleActObjects() {
-    // Two shield guards on the floor (top y 384), one patrolling 128 px and
-    // one 96 px, and two homing flyers above it.
-    return R"(# the second zone's enemies
-event 400 384 7 0x1 -64 0 128 0
-event 1300 384 7 0 -48 0 96 0
-event 700 250 10 0 0 0 0 0
-event 1150 200 10 0x1 0 0 0 0
-)";
-}
-
-namespace {
-
-// The acts the later zones' kinds are placed in, on the sample map: stage 9
-// (zone 3, act 2) and stage 13 (zone 4, act 2), with the zone's block files.
-struct ZoneAct {
-    int stage;
-    const char* map;
-    const char* zone;  // "G_ZONE3/MAP/ZONE3"
-};
-constexpr ZoneAct kZoneActs[] = {
-    {9, "G_ZONE3/MAP/ZONE32_MAP.KYB", "G_ZONE3/MAP/ZONE3"},
-    {13, "G_ZONE4/MAP/ZONE42_MAP.KYB", "G_ZONE4/MAP/ZONE4"},
-};
-
-}  // namespace
-
-std::string dkEnemyZoneActObjects(int stage) {
-    // The floor's top is y 384 (the pit at x 640-767), the wall at x
-    // 1408-1471; a buried burrower stands 38 px under the ground.
-    std::string out = "# the start position, made when the act starts\nevent 64 368 80 0x8000\n";
-    if (stage == 9)
-        out += R"(# the orbs on open ground: a plain one, a launching one
-event 300 340 12 0
-event 520 340 11 0x1
-# burrowers: one by the player, one by floor switch 5, one that never turns
-# by itself walking at the wall
-event 200 422 6 0x1
-event 860 422 6 0x4 0 5 0 0
-event 800 384 247 0 5 0 0 0
-event 1340 422 6 0x3
-# two patrollers floating between 32 px left and 32 px right
-event 1100 220 13 0 -32 0 64 0
-event 1250 180 13 0x1 -32 0 64 0
-)";
-    if (stage == 13)
-        out += R"(# stars: full speed, and flags 0x5 (0.625)
-event 300 300 8 0
-event 1150 300 8 0x5
-# crabs: one facing left with random pauses, one facing right (fixed pause)
-event 500 384 9 0 -48 0 96 0
-event 900 384 9 0x1 -48 0 96 0
-# sickle throwers: on the floor, under the platform's underside (ceiling),
-# and one with equal bounds that stands
-event 1250 384 14 0x4 -32 0 64 0
-event 350 258 14 0x2 -32 0 64 0
-event 1550 384 14 0x8 0 0 0 0
-)";
-    return out;
-}
-
-std::optional<DkBytes> dkEnemyActFile(const std::string& path) {
-    for (const ZoneAct& act : kZoneActs) {
-        const std::string zone = act.zone;
-        if (path == act.map)
-            return dkSampleActMapArchiveWith(dkEnemyZoneActObjects(act.stage));
-        if (path == zone + "_ATTR.KYB")
-            return dkSampleActAttrArchive();
-        if (path == zone + "_M.KYB")
-            return dkWriteBlockModelArchive(dkSampleBlockModels());
-        if (path == zone + "_T.KYB")
-            return dkWriteBlockTextureArchive(dkSampleBlockModels());
-        if (path == zone + "_M_M.KYB" || path == zone + "_M_V.KYB")
-            return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == zone + "_M_V.KYB");
-    }
-    return std::nullopt;
 }

@@ -56,12 +56,3 @@ std::vector<DkBytes> dkEnemyShaderModelFiles();
 // DK_ENEMY_GLASS_OPTION_B (user texture 0: the scene copy).
 constexpr uint32_t DK_ENEMY_GLASS_OPTION_B = 0x4000004;
 std::vector<DkBytes> dkEnemyGlassShaderModelFiles();
-// Map records of the sample act's enemies (the text syntax of dk_objgrid.h).
-std::string dkEnemySampleActObjects();
-// The map and block files of the acts that hold the later zones' kinds
-// (stages 9 and 13 on the sample map), or none for another path.
-std::optional<DkBytes> dkEnemyActFile(const std::string& path);
-// The map records of such an act: the start position and the kinds.
-std::string dkEnemyZoneActObjects(int stage);
-// The same for the second zone's sample act (stage 5).
-std::string dkEnemyZone2SampleActObjects();

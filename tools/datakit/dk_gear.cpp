@@ -137,28 +137,3 @@ std::optional<DkBytes> dkGearFile(const std::string& path) {
         return dkGearArchive();
     return std::nullopt;
 }
-
-std::string dkGearSampleActObjects() {
-    // The sample map: the floor's top at y 384, the pit at x 640-767, the
-    // hill at 896-1087, the ceiling over 1152-1343, the wall at 1408-1471.
-    return R"(# the start position, made when the act starts
-event 40 368 80 0x8000
-# a gear machine wound for good (switch entry 8): rolling gear, stop mark
-# watching it, wheel
-event 120 376 182 0 0 0 8 0
-event 260 376 183 0x1
-event 420 300 184 0 0 0 8 0
-# two turning gears of different speeds, half sunk in the floor
-event 560 400 181 0 0 0 0 0
-event 820 400 181 0x1 3 1 0 0
-# belts on the floor: right-running at 4 px a frame, reversed at 1.5
-event 1090 392 133 0x4 0 0 64 0
-event 1400 392 133 0xF 0x80 0 64 0
-# the gear machine that unwinds in 60 frames (switch entry 7) and the
-# switch wall that follows it
-event 1540 376 182 0 0 0 7 0
-event 1700 376 183 0x1
-event 1860 300 184 0 0 0 7 2
-event 1990 320 248 0 7 0 0 0
-)";
-}

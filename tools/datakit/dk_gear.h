@@ -21,7 +21,3 @@
 DkBytes dkGearArchive(int members = 19, size_t cellBytes = 0);
 // The file of a gear path, or none.
 std::optional<DkBytes> dkGearFile(const std::string& path);
-// The map records of the fourth zone's second act (stage 13) on the sample
-// map: two turning gears, the gear machine (rolling gear, stop mark, wheel,
-// switch wall of its id) that unwinds, one wound for good, two belts.
-std::string dkGearSampleActObjects();

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "library/zu/zu_motion.h"
-#include "tools/datakit/dk_enemy.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -128,8 +127,10 @@ constexpr Family kFamilies[] = {
     {"GMK_T_ROPE", 3, 1, 0, 0xB0, 0x90, 0x60},
     {"GMK_PULLEY", 6, 6, 0, 0x90, 0x90, 0xA0},
     // The fuse chain: dynamite by exit side, ignition and fuse pieces by
-    // entry and exit, the rock wall and its rubble; the burning animations.
-    {"GMK_DYNAMITE", 27, 0, 20, 0xC0, 0x40, 0x30},
+    // entry and exit, the rock wall and its rubble; the burning animations,
+    // as many as the pieces' material table takes (16: more would be left
+    // out at every piece's load).
+    {"GMK_DYNAMITE", 27, 0, 16, 0xC0, 0x40, 0x30},
     // The floating tank: the gate, the tank, the burst shell (its fade).
     {"GMK_D_TANK", 3, 0, 1, 0x50, 0x80, 0xA0},
     {"GMK_CANDLE", 1, 0, 0, 0xE0, 0xD0, 0xA0},
@@ -601,178 +602,4 @@ std::vector<DkGimmickModelFile> dkGimmickShaderModelFiles() {
                                           {textureEntry(imageOf(animal->stem))}),
                          0x4});
     return files;
-}
-
-// The rides: a two-segment bridge over the pit and a three-segment one over
-// the hill, a rope of each kind (lengths 0, 30 and 60), a corkscrew gate
-// each way on the floor, and a warp shift one block back high in the empty
-// sky right of the wall.
-std::string dkGimmickRideSampleActObjects() {
-    return R"(# rides: bridges, ropes, corkscrew gates, a warp shift
-event 736 384 176 0
-event 992 320 176 0x1
-event 1200 200 112 0 0 0 0 0
-event 400 120 113 0 30 0 0 0
-event 560 120 114 0 60 0 0 0
-event 250 384 160 0x0 0 0 0 0
-event 1350 384 160 0x1 0 0 0 0
-event 1760 40 260 0 -1 0 1 1
-)";
-}
-
-std::string dkGimmickSampleActObjects() {
-    // On the floor (top y 384) right of the wall: springs of the other
-    // eleven types (the act's first spring is type 70), the right spring
-    // waiting for switch 5 and the left one hidden until touched; dash
-    // panels on the floor and against the wall's faces; three checkpoints;
-    // item boxes of every type, the speed-up one floating over the platform.
-    return dkGimmickRideSampleActObjects() +
-           R"(# springs: event x y type flags strength lock switch tilt
-event 1500 384 71 0 0 0 0 0
-event 1540 384 72 0x10 2 0 5 0
-event 1580 384 73 0 0 0 0 0
-event 1620 300 74 0 0 0 0 0
-event 1660 384 75 0 0 0 0 0
-event 1700 384 76 0x1 2 0 0 0
-event 1740 384 77 0 0 0 0 0
-event 1780 384 78 0 0 0 0 0
-event 1820 384 79 0 0 0 0 0
-event 1860 384 100 0 3 0 0 0
-event 1900 384 101 0 3 0 0 0
-# dash panels: right and left on the floor, along both faces of the wall
-event 200 380 107 0
-event 560 380 108 0
-event 1404 340 109 0
-event 1476 340 110 0
-# checkpoints 1-3
-event 400 384 129 0 1 0 0 0
-event 880 384 129 0 2 0 0 0
-event 1250 384 129 0 3 0 0 0
-# item boxes of every type, one floating
-event 350 220 63 0x1
-event 820 384 64 0
-event 900 384 65 0
-event 1950 384 66 0
-event 2000 384 67 0
-# the goal panel (its giant ring 96 px right of and above it)
-event 1920 384 123 0
-# the room under the ceiling: shut in left and right on entering, let out
-# further in
-event 1160 384 132 0x5 -4 -96 96 96
-event 1300 384 177 0x5
-# a landing request over the pit, the layer pair around the wall, a camera
-# offset 24 px ahead
-event 704 300 60 0 -16 -16 32 32
-event 1400 340 62 0 -8 -32 16 64
-event 1500 340 61 0 -8 -32 16 64
-event 900 360 131 0x3 -16 -32 32 64
-# two map animals: one on the spot, one hopping back and forth
-event 300 370 280 0x0
-event 1000 300 280 0x9
-# platforms: the four speed indexes (across and up), a reversed diagonal,
-# a triggered one by the start, a falling one over the plateau, a rectangle
-# loop, a large solid one over the pit
-event 1540 200 81 0x0 0 0 64 0
-event 1640 200 81 0x1 0 0 0 48
-event 1740 200 82 0x2 0 0 64 0
-event 1840 200 81 0x3 0 0 0 48
-event 1960 140 81 0x8 0 0 48 48
-event 140 300 81 0x4 0 0 96 0
-event 990 250 81 0x40 0 0 0 0
-event 2000 100 128 0x0 -32 -16 16 16
-event 704 240 83 0x80 0 0 0 32
-# spike rows: up and retracting under the platform, left and right on the
-# wall's faces, down from the ceiling
-event 280 384 91 0
-event 330 384 97 0
-event 1400 280 92 0
-event 1476 280 94 0
-event 1248 256 93 0
-# a breakable wall, a breakable ledge in the air, a breakable object on the
-# plateau, and the crumbling ground across the pit
-event 450 384 134 0
-event 1580 300 272 0
-event 980 320 130 0
-event 572 384 125 0
-event 836 384 124 0
-)";
-}
-
-std::string dkZone2SampleActObjects(int stage) {
-    // The floor's top is y 384 (the pit at x 640-767).
-    const std::string start =
-        "# the start position, made when the act starts\nevent 64 368 80 0x8000\n";
-    if (stage == 6)
-        return start + R"(# a scoring stopper, a slot stopper and its machine (number 1)
-event 300 300 141 0
-event 900 280 142 0 1 0 0 0
-event 900 140 172 0 1 0 0 0
-# a flipper pair and its kicker (off at 5000 points), a bumper group of
-# three (one hit each) above them
-event 420 370 169 0 0 0 0 0
-event 500 370 170 0 0 0 0 0
-event 560 352 171 0 0 0 5 0
-event 440 250 164 0 1 1 0 0
-event 480 220 165 0 1 1 0 0
-event 520 250 167 0 1 1 0 0
-# one bumper block of each kind in a row up high
-event 1000 120 146 0
-event 1100 120 147 0
-event 1200 120 148 0
-event 1300 120 149 0
-event 1400 120 150 0
-event 1500 120 151 0
-event 1600 120 152 0
-event 1700 120 153 0
-event 1800 120 154 0
-event 1900 120 155 0
-# a cannon, two bobbins over the pit, the three catapults
-event 1100 384 161 0 0 0 0 0
-event 660 220 168 0 0 0 0 0
-event 740 220 168 0x1 -50 0 0 0
-event 1500 384 178 0
-event 1600 384 179 0
-event 1700 384 180 0
-)";
-    return start + R"(# a four-row card frame over the floor, a one-row frame at the player's height
-event 300 200 302 0
-event 500 350 303 0
-# cyclic panels: two of speed 0 in one phase slot, one of speed 2; a triggered one
-event 900 384 308 0 4 0 0 0
-event 1000 384 309 0 4 0 0 0
-event 1100 384 310 0x2 0 0 0 0
-event 1250 384 311 0x4 0 0 0 0
-# the card block (the road takes path 1)
-event 1600 368 295 0 1 0 0 0
-)" + dkEnemyZone2SampleActObjects();
-}
-
-std::string dkZone3SampleActObjects(int stage) {
-    // The floor's top is y 384 (the pit at x 640-767).
-    const std::string start =
-        "# the start position, made when the act starts\nevent 64 368 80 0x8000\n";
-    if (stage == 10)
-        return start + R"(# the tank room: the tank, the gate behind it
-event 900 352 217 0
-event 1300 384 216 0
-)";
-    return start + R"(# a fuse chain of group 0: ignition, straight, corner up, same-side loop,
-# straight, then the dynamite (number 5) beside its rock wall
-event 200 384 305 0x40 0 0 0 0
-event 232 384 305 0x41 0 1 0 0
-event 264 384 305 0x21 0 2 0 0
-event 264 352 305 0x88 0 3 0 0
-event 296 352 305 0x41 0 4 0 0
-event 328 352 306 0x41 0 5 0 0
-event 420 384 307 0 0 5 0 0
-# a candle room on switch entry 3: two candles of weight 8 burning 10 s,
-# a glow area, a light trigger, a snuffer and a light-level pair
-event 900 360 297 0 3 0 8 10
-event 1000 360 297 0 3 0 8 10
-event 880 240 312 0 3 0 4 2
-event 1100 352 301 0 3 0 32 32
-event 1200 352 300 0 3 0 32 32
-event 1300 352 313 0x1 0 0 32 32
-event 1400 352 313 0 0 0 32 32
-)";
 }

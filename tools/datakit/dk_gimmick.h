@@ -21,12 +21,6 @@ std::optional<DkBytes> dkGimmickFile(const std::string& path);
 // The member counts of a family's archives ("GMK_SPRING", "MDL"); 0 for none.
 int dkGimmickMemberCount(const std::string& stem, const std::string& kind);
 
-// Map records of the sample act's gimmicks (the text syntax of
-// dk_objgrid.h): springs of every type, dash panels, checkpoints and item
-// boxes.
-std::string dkGimmickSampleActObjects();
-// The rides' records of the sample act (part of the above).
-std::string dkGimmickRideSampleActObjects();
 // The model files of the families built with option words of their own (the
 // freed animals, option 4), for the sample shader archive.
 struct DkGimmickModelFile {
@@ -34,10 +28,3 @@ struct DkGimmickModelFile {
     uint32_t optionB;
 };
 std::vector<DkGimmickModelFile> dkGimmickShaderModelFiles();
-
-// The second zone's sample acts on the sample map: stage 5 the card frames,
-// card panels and the card block, stage 6 the stoppers and a slot machine.
-std::string dkZone2SampleActObjects(int stage);
-// The third zone's sample acts on the sample map: stage 9 a fuse chain to a
-// dynamite and its rock wall and a candle room, stage 10 the tank room.
-std::string dkZone3SampleActObjects(int stage);

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 #include "library/zu/zu_motion.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_texture.h"
@@ -222,6 +222,45 @@ DkBytes farModelFile(const FarModel& f) {
                             {imageEntry(std::string(f.name) + ".GBX")});
 }
 
+// The far models of the other zone kinds: the second zone's night (set A of
+// five: a skyline all round, four signs; two node motions bob the signs,
+// three material motions pulse them), the water zone's cave (one wall with
+// a material motion), the final zone's space (a dark ring and three bodies
+// that circle the far camera).
+std::vector<FarModel> farModelsOf(int zoneKind) {
+    switch (zoneKind) {
+        case 1:
+            return {
+                {"FAR2_A0", farRing(250.0f, -60.0f, 40.0f), 0x30, 0x20, 0x50},
+                {"FAR2_A1", {farPanel(0.0f, 40.0f, 0.0f, 20.0f)}, 0xE0, 0x40, 0xA0},
+                {"FAR2_A2", {farPanel(0.0f, 16.0f, 10.0f, 50.0f, 0.6f)}, 0x40, 0xC0, 0xE0},
+                {"FAR2_A3", {farPanel(0.0f, 24.0f, 30.0f, 44.0f, -0.6f)}, 0xF0, 0xD0, 0x40},
+                {"FAR2_A4", {farPanel(0.0f, 12.0f, 50.0f, 62.0f, 1.2f)}, 0x60, 0xF0, 0x60},
+            };
+        case 2: return {{"FAR3_A0", {farPanel(0.0f, 900.0f, -300.0f, 300.0f)}, 0x50, 0x70, 0x68}};
+        case 4:
+            return {
+                {"FARF_A0", farRing(300.0f, -200.0f, 200.0f), 0x18, 0x10, 0x30},
+                {"FARF_A1", {farPanel(0.0f, 30.0f, -15.0f, 15.0f)}, 0x90, 0x60, 0xC0},
+                {"FARF_A2", {farPanel(0.0f, 20.0f, -10.0f, 10.0f)}, 0xC0, 0x80, 0x50},
+                {"FARF_A3", {farPanel(0.0f, 44.0f, -22.0f, 22.0f)}, 0x50, 0x70, 0xD0},
+            };
+        default: return farModels();
+    }
+}
+
+DkBytes farTextures(const std::vector<FarModel>& models) {
+    std::vector<DkTexEntry> entries;
+    std::vector<DkArcMember> images;
+    for (const FarModel& f : models) {
+        entries.push_back(imageEntry(std::string(f.name) + ".GBX"));
+        images.emplace_back(std::string(f.name) + ".GBX", dkWriteSolidGbix(f.r, f.g, f.b));
+    }
+    std::vector<DkArcMember> textures = {{"FAR.TXB", dkWriteTxb(entries)}};
+    textures.insert(textures.end(), images.begin(), images.end());
+    return dkWriteKyb(textures);
+}
+
 }  // namespace
 
 // ---- the block models ----
@@ -344,79 +383,9 @@ DkBytes dkWriteActMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1,
     return dkWriteKyb(members);
 }
 
-std::string dkSampleActDrawnGrid(int which) {
-    if (which == 0)
-        return dkSampleActGrid(0);
-    if (which == 2) {
-        // Bushes and a big block along the bottom, in front of the play field.
-        std::string grid;
-        for (int row = 0; row < 8; ++row) {
-            for (int col = 0; col < 16; ++col) {
-                const char* block = ".";
-                if (row == 7 && (col == 1 || col == 2 || col == 8 || col == 9 || col == 12))
-                    block = "half";
-                else if (row == 6 && col == 5)
-                    block = "big";
-                grid += col == 0 ? "" : " ";
-                grid += block;
-            }
-            grid += "\n";
-        }
-        return grid;
-    }
-    // The collision grid of layer 1 with blocks behind the play field where
-    // it is empty: a plain, a turned and a mirrored block, the 2 x 2 one and
-    // the moving one.
-    std::istringstream lines(dkSampleActGrid(1));
-    std::string grid;
-    std::string line;
-    for (int row = 0; std::getline(lines, line); ++row) {
-        std::istringstream words(line);
-        std::string word;
-        for (int col = 0; words >> word; ++col) {
-            if (row == 5 && col == 0)
-                word = "full";
-            else if (row == 5 && col == 1)
-                word = "up:r1";
-            else if (row == 4 && col == 2)
-                word = "big";
-            else if (row == 5 && col == 5)
-                word = "up:fx";
-            else if (row == 5 && col == 12)
-                word = "bob";
-            grid += col == 0 ? "" : " ";
-            grid += word;
-        }
-        grid += "\n";
-    }
-    return grid;
-}
-
-DkBytes dkSampleActMapArchive() { return dkSampleActMapArchiveWith(dkSampleActObjects()); }
-
-DkBytes dkSampleActMapArchiveWith(const std::string& objectList) {
-    const std::vector<DkCollTile> tiles = dkCollSampleTiles();
-    const std::vector<DkBlockModel> models = dkSampleBlockModels();
-    DkMapObjects objects;
-    if (!dkParseMapObjects(objectList, &objects))
-        return {};
-    return dkWriteActMapArchive(dkParseBlockMap(dkSampleActGrid(0), tiles),
-                                dkParseBlockMap(dkSampleActGrid(1), tiles),
-                                dkParseDrawnMap(dkSampleActDrawnGrid(0), models),
-                                dkParseDrawnMap(dkSampleActDrawnGrid(1), models),
-                                {dkParseDrawnMap(dkSampleActDrawnGrid(2), models)}, objects);
-}
-
-DkBytes dkActMapArchiveFromGrids(const std::string& grid0, const std::string& grid1,
-                                 const std::string& objectList) {
-    const std::vector<DkCollTile> tiles = dkCollSampleTiles();
-    const std::vector<DkBlockModel> models = dkSampleBlockModels();
-    DkMapObjects objects;
-    if (!dkParseMapObjects(objectList, &objects))
-        return {};
-    return dkWriteActMapArchive(dkParseBlockMap(grid0, tiles), dkParseBlockMap(grid1, tiles),
-                                dkParseDrawnMap(grid0, models), dkParseDrawnMap(grid1, models),
-                                {dkParseDrawnMap(dkSampleActDrawnGrid(2), models)}, objects);
+DkBytes dkSampleActMapArchive() {
+    const DkAct* act = dkFindAct("zone11");
+    return act != nullptr ? dkWriteActArchive(*act) : DkBytes{};
 }
 
 std::string dkFlatActGrid(int widthBlocks, const std::vector<int>& wallColumns) {
@@ -449,24 +418,56 @@ DkBytes dkSampleFarArchive() {
     const std::vector<FarModel> models = farModels();
     std::vector<DkArcMember> setA;
     std::vector<DkArcMember> setB;
-    std::vector<DkTexEntry> entries;
-    std::vector<DkArcMember> images;
-    for (size_t i = 0; i < models.size(); ++i) {
-        const FarModel& f = models[i];
-        const std::string name = f.name;
-        (i < DK_SAMPLE_FAR_SET_A ? setA : setB).emplace_back(name + ".ZNO", farModelFile(f));
-        entries.push_back(imageEntry(name + ".GBX"));
-        images.emplace_back(name + ".GBX", dkWriteSolidGbix(f.r, f.g, f.b));
-    }
-    std::vector<DkArcMember> textures = {{"FAR.TXB", dkWriteTxb(entries)}};
-    textures.insert(textures.end(), images.begin(), images.end());
+    for (size_t i = 0; i < models.size(); ++i)
+        (i < DK_SAMPLE_FAR_SET_A ? setA : setB)
+            .emplace_back(std::string(models[i].name) + ".ZNO", farModelFile(models[i]));
     const DkBytes motions = dkWriteKyb({{"FAR0.MTV", colourMotion(0.6f, 120.0f)},
                                         {"FAR1.MTV", colourMotion(0.8f, 60.0f)},
                                         {"FAR2.MTV", colourMotion(0.4f, 30.0f)}});
     return dkWriteKyb({{"FAR_A.KYB", dkWriteKyb(setA)},
-                       {"FAR_TEX.KYB", dkWriteKyb(textures)},
+                       {"FAR_TEX.KYB", farTextures(models)},
                        {"FAR_MTV.KYB", motions},
                        {"FAR_B.KYB", dkWriteKyb(setB)}});
+}
+
+DkBytes dkFarArchive(int zoneKind) {
+    if (zoneKind == 0 || zoneKind == 5)
+        return dkSampleFarArchive();
+    const std::vector<FarModel> models = farModelsOf(zoneKind);
+    std::vector<DkArcMember> setA;
+    for (const FarModel& f : models)
+        setA.emplace_back(std::string(f.name) + ".ZNO", farModelFile(f));
+    const DkBytes textures = farTextures(models);
+    if (zoneKind == 1) {
+        // Member 1 the node motions, member 3 the textures.
+        const DkBytes nodes = dkWriteKyb({{"FAR0.MTN", bobMotion()}, {"FAR1.MTN", bobMotion()}});
+        const DkBytes materials = dkWriteKyb({{"FAR0.MTV", colourMotion(0.3f, 40.0f)},
+                                              {"FAR1.MTV", colourMotion(0.5f, 90.0f)},
+                                              {"FAR2.MTV", colourMotion(0.2f, 24.0f)}});
+        return dkWriteKyb({{"FAR_A.KYB", dkWriteKyb(setA)},
+                           {"FAR_MTN.KYB", nodes},
+                           {"FAR_MTV.KYB", materials},
+                           {"FAR_TEX.KYB", textures}});
+    }
+    return dkWriteKyb({{"FAR_A.KYB", dkWriteKyb(setA)},
+                       {"FAR_TEX.KYB", textures},
+                       {"FAR_MTV.KYB", dkWriteKyb({{"FAR0.MTV", colourMotion(0.7f, 180.0f)}})}});
+}
+
+std::optional<DkBytes> dkFarFile(const std::string& path) {
+    if (path == "G_ZONE1/MAPFAR/ZONE1_MAPFAR.KYB" || path == "G_ZONE1/MAPFAR/ZONE13_MAPFAR.KYB")
+        return dkFarArchive(0);
+    if (path == "G_ZONE2/MAPFAR/ZONE2_MAPFAR.KYB")
+        return dkFarArchive(1);
+    if (path == "G_ZONE3/MAPFAR/ZONE3_MAPFAR.KYB")
+        return dkFarArchive(2);
+    if (path == "G_ZONEF/MAPFAR/ZONEF_MAPFAR.KYB")
+        return dkFarArchive(4);
+    // The special stages' "G_SS/MAPFAR/SS01_MAPFAR.KYB" to SS07.
+    if (path.size() == 27 && path.rfind("G_SS/MAPFAR/SS0", 0) == 0 && path[15] >= '1' &&
+        path[15] <= '7' && path.compare(16, 11, "_MAPFAR.KYB") == 0)
+        return dkFarArchive(5);
+    return std::nullopt;
 }
 
 std::vector<DkMapModelFile> dkSampleMapModelFiles() {

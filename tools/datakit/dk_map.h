@@ -21,6 +21,7 @@
 //   an archive of the second set (set B).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,36 +70,29 @@ DkBytes dkWriteActMapArchive(const DkBlockMap& layer0, const DkBlockMap& layer1,
                              const std::vector<DkDrawnMap>& layers,
                              const DkMapObjects& objects = {});
 
-// The sample act's drawn grids: 0 the front map (the collision layer 0
-// grid), 1 the back map (the collision layer 1 grid and blocks behind the
-// play field: a plain, a turned, a mirrored, the 2 x 2 and the moving one),
-// 2 drawn layer 0 (16 x 8 cells in front of the play field).
-std::string dkSampleActDrawnGrid(int which);
-
-// The sample act's map archive ("G_ZONE1/MAP/ZONE11_MAP.KYB": the drawn
-// maps, the collision of dkSampleActGrid, the objects of dkSampleActObjects,
-// the drawn layer) and its block
-// model, texture and motion archives; the map and "_ATTR" archives written
-// under root (false, with a message, when one is not written).
+// The sample act's map archive ("G_ZONE1/MAP/ZONE11_MAP.KYB", written from
+// the act file zone11.act).
 DkBytes dkSampleActMapArchive();
-// The same map with another object list (the other zones' sample acts).
-DkBytes dkSampleActMapArchiveWith(const std::string& objectList);
-// An act map of the sample's blocks from two collision grids of the same
-// size (the front map draws grid 0, the back map grid 1) and an object list,
-// with the sample's drawn layer in front: the boss acts whose stretches are
-// wider than the sample act's 32 blocks. Empty (with a message) as
-// dkWriteActMapArchive.
-DkBytes dkActMapArchiveFromGrids(const std::string& grid0, const std::string& grid1,
-                                 const std::string& objectList);
-// A grid of `widthBlocks` x 8 blocks: the floor (rows 6 and 7, y 384 px) over
-// the whole width, walls of full blocks in rows 0-5 at the given columns.
-std::string dkFlatActGrid(int widthBlocks, const std::vector<int>& wallColumns = {});
+// The sample act's map and "_ATTR" archives written under root (false, with
+// a message, when one is not written).
 bool dkWriteSampleAct(const std::string& root);
+// A grid of `widthBlocks` x 8 blocks (the test worlds' plain floor): the
+// floor (rows 6 and 7, y 384 px) over the whole width, walls of full blocks
+// in rows 0-5 at the given columns.
+std::string dkFlatActGrid(int widthBlocks, const std::vector<int>& wallColumns = {});
 
 // The far background of the first zone (zone kind 0): set A of nine models,
 // their textures, three material motions and set B of one model.
 DkBytes dkSampleFarArchive();
 constexpr int DK_SAMPLE_FAR_SET_A = 9;
+// The far background of a zone kind (0 first zone, 1 second, 2 water zone,
+// 4 final zone, 5 special stages) with the models, motions and textures its
+// far objects take: kind 1 five models, node motions in member 1 and
+// textures in member 3; kinds 2 and 4 one and four models, textures in
+// member 1; kinds 0 and 5 the first zone's. And the far archive of a stage
+// path ("G_ZONE2/MAPFAR/ZONE2_MAPFAR.KYB" and the like), else none.
+DkBytes dkFarArchive(int zoneKind);
+std::optional<DkBytes> dkFarFile(const std::string& path);
 
 // The sample's block and far model files, with the option word B each is
 // built with, for the shader requests of the sample data.

@@ -1,16 +1,13 @@
 // datakit: the object grids of an act's map archive from text lists.
 #include "tools/datakit/dk_objgrid.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <tuple>
-
-#include "tools/datakit/dk_deco.h"
-#include "tools/datakit/dk_enemy.h"
-#include "tools/datakit/dk_gimmick.h"
 
 namespace {
 
@@ -36,6 +33,132 @@ bool numbers(std::istringstream& in, size_t least, size_t most, std::vector<int6
     return out->size() >= least && out->size() <= most;
 }
 
+// A flags value: numbers and the spawner's bit names joined by '|'.
+bool flagsValue(const std::string& text, int64_t* out) {
+    *out = 0;
+    std::istringstream parts(text);
+    std::string part;
+    while (std::getline(parts, part, '|')) {
+        int64_t v = 0;
+        if (part == "load")
+            v = 0x8000;
+        else if (part == "omit")
+            v = 0x2000;
+        else if (part == "keep")
+            v = 0x800;
+        else if (!number(part, &v))
+            return false;
+        *out |= v;
+    }
+    return !text.empty() && *out >= 0 && *out <= 0xFFFF;
+}
+
+bool setParam(DkMapEvent& e, size_t i, int64_t v) {
+    if (v < -128 || v > 255)
+        return false;
+    e.param[i] = uint8_t(v);
+    return true;
+}
+
+// An event line after its keyword: X Y TYPE, the positional numbers, then
+// NAME=VALUE fields.
+bool eventLine(std::istringstream& in, DkMapEvent* out) {
+    std::vector<std::string> words;
+    for (std::string w; in >> w;)
+        words.push_back(w);
+    size_t fields = 0;
+    while (fields < words.size() && words[fields].find('=') == std::string::npos)
+        ++fields;
+    if (fields < 3 || fields > 9 || (fields > 4 && fields < 8))
+        return false;
+    DkMapEvent e;
+    int64_t n = 0;
+    if (!number(words[0], &n))
+        return false;
+    e.x = int32_t(n);
+    if (!number(words[1], &n))
+        return false;
+    e.y = int32_t(n);
+    // The spawner's types run from 0 to 378.
+    if (!number(words[2], &n)) {
+        if (!dkObjTypeOf(words[2], &e.type))
+            return false;
+    } else if (n < 0 || n > 378) {
+        return false;
+    } else {
+        e.type = uint16_t(n);
+    }
+    if (fields > 3) {
+        if (!flagsValue(words[3], &n))
+            return false;
+        e.flags = uint16_t(n);
+    }
+    for (size_t i = 0; i < 4 && 4 + i < fields; ++i)
+        if (!number(words[4 + i], &n) || !setParam(e, i, n))
+            return false;
+    if (fields > 8) {
+        if (!number(words[8], &n) || n < 0 || n > 0xFFFF)
+            return false;
+        e.extra = uint16_t(n);
+    }
+    for (size_t i = fields; i < words.size(); ++i) {
+        const size_t eq = words[i].find('=');
+        const std::string name = words[i].substr(0, eq);
+        const std::string value = words[i].substr(eq + 1);
+        if (name == "flags") {
+            if (!flagsValue(value, &n))
+                return false;
+            e.flags = uint16_t(n);
+        } else if (name.size() == 2 && name[0] == 'p' && name[1] >= '0' && name[1] <= '3') {
+            if (!number(value, &n) || !setParam(e, size_t(name[1] - '0'), n))
+                return false;
+        } else if (name == "extra") {
+            if (!number(value, &n) || n < 0 || n > 0xFFFF)
+                return false;
+            e.extra = uint16_t(n);
+        } else {
+            return false;
+        }
+    }
+    *out = e;
+    return true;
+}
+
+// A water-level trigger: its type by the way the player passes, the level
+// in parameters 0 and 1 (level / 100, level % 100), the seconds as the sum
+// of (bit + 1) over flag bits 0-9 (the largest first), the box in 2 and 3.
+bool waterLine(std::istringstream& in, DkMapEvent* out) {
+    std::string dir;
+    in >> dir;
+    const char* dirs[] = {"right", "left", "down", "up", "start"};
+    int d = 0;
+    while (d < 5 && dir != dirs[d])
+        ++d;
+    std::vector<int64_t> v;
+    if (d == 5 || !numbers(in, 4, 6, &v) || v.size() == 5)
+        return false;
+    const int64_t level = v[2], seconds = v[3];
+    if (level < 0 || level > 127 * 100 + 99 || seconds < 0 || seconds > 55)
+        return false;
+    DkMapEvent e;
+    e.x = int32_t(v[0]);
+    e.y = int32_t(v[1]);
+    e.type = uint16_t(102 + d);
+    int64_t left = seconds;
+    for (int bit = 9; bit >= 0; --bit) {
+        if (left >= bit + 1) {
+            e.flags = uint16_t(e.flags | (1u << bit));
+            left -= bit + 1;
+        }
+    }
+    e.param[0] = uint8_t(level / 100);
+    e.param[1] = uint8_t(level % 100);
+    if (v.size() == 6 && (!setParam(e, 2, v[4]) || !setParam(e, 3, v[5]) || v[4] < 0 || v[5] < 0))
+        return false;
+    *out = e;
+    return true;
+}
+
 bool parseLine(const std::string& line, DkMapObjects* out) {
     std::istringstream in(line.substr(0, line.find('#')));
     std::string keyword;
@@ -46,21 +169,35 @@ bool parseLine(const std::string& line, DkMapObjects* out) {
         return std::pair<int32_t, int32_t>{int32_t(v[i]), int32_t(v[i + 1])};
     };
     if (keyword == "event") {
-        if (!numbers(in, 3, 9, &v) || (v.size() > 4 && v.size() < 8))
+        DkMapEvent e;
+        if (!eventLine(in, &e))
+            return false;
+        out->events.push_back(e);
+    } else if (keyword == "start" || keyword == "goal" || keyword == "checkpoint") {
+        const bool checkpoint = keyword == "checkpoint";
+        if (!numbers(in, checkpoint ? 3 : 2, checkpoint ? 3 : 2, &v))
             return false;
         DkMapEvent e;
         std::tie(e.x, e.y) = xy(0);
-        e.type = uint16_t(v[2]);
-        e.flags = v.size() > 3 ? uint16_t(v[3]) : 0;
-        for (size_t i = 0; i < 4 && 4 + i < v.size(); ++i) {
-            if (v[4 + i] < -128 || v[4 + i] > 255)
+        if (keyword == "start") {
+            e.type = 80;
+            e.flags = 0x8000;
+        } else if (keyword == "goal") {
+            e.type = 123;
+        } else {
+            e.type = 129;
+            if (!setParam(e, 0, v[2]))
                 return false;
-            e.param[i] = uint8_t(v[4 + i]);
         }
-        e.extra = v.size() > 8 ? uint16_t(v[8]) : 0;
+        out->events.push_back(e);
+    } else if (keyword == "water") {
+        DkMapEvent e;
+        if (!waterLine(in, &e))
+            return false;
         out->events.push_back(e);
     } else if (keyword == "deco") {
-        if (!numbers(in, 3, 3, &v))
+        // Decoration types run from 0 to 199.
+        if (!numbers(in, 3, 3, &v) || v[2] < 0 || v[2] > 199)
             return false;
         DkMapDeco d;
         std::tie(d.x, d.y) = xy(0);
@@ -141,6 +278,10 @@ bool place(uint16_t width, uint16_t height, int32_t x, int32_t y, size_t* block,
 
 }  // namespace
 
+bool dkParseMapObjectLine(const std::string& line, DkMapObjects* out) {
+    return parseLine(line, out);
+}
+
 bool dkParseMapObjects(const std::string& text, DkMapObjects* out) {
     std::istringstream lines(text);
     std::string line;
@@ -192,30 +333,27 @@ bool dkWriteObjGrids(uint16_t width, uint16_t height, const DkMapObjects& object
            writeGrid(width, height, rings, &out->rings);
 }
 
-std::string dkSampleActObjects() {
-    // The floor's top is y 384 (the pit at x 640-767), the one-way platform
-    // over x 256-447 at y 256, the hill's plateau over x 960-1023 at y 320,
-    // the wall at x 1408-1471.
-    return R"(# the start position, made when the act starts
-event 64 368 80 0x8000
-# rings: along the floor, over the platform, an arc over the pit, the plateau
-rings 128 360 24 0 9
-rings 280 232 20 0 8
-arc 704 360 80 180 360 9
-rings 960 296 16 0 4
-# decorations
-deco 160 384 0
-deco 600 384 2
-deco 1200 384 4
-# enemies: a spike ball, a walker patrolling 32 px left to 32 px right, a
-# jumping fish in the pit
-event 1150 368 0 0
-event 500 368 1 0 -32 0 64 0
-event 704 500 3 0
-# gimmicks: an item box, a spring, and an item box the object mode leaves out
-event 1100 368 63 0
-event 1300 384 70 0
-event 1600 368 63 0x2000
-)" + dkSampleActDecoLines() +
-           dkGimmickSampleActObjects() + dkEnemySampleActObjects();
+std::string dkShiftActObjects(const std::string& list, int dx, int dy,
+                              const std::vector<int>& leaveOut) {
+    DkMapObjects objects;
+    if (!dkParseMapObjects(list, &objects))
+        return {};
+    std::string out;
+    char text[128];
+    for (const DkMapEvent& e : objects.events) {
+        if (std::find(leaveOut.begin(), leaveOut.end(), e.type) != leaveOut.end())
+            continue;
+        std::snprintf(text, sizeof text, "event %d %d %u 0x%X %u %u %u %u %u\n", e.x + dx, e.y + dy,
+                      e.type, e.flags, e.param[0], e.param[1], e.param[2], e.param[3], e.extra);
+        out += text;
+    }
+    for (const DkMapDeco& d : objects.decos) {
+        std::snprintf(text, sizeof text, "deco %d %d %u\n", d.x + dx, d.y + dy, d.type);
+        out += text;
+    }
+    for (const DkMapRing& r : objects.rings) {
+        std::snprintf(text, sizeof text, "ring %d %d\n", r.x + dx, r.y + dy);
+        out += text;
+    }
+    return out;
 }

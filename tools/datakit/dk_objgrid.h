@@ -36,8 +36,19 @@ struct DkMapObjects {
 };
 
 // The list as text, one record a line ('#' starts a comment; numbers are
-// decimal, negative, or hex with 0x):
-//   event X Y TYPE [FLAGS [P0 P1 P2 P3 [EXTRA]]]   (a parameter may be -128..255)
+// decimal, negative, or hex with 0x; docs/act_files.md describes
+// it in full):
+//   event X Y TYPE [FLAGS [P0 P1 P2 P3 [EXTRA]]] [NAME=VALUE ...]
+//       TYPE a number, a family's name (its first type) or NAME:NUMBER (a
+//       type of that family); NAME=VALUE sets flags, p0-p3 or extra; flags
+//       may join numbers and the names load (0x8000), omit (0x2000) and
+//       keep (0x800) with '|'; a parameter may be -128..255
+//   start X Y                  the start position, made at load
+//   checkpoint X Y N           checkpoint number N
+//   goal X Y                   the goal panel
+//   water DIR X Y LEVEL SECONDS [W H]   a water-level trigger: DIR right,
+//                              left, down or up (the way the player passes)
+//                              or start (the level where a play starts)
 //   deco X Y TYPE
 //   ring X Y
 //   rings X Y DX DY N          N rings from (X, Y) in steps of (DX, DY)
@@ -45,6 +56,9 @@ struct DkMapObjects {
 //                              (0 right, 90 down), ends included
 // False (with a message naming the line) on a line it cannot read.
 bool dkParseMapObjects(const std::string& text, DkMapObjects* out);
+// One line of such a list, added to `out`; false (without a message) when
+// it cannot be read.
+bool dkParseMapObjectLine(const std::string& line, DkMapObjects* out);
 
 // The three grids, of width x height blocks: each record in the block that
 // holds it, in the order given; blocks without records share one empty
@@ -56,7 +70,16 @@ struct DkObjGrids {
 };
 bool dkWriteObjGrids(uint16_t width, uint16_t height, const DkMapObjects& objects, DkObjGrids* out);
 
-// Stage 0's objects (a 2048 x 512-pixel act): the start position (type 80,
-// created at load), 30 rings in lines and an arc, decorations, enemies and
-// gimmicks, and one record not used in the game's object mode.
-std::string dkSampleActObjects();
+// An object list moved by (dx, dy) as text, the events of the given types
+// left out; empty when the list cannot be read.
+std::string dkShiftActObjects(const std::string& list, int dx, int dy,
+                              const std::vector<int>& leaveOut = {});
+
+// The event types by family: the type a name (or NAME:NUMBER) stands for
+// (false for a name no family has or a number outside the family), the
+// family of a type (null for a type no family makes), a family's types in
+// ascending order, and every family's name.
+bool dkObjTypeOf(const std::string& word, uint16_t* type);
+const char* dkObjFamilyOf(uint16_t type);
+std::vector<uint16_t> dkObjFamilyTypes(const std::string& name);
+std::vector<std::string> dkObjFamilyNames();

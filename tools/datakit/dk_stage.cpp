@@ -11,10 +11,9 @@
 
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_stage_asset.h"
-#include "tools/datakit/dk_bare_act.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_boss1.h"
 #include "tools/datakit/dk_boss2.h"
-#include "tools/datakit/dk_boss3.h"
 #include "tools/datakit/dk_boss4.h"
 #include "tools/datakit/dk_boss_final.h"
 #include "tools/datakit/dk_cockpit.h"
@@ -30,8 +29,6 @@
 #include "tools/datakit/dk_menu.h"
 #include "tools/datakit/dk_pause.h"
 #include "tools/datakit/dk_player.h"
-#include "tools/datakit/dk_sstage_gmk.h"
-#include "tools/datakit/dk_stage16.h"
 #include "tools/datakit/dk_texture.h"
 
 namespace {
@@ -40,39 +37,6 @@ constexpr int kStageFinal = 16;
 constexpr const char* kRingModels = "G_COM/RING/RING_MDL.KYB";
 constexpr const char* kRingTextures = "G_COM/RING/RING_TEX.KYB";
 constexpr const char* kCockpit = "G_COM/CPIT/CPIT_MAIN.KYB";
-constexpr const char* kActMap = "G_ZONE1/MAP/ZONE11_MAP.KYB";
-constexpr const char* kActAttributes = "G_ZONE1/MAP/ZONE1_ATTR.KYB";
-constexpr const char* kActModels = "G_ZONE1/MAP/ZONE1_M.KYB";
-constexpr const char* kActTextures = "G_ZONE1/MAP/ZONE1_T.KYB";
-constexpr const char* kActNodeMotions = "G_ZONE1/MAP/ZONE1_M_M.KYB";
-constexpr const char* kActMatMotions = "G_ZONE1/MAP/ZONE1_M_V.KYB";
-constexpr const char* kActFar = "G_ZONE1/MAPFAR/ZONE1_MAPFAR.KYB";
-constexpr std::string_view kZone2Act2Map = "G_ZONE2/MAP/ZONE22_MAP.KYB";
-constexpr std::string_view kZone2Act3Map = "G_ZONE2/MAP/ZONE23_MAP.KYB";
-constexpr std::string_view kZone2Attributes = "G_ZONE2/MAP/ZONE2_ATTR.KYB";
-constexpr std::string_view kZone2Models = "G_ZONE2/MAP/ZONE2_M.KYB";
-constexpr std::string_view kZone2Textures = "G_ZONE2/MAP/ZONE2_T.KYB";
-constexpr std::string_view kZone2NodeMotions = "G_ZONE2/MAP/ZONE2_M_M.KYB";
-constexpr std::string_view kZone2MatMotions = "G_ZONE2/MAP/ZONE2_M_V.KYB";
-constexpr std::string_view kZone3Act2Map = "G_ZONE3/MAP/ZONE32_MAP.KYB";
-constexpr std::string_view kZone3Act3Map = "G_ZONE3/MAP/ZONE33_MAP.KYB";
-constexpr std::string_view kZone3Attributes = "G_ZONE3/MAP/ZONE3_ATTR.KYB";
-constexpr std::string_view kZone3Models = "G_ZONE3/MAP/ZONE3_M.KYB";
-constexpr std::string_view kZone3Textures = "G_ZONE3/MAP/ZONE3_T.KYB";
-constexpr std::string_view kZone3NodeMotions = "G_ZONE3/MAP/ZONE3_M_M.KYB";
-constexpr std::string_view kZone3MatMotions = "G_ZONE3/MAP/ZONE3_M_V.KYB";
-constexpr std::string_view kZone4Act2Map = "G_ZONE4/MAP/ZONE42_MAP.KYB";
-constexpr std::string_view kZone4Attributes = "G_ZONE4/MAP/ZONE4_ATTR.KYB";
-constexpr std::string_view kZone4Models = "G_ZONE4/MAP/ZONE4_M.KYB";
-constexpr std::string_view kZone4Textures = "G_ZONE4/MAP/ZONE4_T.KYB";
-constexpr std::string_view kZone4NodeMotions = "G_ZONE4/MAP/ZONE4_M_M.KYB";
-constexpr std::string_view kZone4MatMotions = "G_ZONE4/MAP/ZONE4_M_V.KYB";
-constexpr std::string_view kZoneFMap = "G_ZONEF/MAP/ZONEFB_MAP.KYB";
-constexpr std::string_view kZoneFAttributes = "G_ZONEF/MAP/ZONEF_ATTR.KYB";
-constexpr std::string_view kZoneFModels = "G_ZONEF/MAP/ZONEF_M.KYB";
-constexpr std::string_view kZoneFTextures = "G_ZONEF/MAP/ZONEF_T.KYB";
-constexpr std::string_view kZoneFNodeMotions = "G_ZONEF/MAP/ZONEF_M_M.KYB";
-constexpr std::string_view kZoneFMatMotions = "G_ZONEF/MAP/ZONEF_M_V.KYB";
 constexpr const char* kLanguages[] = {"JP", "US", "FR", "IT", "GE", "SP"};
 
 DkTexEntry textureEntry(const std::string& name) {
@@ -244,6 +208,24 @@ const GM_STAGE_ASSET_REC* effectRecord(const std::string& path) {
     return nullptr;
 }
 
+// The block files every zone shares the sample's blocks for: "_ATTR" (the
+// collision tables), "_M", "_T", "_M_M" and "_M_V" (the block models).
+std::optional<DkBytes> zoneBlockFile(const std::string& path) {
+    for (const char* zone : {"G_ZONE1/MAP/ZONE1", "G_ZONE2/MAP/ZONE2", "G_ZONE3/MAP/ZONE3",
+                             "G_ZONE4/MAP/ZONE4", "G_ZONEF/MAP/ZONEF", "G_SS/MAP/SS"}) {
+        const std::string stem = zone;
+        if (path == stem + "_ATTR.KYB")
+            return dkSampleActAttrArchive();
+        if (path == stem + "_M.KYB")
+            return dkWriteBlockModelArchive(dkSampleBlockModels());
+        if (path == stem + "_T.KYB")
+            return dkWriteBlockTextureArchive(dkSampleBlockModels());
+        if (path == stem + "_M_M.KYB" || path == stem + "_M_V.KYB")
+            return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == stem + "_M_V.KYB");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::vector<std::string> dkStageFilePaths(int stage) {
@@ -277,68 +259,16 @@ DkBytes dkStageFile(const std::string& path) {
         return dkWriteKyb({{"RING.ZNO", quadModel("RING")}});
     if (path == kRingTextures)
         return textureArchive("RING");
-    // The first act's map, collision, block models and far background, and
-    // the front end's common menu archives.
-    if (path == kActMap)
-        return dkSampleActMapArchive();
-    if (path == kActAttributes)
-        return dkSampleActAttrArchive();
-    if (path == kActModels)
-        return dkWriteBlockModelArchive(dkSampleBlockModels());
-    if (path == kActTextures)
-        return dkWriteBlockTextureArchive(dkSampleBlockModels());
-    if (path == kActNodeMotions || path == kActMatMotions)
-        return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kActMatMotions);
-    if (path == kActFar)
-        return dkSampleFarArchive();
-    // The second zone's acts 2 and 3 on the sample map and its block models.
-    if (path == kZone2Act2Map || path == kZone2Act3Map)
-        return dkSampleActMapArchiveWith(dkZone2SampleActObjects(path == kZone2Act2Map ? 5 : 6));
-    if (path == kZone2Attributes)
-        return dkSampleActAttrArchive();
-    if (path == kZone2Models)
-        return dkWriteBlockModelArchive(dkSampleBlockModels());
-    if (path == kZone2Textures)
-        return dkWriteBlockTextureArchive(dkSampleBlockModels());
-    if (path == kZone2NodeMotions || path == kZone2MatMotions)
-        return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone2MatMotions);
-    // The final zone's act: the final stage's run of the bosses.
-    if (path == kZoneFMap)
-        return dkStage16ActMapArchive();
-    if (path == kZoneFAttributes)
-        return dkSampleActAttrArchive();
-    if (path == kZoneFModels)
-        return dkWriteBlockModelArchive(dkSampleBlockModels());
-    if (path == kZoneFTextures)
-        return dkWriteBlockTextureArchive(dkSampleBlockModels());
-    if (path == kZoneFNodeMotions || path == kZoneFMatMotions)
-        return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZoneFMatMotions);
-    // The third zone's acts 2 and 3 on the sample map and its block models.
-    if (path == kZone3Act2Map || path == kZone3Act3Map)
-        return dkSampleActMapArchiveWith(dkZone3SampleActObjects(path == kZone3Act2Map ? 9 : 10));
-    if (path == kZone3Attributes)
-        return dkSampleActAttrArchive();
-    if (path == kZone3Models)
-        return dkWriteBlockModelArchive(dkSampleBlockModels());
-    if (path == kZone3Textures)
-        return dkWriteBlockTextureArchive(dkSampleBlockModels());
-    if (path == kZone3NodeMotions || path == kZone3MatMotions)
-        return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone3MatMotions);
-    // The fourth zone's act 2 (the gear machine and belts) on the sample map.
-    if (path == kZone4Act2Map)
-        return dkSampleActMapArchiveWith(dkGearSampleActObjects());
-    if (path == kZone4Attributes)
-        return dkSampleActAttrArchive();
-    if (path == kZone4Models)
-        return dkWriteBlockModelArchive(dkSampleBlockModels());
-    if (path == kZone4Textures)
-        return dkWriteBlockTextureArchive(dkSampleBlockModels());
-    if (path == kZone4NodeMotions || path == kZone4MatMotions)
-        return dkWriteBlockMotionArchive(dkSampleBlockModels(), path == kZone4MatMotions);
+    // The acts' map archives (from their act files), the zones' block and
+    // collision files, the far backgrounds.
+    if (std::optional<DkBytes> act = dkActFile(path))
+        return *act;
+    if (std::optional<DkBytes> blocks = zoneBlockFile(path))
+        return *blocks;
+    if (std::optional<DkBytes> far = dkFarFile(path))
+        return *far;
     if (std::optional<DkBytes> gear = dkGearFile(path))
         return *gear;
-    if (std::optional<DkBytes> special = dkSsStageFile(path))
-        return *special;
     if (DkBytes deco; dkDecoStageFile(path, &deco))
         return deco;
     if (DkBytes player = dkPlayerFile(path); !player.empty())
@@ -360,16 +290,12 @@ DkBytes dkStageFile(const std::string& path) {
         return *boss;
     if (std::optional<DkBytes> boss = dkBoss2File(path))
         return *boss;
-    if (std::optional<DkBytes> boss3 = dkBoss3File(path))
-        return *boss3;
     if (std::optional<DkBytes> boss4 = dkBoss4File(path))
         return *boss4;
     if (std::optional<DkBytes> boss = dkBossFinalFile(path))
         return *boss;
     if (std::optional<DkBytes> ending = dkEndingFile(path))
         return *ending;
-    if (std::optional<DkBytes> bare = dkBareActFile(path))
-        return *bare;
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".KYA") == 0)
         return dkWriteKya(DkKya{});
     return dkWriteKyb({});

@@ -1,14 +1,12 @@
-// datakit: the final stage's act "G_ZONEF/MAP/ZONEFB_MAP.KYB" (stage 16; the
-// loader gives stages 17, 18 and 20 the same file): the run of the zone
-// bosses and the final boss, each arena behind a boss-data trigger (283)
-// whose row its boss waits for, on one floor at y 3840 (the zone-1 boss's
-// heights in this stage, 3456 px below its own act's).
+// datakit: what the final stage's act "G_ZONEF/MAP/ZONEFB_MAP.KYB" (stage 16;
+// the loader gives stages 17, 18 and 20 the same file; the act file
+// zonefb.act) is laid out for: the run of the zone bosses and the final
+// boss, each arena behind a boss-data trigger (283) whose row its boss waits
+// for, on one floor at y 3840 (the zone-1 boss's heights in this stage,
+// 3456 px below its own act's).
 #pragma once
 
-#include <string>
 #include <vector>
-
-#include "tools/datakit/datakit.h"
 
 // The act's size in 64-pixel blocks and the top of its floor in pixels.
 constexpr int DK_STAGE16_WIDTH_BLOCKS = 236;
@@ -27,13 +25,3 @@ struct DkStage16Arena {
     int left, right;
 };
 std::vector<DkStage16Arena> dkStage16Arenas();
-
-// An object list moved by (dx, dy), the records of the given types left out
-// (a boss act's own start position and capsule).
-std::string dkShiftActObjects(const std::string& list, int dx, int dy,
-                              const std::vector<int>& leaveOut = {});
-
-// The act's objects, in the order of the run.
-std::string dkStage16ActObjects();
-// The act's map archive.
-DkBytes dkStage16ActMapArchive();

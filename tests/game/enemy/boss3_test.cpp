@@ -14,6 +14,7 @@
 #include "game/stage/gm_camera.h"
 #include "tests/game/enemy/boss_fixture.h"
 #include "tests/game/stage/golden_trace.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_boss3.h"
 #include "tools/datakit/dk_ending.h"
 #include "tools/datakit/dk_objgrid.h"
@@ -575,7 +576,7 @@ protected:
         ply_ = player();
         player_ = nullptr;
         ply_->obj.pos = GM_OBJ_VEC{64 * kPx, kFloorY * kPx, 0};
-        ASSERT_TRUE(dkParseMapObjects(dkBoss3ActObjects(), &act_));
+        ASSERT_TRUE(dkActObjects("zone3boss", &act_));
         spawned_.assign(act_.events.size(), false);
         camera();
         gmObjSys.flags |= GM_SYS_RANGE_CHECK;

@@ -15,6 +15,7 @@
 #include "game/stage/gm_camera.h"
 #include "tests/game/enemy/boss_fixture.h"
 #include "tests/game/stage/stage_harness.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_boss4.h"
 #include "tools/datakit/dk_objgrid.h"
 
@@ -54,7 +55,8 @@ protected:
     // hooks and the collision step registered; the limits of the arena.
     void onActCollision() {
         world_ =
-            std::make_unique<CollWorld>(dkCollSampleTiles(), dkBoss4ActGrid(0), dkBoss4ActGrid(1));
+            std::make_unique<CollWorld>(dkCollSampleTiles(), dkActGrid("zone4boss", "collision 0"),
+                                        dkActGrid("zone4boss", "collision 1"));
         gmMainWork.mapColl = world_->info();
         gmMapCollInfo = &gmMainWork.mapColl;
         objSetTerrainHooks(GM_OBJ_TERRAIN_HOOKS{gmMapObjectCollide, gmMapCommitCollisionList,
@@ -82,7 +84,7 @@ protected:
     // The act's event of a type (its position in pixels).
     static DkMapEvent actEvent(uint16_t type) {
         DkMapObjects objects;
-        EXPECT_TRUE(dkParseMapObjects(dkBoss4ActObjects(), &objects));
+        EXPECT_TRUE(dkActObjects("zone4boss", &objects));
         for (const DkMapEvent& e : objects.events)
             if (e.type == type)
                 return e;

@@ -20,6 +20,7 @@
 #include "tests/game/enemy/boss_fixture.h"
 #include "tests/game/stage/golden_trace.h"
 #include "tests/game/stage/stage_harness.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_boss_final.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_objgrid.h"
@@ -83,7 +84,7 @@ protected:
     // type's creator from a record with the list's parameter bytes.
     void placeObjects() {
         DkMapObjects objects;
-        ASSERT_TRUE(dkParseMapObjects(dkZoneFSampleActObjects(), &objects));
+        ASSERT_TRUE(dkActObjects("bossfinal", &objects));
         for (const DkMapEvent& e : objects.events) {
             if (e.type == 80) {
                 startX_ = e.x;

@@ -11,6 +11,7 @@
 #include "library/morwell/source/library/ky_app.h"
 #include "tests/game/enemy/boss_fixture.h"
 #include "tests/game/stage/stage_harness.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_boss_final.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_objgrid.h"
@@ -476,7 +477,7 @@ TEST_F(BossFinalTest, InTheActTheBodyFallsLandsAndWaitsForThePilot) {
         objCollideStep(obj);
     };
     DkMapObjects objects;
-    ASSERT_TRUE(dkParseMapObjects(dkZoneFSampleActObjects(), &objects));
+    ASSERT_TRUE(dkActObjects("bossfinal", &objects));
     const DkMapEvent* at = nullptr;
     for (const DkMapEvent& e : objects.events)
         at = e.type == GM_BOSS_FINAL_TYPE_SPAWNER ? &e : at;

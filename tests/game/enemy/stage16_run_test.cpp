@@ -21,6 +21,7 @@
 #include "game/system/flow/gm_main.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "tests/game/enemy/boss4_fixture.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_objgrid.h"
 #include "tools/datakit/dk_stage.h"
 #include "tools/datakit/dk_stage16.h"
@@ -94,7 +95,7 @@ protected:
         stage(16);
         wide_ = kyCanvas.wide;
         kyCanvas.wide = 1;
-        ASSERT_TRUE(dkParseMapObjects(dkStage16ActObjects(), &act_));
+        ASSERT_TRUE(dkActObjects("zonefb", &act_));
         // The run's camera (the zone-4 boss's run drives it).
         ASSERT_EQ(objCameraCreate(3, ZUS_VECTOR{64.0f, -3800.0f, 50.0f}, 0, 0x2000), 0);
         objCameraSetupProjection(0);

@@ -1,6 +1,6 @@
 // The far background: the wrap range, the far camera's mapping, the far
 // tasks' commands by zone kind, the far objects (stage 0 and stage 29, a far
-// set short of records) and the phases.
+// set short of records, every stage's own far archive) and the phases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "game/system/object/gm_obj_draw_cmd.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "tests/game/stage/map_fixture.h"
+#include "tools/datakit/dk_stage.h"
 
 namespace {
 
@@ -224,5 +225,46 @@ TEST_F(Far, ThePhasesOfTheTurningObjects) {
     EXPECT_FLOAT_EQ(d.phase2, 100.02f);
     gmObjSys.flags &= ~GM_SYS_FROZEN;
 }
+
+// Every stage's own far archive (as datakit writes it) holds the models and
+// motions its zone kind's table asks for: the far objects are made and drawn
+// without a line.
+class FarFiles : public Far, public testing::WithParamInterface<int> {};
+
+std::vector<int> stagesWithAFarBackground() {
+    std::vector<int> stages;
+    for (int stage = 0; stage < GM_STAGE_COUNT; ++stage)
+        for (const std::string& path : dkStageFilePaths(stage))
+            if (path.find("/MAPFAR/") != std::string::npos) {
+                stages.push_back(stage);
+                break;
+            }
+    return stages;
+}
+
+TEST_P(FarFiles, TheStagesFarArchiveMakesEveryFarObject) {
+    const int stage = GetParam();
+    MapFiles f = MapFiles::sample();
+    for (const std::string& path : dkStageFilePaths(stage))
+        if (path.find("/MAPFAR/") != std::string::npos)
+            f.files[6] = dkStageFile(path);
+    testing::internal::CaptureStderr();
+    store(f, static_cast<uint16_t>(stage));
+    build();
+    setUpAct();
+    runFrame();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    int made = 0;
+    for (const GM_OBJ_WORK* o : gmMapFarData.objects)
+        made += o != nullptr ? 1 : 0;
+    // The fourth zone's stages (12-15) load an archive but make no far objects.
+    EXPECT_EQ(made > 0, stage < 12 || stage > 15) << made;
+    gsGameStatus.stageId = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, FarFiles, testing::ValuesIn(stagesWithAFarBackground()),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return "Stage" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "library/morwell/source/library/ky_drawreq.h"
 #include "library/morwell/source/library/ky_motion.h"
 #include "tests/game/stage/map_fixture.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
 
@@ -58,17 +59,17 @@ MapFiles withMember(int index, const DkBytes& data) {
     MapFiles f = MapFiles::sample();
     const std::vector<DkBlockModel> models = dkSampleBlockModels();
     std::vector<DkBytes> m = {
-        dkWriteBlockMap(dkParseDrawnMap(dkSampleActDrawnGrid(0), models).map),
-        dkWriteBlockMap(dkParseDrawnMap(dkSampleActDrawnGrid(1), models).map),
-        dkParseDrawnMap(dkSampleActDrawnGrid(0), models).refs,
-        dkParseDrawnMap(dkSampleActDrawnGrid(1), models).refs,
+        dkWriteBlockMap(dkParseDrawnMap(dkActGrid("zone11", "front"), models).map),
+        dkWriteBlockMap(dkParseDrawnMap(dkActGrid("zone11", "back"), models).map),
+        dkParseDrawnMap(dkActGrid("zone11", "front"), models).refs,
+        dkParseDrawnMap(dkActGrid("zone11", "back"), models).refs,
         dkWriteBlockMap(dkParseBlockMap(dkSampleActGrid(0), tiles())),
         dkWriteBlockMap(dkParseBlockMap(dkSampleActGrid(1), tiles())),
         dkWriteEmptyObjGrid(8, 2),
         dkWriteEmptyObjGrid(8, 2),
         dkWriteEmptyObjGrid(8, 2),
-        dkWriteBlockMap(dkParseDrawnMap(dkSampleActDrawnGrid(2), models).map),
-        dkParseDrawnMap(dkSampleActDrawnGrid(2), models).refs,
+        dkWriteBlockMap(dkParseDrawnMap(dkActGrid("zone11", "layer 0"), models).map),
+        dkParseDrawnMap(dkActGrid("zone11", "layer 0"), models).refs,
     };
     m[size_t(index)] = data;
     std::vector<DkArcMember> members;
@@ -128,8 +129,8 @@ TEST_F(Map, SetUpFillsTheCollisionRecordAndTheDrawnMaps) {
 // the stage without collision data, each with one line.
 TEST_F(Map, BadMembersAreRefusedEachWithOneLine) {
     const std::vector<DkBlockModel> models = dkSampleBlockModels();
-    const DkDrawnMap front = dkParseDrawnMap(dkSampleActDrawnGrid(0), models);
-    const DkDrawnMap layer = dkParseDrawnMap(dkSampleActDrawnGrid(2), models);
+    const DkDrawnMap front = dkParseDrawnMap(dkActGrid("zone11", "front"), models);
+    const DkDrawnMap layer = dkParseDrawnMap(dkActGrid("zone11", "layer 0"), models);
     const DkBlockMap coll1 = dkParseBlockMap(dkSampleActGrid(1), tiles());
     struct Case {
         int member;
@@ -250,8 +251,8 @@ TEST_F(Map, MoreThan300BlockModelsBuildThe300AndReportTheRest) {
 
 // Depths and keys by stage; the ratios against the view; all five layers.
 TEST_F(Map, LayersTakeTheirDepthsKeysAndRatiosByStage) {
-    const std::string layer = dkSampleActDrawnGrid(2);
-    const MapFiles f = actWith(dkSampleActDrawnGrid(0), dkSampleActDrawnGrid(1),
+    const std::string layer = dkActGrid("zone11", "layer 0");
+    const MapFiles f = actWith(dkActGrid("zone11", "front"), dkActGrid("zone11", "back"),
                                {layer, layer, layer, layer, layer});
     struct Case {
         uint16_t stage;
@@ -574,7 +575,7 @@ TEST_F(Map, TheFrozenOriginIsTakenOnceAndTheOffsetWraps) {
 // frame, or its start frame when the forced frame lies outside it.
 TEST_F(Map, StageNinesFrontBlocksShowTheForcedFrame) {
     const std::string layer = grid(16, 8, {{2, 6, "bob"}});
-    store(actWith(dkSampleActDrawnGrid(0), dkSampleActDrawnGrid(1), {layer}), 9);
+    store(actWith(dkActGrid("zone11", "front"), dkActGrid("zone11", "back"), {layer}), 9);
     build();
     setUpAct();
     gmCamWarpTo(200 * 4096, 400 * 4096, 0);
@@ -598,7 +599,7 @@ TEST_F(Map, StageNinesFrontBlocksShowTheForcedFrame) {
 // drew a distortion block, clear when it drew none.
 TEST_F(Map, TheCaptureMarkBelongsToTheRecordedList) {
     const std::string front = grid(32, 8, {{2, 5, "glass"}, {20, 5, "full"}});
-    store(actWith(front, dkSampleActDrawnGrid(1), {}), 4);
+    store(actWith(front, dkActGrid("zone11", "back"), {}), 4);
     build();
     setUpAct();
     auto captureMark = [this] {

@@ -10,6 +10,7 @@
 #include "game/include/gm_ply_work.h"
 #include "game/system/object/gm_obj_draw_cmd.h"
 #include "tests/game/stage/map_fixture.h"
+#include "tools/datakit/dk_act.h"
 
 namespace {
 
@@ -243,11 +244,11 @@ TEST_F(StageCamera, CamerasForTheMapsLayers) {
 
     const std::vector<DkBlockModel> models = dkSampleBlockModels();
     MapFiles all = MapFiles::sample();
-    const DkDrawnMap layer = dkParseDrawnMap(dkSampleActDrawnGrid(2), models);
+    const DkDrawnMap layer = dkParseDrawnMap(dkActGrid("zone11", "layer 0"), models);
     all.files[0] = dkWriteActMapArchive(dkParseBlockMap(dkSampleActGrid(0), dkCollSampleTiles()),
                                         dkParseBlockMap(dkSampleActGrid(1), dkCollSampleTiles()),
-                                        dkParseDrawnMap(dkSampleActDrawnGrid(0), models),
-                                        dkParseDrawnMap(dkSampleActDrawnGrid(1), models),
+                                        dkParseDrawnMap(dkActGrid("zone11", "front"), models),
+                                        dkParseDrawnMap(dkActGrid("zone11", "back"), models),
                                         {layer, layer, layer, layer, layer});
     store(all, 12);  // the fourth zone has no far background
     gmCamInitStageCameras();

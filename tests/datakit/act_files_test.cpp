@@ -1,0 +1,237 @@
+// The act files: every stage's written map holds exactly the records of the
+// act file it is made from (read back from the written bytes, not from the
+// text), and the reader's refusals of bad act files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/stage/gm_stage_zone.h"
+#include "tests/datakit/kyb_read.h"
+#include "tests/datakit/map_objects_read.h"
+#include "tools/datakit/dk_act.h"
+#include "tools/datakit/dk_objgrid.h"
+#include "tools/datakit/dk_stage.h"
+
+namespace {
+
+// The act file each stage's map is written from ("" for the stages whose map
+// no act file makes yet: they are written as an empty archive).
+const char* actOfStage(int stage) {
+    static const char* const acts[] = {
+        "zone11", "bare",   "bare",   "zone1boss", "bare",   "zone22", "zone23", "zone2boss",
+        "bare",   "zone32", "zone33", "zone3boss", "bare",   "zone42", "bare",   "zone4boss",
+        "zonefb", "zonefb", "zonefb", "",          "zonefb", "ss1",    "",       "",
+        "",       "",       "",       "",          "",       "",
+    };
+    static_assert(std::size(acts) == GM_STAGE_COUNT);
+    return acts[stage];
+}
+
+std::vector<std::string> mapPaths(int stage) {
+    std::vector<std::string> maps;
+    for (const std::string& path : dkStageFilePaths(stage))
+        if (path.size() > 8 && path.compare(path.size() - 8, 8, "_MAP.KYB") == 0)
+            maps.push_back(path);
+    return maps;
+}
+
+// The act's records in the order the grids hold them: block by block (row
+// by row), within a block in the file's order.
+template <typename Rec>
+std::vector<Rec> inGridOrder(std::vector<Rec> records, uint16_t width) {
+    std::stable_sort(records.begin(), records.end(), [width](const Rec& a, const Rec& b) {
+        return (a.y / 256) * width + a.x / 256 < (b.y / 256) * width + b.x / 256;
+    });
+    return records;
+}
+
+TEST(ActFiles, EveryStagesWrittenMapHoldsTheRecordsOfItsActFile) {
+    for (int stage = 0; stage < GM_STAGE_COUNT; ++stage) {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        const std::string name = actOfStage(stage);
+        const std::vector<std::string> maps = mapPaths(stage);
+        if (stage == 19) {
+            EXPECT_TRUE(maps.empty()) << "stage 19 loads no map archive";
+            continue;
+        }
+        ASSERT_EQ(maps.size(), 1u);
+        const DkBytes written = dkStageFile(maps[0]);
+        const DkAct* act = dkActOfMap(maps[0]);
+        if (name.empty()) {
+            EXPECT_EQ(act, nullptr) << maps[0];
+            ASSERT_GE(written.size(), 32u);
+            EXPECT_EQ(word(written, 16), 0u) << "an empty archive";
+            continue;
+        }
+        ASSERT_NE(act, nullptr) << maps[0];
+        EXPECT_EQ(act->name, name);
+
+        const ReadMapObjects read = readMapObjects(written);
+        ASSERT_TRUE(read.ok) << maps[0];
+        // The grids cover the collision map (64-pixel blocks, 4 to a grid block).
+        const DkBytes coll = member(written, 4);
+        EXPECT_EQ(read.width * 4, map_objects_read::half(coll, 0));
+        EXPECT_EQ(read.height * 4, map_objects_read::half(coll, 2));
+
+        // The record types first (the clearest message), then every field.
+        std::map<int, int> wantTypes, gotTypes;
+        for (const DkMapEvent& e : act->objects.events)
+            ++wantTypes[e.type];
+        for (const ReadMapObjects::Event& e : read.events)
+            ++gotTypes[e.type];
+        EXPECT_EQ(gotTypes, wantTypes);
+
+        const std::vector<DkMapEvent> events = inGridOrder(act->objects.events, read.width);
+        ASSERT_EQ(read.events.size(), events.size());
+        for (size_t i = 0; i < events.size(); ++i) {
+            const DkMapEvent& w = events[i];
+            const ReadMapObjects::Event& g = read.events[i];
+            SCOPED_TRACE("event " + std::to_string(i) + " type " + std::to_string(w.type));
+            EXPECT_EQ(g.x, w.x);
+            EXPECT_EQ(g.y, w.y);
+            EXPECT_EQ(g.type, w.type);
+            EXPECT_EQ(g.flags, w.flags);
+            EXPECT_TRUE(std::equal(w.param, w.param + 4, g.param));
+            EXPECT_EQ(g.extra, w.extra);
+        }
+        const std::vector<DkMapDeco> decos = inGridOrder(act->objects.decos, read.width);
+        ASSERT_EQ(read.decos.size(), decos.size());
+        for (size_t i = 0; i < decos.size(); ++i) {
+            EXPECT_EQ(read.decos[i].x, decos[i].x) << i;
+            EXPECT_EQ(read.decos[i].y, decos[i].y) << i;
+            EXPECT_EQ(read.decos[i].type, decos[i].type) << i;
+        }
+        const std::vector<DkMapRing> rings = inGridOrder(act->objects.rings, read.width);
+        ASSERT_EQ(read.rings.size(), rings.size());
+        for (size_t i = 0; i < rings.size(); ++i) {
+            EXPECT_EQ(read.rings[i].x, rings[i].x) << i;
+            EXPECT_EQ(read.rings[i].y, rings[i].y) << i;
+        }
+        // Every act starts the hero somewhere.
+        EXPECT_EQ(gotTypes[80], 1);
+    }
+}
+
+TEST(ActFiles, TheReaderTakesTilesIncludesAndTheObjectLinesShortForms) {
+    DkAct base;
+    ASSERT_TRUE(dkParseAct("base", "ring 10 20\nevent 30 40 Spring:72 load|0x10 p2=5\n", &base));
+    const auto other = [&](const std::string& name) -> const DkAct* {
+        return name == "base" ? &base : nullptr;
+    };
+    DkAct act;
+    ASSERT_TRUE(dkParseAct("act",
+                           "map A/B_MAP.KYB\n"
+                           "tile L up:fx\n"
+                           "tile # half\n"
+                           "grid collision 0\n"
+                           "L#..\n"
+                           "....\n"
+                           "....\n"
+                           "....\n"
+                           "end\n"
+                           "  # a comment\n"
+                           "start 64 100\n"
+                           "checkpoint 200 100 2\n"
+                           "goal 220 100\n"
+                           "water up 10 20 345 7\n"
+                           "include base 100 0 without Spring\n"
+                           "include base 0 1\n",
+                           &act, other));
+    EXPECT_EQ(act.maps, std::vector<std::string>{"A/B_MAP.KYB"});
+    EXPECT_EQ(dkActGrid(act, "collision 0").substr(0, 18), "up:fx half . .\n. .");
+    EXPECT_EQ(dkActGrid(act, "collision 1"), dkActGrid(act, "collision 0"));
+    EXPECT_EQ(dkActGrid(act, "back"), dkActGrid(act, "collision 0"));
+    EXPECT_TRUE(dkActGrid(act, "layer 0").empty());
+    ASSERT_EQ(act.objects.events.size(), 5u);
+    const DkMapEvent& start = act.objects.events[0];
+    EXPECT_EQ(start.type, 80);
+    EXPECT_EQ(start.flags, 0x8000);
+    EXPECT_EQ(act.objects.events[1].type, 129);
+    EXPECT_EQ(act.objects.events[1].param[0], 2);
+    EXPECT_EQ(act.objects.events[2].type, 123);
+    // Level 345 in p0 / p1, 7 seconds as bits 6 (7 s), the box's default size.
+    const DkMapEvent& water = act.objects.events[3];
+    EXPECT_EQ(water.type, 105);
+    EXPECT_EQ(water.param[0], 3);
+    EXPECT_EQ(water.param[1], 45);
+    EXPECT_EQ(water.flags, 0x40);
+    // The first include left the spring out; the second moved it down.
+    const DkMapEvent& spring = act.objects.events[4];
+    EXPECT_EQ(spring.type, 72);
+    EXPECT_EQ(spring.flags, 0x8010);
+    EXPECT_EQ(spring.param[2], 5);
+    EXPECT_EQ(spring.x, 30);
+    EXPECT_EQ(spring.y, 41);
+    ASSERT_EQ(act.objects.rings.size(), 2u);
+    EXPECT_EQ(act.objects.rings[0].x, 110);
+    EXPECT_EQ(act.objects.rings[1].y, 21);
+}
+
+TEST(ActFiles, BadActFilesAreRefusedNamingTheLine) {
+    const std::string grid = "grid collision 0\n####\n....\n....\n....\nend\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"an unknown line", "wall 1 2\n", "line 1: cannot read"},
+        {"a type outside its family", "event 1 2 Spring:80\n", "line 1: cannot read"},
+        {"an unknown family", "event 1 2 Sprung:72\n", "line 1: cannot read"},
+        {"a type past the spawner's", "event 1 2 379\n", "line 1: cannot read"},
+        {"a decoration type past 199", "deco 1 2 200\n", "line 1: cannot read"},
+        {"a parameter past a byte", "event 1 2 70 p1=256\n", "line 1: cannot read"},
+        {"a character without a block", "grid collision 0\n#x\nend\n", "line 2: no block for 'x'"},
+        {"rows of two widths", "grid collision 0\n####\n###\nend\n", "line 3: the row is 3"},
+        {"a grid without an end", "grid front\n####\n", "line 1: the front grid has no end"},
+        {"a drawn block in collision", "grid collision 0\nB...\nend\n", "cannot hold \"big\""},
+        {"a second grid of a name", grid + grid, "line 7: a second collision 0"},
+        {"no such grid", "grid layer 5\n", "no grid \"layer 5\""},
+        {"a map without collision", "map X_MAP.KYB\n", "needs a collision 0 grid"},
+        {"a layer without the one below", grid + "grid layer 1\n##\nend\n", "layer 1 without"},
+        {"redefining the empty block", "tile . full\n", "'.' is always the empty block"},
+        {"an unknown block", "tile q cube\n", "no block \"cube\""},
+        {"including a missing act", "include nothing 0 0\n", "no act \"nothing\""},
+        {"a bad water direction", "water sideways 1 2 300 5\n", "line 1: cannot read"},
+        {"too many seconds", "water up 1 2 300 56\n", "line 1: cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DkAct act;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(dkParseAct("bad", c.text, &act));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("act bad "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}
+
+// Every family name stands for its types and only those; a type no family
+// makes has no name.
+TEST(ActFiles, TypeNamesAndFamiliesAgree) {
+    int named = 0;
+    for (const std::string& name : dkObjFamilyNames()) {
+        SCOPED_TRACE(name);
+        const std::vector<uint16_t> types = dkObjFamilyTypes(name);
+        ASSERT_FALSE(types.empty());
+        uint16_t first = 0;
+        ASSERT_TRUE(dkObjTypeOf(name, &first));
+        EXPECT_EQ(first, types[0]);
+        for (const uint16_t t : types) {
+            uint16_t got = 0;
+            EXPECT_TRUE(dkObjTypeOf(name + ":" + std::to_string(t), &got));
+            EXPECT_EQ(got, t);
+            EXPECT_EQ(dkObjFamilyOf(t), name);
+        }
+        named += int(types.size());
+    }
+    for (const int t : {16, 54, 68, 69, 187, 188, 321, 329})
+        EXPECT_EQ(dkObjFamilyOf(uint16_t(t)), nullptr) << t;
+    // 379 types, less the 39 + 2 + 2 + 9 that make nothing.
+    EXPECT_EQ(named, 379 - 52);
+}
+
+}  // namespace
