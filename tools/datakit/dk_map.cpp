@@ -133,15 +133,17 @@ DkChannel wideChannel(uint32_t flags, std::vector<DkBytes> keys) {
 }
 
 // A node motion that bobs node 0 by 3 units over 60 frames.
-DkBytes bobMotion() {
+DkMotion bob() {
     DkMotion m;
     m.flags = ZU_MOTION_NODE | ZU_PLAY_CLAMP;
     m.start = 0.0f;
     m.end = 60.0f;
     m.channels = {wideChannel(ZU_CHANNEL_TRANSLATE_Y,
                               {dkKeyFloat(0, 0), dkKeyFloat(30, 3), dkKeyFloat(60, 0)})};
-    return dkWriteChunkFile({{"QZMO", dkBuildMotion(m)}});
+    return m;
 }
+
+DkBytes bobMotion() { return dkWriteChunkFile({{"QZMO", dkBuildMotion(bob())}}); }
 
 // A material motion that takes material 0's diffuse red from 1 to `low`
 // and back over `frames`.
@@ -488,4 +490,5 @@ DkBytes dkPanelModelFile(const std::string& image, float width, float height) {
 }
 
 DkBytes dkSampleBobMotion() { return bobMotion(); }
+DkMotion dkSampleBob() { return bob(); }
 DkBytes dkSampleColourMotion(float low, float frames) { return colourMotion(low, frames); }

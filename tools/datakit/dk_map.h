@@ -26,6 +26,7 @@
 
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_objgrid.h"
 
 // A block model of the sample: its name in the text grids, the cells it
@@ -113,4 +114,5 @@ std::vector<DkMapModelFile> dkSampleMapModelFiles();
 // node motion that bobs node 0, and a material motion of material 0's red.
 DkBytes dkPanelModelFile(const std::string& image, float width, float height);
 DkBytes dkSampleBobMotion();
+DkMotion dkSampleBob();  // the bob as a motion record, for files of several motions
 DkBytes dkSampleColourMotion(float low, float frames);
