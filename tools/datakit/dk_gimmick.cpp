@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "library/zu/zu_material.h"
 #include "library/zu/zu_motion.h"
 #include "tools/datakit/dk_enemy.h"
 #include "tools/datakit/dk_model.h"
@@ -502,6 +503,11 @@ DkBytes modelArchive(const Family& f) {
                                                            : quadsModel(quadsOf(f.stem, n));
         if (std::string(f.stem) == "GMK_TRUCK" && n == 0)
             addCartNodes(m);
+        // The water decorations' pieces (0, 4-6, 10-12) are shown mirrored
+        // too: two-faced.
+        if (std::string(f.stem) == "GMK_WATER_SLIDER" && (n == 0 || (n >= 4 && n <= 6) || n >= 10))
+            for (DkMaterial& mat : m.materials)
+                mat.flags |= ZU_MATFLAG_NO_CULL;
         members.emplace_back(std::string(f.stem) + "_" + std::to_string(n) + ".ZNO",
                              dkWriteModelFile(m, {textureEntry(imageOf(f))}));
     }

@@ -137,7 +137,8 @@ bool anyChanged(const std::vector<uint32_t>& after, const std::vector<uint32_t>&
 // Types 6-13 draw the water slider's models: 6 its pool (entry 0, 64 x 12
 // px), 8 a fall 64 px tall (entry 5) with the foam at its foot (entry 11,
 // its second model, 36 px wide, with the slider's node motion 1) and the
-// materials of its slots. One made without the slider's set draws nothing.
+// materials of its slots; 12 the same fall mirrored. One made without the
+// slider's set draws nothing.
 TEST_F(DecoPixels, WaterDecorationsDrawTheWaterSlidersModels) {
     records.reserve(8);
     loadSample(true);
@@ -152,10 +153,13 @@ TEST_F(DecoPixels, WaterDecorationsDrawTheWaterSlidersModels) {
     buildWaterSlider();
     GM_OBJ_WORK* pool = place(6, 120, 384);
     GM_OBJ_WORK* fall = place(8, 260, 384);
+    GM_OBJ_WORK* mirrored = place(12, 300, 384);
     ASSERT_NE(pool, nullptr);
     ASSERT_NE(fall, nullptr);
+    ASSERT_NE(mirrored, nullptr);
     ASSERT_NE(pool->model, nullptr);
     ASSERT_NE(fall->model, nullptr);
+    EXPECT_EQ(mirrored->scale.x, -4096);
     const auto* fall2 = reinterpret_cast<const GM_DECO_WORK2*>(fall);
     ASSERT_NE(fall2->model2.motion, nullptr);
     EXPECT_NE(kyMotionFind(fall2->model2.motion, 0), nullptr);
@@ -170,6 +174,7 @@ TEST_F(DecoPixels, WaterDecorationsDrawTheWaterSlidersModels) {
     EXPECT_FALSE(anyChanged(after, before, 110, 355, 130, 362)) << "above the pool";
     EXPECT_TRUE(anyChanged(after, before, 258, 338, 262, 342)) << "the fall";
     EXPECT_FALSE(anyChanged(after, before, 250, 300, 270, 312)) << "above the fall";
+    EXPECT_TRUE(anyChanged(after, before, 298, 338, 302, 342)) << "the mirrored fall";
     EXPECT_FALSE(anyChanged(after, before, 330, 300, 350, 383)) << "the empty record";
     // The foam reaches beyond the fall's sides, only near its foot.
     EXPECT_TRUE(anyChanged(after, before, 244, 366, 248, 383)) << "the foam";
