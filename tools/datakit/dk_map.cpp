@@ -10,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "library/zu/zu_material.h"
 #include "library/zu/zu_motion.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_objgrid.h"
@@ -484,9 +485,11 @@ std::vector<DkMapModelFile> dkSampleMapModelFiles() {
 
 DkBytes dkPanelModelFile(const std::string& image, float width, float height) {
     const float h = width * 0.5f;
-    return dkWriteModelFile(stripModel({flat({{-h, 0.0f}, {h, 0.0f}, {-h, height}, {h, height}})},
-                                       {0.0f, 0.0f, 0.0f}, width > height ? width : height),
-                            {imageEntry(image)});
+    DkModel m = stripModel({flat({{-h, 0.0f}, {h, 0.0f}, {-h, height}, {h, height}})},
+                           {0.0f, 0.0f, 0.0f}, width > height ? width : height);
+    // Two-faced: the mirrored decorations show its back.
+    m.materials[0].flags |= ZU_MATFLAG_NO_CULL;
+    return dkWriteModelFile(m, {imageEntry(image)});
 }
 
 DkBytes dkSampleBobMotion() { return bobMotion(); }

@@ -109,9 +109,10 @@ struct DkMapModelFile {
 };
 std::vector<DkMapModelFile> dkSampleMapModelFiles();
 
-// Pieces the other sample writers share: a flat panel model (width x height
-// units, centred in x, standing on y 0) showing the image of that name, the
-// node motion that bobs node 0, and a material motion of material 0's red.
+// Pieces the other sample writers share: a flat two-faced panel model (width
+// x height units, centred in x, standing on y 0) showing the image of that
+// name, the node motion that bobs node 0, and a material motion of material
+// 0's red.
 DkBytes dkPanelModelFile(const std::string& image, float width, float height);
 DkBytes dkSampleBobMotion();
 DkMotion dkSampleBob();  // the bob as a motion record, for files of several motions

@@ -102,6 +102,11 @@ TEST_F(DecoPixels, SetAModelsAndAGlowOverTheSampleAct) {
     ASSERT_NE(place(0, 160, 384), nullptr);    // a bush (set A entry 3), 36 x 20 px in play
     ASSERT_NE(place(186, 250, 384), nullptr);  // a card (entry 2), 30 x 30 px
     ASSERT_NE(place(14, 60, 330), nullptr);    // a glow, centred 10 px right and below
+    // Type 3: type 2's model (entry 2, 30 x 30 px) mirrored in x, in the air
+    // before the sky.
+    GM_OBJ_WORK* mirrored = place(3, 330, 360);
+    ASSERT_NE(mirrored, nullptr);
+    EXPECT_EQ(mirrored->scale.x, -4096);
     for (int i = 0; i < 3 && !gmDecoGlowReady(); ++i)
         frame(false);
     ASSERT_TRUE(gmDecoGlowReady());
@@ -114,6 +119,7 @@ TEST_F(DecoPixels, SetAModelsAndAGlowOverTheSampleAct) {
     // Near the bush's top right: only at its size in play.
     EXPECT_TRUE(near(at(after, 172, 370), 0x30A030)) << std::hex << at(after, 172, 370);
     EXPECT_TRUE(near(at(after, 250, 370), 0xF0F040)) << std::hex << at(after, 250, 370);
+    EXPECT_FALSE(near(at(after, 330, 345), at(before, 330, 345), 30)) << "the mirrored type 3";
     EXPECT_FALSE(near(at(before, 160, 378), 0x30A030, 30));
     EXPECT_FALSE(near(at(after, 160, 360), 0x30A030, 30)) << "above the bush";
     // The glow adds light around its centre, less toward its edge.
