@@ -57,6 +57,7 @@
 void gmGmkBumperBuild();
 void gmGmkBumperRelease();
 void gmGmkBumperBlockBuild();
+void gmGmkBumperBlockUseBumperSet();
 void gmGmkBumperBlockRelease();
 void gmGmkBobbinBuild();
 void gmGmkBobbinRelease();

@@ -7,6 +7,7 @@
 
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_ene_com.h"
+#include "game/gimmick/gm_gmk_bumper.h"
 #include "game/gimmick/gm_gmk_pinball.h"
 #include "game/include/gm_ply_work.h"
 #include "game/player/gm_player.h"
@@ -37,6 +38,14 @@ GM_GMK_BUMPER_BLOCK_WORK* work(GM_OBJ_WORK* obj) {
 }
 const GM_GMK_BUMPER_BLOCK_WORK* work(const GM_OBJ_WORK* obj) {
     return reinterpret_cast<const GM_GMK_BUMPER_BLOCK_WORK*>(obj);
+}
+
+// Set by the acts that build the bumper set once (the zone-2 boss, the final
+// zone): the blocks then take their models from it, the same files.
+bool sharesBumperSet = false;
+
+GM_GMK_FAMILY* modelFamily() {
+    return sharesBumperSet ? &gmGmkBumperFamily : &gmGmkBumperBlockFamily;
 }
 
 FX32 sign(FX32 v, FX32 size) { return v < 0 ? -size : size; }
@@ -175,14 +184,14 @@ GM_GMK_BUMPER_BLOCK_WORK* gmGmkBumperBlockCreateBase(GM_MAP_EVENT_REC* record, F
                                                      int32_t i) {
     const GM_GMK_BUMPER_BLOCK_KIND& k = gmGmkBumperBlockKinds[i];
     GM_GMK_WORK* g = gmGmkCreate(record, x, y, sizeof(GM_GMK_BUMPER_BLOCK_WORK), GM_GMK_PRIORITY,
-                                 &gmGmkBumperBlockFamily, k.drawRecord);
+                                 modelFamily(), k.drawRecord);
     if (g == nullptr)
         return nullptr;
     auto* w = reinterpret_cast<GM_GMK_BUMPER_BLOCK_WORK*>(g);
     g->com.rectDef.flags &= ~GM_RECT_ACTIVE;
     g->com.rectAtk.flags &= ~GM_RECT_ACTIVE;
     gmGmkLoadMatMotion(&g->com.obj, kMatSlot);
-    gmGmkPinballCopySecond(&gmGmkBumperBlockFamily, k.secondRecord, &w->second);
+    gmGmkPinballCopySecond(modelFamily(), k.secondRecord, &w->second);
     return w;
 }
 
@@ -223,6 +232,11 @@ GM_OBJ_WORK* gmGmkBumperBlockCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, in
 }
 
 void gmGmkBumperBlockBuild() {
+    sharesBumperSet = false;
     gmGmkFamilyBuild(&gmGmkBumperBlockFamily, kModelSlot, kTextureSlot);
 }
-void gmGmkBumperBlockRelease() { gmGmkFamilyRelease(&gmGmkBumperBlockFamily); }
+void gmGmkBumperBlockUseBumperSet() { sharesBumperSet = true; }
+void gmGmkBumperBlockRelease() {
+    gmGmkFamilyRelease(&gmGmkBumperBlockFamily);
+    sharesBumperSet = false;
+}

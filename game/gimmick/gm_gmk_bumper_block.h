@@ -53,6 +53,10 @@ void gmGmkBumperBlockSetup(GM_GMK_BUMPER_BLOCK_WORK* block, int32_t i);
 void gmGmkBumperBlockHit(GM_HIT_RECT* self, GM_HIT_RECT* other);
 void gmGmkBumperBlockDraw(GM_OBJ_WORK* block);
 void gmGmkBumperBlockOnRelease(GS_TASK_HEADER* header);
+// The blocks' own set (acts that build the bumper files twice), or, until
+// the release, the bumper set that the act builds once; the release hands
+// back the own set and ends the sharing.
 void gmGmkBumperBlockBuild();
+void gmGmkBumperBlockUseBumperSet();
 void gmGmkBumperBlockRelease();
 extern GM_GMK_FAMILY gmGmkBumperBlockFamily;

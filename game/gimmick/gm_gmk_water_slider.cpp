@@ -238,3 +238,18 @@ void gmGmkWaterSliderBuild() {
     gmGmkFamilyBuild(&gmGmkWaterSliderFamily, kModelSlot, kTextureSlot);
 }
 void gmGmkWaterSliderRelease() { gmGmkFamilyRelease(&gmGmkWaterSliderFamily); }
+
+const GM_OBJ_MODEL* gmGmkWaterSliderSetEntry(int32_t n) {
+    const GM_MODEL_SET& set = gmGmkWaterSliderFamily.set;
+    return set.records != nullptr && n >= 0 && n < set.count ? &set.records[n] : nullptr;
+}
+
+void* gmGmkWaterSliderMotionArchive() {
+    const GM_RES_SLOT* slot = objResSlotAt(kMotionSlot);
+    return slot != nullptr ? slot->data : nullptr;
+}
+
+void* gmGmkWaterSliderMatMotionArchive() {
+    const GM_RES_SLOT* slot = objResSlotAt(kMatMotionSlot);
+    return slot != nullptr ? slot->data : nullptr;
+}

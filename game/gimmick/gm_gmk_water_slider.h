@@ -26,6 +26,12 @@ void gmGmkWaterSliderStartFx(GM_OBJ_WORK* player);
 void gmGmkWaterSliderBuild();
 void gmGmkWaterSliderRelease();
 extern GM_GMK_FAMILY gmGmkWaterSliderFamily;
+// What the water decorations share with the chutes: record n of the set
+// (null while it is not built, or beyond it; no line), and the archives of
+// the node and material motion slots (null while not loaded).
+const GM_OBJ_MODEL* gmGmkWaterSliderSetEntry(int32_t n);
+void* gmGmkWaterSliderMotionArchive();
+void* gmGmkWaterSliderMatMotionArchive();
 // The shared spray and its sound record (null when no slide runs).
 extern GM_OBJ_WORK* gmGmkWaterSliderSpray;
 extern GS_SE_PLAYER* gmGmkWaterSliderSe;

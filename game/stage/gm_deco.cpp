@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/gimmick/gm_gmk_water_slider.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gs_game_status.h"
@@ -51,31 +52,36 @@ bool between(int32_t t, int32_t a, int32_t b) { return t >= a && t <= b; }
 
 // Entry n of the type's model set, or null (an empty record draws nothing).
 const GM_OBJ_MODEL* setEntry(int32_t type, int32_t n) {
+    const int32_t set = gmDecoModelSetOf(type);
+    if (set == GM_DECO_SET_WATER_SLIDER)
+        return gmGmkWaterSliderSetEntry(n);
     if (gmDecoArc == nullptr || n < 0)
         return nullptr;
-    switch (gmDecoModelSetOf(type)) {
+    switch (set) {
         case GM_DECO_SET_A:
             return gmDecoArc->setA != nullptr && n < gmDecoArc->countA ? &gmDecoArc->setA[n]
                                                                        : nullptr;
         case GM_DECO_SET_B:
             return gmDecoArc->setB != nullptr && n < gmDecoArc->countB ? &gmDecoArc->setB[n]
                                                                        : nullptr;
-        default: return nullptr;  // the water slider's sets come with the slider
+        default: return nullptr;
     }
 }
 
-// The node motions' archive of the type (member 2 of the decoration
-// archive), or null (the water slider's slot, not yet there).
+// The node motions' archive of the type: the water slider's motion slot for
+// the water types, else member 2 of the decoration archive; or null.
 void* motionArchive(int32_t type) {
-    if (between(type, 6, 13) || gmDecoArc == nullptr)
-        return nullptr;
-    return gmStageArchiveMember(gmDecoArc->archive, 2);
+    if (between(type, 6, 13))
+        return gmGmkWaterSliderMotionArchive();
+    return gmDecoArc != nullptr ? gmStageArchiveMember(gmDecoArc->archive, 2) : nullptr;
 }
 
+// The material motions' archive: the water slider's material slot, or
+// member 3 of the decoration archive.
 void* matMotionArchive(int32_t type) {
-    if (between(type, 6, 13) || gmDecoArc == nullptr)
-        return nullptr;
-    return gmStageArchiveMember(gmDecoArc->archive, 3);
+    if (between(type, 6, 13))
+        return gmGmkWaterSliderMatMotionArchive();
+    return gmDecoArc != nullptr ? gmStageArchiveMember(gmDecoArc->archive, 3) : nullptr;
 }
 
 FX32 toucherSpeed(const GM_OBJ_WORK* toucher) {

@@ -180,7 +180,9 @@ void zone2BossBuild(int32_t) {
     gmBoss2Build();
     gmGmkLandBuild();
     gmGmkCapsuleBuild();
+    // One bumper set: the arena's blocks take their models from it.
     gmGmkBumperBuild();
+    gmGmkBumperBlockUseBumperSet();
     gmGmkBobbinBuild();
     gmGmkFlipperBuild();
     gmGmkShutterBuild();
@@ -194,6 +196,7 @@ void zone2BossRelease(int32_t) {
     gmGmkLandRelease();
     gmGmkCapsuleRelease();
     gmGmkBumperRelease();
+    gmGmkBumperBlockRelease();
     gmGmkBobbinRelease();
     gmGmkFlipperRelease();
     gmGmkShutterRelease();
@@ -395,7 +398,9 @@ void finalBuild(int32_t stage) {
         gmBossFinalBuild();
     gmGmkLandBuild();
     gmGmkSteamPipeBuild();
+    // One bumper set, shared by the blocks of the zone-2 arena.
     gmGmkBumperBuild();
+    gmGmkBumperBlockUseBumperSet();
     gmGmkBobbinBuild();
     gmGmkFlipperBuild();
     gmGmkCapsuleBuild();
@@ -412,6 +417,7 @@ void finalRelease(int32_t stage) {
     gmGmkLandRelease();
     gmGmkSteamPipeRelease();
     gmGmkBumperRelease();
+    gmGmkBumperBlockRelease();
     gmGmkBobbinRelease();
     gmGmkFlipperRelease();
     gmGmkCapsuleRelease();

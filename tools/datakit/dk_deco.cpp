@@ -1,8 +1,10 @@
 // The sample decoration and water-surface archives: coloured panels for the
 // decoration types stage 0 places, the glow image, the swing's and the
-// card's node motions, material motions, the water's strips and maps.
+// card's node motions (the swing's rest and its two swings), material
+// motions, the water's strips and maps.
 #include "tools/datakit/dk_deco.h"
 
+#include "library/zu/zu_motion.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
@@ -107,6 +109,27 @@ Set setB() {
     return s;
 }
 
+// The swing's node motions (member 1, which the swings and cards 187 and
+// 194 load): 0 the rest, the bob the other members hold; 1 and 2 the swings
+// away from a toucher facing left and right, a sway about the foot that dies
+// out over 40 frames.
+DkMotion swing(int32_t lean) {
+    DkMotion m;
+    m.flags = ZU_MOTION_NODE | ZU_PLAY_CLAMP;
+    m.start = 0.0f;
+    m.end = 40.0f;
+    m.channels = {dkEverywhereChannel(
+        ZU_CHANNEL_ROTATE_Z, ZU_KEY_LINEAR | ZU_PLAY_CLAMP,
+        {dkKeyInt(0, 0), dkKeyInt(10, lean), dkKeyInt(25, -lean / 2), dkKeyInt(40, 0)})};
+    return m;
+}
+
+DkBytes swingMotions() {
+    return dkWriteChunkFile({{"QZMO", dkBuildMotion(dkSampleBob())},
+                             {"QZMO", dkBuildMotion(swing(0x1800))},
+                             {"QZMO", dkBuildMotion(swing(-0x1800))}});
+}
+
 DkBytes waterStrip(const std::string& name, uint8_t r, uint8_t g, uint8_t b, Set& s) {
     addPanel(s, name, 280.0f, 12.0f, r, g, b);
     return s.models.back().data;
@@ -118,7 +141,7 @@ DkBytes dkSampleDecoArchive() {
     Set a = setA();
     Set b = setB();
     const DkBytes nodeMotions = dkWriteKyb({{"DECO0.MTN", dkSampleBobMotion()},
-                                            {"DECO1.MTN", dkSampleBobMotion()},
+                                            {"DECO1.MTN", swingMotions()},
                                             {"DECO2.MTN", dkSampleBobMotion()}});
     std::vector<DkArcMember> mats;
     for (int i = 0; i < 8; ++i)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "library/zu/zu_material.h"
 #include "library/zu/zu_motion.h"
 #include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_texture.h"
@@ -53,7 +54,7 @@ constexpr Family kFamilies[] = {
     {"GMK_SPEAR", 3, 0, 0, 0xB0, 0xB0, 0xB8},
     {"GMK_ROCK", 2, 2, 0, 0x80, 0x60, 0x40},
     // The third zone's water chutes, mine cart, rail ends and torch.
-    {"GMK_WATER_SLIDER", 10, 3, 10, 0x40, 0x90, 0xE0},
+    {"GMK_WATER_SLIDER", 13, 3, 13, 0x40, 0x90, 0xE0},
     {"GMK_TRUCK", 2, 5, 0, 0x90, 0x60, 0x30},
     {"GMK_RAILEND", 2, 0, 0, 0xA0, 0x20, 0x20},
     {"GMK_TORCH", 1, 0, 0, 0xE0, 0x80, 0x20},
@@ -298,8 +299,18 @@ std::vector<Quad> quadsOf(const std::string& stem, int n) {
     }
     if (stem == "GMK_WATER_SLIDER") {
         // 1-3 the chute pieces (32, 64 and 128 px down a 64-px run), 7-9
-        // the water over them; the others unused.
+        // the water over them; for the water decorations 0 a pool, 4-6
+        // falls of 32, 64 and 128 px standing on their place and 10-12 the
+        // foam at their feet.
         const float drop[4] = {16, 16, 32, 64};
+        if (n == 0)
+            return {{0, 6, 32, 6, 0}};
+        if (n >= 4 && n <= 6) {
+            const float half = 16.0f * static_cast<float>(1 << (n - 4));
+            return {{0, half, 10, half, 0}};
+        }
+        if (n >= 10)
+            return {{0, 4, 14 + 4 * static_cast<float>(n - 10), 4, 0}};
         const int piece = n % 6;
         if (piece >= 1 && piece <= 3)
             return {{-32, -drop[piece], 40, drop[piece], 0}};
@@ -493,6 +504,11 @@ DkBytes modelArchive(const Family& f) {
                                                            : quadsModel(quadsOf(f.stem, n));
         if (std::string(f.stem) == "GMK_TRUCK" && n == 0)
             addCartNodes(m);
+        // The water decorations' pieces (0, 4-6, 10-12) are shown mirrored
+        // too: two-faced.
+        if (std::string(f.stem) == "GMK_WATER_SLIDER" && (n == 0 || (n >= 4 && n <= 6) || n >= 10))
+            for (DkMaterial& mat : m.materials)
+                mat.flags |= ZU_MATFLAG_NO_CULL;
         members.emplace_back(std::string(f.stem) + "_" + std::to_string(n) + ".ZNO",
                              dkWriteModelFile(m, {textureEntry(imageOf(f))}));
     }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "library/zu/zu_material.h"
 #include "library/zu/zu_motion.h"
 #include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_model.h"
@@ -133,15 +134,17 @@ DkChannel wideChannel(uint32_t flags, std::vector<DkBytes> keys) {
 }
 
 // A node motion that bobs node 0 by 3 units over 60 frames.
-DkBytes bobMotion() {
+DkMotion bob() {
     DkMotion m;
     m.flags = ZU_MOTION_NODE | ZU_PLAY_CLAMP;
     m.start = 0.0f;
     m.end = 60.0f;
     m.channels = {wideChannel(ZU_CHANNEL_TRANSLATE_Y,
                               {dkKeyFloat(0, 0), dkKeyFloat(30, 3), dkKeyFloat(60, 0)})};
-    return dkWriteChunkFile({{"QZMO", dkBuildMotion(m)}});
+    return m;
 }
+
+DkBytes bobMotion() { return dkWriteChunkFile({{"QZMO", dkBuildMotion(bob())}}); }
 
 // A material motion that takes material 0's diffuse red from 1 to `low`
 // and back over `frames`.
@@ -483,10 +486,13 @@ std::vector<DkMapModelFile> dkSampleMapModelFiles() {
 
 DkBytes dkPanelModelFile(const std::string& image, float width, float height) {
     const float h = width * 0.5f;
-    return dkWriteModelFile(stripModel({flat({{-h, 0.0f}, {h, 0.0f}, {-h, height}, {h, height}})},
-                                       {0.0f, 0.0f, 0.0f}, width > height ? width : height),
-                            {imageEntry(image)});
+    DkModel m = stripModel({flat({{-h, 0.0f}, {h, 0.0f}, {-h, height}, {h, height}})},
+                           {0.0f, 0.0f, 0.0f}, width > height ? width : height);
+    // Two-faced: the mirrored decorations show its back.
+    m.materials[0].flags |= ZU_MATFLAG_NO_CULL;
+    return dkWriteModelFile(m, {imageEntry(image)});
 }
 
 DkBytes dkSampleBobMotion() { return bobMotion(); }
+DkMotion dkSampleBob() { return bob(); }
 DkBytes dkSampleColourMotion(float low, float frames) { return colourMotion(low, frames); }

@@ -27,6 +27,7 @@
 
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_coll.h"
+#include "tools/datakit/dk_model.h"
 #include "tools/datakit/dk_objgrid.h"
 
 // A block model of the sample: its name in the text grids, the cells it
@@ -102,9 +103,11 @@ struct DkMapModelFile {
 };
 std::vector<DkMapModelFile> dkSampleMapModelFiles();
 
-// Pieces the other sample writers share: a flat panel model (width x height
-// units, centred in x, standing on y 0) showing the image of that name, the
-// node motion that bobs node 0, and a material motion of material 0's red.
+// Pieces the other sample writers share: a flat two-faced panel model (width
+// x height units, centred in x, standing on y 0) showing the image of that
+// name, the node motion that bobs node 0, and a material motion of material
+// 0's red.
 DkBytes dkPanelModelFile(const std::string& image, float width, float height);
 DkBytes dkSampleBobMotion();
+DkMotion dkSampleBob();  // the bob as a motion record, for files of several motions
 DkBytes dkSampleColourMotion(float low, float frames);

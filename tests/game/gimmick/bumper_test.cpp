@@ -235,6 +235,27 @@ TEST_F(Pinball, TheBossBodySetsOffABlockOnlyWhileDashing) {
     EXPECT_EQ(reactions("gmPlyBounceOff"), 0);
 }
 
+// The acts that build the bumper files once (the zone-2 boss, the final
+// zone) hand that set to the blocks until their release.
+TEST_F(Pinball, BlocksTakeTheBumperSetOfAnActThatBuildsItOnce) {
+    gmGmkBumperBlockFamily.set = GM_MODEL_SET{};
+    GM_MAP_EVENT_REC* alone = record(150);
+    EXPECT_EQ(gmGmkBumperBlockCreate(alone, 300 * kPx, 200 * kPx, 0), nullptr);
+    EXPECT_EQ(alone->x, 0xFF);
+    // The corner's draw record 2 and second record 6, told apart by key.
+    gmGmkBumperFamily.set.records[2].layerKey = 99;
+    gmGmkBumperFamily.set.records[6].layerKey = 98;
+    gmGmkBumperBlockUseBumperSet();
+    auto* blk = reinterpret_cast<GM_GMK_BUMPER_BLOCK_WORK*>(
+        gmGmkBumperBlockCreate(record(150), 300 * kPx, 200 * kPx, 0));
+    ASSERT_NE(blk, nullptr);
+    ASSERT_NE(blk->gmk.com.obj.model, nullptr);
+    EXPECT_EQ(blk->gmk.com.obj.model->layerKey, 99u);
+    EXPECT_EQ(blk->second.layerKey, 98u);
+    gmGmkBumperBlockRelease();
+    EXPECT_EQ(gmGmkBumperBlockCreate(record(150), 500 * kPx, 200 * kPx, 0), nullptr);
+}
+
 TEST_F(Pinball, TheBobbinDirection) {
     FX32 ux = 0;
     FX32 uy = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/gimmick/gm_gmk_water_slider.h"
 #include "game/include/gm_main_work.h"
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_deco_attr.h"
@@ -156,6 +157,47 @@ TEST_F(Deco, FamiliesFromRecordsAndTheNoneTypes) {
     EXPECT_EQ(records_.back().x, 0xFF);
     gsGameStatus.statusFlag |= GS_STATUS_ALL_SPECIAL;
     EXPECT_NE(make(112), nullptr);
+}
+
+// Types 6-13 take their models from the water slider's set: entries 0 and
+// 4-6, with 10-12 as the second model; 10-13 mirrored.
+TEST_F(Deco, WaterTypesTakeTheWaterSlidersSet) {
+    SetUpRecords();
+    // Stages without the slider's set give an empty record.
+    GM_OBJ_WORK* bare = make(8);
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->model, nullptr);
+    GM_OBJ_MODEL set[13];
+    for (int i = 0; i < 13; ++i) {
+        set[i] = GM_OBJ_MODEL{};
+        set[i].flags = GM_MODEL_READY;
+        set[i].request = -1;
+        set[i].layerKey = 100u + uint32_t(i);
+    }
+    gmGmkWaterSliderFamily.set = GM_MODEL_SET{set, 13};
+    struct Case {
+        uint16_t type;
+        int32_t first, second;
+    };
+    const Case cases[] = {{6, 0, -1},  {7, 4, 10},  {8, 5, 11},  {9, 6, 12},
+                          {10, 0, -1}, {11, 4, 10}, {12, 5, 11}, {13, 6, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        GM_OBJ_WORK* obj = make(c.type);
+        ASSERT_NE(obj, nullptr);
+        ASSERT_NE(obj->model, nullptr);
+        EXPECT_EQ(obj->model->layerKey, 100u + uint32_t(c.first));
+        if (c.second >= 0) {
+            EXPECT_EQ(reinterpret_cast<GM_DECO_WORK2*>(obj)->model2.layerKey,
+                      100u + uint32_t(c.second));
+        }
+        EXPECT_EQ(obj->scale.x, c.type >= 10 ? -4096 : 4096);
+        EXPECT_EQ(obj->pos.z, 33 * 4096);
+    }
+    objKillAll();
+    for (int i = 0; i < 4; ++i)
+        runFrame();
+    gmGmkWaterSliderFamily.set = GM_MODEL_SET{};
 }
 
 TEST_F(Deco, ADecorationLeavingTheViewIsMadeAgainFromItsRecordWithFreshState) {

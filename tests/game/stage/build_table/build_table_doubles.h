@@ -58,6 +58,7 @@ GM_TEST_FAMILIES(GM_TEST_FAMILY)
 GM_TEST_KINDS(GM_TEST_KIND)
 #endif
 
+void gmGmkBumperBlockUseBumperSet() { note("BumperBlock shares Bumper"); }
 void gmGmkSlotClearClaim() { note("slot claim cleared"); }
 void gmGmkPressWallClearState() { note("press wall cleared"); }
 void gmGmkSwitchClearTable() { note("switch table cleared"); }

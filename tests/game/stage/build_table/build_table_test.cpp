@@ -47,6 +47,10 @@ TEST(StageBuildTables, BuildCallsFollowTheListedOrder) {
         {5, withCommon(true, {"ene Plenth", "ene Quib", "Land", "Bumper", "BumperBlock", "Bobbin",
                               "Flipper", "SpCtplt", "BObj", "SsArrow", "TpTurn", "TrumpStage",
                               "TrumpRoad", "enemy effects 1", "zone effects 1"})},
+        // One bumper set, which the blocks share.
+        {7, withCommon(false, {"boss 2", "Land", "Capsule", "Bumper", "BumperBlock shares Bumper",
+                               "Bobbin", "Flipper", "Shutter", "Needle", "boss effects",
+                               "zone effects 1"})},
         {11, withCommon(false, {"boss 3", "ene Tirn", "ene Zoprim", "Land", "Capsule", "Spear",
                                 "PillarF", "enemy effects 2", "zone effects 2", "boss effects"})},
         {12, withCommon(true, {"ene Vordel", "ene Wepa", "ene Nusk", "Land", "Piston", "BeltConv",
@@ -55,6 +59,9 @@ TEST(StageBuildTables, BuildCallsFollowTheListedOrder) {
                                "enemy effects 3", "zone effects 3"})},
         // No zone or boss-common effect set.
         {15, withCommon(false, {"boss 4", "Land", "Capsule"})},
+        {20, withCommon(false, {"boss final", "Land", "SteamPipe", "Bumper",
+                                "BumperBlock shares Bumper", "Bobbin", "Flipper", "Capsule",
+                                "Shutter", "PillarF", "Needle", "boss effects", "zone effects 4"})},
         {21, withCommon(false, {"SsSquare", "SsCircle", "SsEndurance", "SsGoal", "SsEmerald",
                                 "SsTime", "SsRingGate", "SsArrow", "SsOblong", "Bobbin",
                                 "zone effects 5", "message windows"})},
@@ -86,6 +93,9 @@ TEST(StageBuildTables, ReleaseCallsMirrorTheBuilds) {
                 true, {"-ene Plenth", "-ene Quib", "-Land", "-Bumper", "-BumperBlock", "-Bobbin",
                        "-Flipper", "-SpCtplt", "-BObj", "-SsArrow", "-TpTurn", "-TrumpStage",
                        "-TrumpRoad", "-enemy effects 1", "-zone effects 1"})},
+        {7, releaseWithCommon(
+                false, {"-boss 2", "-Land", "-Capsule", "-Bumper", "-BumperBlock", "-Bobbin",
+                        "-Flipper", "-Shutter", "-Needle", "-boss effects", "-zone effects 1"})},
         {11, releaseWithCommon(
                  false, {"-boss 3", "-ene Tirn", "-ene Zoprim", "-Land", "-Capsule", "-Spear",
                          "-PillarF", "-enemy effects 2", "-boss effects", "-zone effects 2"})},
@@ -95,6 +105,10 @@ TEST(StageBuildTables, ReleaseCallsMirrorTheBuilds) {
                         "-Gear", "-Switch", "-SwWall", "-enemy effects 3", "-zone effects 3"})},
         // The boss-common release finds nothing to release.
         {15, releaseWithCommon(false, {"-boss 4", "-Land", "-Capsule", "-boss effects"})},
+        {20,
+         releaseWithCommon(false, {"-boss final", "-Land", "-SteamPipe", "-Bumper", "-BumperBlock",
+                                   "-Bobbin", "-Flipper", "-Capsule", "-Shutter", "-PillarF",
+                                   "-Needle", "-boss effects", "-zone effects 4"})},
         {21,
          releaseWithCommon(false, {"-SsSquare", "-SsCircle", "-SsEndurance", "-SsGoal",
                                    "-SsEmerald", "-SsTime", "-SsRingGate", "-SsArrow", "-SsOblong",

@@ -1,0 +1,81 @@
+// The zone-2 boss act in the real program on the sample data: the hero runs
+// right, jumps the pit and lands before the arena, whose bumper block (type
+// 146 at x 1064, y 200, a bar 96 x 28 px) must be made from the bumper set
+// the act builds once and drawn above him. The run lasts some 30 s under the
+// sanitizers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "tests/game/system/program_run.h"
+#include "tools/datakit/datakit.h"
+
+namespace {
+
+// Pad frames from the act's set-up: the run, the jump over the pit at x
+// 640-767, the landing at about x 944 and a rest while the camera moves on.
+constexpr int kShotFrame = 400;
+constexpr const char* kPad =
+    "await title: press start\nhold 0x10 3\n"
+    "await title: menu\nhold 0x1000 3\n"
+    "await stage 7 set up\n"
+    "hold 0x8 222\nhold 0x1008 25\nhold 0x8 80\nhold 0 120\n";
+
+uint32_t u32At(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+           uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// The colour of pixel (x, y) from the top left of a 24-bit bottom-up BMP.
+uint32_t pixelAt(const std::string& bmp, uint32_t x, uint32_t y) {
+    const uint32_t width = u32At(bmp, 18);
+    const uint32_t height = u32At(bmp, 22);
+    const size_t row = (width * 3 + 3) & ~3u;
+    const size_t at = 54 + (height - 1 - y) * row + x * 3;
+    return uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 |
+           uint32_t(uint8_t(bmp[at + 2])) << 16;
+}
+
+class BumperBlockRun : public ProgramRun {};
+
+TEST_F(BumperBlockRun, TheZone2BossActMakesAndDrawsItsBumperBlocks) {
+    ASSERT_TRUE(dkWriteSample(workDir));
+    const std::string pad = workDir + "/pad.txt";
+    const std::string trace = workDir + "/trace.txt";
+    const std::string shot = workDir + "/shot.bmp";
+    std::ofstream(pad) << kPad;
+    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
+                             {"QUARN_TEST_SCENE_TRACE", "1"},
+                             {"QUARN_TEST_START_STAGE", "7"},
+                             {"QUARN_TEST_PAD", pad},
+                             {"QUARN_TEST_PLAY_TRACE", trace},
+                             {"QUARN_TEST_SCREENSHOT", std::to_string(kShotFrame) + ":" + shot},
+                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!outputHas("frame " + std::to_string(kShotFrame) + " saved") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+    const std::string log = readFile(output);
+    EXPECT_EQ(log.find("nothing is made"), std::string::npos) << log;
+    EXPECT_EQ(log.find("player: dead"), std::string::npos) << "the jump missed:\n" << log;
+
+    // The bar spans about x 698-1018, y 54-146 of the 1280 x 720 shot; the
+    // sky around it is black.
+    const std::string bmp = readFile(shot);
+    ASSERT_GT(bmp.size(), 54u) << log;
+    ASSERT_EQ(u32At(bmp, 18), 1280u);
+    ASSERT_EQ(u32At(bmp, 22), 720u);
+    for (uint32_t x : {720u, 858u, 1000u})
+        EXPECT_NE(pixelAt(bmp, x, 100), 0u) << "the bar at x " << x;
+    EXPECT_EQ(pixelAt(bmp, 858, 30), 0u) << "above the bar";
+    EXPECT_EQ(pixelAt(bmp, 858, 170), 0u) << "below the bar";
+}
+
+}  // namespace
