@@ -15,6 +15,7 @@
 
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_objgrid.h"
 
@@ -151,19 +152,18 @@ long fieldAfter(const std::string& line, const std::string& key) {
 // corkscrew's turn (x 262 to 579): the spike rows, the spike balls, the
 // breakable wall, the walkers and the left dash panel there stop or hurt a
 // hero on the loop, so the act's own layout cannot show a whole turn.
-std::string actWithAClearCorkscrew() {
-    std::istringstream in(dkSampleActObjects());
-    std::string out, line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string kind;
-        int x = 0, y = 0, type = 0;
-        if ((words >> kind >> x >> y >> type) && kind == "event" && type != 160 && x >= 262 &&
-            x < 580 && y >= 330)
-            continue;
-        out += line + "\n";
-    }
-    return out;
+DkBytes actWithAClearCorkscrew() {
+    const DkAct* zone11 = dkFindAct("zone11");
+    if (zone11 == nullptr)
+        return {};
+    DkAct act = *zone11;
+    std::vector<DkMapEvent>& events = act.objects.events;
+    events.erase(std::remove_if(events.begin(), events.end(),
+                                [](const DkMapEvent& e) {
+                                    return e.type != 160 && e.x >= 262 && e.x < 580 && e.y >= 330;
+                                }),
+                 events.end());
+    return dkWriteActArchive(act);
 }
 
 constexpr long kPx = 4096;
@@ -188,7 +188,8 @@ constexpr int kStateCorkscrew = 38;
 // slow him on the loop as on the floor.
 TEST_F(PlayRun, TheHeroRunsThroughTheCorkscrewOfTheFirstAct) {
     ASSERT_TRUE(dkWriteSample(workDir));
-    const DkBytes map = dkSampleActMapArchiveWith(actWithAClearCorkscrew());
+    const DkBytes map = actWithAClearCorkscrew();
+    ASSERT_FALSE(map.empty());
     std::ofstream(workDir + "/G_ZONE1/MAP/ZONE11_MAP.KYB", std::ios::binary)
         .write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
     const std::string pad = workDir + "/pad.txt";
