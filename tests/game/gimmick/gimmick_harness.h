@@ -61,6 +61,7 @@
 #include "game/player/gm_player.h"
 #include "game/stage/gm_pad_vib.h"
 #include "game/stage/gm_water.h"
+#include "tests/game/gimmick/player_react_log.h"
 #include "tests/game/stage/stage_harness.h"
 
 // What the doubles saw.
