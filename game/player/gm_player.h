@@ -293,4 +293,3 @@ void gmPlyGearRunStep(GM_OBJ_WORK* player, int32_t slow);
 void gmPlyAccelLimitByKind(GM_OBJ_WORK* player);
 // The run motions' speed from a ground speed (1.0 in any other motion).
 void gmPlySetRunMotionSpeed(GM_OBJ_WORK* player, FX32 speed);
-
