@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct Meeting {
     // Why the row does not run yet, or null.
     const char* waitsFor = nullptr;
 };
+
+void PrintTo(const Meeting& m, std::ostream* out) {
+    *out << m.family << " (stage " << m.stage << ")";
+}
 
 class PlayerMeets : public PlayerWorld, public ::testing::WithParamInterface<Meeting> {
 public:
@@ -149,25 +154,16 @@ protected:
         buildStage(GetParam().stage);
         if (HasFatalFailure())
             return;
-        std::string air, floor;
-        for (int col = 0; col < 40; ++col) {
-            air += col == 0 ? "." : " .";
-            floor += col == 0 ? "full" : " full";
-        }
         std::string grid;
-        for (int row = 0; row < 8; ++row)
-            grid += (row >= 6 ? floor : air) + "\n";
+        for (int row = 0; row < 8; ++row) {
+            for (int col = 0; col < 40; ++col) {
+                grid += std::string(col == 0 ? "" : " ") + (row >= 6 ? "full" : ".");
+            }
+            grid += "\n";
+        }
         world_ = std::make_unique<CollWorld>(dkCollSampleTiles(), grid);
         gmMainWork.mapColl = world_->info();
-        objSetTerrainHooks(GM_OBJ_TERRAIN_HOOKS{gmMapObjectCollide, gmMapCommitCollisionList,
-                                                gmMapForgetCollInfo});
-        gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK;
-        gmObjSys.hookCollide = [](GM_OBJ_WORK* obj) {
-            obj->rideObj = nullptr;
-            obj->sideObj = nullptr;
-            objCollideStep(obj);
-        };
-        gmObjSys.hookAfterHit = gmObjRegisterHitRects;
+        usePlayObjectHooks();
         kyPad[0] = KY_PAD{};
         gsCurrentPad = 0;
         gsGameStatus.statusFlag |= GS_STATUS_MENU_START | GS_STATUS_SAVE_IN_USE;
@@ -381,18 +377,22 @@ void brokenBoxNoTarget(PlayerMeets& t) {
     EXPECT_NE(p->stateId, GM_PLY_ST_HOMING);
 }
 
-// The hero pushed between a wall and an item box is not crushed: the box's
-// block never crushes (its 0x4000 flag); a plain block there would.
-void itemBoxSqueeze(PlayerMeets& t) {
-    GM_OBJ_WORK* box = t.spawn(65, 384 + 40, kFloorY);
-    ASSERT_NE(box, nullptr);
-    GM_PLY_WORK* p = t.hero(384 + 10);
-    t.pad(KY_PAD_RIGHT, 30);
-    t.steps(30);
-    EXPECT_NE(p->obj.sideObj == box || p->obj.rideObj == box, false);
-    EXPECT_NE(p->stateId, GM_PLY_ST_DEAD);
-    EXPECT_EQ(p->plyFlags & GM_PLY_FLAG_DEAD, 0u);
+// The player's crush test with the item box as the side contact of a hero
+// between two walls: the box's block never crushes (its flag 0x4000);
+// without the flag the same squeeze kills him.
+void squeezeAgainstItemBox(PlayerMeets& t, bool flag) {
+    GM_OBJ_WORK* box = t.spawn(65, 420, kFloorY);
+    ASSERT_NE(gmEneComOf(box), nullptr);
+    if (!flag)
+        gmEneComOf(box)->eneFlag &= ~GM_ENE_NEVER_CRUSHES;
+    GM_PLY_WORK* p = t.hero(400);
+    p->obj.sideObj = box;
+    p->obj.moveFlags |= GM_MOVE_WALL_FRONT | GM_MOVE_WALL_BACK;
+    gmPlyCheckCrush(&p->obj);
+    EXPECT_EQ((p->plyFlags & GM_PLY_FLAG_DEAD) != 0, !flag);
 }
+void itemBoxSqueeze(PlayerMeets& t) { squeezeAgainstItemBox(t, true); }
+void plainBlockSqueeze(PlayerMeets& t) { squeezeAgainstItemBox(t, false); }
 
 // The star carries 0x8000: the homing attack passes it by; the crab beside
 // it is a target.
@@ -492,6 +492,35 @@ void goalPanel(PlayerMeets& t) {
     EXPECT_NE(panel->angle.y, turn) << "spinning";
 }
 
+// The rock: the hero walking into it from its left pushes it and it rolls
+// away to the right.
+void rock(PlayerMeets& t) {
+    GM_OBJ_WORK* r = t.spawn(96, 400, kFloorY);
+    ASSERT_NE(r, nullptr);
+    GM_PLY_WORK* p = t.hero(340);
+    t.pad(KY_PAD_RIGHT, 120);
+    ASSERT_GT(t.until([&] { return t.inState(GM_PLY_ST_ROCK_PUSH); }, 90), 0);
+    EXPECT_EQ(p->holder, r);
+    const FX32 from = r->pos.x;
+    t.steps(60);
+    EXPECT_GT(r->pos.x, from) << "pushed along";
+}
+
+// The water slider takes the hero on the ground touching it and carries him
+// at its speed.
+void waterSlider(PlayerMeets& t) {
+    GM_OBJ_WORK* s = t.spawn(120, 330, kFloorY);
+    ASSERT_NE(s, nullptr);
+    GM_PLY_WORK* p = t.hero(300);
+    t.pad(KY_PAD_RIGHT, 30);
+    ASSERT_GT(t.until([&] { return t.inState(GM_PLY_ST_WATER_SLIDE); }, 60), 0);
+    EXPECT_EQ(p->holder, s);
+    EXPECT_EQ(p->obj.groundSpeed, s->work1);
+    const FX32 from = p->obj.pos.x;
+    t.steps(10);
+    EXPECT_NE(p->obj.pos.x, from) << "carried";
+}
+
 // A rail switch refuses the hero's foot direction of its bit on the frame
 // of contact; the player's frame moves the bits up, so the direction is
 // allowed again two frames after he leaves it.
@@ -519,6 +548,7 @@ const Meeting kMeetings[] = {
     {"ItemBoxHoming", 0, itemBoxHoming},
     {"BrokenItemBoxNoTarget", 0, brokenBoxNoTarget},
     {"ItemBoxNeverCrushes", 0, itemBoxSqueeze},
+    {"ItemBoxWithoutItsFlagCrushes", 0, plainBlockSqueeze},
     {"StarNoTarget", 13, starAndCrab},
     {"CrabTarget", 13, crabIsATarget},
     {"Spring", 0, spring},
@@ -527,6 +557,8 @@ const Meeting kMeetings[] = {
     {"Bumper", 6, bumper},
     {"Flipper", 6, flipper},
     {"GoalPanel", 0, goalPanel},
+    {"Rock", 10, rock},
+    {"WaterSlider", 10, waterSlider},
     {"RailSwitch", 9, railSwitch,
      "the player's frame shifts another word than the switch's bits (issue 82 item 2, p1-player)"},
 };

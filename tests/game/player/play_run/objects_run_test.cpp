@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -16,18 +17,22 @@
 
 #include "game/include/gm_ply_work.h"
 #include "game/stage/gm_stage_asset.h"
+#include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_map.h"
 
 namespace {
 
-// A step of a row: the hero reaches `state` (after the steps before it),
-// near x when x is given.
+// A step of a row: after the steps before it, the first frame where the
+// hero's state is `state` (any other state than the last step's when
+// negative), with `rings` rings when given, near x when given.
 struct Reach {
     int32_t state;
     const char* what;
     int32_t nearX = -1;  // pixels
+    int32_t rings = -1;
+    int32_t lastsAtLeast = 0;  // frames in the state
 };
 
 struct ActRow {
@@ -40,44 +45,103 @@ struct ActRow {
     // A state the hero must never be in, with the object it would mean.
     int32_t never = -1;
     const char* neverWhat = "";
+    // How far right the hero is carried by the end, or -1.
+    int32_t endXAtLeast = -1;
 };
 
 void PrintTo(const ActRow& row, std::ostream* out) {
     *out << row.name << " (stage " << row.stage << ")";
 }
 
-// Jump is the pad's A button, 0x1000; right is 0x8.
+// The hero takes control some 60 frames after the set-up, standing at the
+// start position; objects met before then are let go by the start. Jump is
+// the pad's A button, 0x1000; right is 0x8.
 const ActRow kRows[] = {
     {"CatapultAndSlotStopper",
      6,
-     R"(event 300 200 80 0x8000
+     R"(event 242 368 80 0x8000
 event 300 384 178 0
-event 300 60 142 0 1 0 0 0
-event 560 60 172 0 1 0 0 0
+event 300 150 142 0 1 0 0 0
+event 560 100 172 0 1 0 0 0
 )",
-     "hold 0 90\nhold 0x1000 40\nhold 0 600\n",
-     760,
+     "hold 0 66\nhold 0x1008 40\nhold 0 20\nhold 0x1000 40\nhold 0 1500\n",
+     1600,
      {{GM_PLY_ST_CATAPULT_HOLD, "held by the catapult", 300},
       {GM_PLY_ST_CATAPULT_SHOT, "launched by the catapult", 300},
-      {GM_PLY_ST_STOPPER, "caught by the slot stopper", 300}}},
+      // Held past a scoring stopper's 143 frames: the slot's game runs.
+      {GM_PLY_ST_STOPPER, "caught by the slot stopper", 300, -1, 144},
+      {-1, "let go by the stopper once the slot's game ends", 300}}},
+    {"CardRoad",
+     5,
+     R"(event 100 368 80 0x8000
+event 900 300 378 0 9 0 0 0
+)",
+     "hold 0x8 400\n",
+     500,
+     {{GM_PLY_ST_CARD_ROAD, "carried by the card road"}, {-1, "let go at the road's end"}}},
+    {"Pulley",
+     2,
+     R"(event 300 368 80 0x8000
+event 300 320 86 0 2 0 0 0
+)",
+     "hold 0 70\nhold 0x1000 10\nhold 0x8 200\n",
+     300,
+     {{GM_PLY_ST_PULLEY, "hanging from the pulley's handle", 300},
+      {GM_PLY_ST_JUMP, "thrown at the rail's end", 428}}},
+    {"Seesaw",
+     13,
+     R"(event 340 368 80 0x8000
+event 400 340 173 0 1 0 0 0
+)",
+     "hold 0 66\nhold 0x1008 40\nhold 0x8 300\n",
+     400,
+     {{GM_PLY_ST_SEESAW, "riding the seesaw", 400}, {-1, "launched off the seesaw"}}},
+    {"MineCart",
+     9,
+     R"(event 240 368 80 0x8000
+event 300 384 222 0
+)",
+     "hold 0 66\nhold 0x1008 40\nhold 0x8 300\n",
+     360,
+     {{GM_PLY_ST_CART_BOARD, "boarding the mine cart", 300}, {-1, "riding in the cart"}},
+     -1,
+     "",
+     600},
+    {"HomingOntoAnItemBox",
+     13,
+     R"(event 200 368 80 0x8000
+event 350 384 65 0
+)",
+     "hold 0 70\nhold 0x1000 2\nhold 0 12\nhold 0x1000 2\nhold 0 120\n",
+     220,
+     {{GM_PLY_ST_HOMING, "homing", 200}, {-1, "at the item box, which pays ten rings", 350, 10}}},
+    {"TheStarIsNoHomingTarget",
+     13,
+     R"(event 200 368 80 0x8000
+event 280 320 8 0
+)",
+     "hold 0 70\nhold 0x1000 2\nhold 0 12\nhold 0x1000 2\nhold 0 60\n",
+     160,
+     {{GM_PLY_ST_AIR_DASH, "the air dash instead", 200}},
+     GM_PLY_ST_HOMING,
+     "homing onto the star"},
 };
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The number after " KEY " in a play-trace frame line, or -1.
-long fieldAfter(const std::string& line, const std::string& key) {
-    const size_t at = line.find(" " + key + " ");
-    return at == std::string::npos ? -1 : std::stol(line.substr(at + key.size() + 2));
-}
 
 // The hero's x in pixels on a trace line.
 long heroX(const std::string& line) { return fieldAfter(line, "p") / 4096; }
+
+// The trace lines where the hero's state changes, for a failure's message.
+std::string stateChanges(const std::vector<std::string>& lines) {
+    std::string out;
+    long last = -2;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const long st = fieldAfter(lines[i], "st");
+        if (st != last)
+            out += lines[i] + "\n";
+        last = st;
+    }
+    return out;
+}
 
 class ObjectsRun : public ProgramRun, public ::testing::WithParamInterface<ActRow> {};
 
@@ -108,7 +172,7 @@ TEST_P(ObjectsRun, TheHeroMeetsTheObjectsInTheirOrder) {
                              {"QUARN_STEAM_STORE", workDir + "/online.db"}});
     const size_t wanted = 1 + static_cast<size_t>(row.frames);
     std::vector<std::string> lines;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(150);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
     while (lines.size() < wanted && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         lines = linesOf(readFile(trace));
@@ -120,15 +184,33 @@ TEST_P(ObjectsRun, TheHeroMeetsTheObjectsInTheirOrder) {
     EXPECT_EQ(log.find("kyFile:"), std::string::npos) << "a file of the act is missing:\n" << log;
     EXPECT_EQ(log.find("is not a map object"), std::string::npos) << log;
     ASSERT_EQ(lines[0], "stage " + std::to_string(row.stage));
+    // A run that went on while the trace was read is cut at the scripted end.
+    lines.resize(wanted);
 
     size_t at = 1;
+    long lastState = -1;
     for (const Reach& r : row.reaches) {
-        while (at < lines.size() && fieldAfter(lines[at], "st") != r.state)
+        auto reached = [&](const std::string& line) {
+            const long st = fieldAfter(line, "st");
+            return (r.state >= 0 ? st == r.state : st != lastState) &&
+                   (r.rings < 0 || fieldAfter(line, "r") == r.rings);
+        };
+        while (at < lines.size() && !reached(lines[at]))
             ++at;
-        ASSERT_LT(at, lines.size()) << "never " << r.what << " (state " << r.state << ")";
+        ASSERT_LT(at, lines.size()) << "never " << r.what << " (state " << r.state << "):\n"
+                                    << stateChanges(lines);
+        std::printf("%s: %s\n", r.what, lines[at].c_str());
         if (r.nearX >= 0) {
             EXPECT_NEAR(heroX(lines[at]), r.nearX, 48) << r.what << ": " << lines[at];
         }
+        size_t lasts = 0;
+        while (at + lasts < lines.size() && fieldAfter(lines[at + lasts], "st") == r.state)
+            ++lasts;
+        EXPECT_GE(lasts, static_cast<size_t>(r.lastsAtLeast)) << r.what << ": " << lines[at];
+        lastState = fieldAfter(lines[at], "st");
+    }
+    if (row.endXAtLeast >= 0) {
+        EXPECT_GE(heroX(lines.back()), row.endXAtLeast) << lines.back();
     }
     for (size_t i = 1; row.never >= 0 && i < lines.size(); ++i) {
         ASSERT_NE(fieldAfter(lines[i], "st"), row.never) << row.neverWhat << ": " << lines[i];

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
 
@@ -50,20 +51,6 @@ std::string padScript(int stage) {
       << "await stage " << stage << " set up\n"
       << "hold 0x8 " << kWalkFrames << "\nhold 0 " << kRestFrames << "\n";
     return s.str();
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The number after " KEY " in a play-trace frame line, or -1.
-long fieldAfter(const std::string& line, const std::string& key) {
-    const size_t at = line.find(" " + key + " ");
-    return at == std::string::npos ? -1 : std::stol(line.substr(at + key.size() + 2));
 }
 
 class StartStageRun : public ProgramRun, public ::testing::WithParamInterface<StageRow> {};
