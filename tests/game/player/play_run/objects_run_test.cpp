@@ -64,8 +64,8 @@ event 300 384 178 0
 event 300 150 142 0 1 0 0 0
 event 560 100 172 0 1 0 0 0
 )",
-     "hold 0 66\nhold 0x1008 40\nhold 0 20\nhold 0x1000 40\nhold 0 1500\n",
-     1600,
+     "hold 0 66\nhold 0x1008 40\nhold 0 20\nhold 0x1000 40\nhold 0 800\n",
+     920,
      {{GM_PLY_ST_CATAPULT_HOLD, "held by the catapult", 300},
       {GM_PLY_ST_CATAPULT_SHOT, "launched by the catapult", 300},
       // Held past a scoring stopper's 143 frames: the slot's game runs.
@@ -171,12 +171,7 @@ TEST_P(ObjectsRun, TheHeroMeetsTheObjectsInTheirOrder) {
                              {"QUARN_TEST_PLAY_TRACE", trace},
                              {"QUARN_STEAM_STORE", workDir + "/online.db"}});
     const size_t wanted = 1 + static_cast<size_t>(row.frames);
-    std::vector<std::string> lines;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-    while (lines.size() < wanted && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        lines = linesOf(readFile(trace));
-    }
+    std::vector<std::string> lines = awaitTraceLines(trace, wanted, std::chrono::seconds(180));
     kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
     const std::string log = readFile(output);

@@ -70,12 +70,7 @@ TEST_P(StartStageRun, TheNewGameSetsUpTheActAndTheHeroWalksRight) {
                              {"QUARN_STEAM_STORE", workDir + "/online.db"}});
     // The header and a line a frame of the walk and the rest.
     const size_t wanted = 1 + kWalkFrames + kRestFrames;
-    std::vector<std::string> lines;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (lines.size() < wanted && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        lines = linesOf(readFile(trace));
-    }
+    std::vector<std::string> lines = awaitTraceLines(trace, wanted, std::chrono::seconds(120));
     kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
     const std::string log = readFile(output);
