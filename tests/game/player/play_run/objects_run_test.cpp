@@ -20,7 +20,9 @@
 #include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_map.h"
+#include "tools/datakit/dk_objgrid.h"
 
 namespace {
 
@@ -148,9 +150,16 @@ class ObjectsRun : public ProgramRun, public ::testing::WithParamInterface<ActRo
 TEST_P(ObjectsRun, TheHeroMeetsTheObjectsInTheirOrder) {
     const ActRow& row = GetParam();
     ASSERT_TRUE(dkWriteSample(workDir));
-    // The act's map: a flat floor (top y 384) of 36 blocks with the row's objects.
+    // The act's map: a flat floor (top y 384) of 36 of the sample's blocks,
+    // drawn as it collides, with the row's objects.
     const std::string grid = dkFlatActGrid(36);
-    const DkBytes map = dkActMapArchiveFromGrids(grid, grid, row.objects);
+    DkMapObjects objects;
+    ASSERT_TRUE(dkParseMapObjects(row.objects, &objects));
+    const std::vector<DkCollTile> tiles = dkCollSampleTiles();
+    const std::vector<DkBlockModel> models = dkSampleBlockModels();
+    const DkBlockMap collision = dkParseBlockMap(grid, tiles);
+    const DkDrawnMap drawn = dkParseDrawnMap(grid, models);
+    const DkBytes map = dkWriteActMapArchive(collision, collision, drawn, drawn, {}, objects);
     ASSERT_FALSE(map.empty());
     std::string mapPath = gmStageAssetMap[row.stage].records[0].path;
     while (!mapPath.empty() && mapPath[0] == '/')
