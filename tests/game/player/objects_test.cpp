@@ -365,6 +365,16 @@ void itemBoxHoming(PlayerMeets& t) {
     ASSERT_GT(t.until([&] { return p->rings == 10; }, 120), 0) << "the box broke and paid";
 }
 
+// The pulley's handle is a homing target too (below the hero: the search
+// looks ahead and down).
+void pulleyHoming(PlayerMeets& t) {
+    GM_OBJ_WORK* handle = t.spawn(86, 420, 360, 0, 2);
+    GM_PLY_WORK* p = t.hero(300);
+    jumpAndPressAgain(t, 14);
+    ASSERT_GT(t.until([&] { return t.inState(GM_PLY_ST_HOMING); }, 40), 0);
+    EXPECT_EQ(p->homingTarget, handle);
+}
+
 // A broken box is no target: the press gives the air dash.
 void brokenBoxNoTarget(PlayerMeets& t) {
     GM_OBJ_WORK* box = t.spawn(65, 420, kFloorY);
@@ -543,6 +553,7 @@ const Meeting kMeetings[] = {
     {"ScoringStopper", 6, scoringStopper},
     {"CardRoad", 5, cardRoad},
     {"Pulley", 2, pulley},
+    {"PulleyHoming", 2, pulleyHoming},
     {"Seesaw", 13, seesaw},
     {"MineCart", 9, mineCart},
     {"ItemBoxHoming", 0, itemBoxHoming},
