@@ -355,6 +355,18 @@ void mineCart(PlayerMeets& t) {
     EXPECT_LT(std::abs(p->obj.pos.x - cart->pos.x), 4 * kPixel) << "carried in the cart";
 }
 
+// A slope marker on the cart's way tilts the rider to its slope (from the
+// second frame of contact).
+void mineCartMarker(PlayerMeets& t) {
+    GM_OBJ_WORK* cart = t.spawn(222, 300, kFloorY);
+    GM_PLY_WORK* p = t.hero(300, kFloorY - 80);
+    ASSERT_GT(t.until([&] { return p->kind == GM_PLY_KIND_CART; }, 180), 0);
+    t.spawn(227, (cart->pos.x >> 12) + 120, kStandY, 0, 0xE0, 0xE0, 64, 64);
+    t.pad(KY_PAD_RIGHT, 200);
+    ASSERT_GT(t.until([&] { return p->railMarker == 227; }, 200), 0);
+    EXPECT_EQ(static_cast<uint16_t>(p->cartTilt), 0x1300);
+}
+
 // The homing attack aims at an item box in reach and breaks it: ten rings.
 void itemBoxHoming(PlayerMeets& t) {
     GM_OBJ_WORK* box = t.spawn(65, 420, kFloorY);
@@ -556,6 +568,7 @@ const Meeting kMeetings[] = {
     {"PulleyHoming", 2, pulleyHoming},
     {"Seesaw", 13, seesaw},
     {"MineCart", 9, mineCart},
+    {"MineCartSlopeMarker", 9, mineCartMarker},
     {"ItemBoxHoming", 0, itemBoxHoming},
     {"BrokenItemBoxNoTarget", 0, brokenBoxNoTarget},
     {"ItemBoxNeverCrushes", 0, itemBoxSqueeze},
