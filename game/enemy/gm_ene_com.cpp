@@ -92,6 +92,8 @@ GM_ENE_COM_WORK* gmEneCreate(uint16_t priority, GM_MAP_EVENT_REC* record, FX32 x
         return nullptr;
     GM_ENE_COM_WORK* w = reinterpret_cast<GM_ENE_COM_WORK*>(obj);
     gsTaskSetRelease(gmEneRelease, obj->taskHeader);
+    // The families install releases of their own; the mark stays.
+    obj->kindMark = GM_ENE_COM_MARK;
 
     if (record != nullptr) {
         w->mapRec = record;
@@ -138,9 +140,8 @@ GM_ENE_COM_WORK* gmEneCreate(uint16_t priority, GM_MAP_EVENT_REC* record, FX32 x
 }
 
 GM_ENE_COM_WORK* gmEneComOf(GM_OBJ_WORK* obj) {
-    // A dead object's task may already be gone.
-    if (obj == nullptr || (obj->objFlags & GM_OBJ_DEAD) || obj->taskHeader == nullptr ||
-        obj->taskHeader->releaseProc != gmEneRelease)
+    // A dead object's work may be on its way to the graveyard.
+    if (obj == nullptr || (obj->objFlags & GM_OBJ_DEAD) || obj->kindMark != GM_ENE_COM_MARK)
         return nullptr;
     return reinterpret_cast<GM_ENE_COM_WORK*>(obj);
 }

@@ -35,8 +35,9 @@ GM_ENE_COM_WORK* gmEneCreate(uint16_t priority, GM_MAP_EVENT_REC* record, FX32 x
 // spare pool; any other record gets its x byte back, so that it spawns
 // again, unless the object was destroyed for good.
 void gmEneRelease(GS_TASK_HEADER* header);
-// The enemy common work of an object made by gmEneCreate (its task release
-// is gmEneRelease), else null: only such objects carry the enemy flags.
+// The enemy common work of a live object made by gmEneCreate (it carries
+// GM_ENE_COM_MARK, whatever release its family installed), else null: only
+// such objects carry the enemy flags.
 GM_ENE_COM_WORK* gmEneComOf(GM_OBJ_WORK* obj);
 // The defence routine of `rectDef`: takes a hit point, or defeats the object;
 // a player attacker rebounds either way.

@@ -1,11 +1,9 @@
+// The plain display object and the stage limits a scroll-limit record sets.
 #include "game/gimmick/gm_gimmick.h"
 
 #include "game/include/gm_main_work.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
-
-// The extra lights and the tables of the families still to come are empty
-// bodies here until their families land.
 
 namespace {
 

@@ -524,11 +524,10 @@ void ctrlRelease(GS_TASK_HEADER* header) {
     gmEneRelease(header);
 }
 
+// Only the controller's creator makes a map object of its type.
 bool isController(GM_OBJ_WORK* obj) {
-    if (obj == nullptr || obj->taskHeader == nullptr || obj->taskHeader->releaseProc != ctrlRelease)
-        return false;
-    const GM_MAP_EVENT_REC* r = ctrl(obj)->com.mapRec;
-    return r != nullptr && r->type == kCtrlType;
+    const GM_ENE_COM_WORK* c = gmEneComOf(obj);
+    return c != nullptr && c->mapRec != nullptr && c->mapRec->type == kCtrlType;
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ enum : uint16_t {
     GM_ENE_CLASS_GIMMICK = 3,
 };
 
+// `GM_OBJ_WORK::kindMark` of every object made by the enemy common creation:
+// the work begins with GM_ENE_COM_WORK.
+constexpr uint32_t GM_ENE_COM_MARK = 0x454E4543;
+
 // `GM_ENE_COM_WORK::eneFlag`
 enum : uint32_t {
     // Release requests to a player the object holds: let go without a speed

@@ -35,7 +35,11 @@ using GM_OBJ_TEST_PROC = int (*)(GM_OBJ_WORK* obj);
 struct GM_OBJ_WORK {
     GM_OBJ_WORK* prev;  // neighbours in the object list, null at the ends
     GM_OBJ_WORK* next;
-    uint32_t kindWordsA[2];  // not used by the object system
+    // Not used by the object system. A kind's common creation writes its mark
+    // here (GM_ENE_COM_MARK: made by gmEneCreate), so that the kind is known
+    // whatever routines its family installs later.
+    uint32_t kindMark;
+    uint32_t kindWordA;
     GS_TASK_HEADER* taskHeader;
     uint32_t createArg;  // the byte given to objCreate
     uint16_t category;   // kind class (1 player, 2 enemy, 3 gimmick, 5 effect, 7 fade)

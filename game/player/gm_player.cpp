@@ -1,7 +1,6 @@
-// The player object: creation, the routines of its frame, the movement
-// resets, the release; and the stand-ins of the player's other parts (the
-// state machine, input, movers, counters, effects, tasks) that the frame
-// calls until they come.
+// The player object: creation, the routines of its frame in their order
+// (time limit, crush, contact landing, camera offset), the movement resets,
+// the ride clearing, the attack box, the life gain and the release.
 #include "game/player/gm_player.h"
 
 #include <cstdio>

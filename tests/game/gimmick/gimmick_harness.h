@@ -61,6 +61,8 @@
 #include "game/player/gm_player.h"
 #include "game/stage/gm_pad_vib.h"
 #include "game/stage/gm_water.h"
+#include "tests/game/gimmick/player_react_log.h"
+#include "tests/game/gimmick/ready_sets.h"
 #include "tests/game/stage/stage_harness.h"
 
 // What the doubles saw.
@@ -198,21 +200,7 @@ protected:
         StageHarness::TearDown();
         objCameraTable = nullptr;
         gmMainWork.mapColl = GM_MAP_COLL_INFO{};
-        for (GM_GMK_FAMILY* f :
-             {&gmGmkSpringFamily,  &gmGmkDashPFamily,       &gmGmkDSignFamily,
-              &gmGmkPMarkerFamily, &gmGmkItemFamily,        &gmGmkGoalPnlFamily,
-              &gmGmkSsRingFamily,  &gmGmkFreedAnimalFamily, &gmGmkCapsuleFamily,
-              &gmGmkSwitchFamily,  &gmGmkSwWallFamily,      &gmGmkWaterSliderFamily,
-              &gmGmkTruckFamily,   &gmGmkRailEndFamily,     &gmGmkTorchFamily,
-              &gmGmkLandFamily,    &gmGmkSpineFamily,       &gmGmkNeedleFamily,
-              &gmGmkBWallFamily,   &gmGmkBObjFamily,        &gmGmkBLandFamily,
-              &gmGmkSpearFamily,   &gmGmkRockFamily,        &gmGmkBigRockFamily,
-              &gmGmkShutterFamily, &gmGmkUpBmprFamily,      &gmGmkSeesawFamily,
-              &gmGmkBridgeFamily,  &gmGmkTRopeFamily,       &gmGmkPulleyFamily,
-              &gmGmkFlipperFamily, &gmGmkBumperFamily,      &gmGmkBumperBlockFamily,
-              &gmGmkCannonFamily,  &gmGmkBobbinFamily,      &gmGmkSpCtpltFamily})
-            f->set = GM_MODEL_SET{};
-        records_.clear();
+        sets_.clear();
         gmMainWork.player = nullptr;
     }
 
@@ -229,19 +217,7 @@ protected:
     }
 
     // A set of ready records without device data (nothing is drawn).
-    void fillFamily(GM_GMK_FAMILY* family, int count) {
-        records_.emplace_back(count);
-        // The layer key tells which record an object copied: index + 1.
-        uint32_t key = 1;
-        for (GM_OBJ_MODEL& m : records_.back()) {
-            m = GM_OBJ_MODEL{};
-            m.flags = GM_MODEL_READY;
-            m.request = -1;
-            m.layerKey = key++;
-        }
-        family->set = GM_MODEL_SET{records_.back().data(), count};
-        family->named = false;
-    }
+    void fillFamily(GM_GMK_FAMILY* family, int count) { sets_.fill(family, count); }
 
     // A record the test keeps, placed in a block at (x, y) pixels.
     GM_MAP_EVENT_REC* record(uint16_t type, uint16_t flags = 0, uint8_t p0 = 0, uint8_t p1 = 0,
@@ -278,7 +254,7 @@ protected:
         return n > 0 ? &gmPlyReactLog.calls[n - 1] : nullptr;
     }
 
-    std::vector<std::vector<GM_OBJ_MODEL>> records_;
+    ReadyModelSets sets_;
     OBJ_CAMERA_WORK camera_{};
     OBJ_CAMERA_TABLE cameras_{};
     // Stable addresses: records are kept by pointer.

@@ -2,6 +2,17 @@
 // which builds the gimmicks without the player: each call lands in
 // gmPlyReactLog with its arguments, the player left out.
 #include "game/player/gm_player.h"
+#include "tests/game/gimmick/player_react_log.h"
+
+GM_PLY_REACT_LOG gmPlyReactLog = {};
+
+void gmPlyReactRecord(const char* name, GM_OBJ_WORK* player, int32_t a0, int32_t a1, int32_t a2,
+                      int32_t a3, int32_t a4, int32_t a5) {
+    if (gmPlyReactLog.count >= 0 && gmPlyReactLog.count < GM_PLY_REACT_LOG_MAX)
+        gmPlyReactLog.calls[gmPlyReactLog.count] =
+            GM_PLY_REACT_CALL{name, player, {a0, a1, a2, a3, a4, a5}};
+    ++gmPlyReactLog.count;
+}
 
 void gmPlyAddRings(int32_t delta, GM_OBJ_WORK* player) {
     gmPlyReactRecord("gmPlyAddRings", player, delta);

@@ -10,6 +10,7 @@
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_ring.h"
 #include "tests/game/gimmick/gimmick_harness.h"
+#include "tests/game/gimmick/player_react_log.h"
 
 GM_RING_MGR_WORK* gmRingManager = nullptr;
 

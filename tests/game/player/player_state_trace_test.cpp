@@ -37,15 +37,7 @@ protected:
         world_ = std::make_unique<CollWorld>(dkCollSampleTiles(), dkSampleActGrid(0),
                                              dkSampleActGrid(1));
         gmMainWork.mapColl = world_->info();
-        objSetTerrainHooks(GM_OBJ_TERRAIN_HOOKS{gmMapObjectCollide, gmMapCommitCollisionList,
-                                                gmMapForgetCollInfo});
-        gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK;
-        gmObjSys.hookCollide = [](GM_OBJ_WORK* obj) {
-            obj->rideObj = nullptr;
-            obj->sideObj = nullptr;
-            objCollideStep(obj);
-        };
-        gmObjSys.hookAfterHit = gmObjRegisterHitRects;
+        usePlayObjectHooks();
         kyPad[0] = KY_PAD{};
         gsCurrentPad = 0;
         gsGameStatus.statusFlag |= GS_STATUS_MENU_START;

@@ -40,7 +40,6 @@ protected:
         StageHarness::SetUp();
         cues.clear();
         drawn = 0;
-        gmPlyReactLog = GM_PLY_REACT_LOG{};
         saved_ = gmRingPlayCue;
         gmRingPlayCue = listen;
         gmRandSeed = 0;

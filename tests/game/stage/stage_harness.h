@@ -81,6 +81,21 @@ struct HarnessSolid {
     GM_OBJ_COLL_BLOCK block;
 };
 
+// A play's object flags without range checks (every object runs), the map's
+// terrain routines, the contacts found afresh in each collision pass and the
+// hit rectangles registered after it.
+inline void usePlayObjectHooks() {
+    objSetTerrainHooks(
+        GM_OBJ_TERRAIN_HOOKS{gmMapObjectCollide, gmMapCommitCollisionList, gmMapForgetCollInfo});
+    gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK;
+    gmObjSys.hookCollide = [](GM_OBJ_WORK* obj) {
+        obj->rideObj = nullptr;
+        obj->sideObj = nullptr;
+        objCollideStep(obj);
+    };
+    gmObjSys.hookAfterHit = gmObjRegisterHitRects;
+}
+
 class StageHarness : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -99,17 +114,8 @@ protected:
         gmMainWork.player = nullptr;
         gmMainWork.stageAngle = 0;
         gmMainWork.waterLevel = 0xFFFF;  // no water, as the game main sets up
-        objSetTerrainHooks(GM_OBJ_TERRAIN_HOOKS{gmMapObjectCollide, gmMapCommitCollisionList,
-                                                gmMapForgetCollInfo});
         objSystemInit(215, 383, 720.0f, 720.0f);
-        // A play's object flags, without range checks: every object runs.
-        gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK;
-        gmObjSys.hookCollide = [](GM_OBJ_WORK* obj) {
-            obj->rideObj = nullptr;
-            obj->sideObj = nullptr;
-            objCollideStep(obj);
-        };
-        gmObjSys.hookAfterHit = gmObjRegisterHitRects;
+        usePlayObjectHooks();
     }
 
     void TearDown() override {

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/stage/golden_trace.h"
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
@@ -160,14 +161,6 @@ std::string smokeScript() {
     return std::string(kOptionsThenPlay) + kLife + kPausePlay + kMenuPlay + kFurtherPlay;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // The trace up to kLastFrames frames of the last segment; empty while the
 // run has not got there.
 std::string completeTrace(const std::string& text) {
@@ -195,12 +188,6 @@ std::string goldenLines(const std::string& trace) {
             kept += line + "\n";
     }
     return kept;
-}
-
-// The lives and rings of a segment's frame lines ("... l LIVES p X Y st S r RINGS ...").
-int fieldAfter(const std::string& line, const std::string& key) {
-    const size_t at = line.find(" " + key + " ");
-    return at == std::string::npos ? -1 : std::stoi(line.substr(at + key.size() + 2));
 }
 
 class SmokeRun : public ProgramRun {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
 
@@ -52,20 +53,6 @@ std::string padScript(int stage) {
     return s.str();
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// The number after " KEY " in a play-trace frame line, or -1.
-long fieldAfter(const std::string& line, const std::string& key) {
-    const size_t at = line.find(" " + key + " ");
-    return at == std::string::npos ? -1 : std::stol(line.substr(at + key.size() + 2));
-}
-
 class StartStageRun : public ProgramRun, public ::testing::WithParamInterface<StageRow> {};
 
 TEST_P(StartStageRun, TheNewGameSetsUpTheActAndTheHeroWalksRight) {
@@ -83,12 +70,7 @@ TEST_P(StartStageRun, TheNewGameSetsUpTheActAndTheHeroWalksRight) {
                              {"QUARN_STEAM_STORE", workDir + "/online.db"}});
     // The header and a line a frame of the walk and the rest.
     const size_t wanted = 1 + kWalkFrames + kRestFrames;
-    std::vector<std::string> lines;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (lines.size() < wanted && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        lines = linesOf(readFile(trace));
-    }
+    std::vector<std::string> lines = awaitTraceLines(trace, wanted, std::chrono::seconds(120));
     kill(pid, SIGTERM);
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
     const std::string log = readFile(output);

@@ -1,0 +1,41 @@
+// Reading the play trace the program writes with QUARN_TEST_PLAY_TRACE: its
+// lines, and the numbers of a frame line ("N fl FLAGS t TIME l LIVES p X Y
+// st STATE r RINGS s SCORE c CX CY").
+#pragma once
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The number after " KEY " in a frame line, or -1.
+inline long fieldAfter(const std::string& line, const std::string& key) {
+    const size_t at = line.find(" " + key + " ");
+    return at == std::string::npos ? -1 : std::stol(line.substr(at + key.size() + 2));
+}
+
+// The lines of the trace file once it has `wanted` of them, or what it has
+// when `limit` has passed.
+inline std::vector<std::string> awaitTraceLines(const std::string& path, size_t wanted,
+                                                std::chrono::seconds limit) {
+    std::vector<std::string> lines;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (lines.size() < wanted && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        lines = linesOf(text.str());
+    }
+    return lines;
+}
