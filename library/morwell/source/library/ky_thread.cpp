@@ -125,7 +125,7 @@ void kyThreadSetClockSource(const KY_CLOCK_SOURCE* source) { clockSource = sourc
 // Threads.
 
 DWORD kyThreadCreate(KY_THREAD* thread, KY_THREAD_PROC proc, int userValue, int, int priority,
-                     size_t stackSize, const char*) {
+                     size_t stackSize, const char* name) {
     if (thread == nullptr || proc == nullptr)
         return 0;
     thread->proc = proc;
@@ -133,6 +133,8 @@ DWORD kyThreadCreate(KY_THREAD* thread, KY_THREAD_PROC proc, int userValue, int,
         CreateThread(nullptr, stackSize, threadStart, thread, CREATE_SUSPENDED, &thread->id);
     if (thread->handle == nullptr)
         return 0;
+    // The name serves profilers only: the framework never reads it back.
+    win32SetThreadName(thread->handle, name);
     kyEventCreate(&thread->stopEvent);
     kyLockInit(&thread->lock);
     thread->userValue = userValue;
