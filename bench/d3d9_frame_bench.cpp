@@ -10,7 +10,12 @@
 //   draw thread gives it after each Present (presents at the display rate,
 //   and a little faster): the delay from the signal to the wait's return
 //   (median, 99th percentile, largest) over the waits the signal ended, and
-//   the waiting thread's share of one core.
+//   the waiting thread's share of one core;
+// - wakeAtDeadline: the frame wait that no present ends, so its deadline
+//   does: tied to the presents (display at 60 Hz) and on the timer alone
+//   (a 50 Hz display); the delay from the deadline to the wait's return
+//   (median, 99th percentile, largest) and the waiting thread's share of one
+//   core.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -261,6 +266,58 @@ void wakeAfterPresent(benchmark::State& state) {
     state.counters["woken_by_present"] = double(delays.size());
     state.counters["waiting_thread_core"] = used.thread / used.wall;
 }
+void wakeAtDeadline(benchmark::State& state) {
+    static int rate;
+    rate = int(state.range(0));
+    static const KY_CLOCK_SOURCE display = {nullptr, 0, [] { return rate; }, nullptr};
+    kyThreadSetClockSource(&display);
+    kyFrameSetSpeedFactor(1.0f);
+    KY_TIMER timer;
+    kyTimerCreate(&timer);
+    kyTimerSetPeriod(&timer, 16666);
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    const double microsPerTick = 1e6 / double(frequency.QuadPart);
+    std::vector<double> delays;
+    Usage used;
+    for (auto _ : state) {
+        const Usage start = Usage::now();
+        for (int i = 0; i < kFrames; ++i) {
+            kyLockEnter(&timer.lock);
+            // The deadline this wait keeps (a passed one is moved on first).
+            int64_t deadline = timer.deadline;
+            LARGE_INTEGER now;
+            QueryPerformanceCounter(&now);
+            if (now.QuadPart >= deadline)
+                deadline += ((now.QuadPart - deadline) / timer.period + 1) * timer.period;
+            kyLockLeave(&timer.lock);
+            kyFrameWait(&timer);
+            QueryPerformanceCounter(&now);
+            if (i >= kWarmUp)
+                delays.push_back(double(now.QuadPart - deadline) * microsPerTick);
+        }
+        used = Usage::now().since(start);
+        state.SetIterationTime(used.wall / kFrames);
+    }
+    kyDrawSetFrameEvent(nullptr);
+    kyTimerDestroy(&timer);
+    kyThreadSetClockSource(nullptr);
+    std::sort(delays.begin(), delays.end());
+    if (!delays.empty()) {
+        state.counters["wake_p50_us"] = delays[delays.size() / 2];
+        state.counters["wake_p99_us"] = delays[delays.size() * 99 / 100];
+        state.counters["wake_max_us"] = delays.back();
+    }
+    state.counters["waiting_thread_core"] = used.thread / used.wall;
+}
+BENCHMARK(wakeAtDeadline)
+    ->ArgName("display_hz")
+    ->Arg(60)
+    ->Arg(50)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(wakeAfterPresent)
     ->ArgName("present_ns")
     ->Arg(1000000000 / 60)

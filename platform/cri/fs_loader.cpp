@@ -1,5 +1,6 @@
 // Loaders: each load is queued to the kit's worker thread, which reads the
 // file in pieces so that a stop takes effect between two pieces.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,7 @@ CriSint64 readJob(CriFsLoaderObj* loader, CriFsHostFileRef file) {
 }
 
 void workerMain() {
+    pthread_setname_np(pthread_self(), "cri fs loader");
     std::unique_lock<std::mutex> lock(gLock);
     for (;;) {
         gWake.wait(lock, [] { return gQuit || !gQueue.empty(); });

@@ -2,6 +2,7 @@
 // its identifier is stored wherever the caller asked before it runs.
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -148,6 +149,15 @@ DWORD Win32Waitable::waitUntil(LONGLONG counter) {
     QueryPerformanceFrequency(&frequency);
     const LONGLONG left = counter > now.QuadPart ? counter - now.QuadPart : 0;
     return wait(DWORD((left * 1000 + frequency.QuadPart - 1) / frequency.QuadPart));
+}
+
+void win32SetThreadName(HANDLE thread, const char* name) {
+    auto* object = dynamic_cast<Win32Thread*>(thread);
+    if (object == nullptr || name == nullptr || !object->thread.joinable())
+        return;
+    char shortName[16] = {};
+    std::strncpy(shortName, name, sizeof shortName - 1);
+    pthread_setname_np(object->thread.native_handle(), shortName);
 }
 
 DWORD win32WaitUntil(HANDLE object, LONGLONG counter) {

@@ -79,3 +79,6 @@ void Sleep(DWORD milliseconds);
 // be late wakes a little before and yields for the rest.
 DWORD win32WaitUntil(HANDLE object, LONGLONG counter);
 void win32SleepUntil(LONGLONG counter);
+// Names the system thread behind a thread handle, as profilers and /proc
+// show it (its first 15 characters); a null name or handle is ignored.
+void win32SetThreadName(HANDLE thread, const char* name);

@@ -1,6 +1,7 @@
 #include "library/morwell/source/library/ky_thread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -278,6 +279,7 @@ struct ThreadProbe {
     std::atomic<DWORD> storedId{0};
     std::atomic<int> drawCheck{-1};
     std::atomic<int> stopsSeen{0};
+    char systemName[16] = {};
 };
 ThreadProbe probe;
 
@@ -285,6 +287,7 @@ DWORD probeMain(KY_THREAD* thread) {
     kyThreadNop(thread);
     probe.seenId = GetCurrentThreadId();
     probe.storedId = thread->id;
+    pthread_getname_np(pthread_self(), probe.systemName, sizeof probe.systemName);
     probe.drawCheck = kyIsDrawThread(7);
     while (!kyThreadIsStopRequested(thread))
         kySleep(1);
@@ -308,6 +311,7 @@ TEST(Thread, NewThreadSeesItsIdentifierAndOneStopRequest) {
     EXPECT_EQ(probe.seenId.load(), id);
     EXPECT_EQ(probe.storedId.load(), id);
     EXPECT_EQ(probe.drawCheck.load(), 7) << "no draw thread yet";
+    EXPECT_STREQ(probe.systemName, "TEST_THREAD") << "named before it runs, for profilers";
     EXPECT_EQ(kyThreadIsFinished(&thread), 0);
     EXPECT_EQ(kyThreadRequestStop(&thread), 1);
     kyThreadJoin(&thread);

@@ -1,6 +1,8 @@
 // The dummy output: without a sound device a timer thread wakes every 10 ms
 // and pulls as many frames as real time has advanced, then drops them, so
 // cues still start, play and end on time.
+#include <pthread.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -47,6 +49,7 @@ public:
     }
 
     void Run() {
+        pthread_setname_np(pthread_self(), "cri audio out");
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
         CriSint64 played = 0;

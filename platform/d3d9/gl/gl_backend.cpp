@@ -539,8 +539,12 @@ void GlBackend::applyStates(Device& device) {
                 cw & 4 ? GL_TRUE : GL_FALSE, cw & 8 ? GL_TRUE : GL_FALSE);
 }
 
-void GlBackend::bindTextures(Device& device) {
+void GlBackend::bindTextures(Device& device, uint32_t units) {
+    // Only the units the program samples: binding the other units each draw
+    // was most of a frame's GL calls, and a unit nothing reads shows nothing.
     for (int slot = 0; slot < kSamplerSlots; ++slot) {
+        if (!(units & (1u << slot)))
+            continue;
         Texture* t = device.textures[slot];
         glBindTextureUnit(GLuint(slot), t ? t->backendName : 0);
         if (t) {
@@ -654,7 +658,7 @@ void GlBackend::draw(Device& device, const DrawCall& call) {
         glUniform1i(p.alphaRef, GLint(rs[D3DRS_ALPHAREF] & 0xFF));
     if (p.viewport >= 0)
         glUniform4f(p.viewport, float(v.X), float(v.Y), w, h);
-    bindTextures(device);
+    bindTextures(device, p.sampledUnits);
     bindStreams(device, call);
     GLenum mode = primitiveMode(call.type);
     if (call.indexed) {

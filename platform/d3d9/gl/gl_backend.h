@@ -78,6 +78,7 @@ struct Program {
     std::vector<Leaf> vsLeaves, psLeaves;
     uint64_t vsGeneration = 0, psGeneration = 0;
     GLint position = -1, alphaFunc = -1, alphaRef = -1, viewport = -1;
+    uint32_t sampledUnits = ~0u;  // bit per texture unit the program samples
 };
 
 class GlBackend final : public Backend {
@@ -151,7 +152,7 @@ private:
     void applySwapInterval(Device& device);
     void applyStates(Device& device);
     void bindStreams(Device& device, const DrawCall& call);
-    void bindTextures(Device& device);
+    void bindTextures(Device& device, uint32_t units);
     void applySampler(Device& device, int slot);
 
     // Programs (gl_programs.cpp). A variant code asks for a vertex shader's

@@ -193,6 +193,78 @@ void addLeaves(GLuint program, const D3D9ShaderInfo& info, const D3D9ShaderConst
     }
 }
 
+// The sampler kinds the layer's shaders use; any other opaque uniform makes a
+// program bind every unit, so that nothing it reads is ever left unbound.
+enum class UniformKind { Value, Sampler, Other };
+
+UniformKind uniformKind(GLenum type) {
+    switch (type) {
+        case GL_SAMPLER_1D:
+        case GL_SAMPLER_2D:
+        case GL_SAMPLER_3D:
+        case GL_SAMPLER_CUBE:
+        case GL_SAMPLER_1D_SHADOW:
+        case GL_SAMPLER_2D_SHADOW:
+        case GL_SAMPLER_CUBE_SHADOW:
+        case GL_SAMPLER_1D_ARRAY:
+        case GL_SAMPLER_2D_ARRAY:
+        case GL_SAMPLER_1D_ARRAY_SHADOW:
+        case GL_SAMPLER_2D_ARRAY_SHADOW: return UniformKind::Sampler;
+        case GL_FLOAT:
+        case GL_FLOAT_VEC2:
+        case GL_FLOAT_VEC3:
+        case GL_FLOAT_VEC4:
+        case GL_INT:
+        case GL_INT_VEC2:
+        case GL_INT_VEC3:
+        case GL_INT_VEC4:
+        case GL_UNSIGNED_INT:
+        case GL_UNSIGNED_INT_VEC2:
+        case GL_UNSIGNED_INT_VEC3:
+        case GL_UNSIGNED_INT_VEC4:
+        case GL_BOOL:
+        case GL_BOOL_VEC2:
+        case GL_BOOL_VEC3:
+        case GL_BOOL_VEC4:
+        case GL_FLOAT_MAT2:
+        case GL_FLOAT_MAT3:
+        case GL_FLOAT_MAT4:
+        case GL_FLOAT_MAT2x3:
+        case GL_FLOAT_MAT2x4:
+        case GL_FLOAT_MAT3x2:
+        case GL_FLOAT_MAT3x4:
+        case GL_FLOAT_MAT4x2:
+        case GL_FLOAT_MAT4x3: return UniformKind::Value;
+        default: return UniformKind::Other;
+    }
+}
+
+// The texture units the linked program's samplers read, as GL reports them
+// (after their units were set): a draw binds only these.
+uint32_t sampledUnits(GLuint program) {
+    GLint count = 0;
+    glGetProgramInterfaceiv(program, GL_UNIFORM, GL_ACTIVE_RESOURCES, &count);
+    uint32_t units = 0;
+    for (GLint i = 0; i < count; ++i) {
+        const GLenum properties[3] = {GL_TYPE, GL_ARRAY_SIZE, GL_LOCATION};
+        GLint values[3] = {};
+        glGetProgramResourceiv(program, GL_UNIFORM, GLuint(i), 3, properties, 3, nullptr, values);
+        const UniformKind kind = uniformKind(GLenum(values[0]));
+        if (kind == UniformKind::Other)
+            return ~0u;
+        if (kind == UniformKind::Value || values[2] < 0)
+            continue;
+        for (GLint e = 0; e < std::max<GLint>(values[1], 1); ++e) {
+            GLint unit = -1;
+            glGetUniformiv(program, values[2] + e, &unit);
+            if (unit < 0 || unit >= 32)
+                return ~0u;
+            units |= 1u << unit;
+        }
+    }
+    return units;
+}
+
 }  // namespace
 
 Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
@@ -223,6 +295,7 @@ Program& GlBackend::program(GLuint vs, GLuint ps, const D3D9ShaderInfo* vsInfo,
     p.alphaFunc = glGetUniformLocation(p.name, "_q_alphaFunc");
     p.alphaRef = glGetUniformLocation(p.name, "_q_alphaRef");
     p.viewport = glGetUniformLocation(p.name, "d3d9_Viewport");
+    p.sampledUnits = sampledUnits(p.name);  // after the sampler units were set
     return p;
 }
 

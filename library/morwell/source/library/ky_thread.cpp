@@ -70,8 +70,10 @@ int64_t lockedDeadline(KY_TIMER* timer) {
 }
 
 // The last stretch before a point is spent yielding and reading the counter,
-// so the point is kept to microseconds whatever a timed wait's own lateness.
-constexpr int64_t kFinalStretchMicroseconds = 200;
+// so the point is kept to microseconds while a timed wait ends no more than
+// that much late (with a timer slack of 1 ns it ends within tens of them).
+// Each frame waits through it twice, so it is kept short: it is CPU spent.
+constexpr int64_t kFinalStretchMicroseconds = 60;
 
 // Waits until the counter reaches `until`, or until `event` (when given) is
 // signalled, which it consumes: 1 for the event, 0 for the time. Sleeps (or
@@ -125,7 +127,7 @@ void kyThreadSetClockSource(const KY_CLOCK_SOURCE* source) { clockSource = sourc
 // Threads.
 
 DWORD kyThreadCreate(KY_THREAD* thread, KY_THREAD_PROC proc, int userValue, int, int priority,
-                     size_t stackSize, const char*) {
+                     size_t stackSize, const char* name) {
     if (thread == nullptr || proc == nullptr)
         return 0;
     thread->proc = proc;
@@ -133,6 +135,8 @@ DWORD kyThreadCreate(KY_THREAD* thread, KY_THREAD_PROC proc, int userValue, int,
         CreateThread(nullptr, stackSize, threadStart, thread, CREATE_SUSPENDED, &thread->id);
     if (thread->handle == nullptr)
         return 0;
+    // The name serves profilers only: the framework never reads it back.
+    win32SetThreadName(thread->handle, name);
     kyEventCreate(&thread->stopEvent);
     kyLockInit(&thread->lock);
     thread->userValue = userValue;
