@@ -41,6 +41,7 @@ constexpr uint32_t kBgmTakenByScreen = 0x80000000u;
 constexpr uint16_t kBackgroundPriority = 4096;
 constexpr uint16_t kMenuPriority = 0x2000;
 constexpr uint16_t kWindowPriority = 0x2800;
+constexpr uint16_t kManualPriority = 0x3000;  // over the window
 constexpr float kWindowWidth = 700.0f, kWindowHeight = 152.0f;
 
 constexpr const char* kOwnByLanguage[6] = {
@@ -297,6 +298,8 @@ void stepManualFade(DM_OPT_WORK* w) {
     if (!urFadeIsDone())
         return;
     w->flags &= ~DM_OPT_SKIPPABLE;
+    // A layered manual runs its layer above every part of this screen.
+    kyAnim2DDrawPriority = w->drawPriority;
     dmManualStart();
     setStep(w, stepManualRuns);
 }
@@ -613,7 +616,12 @@ float bandTime(const DM_OPT_WORK* w) {
     return kItemTimes[w->item];
 }
 
+// The screen's 2D goes out as its own batches, whatever layer mode the caller
+// left: no layer plan runs here (the title's task is gone, a paused play runs
+// none at pause level 2). The mode is given back for the manual and the caller.
 void drawMain(DM_OPT_WORK* w) {
+    const int32_t layerMode = kyAnim2DLayerMode;
+    kyAnim2DLayerMode = 0;
     KY_ANIM2D_NODE** in = w->instances;
     for (int i = 0; i < 2; ++i)
         w->bands[i] -= kBandSpeed;
@@ -637,6 +645,7 @@ void drawMain(DM_OPT_WORK* w) {
     if (w->subDraw != nullptr)
         w->subDraw(w);
     dmScreenFlush2D();
+    kyAnim2DLayerMode = layerMode;
 }
 
 void drawMenu(DM_OPT_WORK* w) {
@@ -753,6 +762,7 @@ void createTask() {
     w->bands[0] = 0.0f;
     w->bands[1] = kBandWrap;
     w->legendVariant = gsGetMenuLayoutFlag() == 0 ? 1 : 0;
+    w->drawPriority = kManualPriority;
     setStep(w, stepReady);
 }
 
@@ -767,6 +777,8 @@ void dmOptStart() {
     inGame = scene == GS_SCENE_GAME_MAIN || scene == GS_SCENE_SPECIAL_ENTRY ? 1 : 0;
     if (inGame)
         gsTaskSetPause2();
+    else
+        kyAnim2DLayerMode = 1;  // layered drawing as the title runs it
     createTask();
 }
 
