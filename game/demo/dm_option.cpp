@@ -42,6 +42,7 @@ constexpr uint16_t kBackgroundPriority = 4096;
 constexpr uint16_t kMenuPriority = 0x2000;
 constexpr uint16_t kWindowPriority = 0x2800;
 constexpr uint16_t kManualPriority = 0x3000;  // over the window
+constexpr uint16_t kSaveLayerPriority = 0xEFFF;
 constexpr float kWindowWidth = 700.0f, kWindowHeight = 152.0f;
 
 constexpr const char* kOwnByLanguage[6] = {
@@ -521,8 +522,13 @@ void stepMenu(DM_OPT_WORK* w) {
 // ---- the leave ----
 
 void stepLeaveSave(DM_OPT_WORK* w) {
-    if (!dmSaveTaskIsDone())
+    // A layered save window records into the layer the title left on, and the
+    // title is not there to run it: the screen runs it while the window is up.
+    if (!dmSaveTaskIsDone()) {
+        if (kyAnim2DLayerMode != 0 && !dmSaveFrameStyle)
+            kyDrawPushCallbackData(urDrawLayerSorted, kSaveLayerPriority, kyAnim2DLayerKey);
         return;
+    }
     if (w->aborted && !dmSndBgmPlayerIsEnded())
         return;
     w->flags |= DM_OPT_END;

@@ -26,6 +26,7 @@
 #include "library/morwell/source/library/ky_rstate.h"
 #include "library/morwell/source/library/ky_thread.h"
 
+#include "game/system/core/ur_fade.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_draw.h"
@@ -139,14 +140,20 @@ protected:
     virtual void writeData() = 0;
     // What the test holds beyond the screen's files, released first.
     virtual void releaseFiles() {}
+    // What the screen's real caller draws each frame around it.
+    virtual void callerDraw() {}
 
     // One game frame with the file server, then the drawn frame and the
-    // device work the frame asked for.
+    // device work the frame asked for; the list then counts as drawn, as the
+    // draw thread marks it (the list just played is the newest closed one).
     std::vector<uint32_t> frame() {
         kySystemServer();
         kyTaskListRun(kyTaskGetMainList());
+        callerDraw();
         std::vector<uint32_t> pixels = gltest::playRecordedFrame();
         kyDrawReqRunAll();
+        if (const int slot = kyDrawListAcquire(); slot >= 0)
+            kyDrawListMarkDrawn(slot);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return pixels;
     }
