@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "game/demo/dm_screen.h"
 #include "game/include/gm_obj_flags.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_obj_sys.h"
@@ -18,6 +19,7 @@
 #include "game/stage/gm_stage_build.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_loadlist.h"
+#include "game/system/core/gs_seq.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
@@ -25,6 +27,7 @@
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"
+#include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_effobj.h"
@@ -68,6 +71,7 @@ int32_t heroModelCount = 0;
 // The hero's motion archive, lent to its model while the screen runs.
 GM_RES_SLOT heroMotions = {};
 GM_ACT_TEX effectTex;
+DM_SCREEN_LET_GO effectTexLetGo;
 GM_OBJ_MODEL effectModels[2];
 DM_MAKER_LOGO_STATE st;
 DM_LOAD_PAIR pairs[kFiles];
@@ -118,6 +122,7 @@ void build() {
     if (heroModels == nullptr)
         heroModelCount = 0;
     std::memset(&effectTex, 0, sizeof effectTex);
+    effectTexLetGo = {};
     gmActTexLoad(&effectTex, &files[kEffects], kEffectTextureMember);
     // The effect models come from the archive gmActTexLoad prepared; a missing
     // member leaves its record empty, and that dash's effect without a model.
@@ -230,6 +235,7 @@ void dash(int32_t which) {
         st.hero->pos.x = -kStartX;
         st.hero->dispFlags &= ~GM_DISP_MIRROR_X;
     }
+    gsSeqTrace("maker logo: dash %d", which);
     // From the motion's first frame, looping.
     if (st.hero->model != nullptr)
         objChangeMotion(st.hero, which == 1 ? kMotionFirst : kMotionSecond, 1, 0);
@@ -341,6 +347,10 @@ void setUp(DM_LOGO_WORK* work) {
     objCameraSetupProjection(0);
     objDrawPushCallback(0, setClearWhite, nullptr, 0);
 
+    // The object system's set-up records 2D into the game's layer 6, which
+    // this scene's plan never runs: the logo parts draw as their own batches.
+    kyAnim2DLayerMode = 0;
+
     std::memset(&st, 0, sizeof st);
     gsSoundReset();
     gsSoundCreateTask(3, 0x7FFF, 0);
@@ -382,7 +392,8 @@ void windDown(DM_LOGO_WORK*) {
 int canFlush() { return gmObjManagerHeader == nullptr ? 1 : 0; }
 
 void flush() {
-    gmActTexRelease(&effectTex);
+    // Recorded lists may still draw the effects with these textures.
+    dmScreenLetGoNote(&effectTexLetGo);
     for (GM_OBJ_MODEL& m : effectModels)
         if (effectModelUsed(m))
             objModelStartRelease(&m);
@@ -394,6 +405,10 @@ void flush() {
 }
 
 int flushed() {
+    if (dmScreenLetGoIsDue(&effectTexLetGo))
+        gmActTexRelease(&effectTex);
+    if (effectTexLetGo.pending)
+        return 0;
     for (GM_OBJ_MODEL& m : effectModels)
         if (effectModelUsed(m) && !objModelRelease(&m))
             return 0;

@@ -32,6 +32,8 @@ enum { kManual = 0, kLanguage = 1 };
 GS_TASK_HEADER* holder = nullptr;
 GM_ACT_ARCHIVE* archives = nullptr;
 GM_ACT_TEX textures[2] = {};
+// The release waits for the lists that may still draw with the textures.
+DM_SCREEN_LET_GO texturesLetGo = {};
 void* animations[2] = {};
 
 DM_MANUAL_WORK* workOf(GS_TASK_HEADER* header) {
@@ -111,6 +113,7 @@ void stepWaitFadeIn(DM_MANUAL_WORK* w) {
     urFadeEnd();
     w->input = inputManual;
     w->step = stepPage;
+    gsSeqTrace("manual: pages");
 }
 
 void stepPage(DM_MANUAL_WORK* w) {
@@ -295,6 +298,7 @@ void taskMain(GS_TASK_HEADER* header) {
 void dmManualSetData(GM_ACT_ARCHIVE* files) {
     holder = nullptr;
     archives = files;
+    texturesLetGo = {};
     for (int i = 0; i < 2; ++i) {
         std::memset(&textures[i], 0, sizeof textures[i]);
         animations[i] = nullptr;
@@ -309,10 +313,12 @@ void dmManualSetData(GM_ACT_ARCHIVE* files) {
 
 int dmManualIsBuilt() { return gmActTexAllReady(textures, 2); }
 
-void dmManualRelease() { gmActTexReleaseAll(textures, 2); }
+void dmManualRelease() { dmScreenLetGoNote(&texturesLetGo); }
 
 int dmManualIsReleased() {
-    if (!gmActTexFreeAll(textures, 2))
+    if (dmScreenLetGoIsDue(&texturesLetGo))
+        gmActTexReleaseAll(textures, 2);
+    if (texturesLetGo.pending || !gmActTexFreeAll(textures, 2))
         return 0;
     animations[0] = animations[1] = nullptr;
     archives = nullptr;

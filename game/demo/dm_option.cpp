@@ -41,6 +41,8 @@ constexpr uint32_t kBgmTakenByScreen = 0x80000000u;
 constexpr uint16_t kBackgroundPriority = 4096;
 constexpr uint16_t kMenuPriority = 0x2000;
 constexpr uint16_t kWindowPriority = 0x2800;
+constexpr uint16_t kManualPriority = 0x3000;  // over the window
+constexpr uint16_t kSaveLayerPriority = 0xEFFF;
 constexpr float kWindowWidth = 700.0f, kWindowHeight = 152.0f;
 
 constexpr const char* kOwnByLanguage[6] = {
@@ -297,6 +299,8 @@ void stepManualFade(DM_OPT_WORK* w) {
     if (!urFadeIsDone())
         return;
     w->flags &= ~DM_OPT_SKIPPABLE;
+    // A layered manual runs its layer above every part of this screen.
+    kyAnim2DDrawPriority = w->drawPriority;
     dmManualStart();
     setStep(w, stepManualRuns);
 }
@@ -518,8 +522,13 @@ void stepMenu(DM_OPT_WORK* w) {
 // ---- the leave ----
 
 void stepLeaveSave(DM_OPT_WORK* w) {
-    if (!dmSaveTaskIsDone())
+    // A layered save window records into the layer the title left on, and the
+    // title is not there to run it: the screen runs it while the window is up.
+    if (!dmSaveTaskIsDone()) {
+        if (kyAnim2DLayerMode != 0 && !dmSaveFrameStyle)
+            kyDrawPushCallbackData(urDrawLayerSorted, kSaveLayerPriority, kyAnim2DLayerKey);
         return;
+    }
     if (w->aborted && !dmSndBgmPlayerIsEnded())
         return;
     w->flags |= DM_OPT_END;
@@ -613,7 +622,12 @@ float bandTime(const DM_OPT_WORK* w) {
     return kItemTimes[w->item];
 }
 
+// The screen's 2D goes out as its own batches, whatever layer mode the caller
+// left: no layer plan runs here (the title's task is gone, a paused play runs
+// none at pause level 2). The mode is given back for the manual and the caller.
 void drawMain(DM_OPT_WORK* w) {
+    const int32_t layerMode = kyAnim2DLayerMode;
+    kyAnim2DLayerMode = 0;
     KY_ANIM2D_NODE** in = w->instances;
     for (int i = 0; i < 2; ++i)
         w->bands[i] -= kBandSpeed;
@@ -637,6 +651,7 @@ void drawMain(DM_OPT_WORK* w) {
     if (w->subDraw != nullptr)
         w->subDraw(w);
     dmScreenFlush2D();
+    kyAnim2DLayerMode = layerMode;
 }
 
 void drawMenu(DM_OPT_WORK* w) {
@@ -753,6 +768,7 @@ void createTask() {
     w->bands[0] = 0.0f;
     w->bands[1] = kBandWrap;
     w->legendVariant = gsGetMenuLayoutFlag() == 0 ? 1 : 0;
+    w->drawPriority = kManualPriority;
     setStep(w, stepReady);
 }
 
@@ -767,6 +783,8 @@ void dmOptStart() {
     inGame = scene == GS_SCENE_GAME_MAIN || scene == GS_SCENE_SPECIAL_ENTRY ? 1 : 0;
     if (inGame)
         gsTaskSetPause2();
+    else
+        kyAnim2DLayerMode = 1;  // layered drawing as the title runs it
     createTask();
 }
 

@@ -78,6 +78,12 @@ void serviceOnKill(KY_TCB* task) {
 
 }  // namespace
 
+uint32_t dmScnLetGoSerial() { return kyDrawGetRecordSerial(); }
+
+bool dmScnLetGoIsDue(uint32_t serial) {
+    return kyDrawGetListLock() == nullptr || serial == 0 || kyDrawIsPastSerial(serial);
+}
+
 ZUS_TEXLIST* dmScnNoTextures() {
     static ZUS_TEXLIST none = {};
     return &none;
@@ -232,7 +238,9 @@ void dmScnEffect::Flush() {
     if (!(flags & DM_SCN_BUILT))
         return;
     if (texListMemory != nullptr) {
-        request = kyTextureListRelease(texList);
+        // Recorded particles name the texture list until their lists are drawn.
+        letGoSerial = dmScnLetGoSerial();
+        releaseQueued_ = false;
         step.Set<dmScnEffect, &dmScnEffect::StepReleaseWait>(this);
         flags &= ~DM_SCN_BUILT;
         return;
@@ -244,6 +252,12 @@ void dmScnEffect::Flush() {
 }
 
 void dmScnEffect::StepReleaseWait() {
+    if (!releaseQueued_) {
+        if (!dmScnLetGoIsDue(letGoSerial))
+            return;
+        request = kyTextureListRelease(texList);
+        releaseQueued_ = true;
+    }
     if (!requestDone(request))
         return;
     kyEffectKill(instance);
@@ -547,10 +561,14 @@ void dmScnShaderPair::serviceBuild(void* owner) {
     dmScnServiceStop(&self->service);
 }
 
+// Recorded frames hold the shaders (the world map's glow copies them): they
+// are released once those frames are drawn.
 void dmScnShaderPair::Flush() {
     if (!(flags & DM_SCN_BUILT))
         return;
-    request = kyShaderReqRelease(vertexShader, pixelShader);
+    letGoSerial = dmScnLetGoSerial();
+    releaseQueued_ = false;
+    request = -1;
     flags &= ~DM_SCN_BUILT;
     service.run = serviceRelease;
     service.owner = this;
@@ -559,6 +577,12 @@ void dmScnShaderPair::Flush() {
 
 void dmScnShaderPair::serviceRelease(void* owner) {
     auto* self = static_cast<dmScnShaderPair*>(owner);
+    if (!self->releaseQueued_) {
+        if (!dmScnLetGoIsDue(self->letGoSerial))
+            return;
+        self->request = kyShaderReqRelease(self->vertexShader, self->pixelShader);
+        self->releaseQueued_ = true;
+    }
     if (!requestDone(self->request))
         return;
     self->vertexShader = nullptr;

@@ -62,6 +62,19 @@ constexpr uint32_t DM_SCN_FADE_IN = 0x2;  // the counter rises (else it falls)
 constexpr uint32_t DM_SCN_QUAD_BUILT = 0x1;
 constexpr uint32_t DM_SCN_QUAD_HIDDEN = 0x2;
 
+// ---- letting go ----
+//
+// A list the draw thread has still to draw may point at what a component
+// lets go of (a model's draw work and texture list, an effect's texture
+// list, a shader pair's shaders): a flush notes the list being recorded, and
+// the release is queued only once the draw thread has drawn a later list (it
+// never goes back to an older one after that).
+
+// The serial of the list being recorded now.
+uint32_t dmScnLetGoSerial();
+// True once no list of that serial or older is left to draw (or no lists exist).
+bool dmScnLetGoIsDue(uint32_t serial);
+
 // ---- the step routine ----
 
 // A member function together with the object it is called on.
@@ -239,10 +252,12 @@ public:
     uint16_t drawPriority = 0;  // of the deferred draw callback
     alignas(16) ZUS_MATRIX world = {};
     dmScnModel* previousOwner = nullptr;  // on the same model object (the hook chain)
+    uint32_t letGoSerial = 0;             // the list being recorded at the flush
 
 private:
     bool hasMotion_ = false;
     bool hasMaterial_ = false;
+    bool releaseQueued_ = false;
 };
 
 // The material hook every model draw passes: the model registered last on
@@ -285,9 +300,11 @@ public:
     int32_t request = -1;
     uint32_t drawValue = 0;  // the draw key
     uint16_t drawPriority = 0;
+    uint32_t letGoSerial = 0;  // the list being recorded at the flush
 
 private:
     void keepPlacement();
+    bool releaseQueued_ = false;
     void advance();
     ZUS_VECTOR4 position_ = {0.0f, 0.0f, 0.0f, 1.0f};
     ZUS_QUATERNION rotation_ = {};
@@ -427,10 +444,12 @@ public:
     int32_t request = -1;
     DM_SCN_SERVICE service = {};
     uint32_t flags = 0;
+    uint32_t letGoSerial = 0;  // the list being recorded at the flush
 
 private:
     static void serviceBuild(void* owner);
     static void serviceRelease(void* owner);
+    bool releaseQueued_ = false;
 };
 
 // One 52-byte vertex of the glow's screen quads: a transformed position, the

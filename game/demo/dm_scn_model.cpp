@@ -402,19 +402,28 @@ void dmScnModel::Flush() {
         return;
     hookRemove(this);
     if (inst != nullptr) {
-        kyMotionDestroy(inst);
+        kyMotionDestroy(inst);  // freed once its lists are drawn
         inst = nullptr;
     }
-    // The device buffers go with the texture list, or alone (a model file
-    // without a texture list): dropping the draw work without a release
-    // would leave its buffers on the device.
-    request =
-        texListMemory != nullptr ? kyModelRelease(object, texList) : kyModelReqRelease(object);
+    // Recorded draws name the draw work and the texture list until their
+    // lists are drawn: the release is queued after that.
+    letGoSerial = dmScnLetGoSerial();
+    releaseQueued_ = false;
     step.Set<dmScnModel, &dmScnModel::StepReleaseWait>(this);
     flags &= ~DM_SCN_BUILT;
 }
 
 void dmScnModel::StepReleaseWait() {
+    if (!releaseQueued_) {
+        if (!dmScnLetGoIsDue(letGoSerial))
+            return;
+        // The device buffers go with the texture list, or alone (a model file
+        // without a texture list): dropping the draw work without a release
+        // would leave its buffers on the device.
+        request =
+            texListMemory != nullptr ? kyModelRelease(object, texList) : kyModelReqRelease(object);
+        releaseQueued_ = true;
+    }
     if (!kyDrawReqIsDone(request))
         return;
     kyHeapFree(texListMemory);

@@ -6,6 +6,7 @@
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_loadlist.h"
 #include "library/morwell/source/library/ky_anim2d.h"
+#include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_kya.h"
@@ -89,16 +90,47 @@ int dmScreenArcTexIsReady(DM_SCREEN_ARC* arc) { return gmActTexIsReady(&arc->tex
 
 ZUS_TEXLIST* dmScreenArcTexList(DM_SCREEN_ARC* arc) { return gmActTexList(&arc->tex); }
 
+void dmScreenLetGoNote(DM_SCREEN_LET_GO* letGo) {
+    if (letGo->pending)
+        return;
+    letGo->pending = 1;
+    letGo->serial = kyDrawGetRecordSerial();
+}
+
+int dmScreenLetGoIsDue(DM_SCREEN_LET_GO* letGo) {
+    if (!letGo->pending)
+        return 0;
+    if (kyDrawGetListLock() != nullptr && letGo->serial != 0 && !kyDrawIsPastSerial(letGo->serial))
+        return 0;
+    letGo->pending = 0;
+    return 1;
+}
+
+namespace {
+
+void releaseWhenDue(DM_SCREEN_ARC* arc) {
+    if (dmScreenLetGoIsDue(&arc->letGo))
+        gmActTexRelease(&arc->tex);
+}
+
+}  // namespace
+
 void dmScreenArcRelease(DM_SCREEN_ARC* arc) {
     if (arc->request != nullptr) {
         kyFileRelease(arc->request);
         arc->request = nullptr;
     }
-    gmActTexRelease(&arc->tex);
+    // Only textures asked for can be named by a recorded list.
+    if (!arc->releaseAsked && arc->tex.member != nullptr && arc->tex.requested) {
+        arc->releaseAsked = 1;
+        dmScreenLetGoNote(&arc->letGo);
+    }
+    releaseWhenDue(arc);
 }
 
 int dmScreenArcFree(DM_SCREEN_ARC* arc) {
-    if (!gmActTexFree(&arc->tex))
+    releaseWhenDue(arc);
+    if (arc->letGo.pending || !gmActTexFree(&arc->tex))
         return 0;
     kyHeapFree(arc->archive.data);
     clearRecord(arc, arc->archive.name);

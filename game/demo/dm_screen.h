@@ -23,12 +23,26 @@ struct KY_ANIM2D_NODE;
 struct KY_FILE_REQUEST;
 struct ZUS_TEXLIST;
 
+// Letting go of device objects that recorded lists may still draw with: the
+// release is asked for once the draw thread has drawn a list recorded after
+// the note (it never goes back to an older list after that).
+struct DM_SCREEN_LET_GO {
+    int32_t pending;  // noted, the release not yet asked for
+    uint32_t serial;  // the list being recorded at the note
+};
+// Notes the list being recorded now; a second note while pending keeps the first.
+void dmScreenLetGoNote(DM_SCREEN_LET_GO* letGo);
+// 1 once, when the noted release may be asked for (at once without draw lists).
+int dmScreenLetGoIsDue(DM_SCREEN_LET_GO* letGo);
+
 struct DM_SCREEN_ARC {
     KY_FILE_REQUEST* request;  // while the file loads
     GM_ACT_ARCHIVE archive;    // the path (for the reports), the data once taken (owned)
     void* anim;                // member 0 when it is a 2D animation, else null
     GM_ACT_TEX tex;            // member 1's texture loader
     int32_t state;             // DM_SCREEN_ARC_*
+    DM_SCREEN_LET_GO letGo;    // the textures' release, once the lists using them are drawn
+    int32_t releaseAsked;
 };
 
 enum : int32_t {
@@ -54,10 +68,11 @@ void dmScreenArcTakeEntry(DM_SCREEN_ARC* arc, const char* path, DM_LOAD_ENTRY* e
 int dmScreenArcTexIsReady(DM_SCREEN_ARC* arc);
 // The texture list once created, else null.
 ZUS_TEXLIST* dmScreenArcTexList(DM_SCREEN_ARC* arc);
-// Requests the release of the textures and lets go of a request still pending.
+// Lets go of a request still pending and of the textures: their release is
+// asked for once no list recorded until now is left to draw.
 void dmScreenArcRelease(DM_SCREEN_ARC* arc);
 // 1 once the textures are released; the data is then freed and the record
-// cleared (the path stays for the reports).
+// cleared (the path stays for the reports). Polled after dmScreenArcRelease.
 int dmScreenArcFree(DM_SCREEN_ARC* arc);
 
 // Part `part` of the archive's animation at the time, textured by the

@@ -626,6 +626,7 @@ void stepMusic(DM_STAFF_ROLL_WORK* work) {
     gsSoundPlayBgm(work->bgm, work->ending ? "snd_sng_ending" : "snd_sng_z1a1", 0);
     work->input = skipTest;
     work->step = stepPage;
+    gsSeqTrace("staff roll: rolls");
 }
 
 // The leave path: after the last page or on input.
@@ -863,8 +864,12 @@ void stepReleaseAnimations(DM_STAFF_ROLL_WORK* work) {
     work->step = stepReleaseTextures;
 }
 
-// Step 19.
+// Step 19: once the lists that drew the roll are drawn.
 void stepReleaseTextures(DM_STAFF_ROLL_WORK* work) {
+    static DM_SCREEN_LET_GO letGo = {};
+    dmScreenLetGoNote(&letGo);
+    if (!dmScreenLetGoIsDue(&letGo))
+        return;
     if (work->fontListQueued)
         kyTxbListRelease(&work->fontList);
     if (work->pictureListQueued)

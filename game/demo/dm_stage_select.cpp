@@ -92,6 +92,7 @@ void windowRoutine(DM_STGSLCT_WORK* w);
 void setStep(DM_STGSLCT_WORK* w, DM_STGSLCT_PROC step) {
     w->step = step;
     w->stepFrames = 0;
+    w->inputTraced = 0;
 }
 
 // The way out: input stops, the fade to black runs and the exit is kept.
@@ -212,9 +213,19 @@ void stepWhite(DM_STGSLCT_WORK* w) {
     enterMapMode(w);
 }
 
+// The first frame a mode reads the pad (no window open) gives its trace line.
+void traceLiveInput(DM_STGSLCT_WORK* w, const char* line) {
+    if (w->inputTraced)
+        return;
+    w->inputTraced = 1;
+    gsSeqTrace("%s", line);
+}
+
 void stepMapMode(DM_STGSLCT_WORK* w) {
-    if (w->winKind == 0 && w->input != nullptr)
+    if (w->winKind == 0 && w->input != nullptr) {
+        traceLiveInput(w, "stage select: map");
         w->input(w);
+    }
 }
 
 void stepPanelsLeave(DM_STGSLCT_WORK* w) {
@@ -230,8 +241,10 @@ void stepEntriesIn(DM_STGSLCT_WORK* w) {
 }
 
 void stepListMode(DM_STGSLCT_WORK* w) {
-    if (w->winKind == 0 && w->input != nullptr)
+    if (w->winKind == 0 && w->input != nullptr) {
+        traceLiveInput(w, "stage select: list");
         w->input(w);
+    }
 }
 
 void stepPageChange(DM_STGSLCT_WORK* w) {
@@ -582,8 +595,11 @@ void windowRoutine(DM_STGSLCT_WORK* w) {
         case DM_STGSLCT_WIN_OPENING:
             ++w->winFrames;
             w->winScale = std::min(static_cast<float>(w->winFrames) / 8.0f, 1.0f);
-            if (w->winFrames >= 8)
+            if (w->winFrames >= 8) {
                 w->winState = DM_STGSLCT_WIN_OPEN;
+                gsSeqTrace(w->winKind == DM_STGSLCT_WINDOW_CONFIRM ? "stage select: confirm"
+                                                                   : "stage select: notice");
+            }
             break;
         case DM_STGSLCT_WIN_OPEN:
             if (w->winKind == DM_STGSLCT_WINDOW_CONFIRM)

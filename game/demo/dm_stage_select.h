@@ -267,6 +267,7 @@ struct DM_STGSLCT_WORK {
     int32_t exit;    // DM_STGSLCT_EXIT_*
     int32_t padLost;
     int32_t stepFrames;              // frames in the current step
+    int32_t inputTraced;             // the mode's input was traced as live
     int32_t finalOpen, specialOpen;  // pages 4 and 5 open
 
     // The camera values the map is seen with.

@@ -110,8 +110,14 @@ void enter(DM_RANK_WORK* w, DM_RANK_PROC step, DM_RANK_PROC input) {
     w->inputRoutine = input;
 }
 
-void enterStageMenu(DM_RANK_WORK* w) { enter(w, stepStageMenu, stageMenuInput); }
-void enterBoard(DM_RANK_WORK* w) { enter(w, stepBoard, boardInput); }
+void enterStageMenu(DM_RANK_WORK* w) {
+    enter(w, stepStageMenu, stageMenuInput);
+    gsSeqTrace("ranking: stage menu");
+}
+void enterBoard(DM_RANK_WORK* w) {
+    enter(w, stepBoard, boardInput);
+    gsSeqTrace("ranking: board");
+}
 void enterOpenBoard(DM_RANK_WORK* w) { enter(w, stepOpenBoard, nullptr); }
 void enterFetchRows(DM_RANK_WORK* w) { enter(w, stepFetchRows, nullptr); }
 

@@ -45,6 +45,8 @@ enum : int32_t { kWindowNone = 0, kWindowOpening, kWindowOpen, kWindowClosing };
 GS_TASK_HEADER* ownCell = nullptr;
 GM_ACT_ARCHIVE* archives = nullptr;
 GM_ACT_TEX textures[2] = {};
+// The release waits for the lists that may still draw with the textures.
+DM_SCREEN_LET_GO texturesLetGo = {};
 void* animations[2] = {};
 int32_t windowState = kWindowNone;
 
@@ -628,6 +630,7 @@ DM_USERNAME_WORK* dmUserNameCreate() {
 
 void dmUserNameBuildTextures(GM_ACT_ARCHIVE* files) {
     archives = files;
+    texturesLetGo = {};
     for (int i = 0; i < 2; ++i) {
         animations[i] = files != nullptr ? gmActMember(&files[i], 0, GM_ACT_ANIMATION) : nullptr;
         if (files != nullptr)
@@ -639,10 +642,12 @@ void dmUserNameBuildTextures(GM_ACT_ARCHIVE* files) {
 
 int dmUserNameIsBuildDone() { return gmActTexAllReady(textures, 2); }
 
-void dmUserNameFlushTextures() { gmActTexReleaseAll(textures, 2); }
+void dmUserNameFlushTextures() { dmScreenLetGoNote(&texturesLetGo); }
 
 int dmUserNameIsFlushDone() {
-    if (!gmActTexFreeAll(textures, 2))
+    if (dmScreenLetGoIsDue(&texturesLetGo))
+        gmActTexReleaseAll(textures, 2);
+    if (texturesLetGo.pending || !gmActTexFreeAll(textures, 2))
         return 0;
     animations[0] = animations[1] = nullptr;
     archives = nullptr;

@@ -82,12 +82,16 @@ protected:
 
     static std::filesystem::path savePath() { return root() / "quarn_save.dat"; }
 
-    // A game frame, then the draw thread's requests.
+    // A game frame, then the draw thread's pass: the list just recorded is
+    // taken and counted as drawn after the requests, as the draw thread does.
     void frame() {
         ++frameNumber;
         SoundTest::frame();
         kyDrawListSwap();
+        const int slot = kyDrawListAcquire();
         kyDrawReqRunAll();
+        if (slot >= 0)
+            kyDrawListMarkDrawn(slot);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 

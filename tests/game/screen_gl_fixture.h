@@ -26,6 +26,7 @@
 #include "library/morwell/source/library/ky_rstate.h"
 #include "library/morwell/source/library/ky_thread.h"
 
+#include "game/system/core/ur_fade.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_draw.h"
@@ -95,16 +96,25 @@ protected:
 // A screen reading its files through the file layer from a data folder of
 // its own (the working directory while the test runs), which the test fills
 // in `writeData`; a fresh game status, the sequencer's state kept and given
-// back, English, pad 0.
+// back, English, pad 0. The screen starts with the 2D layer mode its real
+// caller leaves: by default the title's layered drawing on its key 10, which
+// nothing runs once the title's task is gone (the screens after the title
+// find it so); a play's screens find the object system's layer 6
+// (objSystemInit sets it).
+constexpr uint32_t kTitleLayerKey = 10;
+
 class ScreenGlFilesTest : public ScreenGlTest {
 protected:
-    explicit ScreenGlFilesTest(const char* folder) : folder_(folder) {}
+    explicit ScreenGlFilesTest(const char* folder, int32_t layerMode = 1,
+                               uint32_t layerKey = kTitleLayerKey)
+        : folder_(folder), layerMode_(layerMode), layerKey_(layerKey) {}
 
     void SetUp() override {
         ScreenGlTest::SetUp();
         if (HasFatalFailure())
             return;
-        kyAnim2DLayerMode = 0;
+        kyAnim2DLayerMode = layerMode_;
+        kyAnim2DLayerKey = layerKey_;
         previous_ = std::filesystem::current_path();
         dir = std::filesystem::temp_directory_path() /
               (std::string(folder_) + "_" + std::to_string(getpid()));
@@ -130,14 +140,20 @@ protected:
     virtual void writeData() = 0;
     // What the test holds beyond the screen's files, released first.
     virtual void releaseFiles() {}
+    // What the screen's real caller draws each frame around it.
+    virtual void callerDraw() {}
 
     // One game frame with the file server, then the drawn frame and the
-    // device work the frame asked for.
+    // device work the frame asked for; the list then counts as drawn, as the
+    // draw thread marks it (the list just played is the newest closed one).
     std::vector<uint32_t> frame() {
         kySystemServer();
         kyTaskListRun(kyTaskGetMainList());
+        callerDraw();
         std::vector<uint32_t> pixels = gltest::playRecordedFrame();
         kyDrawReqRunAll();
+        if (const int slot = kyDrawListAcquire(); slot >= 0)
+            kyDrawListMarkDrawn(slot);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return pixels;
     }
@@ -146,6 +162,8 @@ protected:
 
 private:
     const char* folder_;
+    int32_t layerMode_;
+    uint32_t layerKey_;
     std::filesystem::path previous_;
     GS_SEQ_STATE seqBefore_{};
 };

@@ -90,6 +90,10 @@ void gsSeqMain(GS_TASK_HEADER*) {
         gsSeqChooseNext(entry->next[0]);
 
     gsSeqState.switchRequested = 0;
+    // A scripted pad can wait for the switch as for any trace line.
+    char line[32];
+    std::snprintf(line, sizeof line, "scene %d -> %d", gsSeqState.previousId, gsSeqState.currentId);
+    kyTestSignal(line);
     if (gsSeqSwitchHook != nullptr)
         gsSeqSwitchHook(gsSeqState.previousId, gsSeqState.currentId);
     gsSeqStartCurrent();

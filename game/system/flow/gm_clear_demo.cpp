@@ -53,6 +53,7 @@ constexpr float kBlinkOn = 30.0f;
 constexpr float kBlinkOff = 10.0f;
 constexpr float kPromptHold = 290.0f;
 constexpr float kPromptReady = 307.0f;
+constexpr uint32_t kPromptHeld = GM_DISP_HOLD | GM_DISP_NO_MOTION;
 
 // The player's states behind the menu: held, and running off for a retry.
 constexpr int32_t kStateResultHold = 27;
@@ -404,13 +405,16 @@ void promptStep(GM_CLEAR_DEMO_WORK* w) {
             w->flags |= GM_CLRDM_SKIP;
         return;
     }
+    // Held at frame 290 the prompt stays up and waits for Y: the sprites'
+    // draw routine advances a sprite under the hold flag alone, so the held
+    // sprites also keep their animation still until Y lets them run on.
     const float frame = gmActSpriteGetFrame(prompt[4]);
     if (frame >= kPromptHold && frame < kPromptHold + 1.0f) {
         for (int i = 0; i < 5; ++i)
-            gmActSpriteSetFlags(prompt[i], GM_DISP_HOLD);
+            gmActSpriteSetFlags(prompt[i], kPromptHeld);
         if (y) {
             for (int i = 0; i < 5; ++i)
-                gmActSpriteClearFlags(prompt[i], GM_DISP_HOLD | GM_DISP_HIDDEN);
+                gmActSpriteClearFlags(prompt[i], kPromptHeld | GM_DISP_HIDDEN);
             gmMainWork.flags |= GM_MAIN_NEXT_STAGE_WINDOW;
         }
     } else if (frame >= kPromptReady && y) {
@@ -474,7 +478,7 @@ void tallyWaitLong(GM_CLEAR_DEMO_WORK* w) {
     for (GM_OBJ_WORK* sprite : w->sprites.prompt) {
         if (gmActSpriteGetFrame(sprite) < kPromptReady)
             gmActSpriteSetFrame(sprite, kPromptReady);
-        gmActSpriteClearFlags(sprite, GM_DISP_HOLD);
+        gmActSpriteClearFlags(sprite, kPromptHeld);
     }
     go(w, tallyEnd);
 }

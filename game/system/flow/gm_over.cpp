@@ -2,6 +2,7 @@
 
 #include "game/include/gm_main_work.h"
 #include "game/system/core/gs_lang.h"
+#include "game/system/core/gs_seq.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
 #include "game/system/flow/gm_act_screen.h"
@@ -142,6 +143,7 @@ void gmOverMgrCreate(int32_t kind) {
         w->language[i] = makeSprite(kLanguageAnim[language()], &textures[1], kLanguageParts[i]);
     w->common[0] = makeCommonSprite(1);
     w->common[1] = makeCommonSprite(0);
+    gsSeqTrace(kind == GM_OVER_GAME_OVER ? "game over: shown" : "time over: shown");
     if (kind == GM_OVER_GAME_OVER)
         w->step = gameOverShow;
     else if (kind == GM_OVER_TIME_OVER)

@@ -124,6 +124,9 @@ TEST_F(OptionPixels, TheKeyboardShowsATypedNameAndItsMark) {
     }
     dmUserNameBuildTextures(files);
     ASSERT_TRUE(runUntil([] { return dmUserNameIsBuildDone() != 0; }));
+    // The keyboard's one caller, the name menu, is started by nothing in the
+    // game, so no caller's layer mode is there to copy: it draws in batches.
+    kyAnim2DLayerMode = 0;
     DM_USERNAME_WORK* w = dmUserNameCreate();
     ASSERT_NE(w, nullptr);
     for (int i = 0; i < 12; ++i)

@@ -20,6 +20,10 @@ protected:
         ScreenGlFilesTest::SetUp();
         gsSeqGetState()->currentId = GS_SCENE_TITLE;
     }
+    // The title runs its layer under the window it opened.
+    void callerDraw() override {
+        kyDrawPushCallbackData(urDrawLayerSorted, 0x8000, kTitleLayerKey);
+    }
 
     // The first frame with the window fully open and its message shown;
     // then the window is run to its end.

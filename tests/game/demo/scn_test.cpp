@@ -180,13 +180,19 @@ TEST_F(ScnComponents, ModelCyclesByItsMotionsAndTextureList) {
         drawFrame();
         EXPECT_GT(deviceCalls("DrawIndexedPrimitive"), 0);
 
-        // The release: the buffers and the texture list, or the buffers alone.
+        // The release: the buffers and the texture list, or the buffers
+        // alone, asked for once a list recorded after the flush is drawn.
         const int backlog = kyDrawReqBacklog();
         m.Flush();
-        EXPECT_EQ(kyDrawReqBacklog() - backlog, c.texList ? 2 : 1);
         EXPECT_FALSE(m.IsBuilt());
-        EXPECT_FALSE(m.IsFlushed());
         m.Update();
+        drawFrame();
+        m.Update();
+        EXPECT_EQ(kyDrawReqBacklog(), backlog) << "asked for while a list may draw the model";
+        EXPECT_FALSE(m.IsFlushed());
+        drawFrame();
+        m.Update();
+        EXPECT_EQ(kyDrawReqBacklog() - backlog, c.texList ? 2 : 1);
         EXPECT_FALSE(m.IsFlushed()) << "freed before the release ran";
         drawFrame();
         m.Update();

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/include/gs_save_data.h"
+#include "game/system/core/gs_save.h"
 #include "platform/win32/windows.h"
 
 using Env = std::vector<std::pair<std::string, std::string>>;
@@ -161,6 +163,26 @@ protected:
         waitpid(pid, nullptr, 0);
         return -1;
     }
+    // The save file lies beside the program: the program runs from a link
+    // of its own in the run's folder.
+    void runFromOwnLink() {
+        const std::string built = program;
+        program = workDir + "/quarn";
+        std::error_code error;
+        std::filesystem::create_hard_link(built, program, error);
+        if (error)
+            std::filesystem::copy_file(built, program);
+    }
+    // The 568-byte save block beside the program, with a record in act 0.
+    void writeSaveWithRecord() {
+        GS_SAVE_DATA block;
+        gsSaveInitBlock(&block);
+        gsSaveSetActScore(&block.act[0], 12340, 0);
+        gsSaveSetActTime(&block.act[0], 4321, 0);
+        std::ofstream out(workDir + "/quarn_save.dat", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&block), sizeof block);
+    }
+
     bool outputHas(const std::string& text) {
         return readFile(output).find(text) != std::string::npos;
     }

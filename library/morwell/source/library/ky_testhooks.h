@@ -5,10 +5,11 @@
 //   (platform/input/input_testhooks.h). The word is OR-ed into the buttons
 //   of the pad read that frame when it is the active pad (or no pad is
 //   active yet), before its edges are taken.
-// - QUARN_TEST_SCREENSHOT=FRAME:FILE: the back buffer of the first list drawn
-//   once frame FRAME has run is saved to FILE (a BMP). With a pad script
-//   FRAME counts the frames the script has given a word, so the shot lands
-//   at the same moment of a scripted play however long the loads took;
+// - QUARN_TEST_SCREENSHOT=FRAME:FILE[,FRAME:FILE...]: the back buffer of the
+//   first list drawn once frame FRAME has run is saved to FILE (a BMP), for
+//   each entry in the order of the frames, one shot a drawn list. With a pad
+//   script FRAME counts the frames the script has given a word, so a shot
+//   lands at the same moment of a scripted play however long the loads took;
 //   without one it counts the frames since the pads were made.
 // - QUARN_TEST_FAST_FRAMES=1: the game's frames do not wait for the frame
 //   timer, so a scripted play runs as fast as the machine allows; the draw

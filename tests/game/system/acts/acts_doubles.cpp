@@ -130,6 +130,7 @@ GS_SEQ_STATE seqState;
 void gsSeqSelectExit(int exit) { note("exit " + number(exit)); }
 void gsSeqRequestNext() { note("next scene"); }
 GS_SEQ_STATE* gsSeqGetState() { return &seqState; }
+void gsSeqTrace(const char*, ...) {}
 
 GM_MAIN_WORK gmMainWork;
 GS_GAME_STATUS gsGameStatus;

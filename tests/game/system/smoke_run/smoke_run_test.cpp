@@ -58,24 +58,7 @@ protected:
         ProgramRun::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The save file lies beside the program: the program runs from a
-        // link of its own in the run's folder.
-        const std::string built = program;
-        program = workDir + "/quarn";
-        std::error_code error;
-        std::filesystem::create_hard_link(built, program, error);
-        if (error)
-            std::filesystem::copy_file(built, program);
-    }
-
-    // The 568-byte save block with a record in act 0.
-    void writeSave() {
-        GS_SAVE_DATA block;
-        gsSaveInitBlock(&block);
-        gsSaveSetActScore(&block.act[0], 12340, 0);
-        gsSaveSetActTime(&block.act[0], 4321, 0);
-        std::ofstream out(workDir + "/quarn_save.dat", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(&block), sizeof block);
+        runFromOwnLink();
     }
 
     void press(const std::string& keys, const std::string& key) {
@@ -90,7 +73,7 @@ protected:
                 std::filesystem::remove_all(entry.path());
         EXPECT_TRUE(dkWriteSample(workDir));
         if (script.saveWithRecord)
-            writeSave();
+            writeSaveWithRecord();
         const std::string keys = workDir + "/keys.txt";
         std::ofstream(keys).close();
         const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
