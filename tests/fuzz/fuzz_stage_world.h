@@ -78,6 +78,15 @@ inline void fuzzStageFrame() {
     fuzzDrawFrame();
 }
 
+// Drawn frames until every queued request has run (a release queued last
+// still reads the files it names), as the unload's waits give them.
+inline void fuzzDrainRequests() {
+    for (int i = 0; i < 64 && kyDrawReqBacklog() > 0; ++i) {
+        fuzzDrawFrame();
+    }
+    fuzzDrawFrame();
+}
+
 // Runs a step (with drawn frames between) until it reports 1.
 inline bool fuzzRunUntil(int (*step)(), int frames = 200) {
     for (int i = 0; i < frames; ++i) {
@@ -100,6 +109,8 @@ inline void fuzzStageEnd() {
     kyTaskListRun(list);
     kyTaskListReset(list);
     fuzzRunUntil(gmStageStepModelReleases);
+    fuzzDrainRequests();
     gmStageFreeStageFiles();
+    fuzzDrainRequests();
     kyDrawFreeAllNow();
 }
