@@ -23,6 +23,9 @@
 #include "library/zu/zu_device.h"
 #include "platform/d3d9/d3d9_layer.h"
 
+// The device the null backend records the calls of.
+inline IDirect3DDevice9* fuzzDevice = nullptr;
+
 inline void fuzzStageWorldInit(size_t heapBytes) {
     d3d9SetBackend(D3D9_BACKEND_NULL);
     IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -38,6 +41,7 @@ inline void fuzzStageWorldInit(size_t heapBytes) {
         zuInitDevice(device, &params, 4, 4) != 0) {
         std::abort();
     }
+    fuzzDevice = device;
     kyHeapInit(heapBytes);
     kyDrawInit(0x40000, 0x40000, 0x40000);
     kyDrawListInit(0);
@@ -113,4 +117,6 @@ inline void fuzzStageEnd() {
     gmStageFreeStageFiles();
     fuzzDrainRequests();
     kyDrawFreeAllNow();
+    // The record of calls would grow with every input.
+    d3d9NullClearCalls(fuzzDevice);
 }

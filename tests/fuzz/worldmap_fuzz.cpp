@@ -148,6 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     kyDrawFreeAllNow();
+    // The record of calls would grow with every input.
+    d3d9NullClearCalls(kyDeviceGet());
     if (kyHeapGetAllocCount() != heldBefore) {
         std::abort();
     }
