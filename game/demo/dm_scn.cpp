@@ -251,6 +251,19 @@ void dmScnEffect::Flush() {
     flags &= ~(DM_SCN_HELD | DM_SCN_BUILT);
 }
 
+void dmScnEffect::ReleaseNow() {
+    if (!(flags & DM_SCN_BUILT))
+        return;
+    if (texListMemory != nullptr) {
+        KY_DRAW_REQ release{};
+        release.param[0] = reinterpret_cast<uintptr_t>(texList);
+        kyReqReleaseTextures(&release);
+    }
+    flags &= ~DM_SCN_BUILT;
+    request = -1;
+    StepReleaseWait();
+}
+
 void dmScnEffect::StepReleaseWait() {
     if (!releaseQueued_) {
         if (!dmScnLetGoIsDue(letGoSerial))

@@ -201,6 +201,9 @@ public:
     // reader refuses leaves the component flushed (false).
     bool Load(void* file, size_t fileSize, void* texSource, void* motion, size_t motionSize,
               void* material, size_t materialSize, uint32_t flagsA, uint32_t flagsB);
+    // At shutdown, the caller holding the device: a built model's buffers
+    // and textures go at once (no request runs any more) and it is flushed.
+    void ReleaseNow();
     // Both frames, when built with a motion instance.
     void SetFrame(float frame);
     void SetMaterialFrame(float frame);
@@ -277,6 +280,9 @@ public:
     // The instance's scale value (unless flushed).
     void SetScale(float scale);
     void Flush() override;
+    // At shutdown, the caller holding the device: the texture list goes at
+    // once and the effect is flushed.
+    void ReleaseNow();
     void Draw() override;
 
     // The instance stopped and every particle is gone.

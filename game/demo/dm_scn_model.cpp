@@ -413,6 +413,26 @@ void dmScnModel::Flush() {
     flags &= ~DM_SCN_BUILT;
 }
 
+void dmScnModel::ReleaseNow() {
+    if (!(flags & DM_SCN_BUILT))
+        return;
+    hookRemove(this);
+    if (inst != nullptr) {
+        kyMotionDestroy(inst);
+        inst = nullptr;
+    }
+    KY_DRAW_REQ release{};
+    release.param[0] = reinterpret_cast<uintptr_t>(object);
+    kyReqReleaseObject(&release);
+    if (texListMemory != nullptr) {
+        release.param[0] = reinterpret_cast<uintptr_t>(texList);
+        kyReqReleaseTextures(&release);
+    }
+    flags &= ~DM_SCN_BUILT;
+    request = -1;
+    StepReleaseWait();
+}
+
 void dmScnModel::StepReleaseWait() {
     if (!releaseQueued_) {
         if (!dmScnLetGoIsDue(letGoSerial))

@@ -624,6 +624,14 @@ void dmWorldMap::Flush() {
     flags &= ~DM_WORLDMAP_BUILT;
 }
 
+void dmWorldMap::ReleaseNow() {
+    for (dmScnModel& m : models)
+        m.ReleaseNow();
+    ambient[0].ReleaseNow();
+    ambient[1].ReleaseNow();
+    sparkle.ReleaseNow();
+}
+
 void dmWorldMap::StepReleaseWait() {
     // The sequences step the sparkle; here the release does.
     sparkle.Flush();

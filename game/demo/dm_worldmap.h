@@ -131,6 +131,9 @@ public:
     void ShowOverlay();
 
     void Flush() override;
+    // At shutdown, the caller holding the device: the built models' and
+    // effects' device objects go at once.
+    void ReleaseNow();
     void Update() override;
     void Draw() override;
 

@@ -112,11 +112,6 @@ void setUpRects(GM_PLY_WORK* p) {
     attackRect(p).onAttack = noAttack;
 }
 
-void takeKindTables(GM_PLY_WORK* p) {
-    p->stateEntry = gmPlyStateTables[p->kind];
-    p->stateAttrTable = gmPlyStateAttrs[p->kind];
-}
-
 void setMoveFlagsForMode(GM_PLY_WORK* p, uint32_t keep, uint32_t set) {
     uint32_t m = (p->obj.moveFlags & keep) | set;
     if (p->plyFlags & GM_PLY_FLAG_IN_CART)
@@ -219,6 +214,12 @@ void stepSpeedUp(GM_PLY_WORK* p) {
 
 GM_PLY_WORK* gmPlyWork(GM_OBJ_WORK* player) { return reinterpret_cast<GM_PLY_WORK*>(player); }
 
+void gmPlyTakeKindTables(GM_PLY_WORK* p) {
+    const int kind = p->kind < GM_PLY_KIND_COUNT ? int{p->kind} : int{GM_PLY_KIND_NORMAL};
+    p->stateEntry = gmPlyStateTables[kind];
+    p->stateAttrTable = gmPlyStateAttrs[kind];
+}
+
 // ---- creation and release ----
 
 GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padNo, int32_t playerNo) {
@@ -258,7 +259,7 @@ GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padNo, int32_t playerNo) {
     obj->lastProc = gmPlyLastStep;
     obj->postProc = gmPlyStateDispatch;
     obj->dispFlags |= kDispCreated;
-    takeKindTables(p);
+    gmPlyTakeKindTables(p);
 
     gmPlyResetMovement(obj);
 
@@ -274,7 +275,7 @@ GM_OBJ_WORK* gmPlyCreate(int32_t kind, int32_t padNo, int32_t playerNo) {
 
     if (specialStage()) {
         obj->moveFlags = (obj->moveFlags & ~GM_MOVE_SLOPE_NOT_AT_REST) | kSpecialCreateMove;
-        takeKindTables(p);
+        gmPlyTakeKindTables(p);
         gmPlySetPhysics(obj);
         gmPlyChangeMotion(obj, kBallMotion);
         obj->dispFlags |= GM_DISP_LOOP;
@@ -465,7 +466,7 @@ void gmPlyUpdateCamOffset(GM_OBJ_WORK* player) {
 
 void gmPlyResetMovement(GM_OBJ_WORK* player) {
     GM_PLY_WORK* p = gmPlyWork(player);
-    takeKindTables(p);
+    gmPlyTakeKindTables(p);
     gmPlySetPhysics(player);
     player->angle = GM_OBJ_ANGLE{0, 0, 0};
     player->groundSpeed = 0;

@@ -57,6 +57,9 @@ void gmPlySetPhysics(GM_OBJ_WORK* player);
 // The kinds' state entry tables and attribute rows, by kind.
 extern const GM_PLY_PROC* const gmPlyStateTables[GM_PLY_KIND_COUNT];
 extern const GM_PLY_STATE_ATTR* const gmPlyStateAttrs[GM_PLY_KIND_COUNT];
+// Points the player's state entry table and attribute rows at its kind's; a
+// kind beyond the tables takes the normal kind's, as creation does.
+void gmPlyTakeKindTables(GM_PLY_WORK* p);
 // Sets the state (the previous one kept) without its entry routine: a
 // holder lets go first, the attack box goes off, a pending turn flips the
 // facing.

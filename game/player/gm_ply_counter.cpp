@@ -96,8 +96,7 @@ const GM_PLY_PHYS_PARAM& physRow(const GM_PLY_WORK* p) {
 }
 
 void takeKindTables(GM_PLY_WORK* p) {
-    p->stateEntry = gmPlyStateTables[p->kind];
-    p->stateAttrTable = gmPlyStateAttrs[p->kind];
+    gmPlyTakeKindTables(p);
     gmPlySetPhysics(&p->obj);
 }
 

@@ -3,8 +3,10 @@
 // load-time spawn and the spare records.
 #include "game/stage/gm_evt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "game/enemy/gm_ene_com.h"
 #include "game/include/gm_obj_camera.h"
@@ -61,7 +63,11 @@ bool refuse(int list, const char* why) {
     return false;
 }
 
-// A grid whose head, offsets, counts and records all lie within its bytes.
+// A grid whose head, offsets, counts and records all lie within its bytes,
+// and whose block lists lie apart from each other and from the head: the
+// records are written as objects come and go, so a record that overlapped a
+// count (or an offset) would change what the walkers read. Blocks may share
+// one list (a writer keeps one empty list for all empty blocks).
 bool gridIsSound(int list, const uint8_t* bytes, uint32_t size) {
     if (bytes == nullptr)
         return refuse(list, "is missing");
@@ -70,14 +76,35 @@ bool gridIsSound(int list, const uint8_t* bytes, uint32_t size) {
     const uint64_t blocks = uint64_t{read16(bytes)} * read16(bytes + 2);
     if (blocks == 0)
         return refuse(list, "has no blocks");
-    if (sizeof(GM_MAP_OBJ_GRID) + 4 * blocks > size)
+    const uint64_t headEnd = sizeof(GM_MAP_OBJ_GRID) + 4 * blocks;
+    if (headEnd > size)
         return refuse(list, "ends inside its block offsets");
+    struct Span {
+        uint64_t begin, end;
+    };
+    std::vector<Span> spans;
+    spans.reserve(blocks);
     for (uint64_t i = 0; i < blocks; ++i) {
         const uint64_t at = read32(bytes + sizeof(GM_MAP_OBJ_GRID) + 4 * i);
         if (at + 2 > size)
             return refuse(list, "has a block list past its end");
-        if (at + 2 + uint64_t{read16(bytes + at)} * kLists[list].recordSize > size)
+        const uint64_t end = at + 2 + uint64_t{read16(bytes + at)} * kLists[list].recordSize;
+        if (end > size)
             return refuse(list, "has block records past its end");
+        spans.push_back(Span{at, end});
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.begin < b.begin; });
+    uint64_t reached = headEnd;
+    uint64_t shared = UINT64_MAX;  // the start of the last list seen
+    for (const Span& s : spans) {
+        if (s.begin == shared)
+            continue;
+        if (s.begin < reached)
+            return refuse(list, s.begin < headEnd ? "has a block list inside its head"
+                                                  : "has block lists that overlap");
+        shared = s.begin;
+        reached = s.end;
     }
     return true;
 }

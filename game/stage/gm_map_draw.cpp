@@ -308,7 +308,10 @@ void gmMapDrawBlockRange(const GM_MAP_DRAWN_MAP& map, int32_t cameraX, int32_t c
     r.c1 = r.c1 > map.width - 1 ? map.width - 1 : r.c1;
     // A range starting before column 0 takes its first columns from the
     // map's end (those the second part does not reach); both parts stay
-    // where the map has them.
+    // where the map has them. The wrap is applied once: columns more than
+    // the map's width left of column 0 are not drawn.
+    if (r.c0 < -map.width)
+        r.c0 = -map.width;
     if (r.c0 < 0 && r.c0 + map.width <= r.c1)
         r.c0 = r.c1 + 1 - map.width;
     walk(map, r, depth, same, sink,

@@ -178,6 +178,11 @@ void zuSetTexAddress(int stage, uint32_t u, uint32_t v) {
 
 void zuLockTexFilters(int on) { filtersLocked = on; }
 
+namespace {
+constexpr uint64_t kImageHeader = 128;
+constexpr uint64_t kPadAllowance = 0x10000;
+}  // namespace
+
 int zuCreateTexture(ZUS_TEXINFO* entry, const void* data, uint16_t minCode, uint16_t magCode,
                     int32_t identifier, uint32_t callerWord1, uint32_t callerWord2, uint32_t size) {
     if (entry == nullptr) {
@@ -201,8 +206,17 @@ int zuCreateTexture(ZUS_TEXINFO* entry, const void* data, uint16_t minCode, uint
     } else {
         const uint64_t imageSize =
             zuCalcTextureImageSize(zuGetTexInfoWidth(entry), zuGetTexInfoHeight(entry), type);
-        // Pixel formats without a size have no image to write.
+        // Pixel formats without a size have no image to write; a size the
+        // texels cannot come near (a damaged header) is refused before an
+        // image that large is allocated.
         if (imageSize == 0 || imageSize > UINT32_MAX) {
+            return -1;
+        }
+        if (imageSize > kImageHeader + uint64_t{size} * 4 + kPadAllowance) {
+            std::fprintf(stderr,
+                         "zuCreateTexture: texture %d claims %u x %u texels, far more than its "
+                         "%u bytes; refused\n",
+                         identifier, zuGetTexInfoWidth(entry), zuGetTexInfoHeight(entry), size);
             return -1;
         }
         std::vector<uint8_t> image(static_cast<size_t>(imageSize));

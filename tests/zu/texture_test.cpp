@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "library/zu/zu_texture.h"
 #include "platform/d3d9/d3d9_handle.h"
@@ -178,6 +179,18 @@ TEST_F(ZuTexture, CreationFromFilesAndTexelsAndTheSizelessFormat) {
                                   static_cast<uint32_t>(chain.size())));
     EXPECT_EQ(nullptr, zuGetTexInfoTexture(&none));
     EXPECT_EQ(8u, zuGetTexInfoWidth(&none));
+    EXPECT_EQ(live, d3d9LiveObjectCount());
+    // A header claiming far more texels than the data holds (a 64 MB image
+    // for 340 bytes) is refused before its image is made.
+    ZUS_TEXINFO huge{};
+    setHeader(&huge, 0x7106, 4096, 4096, 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, zuCreateTexture(&huge, chain.data(), 0, 0, 0, 0, 0,
+                                  static_cast<uint32_t>(chain.size())));
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_NE(line.find("claims 4096 x 4096 texels, far more than its 340 bytes"),
+              std::string::npos)
+        << line;
     EXPECT_EQ(live, d3d9LiveObjectCount());
     // Garbage as an image file.
     const DkBytes junk(64, 0x33);

@@ -396,7 +396,11 @@ void gmMainPostMain(GS_TASK_HEADER*) {
 
     if (playEnds()) {
         gmMainChooseExit();
-        if (w.flags & GM_MAIN_RETRY) {
+        // A death after the goal leaves by the clear's exit, not the retry:
+        // the act is then released in full, as every way to another act is.
+        const bool retry =
+            (w.flags & GM_MAIN_RETRY) && (isTimeAttack() || !(w.flags & GM_MAIN_ACT_CLEARED));
+        if (retry) {
             leaveForRetry();
             if (isTimeAttack())
                 clearProgressForRestart();

@@ -6,6 +6,7 @@
 #include "game/demo/dm_loading.h"
 #include "game/demo/dm_logo.h"
 #include "game/demo/dm_maker_logo.h"
+#include "game/demo/dm_stage_select.h"
 #include "game/demo/dm_title.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_rank_sys.h"
@@ -255,14 +256,17 @@ void gsGameExit() {
     gsSound.fadeFactor = 0.0f;
     kyHeapFree(shaderArchive);
     shaderArchive = nullptr;
-    // The boot's textures, and the models and textures of a stage still
-    // loaded, go with the device, which the draw thread has let go.
+    // The boot's textures, the world map's models and effects, and the
+    // models and textures of a stage still loaded, go with the device,
+    // which the draw thread has let go.
     kyDrawTakeDevice();
     dmLoadingReleaseTextures();
     dmLogoReleaseTexturesNow();
     dmMakerLogoReleaseTexturesNow();
     dmTitleReleaseTexturesNow();
     gmStartDemoReleaseTextures();
+    if (DM_STGSLCT_WORK* select = dmStgSlctGetWork())
+        select->map.ReleaseNow();
     gmStageReleaseNow();
     kyDrawGiveDevice();
 }

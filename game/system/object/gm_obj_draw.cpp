@@ -137,13 +137,16 @@ GM_OBJ_MODEL_CMD* newModelCmd(const GM_OBJ_MODEL* m, const KY_RENDER_STATE* draw
 void pushPose(const GM_OBJ_MODEL* m, const KY_RENDER_STATE* drawState, bool withPose) {
     const KY_MOTION_INST* inst = m->motion;
     const bool material = hasMaterialMotion(inst);
-    const int nodes = withPose ? inst->nodeCount : 0;
+    // A model without nodes (a damaged file gives one) has no pose to copy.
+    const int nodes =
+        withPose && inst->nodeCount > 0 && inst->result != nullptr ? inst->nodeCount : 0;
     GM_OBJ_MODEL_CMD* cmd = newModelCmd(m, drawState, nodes, material ? inst->materialCopySize : 0);
     if (cmd == nullptr)
         return;
     if (withPose) {
-        std::memcpy(const_cast<ZUS_NODE_TRANSFORM*>(cmd->pose), inst->result,
-                    sizeof(ZUS_NODE_TRANSFORM) * static_cast<size_t>(nodes));
+        if (nodes > 0)
+            std::memcpy(const_cast<ZUS_NODE_TRANSFORM*>(cmd->pose), inst->result,
+                        sizeof(ZUS_NODE_TRANSFORM) * static_cast<size_t>(nodes));
         cmd->motion = kyMotionFind(inst, inst->channels[0].motionId);
         cmd->frame = inst->channels[0].frame;
     }

@@ -110,6 +110,30 @@ protected:
 
 }  // namespace
 
+// At shutdown no request runs any more: the release at once gives back the
+// device objects of every built model and effect (their buffers and
+// textures), so that the usual release finds none of them left. The glow
+// pass (its targets and shaders) goes first, by its own release.
+TEST_F(WorldMap, TheReleaseAtShutdownLeavesNoModelOrEffectOnTheDevice) {
+    load();
+    map->glow.Flush();
+    for (int i = 0; i < 100 && !map->glow.IsFlushed(); ++i)
+        frame();
+    ASSERT_TRUE(map->glow.IsFlushed());
+    const int built = d3d9LiveObjectCount();
+    map->ReleaseNow();
+    const int released = d3d9LiveObjectCount();
+    EXPECT_LT(released, built);
+    for (const dmScnModel& m : map->models)
+        EXPECT_FALSE(m.flags & (DM_SCN_BUILT | DM_SCN_HELD));
+    EXPECT_FALSE(map->ambient[0].flags & DM_SCN_BUILT);
+    EXPECT_FALSE(map->ambient[1].flags & DM_SCN_BUILT);
+    map->Flush();
+    for (int i = 0; i < 200 && !map->IsFlushed(); ++i)
+        frame();
+    EXPECT_EQ(d3d9LiveObjectCount(), released) << "left for the usual release";
+}
+
 TEST_F(WorldMap, ModelsLoadInFourRoundsEachAfterTheOneBefore) {
     map->Load();
     map->SetMenuData(menuAnim, dmScnNoTextures());

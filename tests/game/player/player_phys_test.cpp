@@ -99,4 +99,17 @@ TEST(PlayerPhysics, ThresholdsTimesAndTheObjectPart) {
     EXPECT_EQ(9216, p->speed15);
 }
 
+// The kind is a byte of the shared work: one beyond the tables (written by
+// anything but creation) takes the normal kind's state tables.
+TEST(PlayerPhysics, AKindBeyondTheTablesTakesTheNormalTables) {
+    auto p = std::make_unique<GM_PLY_WORK>();
+    for (const auto& [kind, row] : {std::pair{2, 2}, {6, 6}, {7, 0}, {255, 0}}) {
+        SCOPED_TRACE(kind);
+        p->kind = static_cast<uint8_t>(kind);
+        gmPlyTakeKindTables(p.get());
+        EXPECT_EQ(gmPlyStateTables[row], p->stateEntry);
+        EXPECT_EQ(gmPlyStateAttrs[row], p->stateAttrTable);
+    }
+}
+
 }  // namespace

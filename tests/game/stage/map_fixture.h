@@ -24,6 +24,7 @@
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_file.h"
 #include "library/morwell/source/library/ky_task.h"
+#include "tests/game/stage/stage_store.h"
 #include "tests/game/system/obj_res_fixture.h"
 #include "tools/datakit/dk_coll.h"
 #include "tools/datakit/dk_map.h"
@@ -50,16 +51,7 @@ struct MapFiles {
 // of the record at that list position would hand it.
 inline void storeStageFile(const DkBytes& file, const GM_STAGE_ASSET_REC* record, uint16_t position,
                            void (*store)(GM_LOAD_ENTRY*)) {
-    KY_FILE_REQUEST request{};
-    request.buffer = kyHeapAlloc(file.size(), KY_HEAP_MODE_HIGH);
-    ASSERT_NE(request.buffer, nullptr);
-    std::memcpy(request.buffer, file.data(), file.size());
-    request.fileSize = static_cast<uint32_t>(file.size());
-    GM_LOAD_ENTRY entry{};
-    entry.request = &request;
-    entry.record = record;
-    entry.listPosition = position;
-    store(&entry);
+    ASSERT_TRUE(stageStoreFile(file.data(), file.size(), record, position, store));
 }
 
 // The files as the stage loader stores them, for stage `stage`.

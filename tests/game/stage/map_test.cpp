@@ -408,6 +408,17 @@ TEST_F(Walk, ColumnsBeforeTheStartComeFromTheMapsEnd) {
     placed.clear();
     gmMapDrawBlockRange(m.map, 30 * 64, 0, 128.0f, nullptr, sink);
     EXPECT_TRUE(placed.empty()) << "a camera past the map's end";
+    // The wrap is applied once: on a narrow map a camera farther left than
+    // the map is wide draws only the columns one map's width away.
+    HandMap narrow(3, 1);
+    for (int x = 0; x < 3; ++x)
+        narrow.set(x, 0, 1);
+    placed.clear();
+    gmMapDrawBlockRange(narrow.map, -6 * 64, 0, 128.0f, nullptr, sink);
+    EXPECT_EQ(columns(), (std::vector<int32_t>{0, 1}));
+    placed.clear();
+    gmMapDrawBlockRange(narrow.map, -20 * 64, 0, 128.0f, nullptr, sink);
+    EXPECT_TRUE(placed.empty()) << "a camera far left of the map";
 }
 
 // A layer with wrap: columns beyond either edge from the other end, shifted

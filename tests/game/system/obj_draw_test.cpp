@@ -682,6 +682,22 @@ TEST_F(ObjMotionTest, ABlendShowsTheNewMotionAloneAfterFourFrames) {
     EXPECT_EQ(104.0f, played[3].second.frame);
 }
 
+// A damaged model can give a motion instance without nodes: a blend then
+// draws without a pose instead of copying one to nowhere.
+TEST_F(ObjMotionTest, AModelWithoutNodesBlendsWithoutAPose) {
+    const int32_t nodes = model.motion->nodeCount;
+    model.motion->nodeCount = 0;
+    objSetChannelMotion(&model, 0, kWalk);
+    objBlendModelMotion(&model, kRun);
+    uint32_t disp = GM_DISP_LOOP;
+    objDrawModel(nullptr, &model, nullptr, nullptr, &disp);
+    model.motion->nodeCount = nodes;
+    playLayer(kModelLayer, capture);
+    ASSERT_EQ(1u, played.size());
+    EXPECT_EQ(GM_CMD_MODEL_POSE, played[0].first);
+    EXPECT_EQ(nullptr, played[0].second.pose);
+}
+
 TEST_F(ObjMotionTest, AMaterialMotionWrapsAndTheModelDrawsWithItsMaterialCopy) {
     objModelLoadMatMotion(motions_.data(), &model, 0, nullptr, "WALK.MOT", 0, 64, 16);
     ASSERT_NE(nullptr, model.motion->materialCopy);

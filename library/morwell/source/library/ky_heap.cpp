@@ -1,5 +1,6 @@
 #include "library/morwell/source/library/ky_heap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -204,7 +205,10 @@ void* kyHeapAlloc(size_t size, int mode, int, const char*, int) {
         return nullptr;
     }
 
-    unpoison(dataOf(found), size_t(found->size));
+    // What lies past the bytes asked for (the rounding, or a block not worth
+    // splitting) stays poisoned: a read past a block's end is reported.
+    unpoison(dataOf(found), size);
+    poison(dataOf(found) + size, size_t(found->size) - std::min(size, size_t(found->size)));
     found->size = -found->size;
     found->linkAfter->flags = mode == KY_HEAP_MODE_HIGH ? 1u : 0u;
     heap.allocCount++;

@@ -74,6 +74,61 @@ TEST_F(Spawner, BadGridsAreRefusedWithOneLine) {
     EXPECT_EQ(gmEvtCountMapRings(), 2) << "the ring grid measures the map then";
 }
 
+// Block lists must lie apart: an object marks its record (x = 0xFF), so a
+// record lying over another block's count would turn that count into 255
+// and send the walker past the copy. Such grids are refused; blocks that
+// share one list are not an overlap.
+TEST_F(Spawner, OverlappingBlockListsAreRefused) {
+    // A 1 x 2 event grid: block 0's list at 12 holds one record of type 0 at
+    // 14..25, and block 1's list is read at 14 (its count is that record's x
+    // and y bytes, 0 until the record is marked).
+    DkBytes overlap(26, 0);
+    dkPut16(overlap, 0, 1);
+    dkPut16(overlap, 2, 2);
+    dkPut32(overlap, 4, 12);
+    dkPut32(overlap, 8, 14);
+    dkPut16(overlap, 12, 1);
+    DkBytes intoHead = overlap;  // block 1's list is the offsets' last bytes
+    dkPut32(intoHead, 8, 10);
+    DkBytes shared = overlap;  // both blocks share block 0's list
+    dkPut32(shared, 8, 12);
+    struct Case {
+        const char* what;
+        const DkBytes& grid;
+        const char* line;  // null: accepted
+    };
+    const Case cases[] = {
+        {"a record over a count", overlap, "has block lists that overlap"},
+        {"a list in the offsets", intoHead, "has a block list inside its head"},
+        {"one list for two blocks", shared, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setMember(6, c.grid);
+        setMember(7, handGrid(1, 2, 12, 0, 14));
+        setMember(8, handGrid(1, 2, 12, 0, 14));
+        testing::internal::CaptureStderr();
+        gmEvtLoadMapLists();
+        const std::string err = testing::internal::GetCapturedStderr();
+        view(0, 0);
+        mapCalls.offers = 0;
+        for (int pass = 0; pass < 3; ++pass)
+            gmEvtSpawnInView(0);
+        if (c.line != nullptr) {
+            EXPECT_NE(err.find(std::string("map member 6 (the event grid) ") + c.line),
+                      std::string::npos)
+                << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_EQ(gmEvtGrids[GM_EVT_LIST_EVENTS], nullptr);
+            EXPECT_EQ(mapCalls.offers, 0);
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(mapCalls.offers, 1) << "made once, then marked in both blocks";
+        }
+        endObjects();
+    }
+}
+
 // The window's bands: mode 1 makes what lies within size + 48 pixels of the
 // view (ends included), mode 3 only what lies in the band from size + 16
 // (excluded) to size + 48; mode 0 every record of the blocks in reach.

@@ -263,6 +263,20 @@ TEST_F(GameMain, AClearedActOpensItsResultOnceAndEndsWhenItHasFinished) {
     EXPECT_TRUE(called("gmStageBeginStageRelease")) << "a full unload";
 }
 
+// A death after the goal: the clear's exit is taken, and with it the full
+// unload (a retry's keeping of the act would leave it held into the next).
+TEST_F(GameMain, ADeathAfterTheGoalLeavesByTheClearWithAFullUnload) {
+    startAct(5);
+    gmMainWork.flags |= GM_MAIN_ACT_CLEARED;
+    doubles.fadeDone = 1;
+    killPlayer();
+    ASSERT_TRUE(runToNextScene());
+    EXPECT_TRUE(gmMainWork.flags & GM_MAIN_RETRY);
+    EXPECT_EQ(doubles.exits, std::vector<int>{0});
+    EXPECT_TRUE(called("gmStageBeginStageRelease")) << "a full unload";
+    EXPECT_EQ(gmObjKeptResTable, nullptr);
+}
+
 TEST_F(GameMain, TimerAndFrameCount) {
     startAct(5);
     gmMainWork.playTime = 10;
