@@ -51,8 +51,6 @@ struct Meeting {
     const char* family;
     int32_t stage;
     void (*play)(PlayerMeets& t);
-    // Why the row does not run yet, or null.
-    const char* waitsFor = nullptr;
 };
 
 void PrintTo(const Meeting& m, std::ostream* out) {
@@ -583,15 +581,10 @@ const Meeting kMeetings[] = {
     {"GoalPanel", 0, goalPanel},
     {"Rock", 10, rock},
     {"WaterSlider", 10, waterSlider},
-    {"RailSwitch", 9, railSwitch,
-     "the player's frame shifts another word than the switch's bits (issue 82 item 2, p1-player)"},
+    {"RailSwitch", 9, railSwitch},
 };
 
-TEST_P(PlayerMeets, TheFamilyActsOnTheHero) {
-    if (GetParam().waitsFor != nullptr)
-        GTEST_SKIP() << GetParam().waitsFor;
-    GetParam().play(*this);
-}
+TEST_P(PlayerMeets, TheFamilyActsOnTheHero) { GetParam().play(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Families, PlayerMeets, ::testing::ValuesIn(kMeetings),
                          [](const ::testing::TestParamInfo<Meeting>& info) {
