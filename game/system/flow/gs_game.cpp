@@ -265,8 +265,7 @@ void gsGameExit() {
     dmMakerLogoReleaseTexturesNow();
     dmTitleReleaseTexturesNow();
     gmStartDemoReleaseTextures();
-    if (DM_STGSLCT_WORK* select = dmStgSlctGetWork())
-        select->map.ReleaseNow();
+    dmStgSlctReleaseNow();
     gmStageReleaseNow();
     kyDrawGiveDevice();
 }

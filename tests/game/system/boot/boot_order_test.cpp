@@ -176,6 +176,7 @@ void dmTitleReleaseTexturesNow() {}
 void dmLogoReleaseTexturesNow() {}
 void dmMakerLogoReleaseTexturesNow() {}
 void gmStartDemoReleaseTextures() { log("title card textures released"); }
+void dmStgSlctReleaseNow() { log("world map models released"); }
 void gmStageReleaseNow() { log("stage models and textures released"); }
 void kyDrawTakeDevice() { log("take the device"); }
 void kyDrawGiveDevice() { log("give the device back"); }
@@ -403,9 +404,12 @@ TEST_F(Boot, ShutdownReleasesInOrder) {
     gsSysInitCreate(nullptr);
     for (int i = 0; i < 4; ++i)
         frame();  // the shader archive is held
-    const std::vector<std::string> textures = {
-        "take the device", "loading screen textures released", "title card textures released",
-        "stage models and textures released", "give the device back"};
+    const std::vector<std::string> textures = {"take the device",
+                                               "loading screen textures released",
+                                               "title card textures released",
+                                               "world map models released",
+                                               "stage models and textures released",
+                                               "give the device back"};
     // A live leaderboard system goes first and takes its manager with it; a
     // manager made alone is deleted next; both before the service closes.
     for (bool withSystem : {true, false}) {
