@@ -11,6 +11,7 @@
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_map_coll_local.h"
+#include "game/stage/gm_stage_load.h"
 
 GM_MAP_COLL_INFO* gmMapCollInfo = nullptr;
 
@@ -214,38 +215,48 @@ int32_t probeOffset(const GM_COLL_PROBE& probe) {
     return cellOffset(gm_coll::isVertical(probe.dir) ? probe.y : probe.x);
 }
 
-// One line naming what is wrong with a member; false.
-bool refuse(const char* what, const char* why, size_t size) {
-    std::fprintf(stderr, "terrain collision: %s %s (%zu bytes); the stage has no collision data\n",
-                 what, why, size);
+// The stage's map file at a list position while it is loaded (the members
+// come from it), for the lines.
+const char* mapFileName(int position) {
+    const GM_STAGE_FILE& file = gmStageFiles.map[position];
+    return file.data != nullptr ? file.path : nullptr;
+}
+
+// One line naming what is wrong with a member, and its file when known; false.
+bool refuse(const char* what, const char* why, size_t size, const char* file) {
+    std::fprintf(stderr,
+                 "terrain collision: %s%s%s %s (%zu bytes); the stage has no collision data\n",
+                 file != nullptr ? file : "", file != nullptr ? ": " : "", what, why, size);
     return false;
 }
 
 bool checkBlockMap(const GM_MAP_MEMBER& m, const char* what, uint16_t* width, uint16_t* height) {
+    const char* file = mapFileName(0);
     if (m.data == nullptr)
-        return refuse(what, "is missing", 0);
+        return refuse(what, "is missing", 0, file);
     if (m.size < sizeof(GM_MAP_BLOCK_MAP))
-        return refuse(what, "is shorter than its header", m.size);
+        return refuse(what, "is shorter than its header", m.size, file);
     GM_MAP_BLOCK_MAP head;
     std::memcpy(&head, m.data, sizeof(head));
     if (m.size != sizeof(head) + size_t(2) * head.width * head.height)
-        return refuse(what, "does not hold 4 + 2 x width x height bytes", m.size);
+        return refuse(what, "does not hold 4 + 2 x width x height bytes", m.size, file);
     if (reinterpret_cast<uintptr_t>(m.data) % 2 != 0)
-        return refuse(what, "is not aligned to its cell words", m.size);
+        return refuse(what, "is not aligned to its cell words", m.size, file);
     *width = head.width;
     *height = head.height;
     return true;
 }
 
 bool checkTable(const GM_MAP_MEMBER& m, const char* what, uint32_t tileBytes, uint32_t* count) {
+    const char* file = mapFileName(3);
     if (m.data == nullptr)
-        return refuse(what, "is missing", 0);
+        return refuse(what, "is missing", 0, file);
     if (m.size < 4)
-        return refuse(what, "is shorter than its count", m.size);
+        return refuse(what, "is shorter than its count", m.size, file);
     uint32_t n = 0;
     std::memcpy(&n, m.data, 4);
     if (m.size != 4 + static_cast<uint64_t>(n) * tileBytes)
-        return refuse(what, "does not hold 4 + its tile count x the tile size", m.size);
+        return refuse(what, "does not hold 4 + its tile count x the tile size", m.size, file);
     *count = n;
     return true;
 }
@@ -293,7 +304,8 @@ int gmMapSetupCollision(GM_MAP_COLL_INFO* info, const GM_MAP_COLL_SOURCE& source
     if (!checkBlockMap(source.layer[1], "collision layer 1", &width1, &height1))
         return 0;
     if (width1 != width || height1 != height)
-        return refuse("collision layer 1", "is not the size of layer 0", source.layer[1].size);
+        return refuse("collision layer 1", "is not the size of layer 0", source.layer[1].size,
+                      mapFileName(0));
     uint32_t heightCount = 0;
     uint32_t angleCount = 0;
     uint32_t attrCount = 0;
