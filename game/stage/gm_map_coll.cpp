@@ -11,7 +11,6 @@
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_map_coll_local.h"
-#include "game/stage/gm_stage_load.h"
 
 GM_MAP_COLL_INFO* gmMapCollInfo = nullptr;
 
@@ -215,13 +214,6 @@ int32_t probeOffset(const GM_COLL_PROBE& probe) {
     return cellOffset(gm_coll::isVertical(probe.dir) ? probe.y : probe.x);
 }
 
-// The stage's map file at a list position while it is loaded (the members
-// come from it), for the lines.
-const char* mapFileName(int position) {
-    const GM_STAGE_FILE& file = gmStageFiles.map[position];
-    return file.data != nullptr ? file.path : nullptr;
-}
-
 // One line naming what is wrong with a member, and its file when known; false.
 bool refuse(const char* what, const char* why, size_t size, const char* file) {
     std::fprintf(stderr,
@@ -230,8 +222,8 @@ bool refuse(const char* what, const char* why, size_t size, const char* file) {
     return false;
 }
 
-bool checkBlockMap(const GM_MAP_MEMBER& m, const char* what, uint16_t* width, uint16_t* height) {
-    const char* file = mapFileName(0);
+bool checkBlockMap(const GM_MAP_MEMBER& m, const char* what, const char* file, uint16_t* width,
+                   uint16_t* height) {
     if (m.data == nullptr)
         return refuse(what, "is missing", 0, file);
     if (m.size < sizeof(GM_MAP_BLOCK_MAP))
@@ -247,8 +239,8 @@ bool checkBlockMap(const GM_MAP_MEMBER& m, const char* what, uint16_t* width, ui
     return true;
 }
 
-bool checkTable(const GM_MAP_MEMBER& m, const char* what, uint32_t tileBytes, uint32_t* count) {
-    const char* file = mapFileName(3);
+bool checkTable(const GM_MAP_MEMBER& m, const char* what, const char* file, uint32_t tileBytes,
+                uint32_t* count) {
     if (m.data == nullptr)
         return refuse(what, "is missing", 0, file);
     if (m.size < 4)
@@ -288,11 +280,12 @@ bool gm_coll::specialStageRules() {
     return player == nullptr || !(player->plyFlags & GM_PLY_FLAG_CLEAR_DEMO);
 }
 
-int gmMapSetupCollision(GM_MAP_COLL_INFO* info, const GM_MAP_COLL_SOURCE& source) {
+int gmMapSetupCollision(GM_MAP_COLL_INFO* info, const GM_MAP_COLL_SOURCE& source,
+                        const char* mapFile, const char* attrFile) {
     *info = GM_MAP_COLL_INFO{};
     uint16_t width = 0;
     uint16_t height = 0;
-    if (!checkBlockMap(source.layer[0], "collision layer 0", &width, &height))
+    if (!checkBlockMap(source.layer[0], "collision layer 0", mapFile, &width, &height))
         return 0;
     info->width = width;
     info->height = height;
@@ -301,18 +294,20 @@ int gmMapSetupCollision(GM_MAP_COLL_INFO* info, const GM_MAP_COLL_SOURCE& source
 
     uint16_t width1 = 0;
     uint16_t height1 = 0;
-    if (!checkBlockMap(source.layer[1], "collision layer 1", &width1, &height1))
+    if (!checkBlockMap(source.layer[1], "collision layer 1", mapFile, &width1, &height1))
         return 0;
     if (width1 != width || height1 != height)
         return refuse("collision layer 1", "is not the size of layer 0", source.layer[1].size,
-                      mapFileName(0));
+                      mapFile);
     uint32_t heightCount = 0;
     uint32_t angleCount = 0;
     uint32_t attrCount = 0;
-    if (!checkTable(source.heightTable, "the height table", GM_COLL_HEIGHT_TILE_BYTES,
+    if (!checkTable(source.heightTable, "the height table", attrFile, GM_COLL_HEIGHT_TILE_BYTES,
                     &heightCount) ||
-        !checkTable(source.angleTable, "the angle table", GM_COLL_ANGLE_TILE_BYTES, &angleCount) ||
-        !checkTable(source.attrTable, "the attribute table", GM_COLL_ATTR_TILE_BYTES, &attrCount))
+        !checkTable(source.angleTable, "the angle table", attrFile, GM_COLL_ANGLE_TILE_BYTES,
+                    &angleCount) ||
+        !checkTable(source.attrTable, "the attribute table", attrFile, GM_COLL_ATTR_TILE_BYTES,
+                    &attrCount))
         return 0;
 
     auto cellsOf = [](const GM_MAP_MEMBER& m) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "library/zu/zu_check_name.h"
 #include "library/zu/zu_node.h"
 
 namespace {

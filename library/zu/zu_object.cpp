@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "library/zu/zu_check_name.h"
 #include "library/zu/zu_object_layout.h"
 #include "library/zu/zu_texture.h"
 #include "library/zu/zu_vertex.h"
@@ -453,21 +454,6 @@ void checkPass(Checker& c, ZUS_OBJECT& o) {
 }
 
 }  // namespace
-
-namespace {
-thread_local const char* gCheckName = nullptr;
-}  // namespace
-
-const char* zuSetCheckName(const char* name) {
-    const char* previous = gCheckName;
-    gCheckName = name;
-    return previous;
-}
-
-void zuCheckPrefix(char* out, size_t size) {
-    std::snprintf(out, size, "%s%s", gCheckName != nullptr ? gCheckName : "",
-                  gCheckName != nullptr ? ": " : "");
-}
 
 int zuCheckObject(ZUS_OBJECT* object, const void* block, size_t size) {
     char named[160];

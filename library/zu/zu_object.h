@@ -423,13 +423,6 @@ inline ZUS_PRIM_LIST* zuGetEntryPrimList(const ZUS_PRIM_LIST_ENTRY* entry) {
 // mended, or -1 when the header itself lies outside the block.
 int zuCheckObject(ZUS_OBJECT* object, const void* block, size_t size);
 
-// What the object and motion checks of this thread are reading, named in
-// their lines ("zuCheckObject: NAME: ..."): the loader handing data over
-// sets it for the while (null: nothing named). Returns the name it replaces.
-const char* zuSetCheckName(const char* name);
-// The check's line prefix: "NAME: " while a name is set, else "".
-void zuCheckPrefix(char* out, size_t size);
-
 // The copy rules of the device-ready object. With dest null they only
 // measure; both return the bytes used from dest. Every reference of a copied
 // record is set again from its absolute target.

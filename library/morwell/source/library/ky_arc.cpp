@@ -11,7 +11,7 @@
 
 #include "library/morwell/source/library/ky_effect.h"
 #include "library/morwell/source/library/ky_txb.h"
-#include "library/zu/zu_object.h"
+#include "library/zu/zu_check_name.h"
 
 namespace {
 
