@@ -111,7 +111,7 @@ void build() {
     // The hero's archives are used in place, relocated once within their sizes.
     for (int f : {kHeroModels, kHeroTextures}) {
         GM_ACT_ARCHIVE& a = files[f];
-        if (a.data != nullptr && static_cast<const char*>(a.data)[0] != '!')
+        if (a.data != nullptr && !kyArcIsRelocated(a.data))
             kyArcRelocateInBlock(a.data, a.size, a.name);
     }
     void* models = files[kHeroModels].data;

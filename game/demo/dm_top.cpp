@@ -56,8 +56,10 @@ const DM_LOAD_PAIR kFiles[2] = {
          void* data = request->buffer;
          const uint32_t size = request->fileSize;
          request->buffer = nullptr;
+         // A refusal is named by the archive code; the title has no backdrop.
          if (data == nullptr || kyArcRelocateInBlock(data, size, DM_TOP_FAR_FILE) < 0) {
-             std::fprintf(stderr, "%s: refused; the title has no backdrop\n", DM_TOP_FAR_FILE);
+             if (data == nullptr)
+                 std::fprintf(stderr, "%s: empty; the title has no backdrop\n", DM_TOP_FAR_FILE);
              kyHeapFree(data);
              return;
          }

@@ -90,10 +90,11 @@ void dmWorldMap::StepLoadWait() {
     request = nullptr;
     entries[0] = data;
     entrySizes[0] = size;
-    // A refused archive leaves every member none: the map shows nothing.
-    if (data == nullptr || kyArcSetupInBlock(data, size) < 0) {
-        std::fprintf(stderr, "%s: the archive is refused; the world map shows nothing\n",
-                     DM_WORLDMAP_PATH);
+    // A refused archive (named in one line by the archive code) leaves every
+    // member none: the map shows nothing.
+    if (data == nullptr || kyArcSetupInBlock(data, size, DM_WORLDMAP_PATH) < 0) {
+        if (data == nullptr)
+            std::fprintf(stderr, "%s: empty; the world map shows nothing\n", DM_WORLDMAP_PATH);
     } else {
         for (int e = 1; e < DM_WORLDMAP_ENTRIES; ++e) {
             KY_ARC_ENTRY* entry = nullptr;

@@ -68,8 +68,10 @@ void buildSet(int s) {
         return;
     }
     std::memset(static_cast<void*>(records), 0, bytes);
-    for (int32_t i = 0; i < count; ++i)
+    for (int32_t i = 0; i < count; ++i) {
+        KY_ARC_REPORT_NAME name(gmStageFileName(models.data), i);
         objModelSetup(&records[i], i, models.data, textures.data, 0, 0);
+    }
     set.records = records;
     set.count = count;
 }
@@ -111,7 +113,7 @@ ZUS_OBJECT* largestModel(GM_PLY_WORK* p) {
 // file cannot be used.
 bool bindMotionFile(KY_MOTION_INST* inst, GM_STAGE_PLAYER_FILE& file) {
     if (isKyb(file)) {
-        if (static_cast<const char*>(file.data)[0] != '!' &&
+        if (!kyArcIsRelocated(file.data) &&
             kyArcRelocateInBlock(file.data, file.size, "the player's motion file") < 0)
             return false;
         kyMotionAttachArchive(inst, 0, file.data);

@@ -176,7 +176,9 @@ void gmMapSetupBlockData() {
                                     member(f.attribute[1]),
                                     member(f.attribute[2]),
                                     {member(f.mapMember[4]), member(f.mapMember[5])}};
-    gmMapSetupCollision(&gmMainWork.mapColl, source);
+    // The lines name the map files while they are loaded (the members come from them).
+    gmMapSetupCollision(&gmMainWork.mapColl, source, f.map[0].data ? f.map[0].path : nullptr,
+                        f.map[3].data ? f.map[3].path : nullptr);
     GM_MAP_BLOCK_DATA& d = gmMapBlockData;
     d = GM_MAP_BLOCK_DATA{};
     d.front = checkDrawn(f.mapMember[0], f.mapMember[2], "the front map (members 0 and 2)");

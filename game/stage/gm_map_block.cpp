@@ -63,6 +63,7 @@ void setUpRecord(int32_t i) {
     const bool distortion = isDistortionBlock(i);
     if (distortion)
         b.distortion = 1;
+    KY_ARC_REPORT_NAME name(gmStageFiles.map[kModels].path, i);
     objModelSetup(record, i, mapFile(kModels), mapFile(kTextures), 0,
                   distortion ? GM_MAP_DISTORTION_OPTION : 0);
     const int32_t zone = zoneKind();
@@ -78,10 +79,12 @@ void loadMotions(int32_t i) {
     if (record->motionData[0] != nullptr || record->matMotionData[0] != nullptr)
         return;
     if (void* nodes = mapFile(kNodeMotions); hasMember(nodes, i)) {
+        KY_ARC_REPORT_NAME name(gmStageFiles.map[kNodeMotions].path, i);
         objModelLoadMotion(nullptr, record, 0, 0, nullptr, i, nodes, kMotionTable, kMatMotionTable);
         objSetChannelMotion(record, 0, 0);
     }
     if (void* materials = mapFile(kMatMotions); hasMember(materials, i)) {
+        KY_ARC_REPORT_NAME name(gmStageFiles.map[kMatMotions].path, i);
         objModelLoadMatMotion(materials, record, 0, nullptr, nullptr, i, kMotionTable,
                               kMatMotionTable);
         objSetModelMatMotion(record, 0);

@@ -214,38 +214,41 @@ int32_t probeOffset(const GM_COLL_PROBE& probe) {
     return cellOffset(gm_coll::isVertical(probe.dir) ? probe.y : probe.x);
 }
 
-// One line naming what is wrong with a member; false.
-bool refuse(const char* what, const char* why, size_t size) {
-    std::fprintf(stderr, "terrain collision: %s %s (%zu bytes); the stage has no collision data\n",
-                 what, why, size);
+// One line naming what is wrong with a member, and its file when known; false.
+bool refuse(const char* what, const char* why, size_t size, const char* file) {
+    std::fprintf(stderr,
+                 "terrain collision: %s%s%s %s (%zu bytes); the stage has no collision data\n",
+                 file != nullptr ? file : "", file != nullptr ? ": " : "", what, why, size);
     return false;
 }
 
-bool checkBlockMap(const GM_MAP_MEMBER& m, const char* what, uint16_t* width, uint16_t* height) {
+bool checkBlockMap(const GM_MAP_MEMBER& m, const char* what, const char* file, uint16_t* width,
+                   uint16_t* height) {
     if (m.data == nullptr)
-        return refuse(what, "is missing", 0);
+        return refuse(what, "is missing", 0, file);
     if (m.size < sizeof(GM_MAP_BLOCK_MAP))
-        return refuse(what, "is shorter than its header", m.size);
+        return refuse(what, "is shorter than its header", m.size, file);
     GM_MAP_BLOCK_MAP head;
     std::memcpy(&head, m.data, sizeof(head));
     if (m.size != sizeof(head) + size_t(2) * head.width * head.height)
-        return refuse(what, "does not hold 4 + 2 x width x height bytes", m.size);
+        return refuse(what, "does not hold 4 + 2 x width x height bytes", m.size, file);
     if (reinterpret_cast<uintptr_t>(m.data) % 2 != 0)
-        return refuse(what, "is not aligned to its cell words", m.size);
+        return refuse(what, "is not aligned to its cell words", m.size, file);
     *width = head.width;
     *height = head.height;
     return true;
 }
 
-bool checkTable(const GM_MAP_MEMBER& m, const char* what, uint32_t tileBytes, uint32_t* count) {
+bool checkTable(const GM_MAP_MEMBER& m, const char* what, const char* file, uint32_t tileBytes,
+                uint32_t* count) {
     if (m.data == nullptr)
-        return refuse(what, "is missing", 0);
+        return refuse(what, "is missing", 0, file);
     if (m.size < 4)
-        return refuse(what, "is shorter than its count", m.size);
+        return refuse(what, "is shorter than its count", m.size, file);
     uint32_t n = 0;
     std::memcpy(&n, m.data, 4);
     if (m.size != 4 + static_cast<uint64_t>(n) * tileBytes)
-        return refuse(what, "does not hold 4 + its tile count x the tile size", m.size);
+        return refuse(what, "does not hold 4 + its tile count x the tile size", m.size, file);
     *count = n;
     return true;
 }
@@ -277,11 +280,12 @@ bool gm_coll::specialStageRules() {
     return player == nullptr || !(player->plyFlags & GM_PLY_FLAG_CLEAR_DEMO);
 }
 
-int gmMapSetupCollision(GM_MAP_COLL_INFO* info, const GM_MAP_COLL_SOURCE& source) {
+int gmMapSetupCollision(GM_MAP_COLL_INFO* info, const GM_MAP_COLL_SOURCE& source,
+                        const char* mapFile, const char* attrFile) {
     *info = GM_MAP_COLL_INFO{};
     uint16_t width = 0;
     uint16_t height = 0;
-    if (!checkBlockMap(source.layer[0], "collision layer 0", &width, &height))
+    if (!checkBlockMap(source.layer[0], "collision layer 0", mapFile, &width, &height))
         return 0;
     info->width = width;
     info->height = height;
@@ -290,17 +294,20 @@ int gmMapSetupCollision(GM_MAP_COLL_INFO* info, const GM_MAP_COLL_SOURCE& source
 
     uint16_t width1 = 0;
     uint16_t height1 = 0;
-    if (!checkBlockMap(source.layer[1], "collision layer 1", &width1, &height1))
+    if (!checkBlockMap(source.layer[1], "collision layer 1", mapFile, &width1, &height1))
         return 0;
     if (width1 != width || height1 != height)
-        return refuse("collision layer 1", "is not the size of layer 0", source.layer[1].size);
+        return refuse("collision layer 1", "is not the size of layer 0", source.layer[1].size,
+                      mapFile);
     uint32_t heightCount = 0;
     uint32_t angleCount = 0;
     uint32_t attrCount = 0;
-    if (!checkTable(source.heightTable, "the height table", GM_COLL_HEIGHT_TILE_BYTES,
+    if (!checkTable(source.heightTable, "the height table", attrFile, GM_COLL_HEIGHT_TILE_BYTES,
                     &heightCount) ||
-        !checkTable(source.angleTable, "the angle table", GM_COLL_ANGLE_TILE_BYTES, &angleCount) ||
-        !checkTable(source.attrTable, "the attribute table", GM_COLL_ATTR_TILE_BYTES, &attrCount))
+        !checkTable(source.angleTable, "the angle table", attrFile, GM_COLL_ANGLE_TILE_BYTES,
+                    &angleCount) ||
+        !checkTable(source.attrTable, "the attribute table", attrFile, GM_COLL_ATTR_TILE_BYTES,
+                    &attrCount))
         return 0;
 
     auto cellsOf = [](const GM_MAP_MEMBER& m) {

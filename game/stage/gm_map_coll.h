@@ -93,8 +93,10 @@ struct GM_MAP_COLL_SOURCE {
 // table whose size is not 4 + count x its tile size leaves the stage without
 // collision data (the probes then measure to the stage limits), with one line.
 // A map that names tiles the tables lack is reported once; the probes read
-// such tiles as empty. 1 when the stage has collision data.
-int gmMapSetupCollision(GM_MAP_COLL_INFO* info, const GM_MAP_COLL_SOURCE& source);
+// such tiles as empty. 1 when the stage has collision data. The lines name
+// the files the layers and the tables come from, when given.
+int gmMapSetupCollision(GM_MAP_COLL_INFO* info, const GM_MAP_COLL_SOURCE& source,
+                        const char* mapFile = nullptr, const char* attrFile = nullptr);
 
 // The collision record is gone (the object manager has ended): no record is
 // current and both block lists are emptied.

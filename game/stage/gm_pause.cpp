@@ -128,7 +128,9 @@ void storeFile(int32_t slot, void* data, uint32_t size) {
     const int ok = archive ? kyArcSetupInBlock(data, size, name) >= 0
                            : kyArcResolveMemberInBlock(data, size, name) > 0;
     if (!ok) {
-        std::fprintf(stderr, "pause menu: %s refused; the menu goes on without it\n", name);
+        // An archive's refusal is named by the archive code.
+        if (!archive)
+            std::fprintf(stderr, "pause menu: %s refused; the menu goes on without it\n", name);
         kyHeapFree(data);
         return;
     }

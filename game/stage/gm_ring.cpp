@@ -28,6 +28,7 @@
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"
 #include "game/system/object/gs_fx.h"
+#include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"
 
@@ -626,7 +627,10 @@ void gmRingBuildModel() {
         return;
     }
     std::memset(static_cast<void*>(model), 0, sizeof(GM_OBJ_MODEL));
-    objModelSetup(model, 0, models, textures, 0, 0);
+    {
+        KY_ARC_REPORT_NAME name(gmStageFileName(models), 0);
+        objModelSetup(model, 0, models, textures, 0, 0);
+    }
     gmRingModel = model;
 }
 

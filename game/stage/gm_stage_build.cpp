@@ -62,9 +62,7 @@ constexpr int32_t kZoneWater = 2;
 
 bool overBudget() { return kyDrawReqBacklog() > GM_MODEL_REQUEST_BUDGET; }
 
-bool isRelocatedArchive(const void* data) {
-    return data != nullptr && std::memcmp(data, "!KYB", 4) == 0;
-}
+bool isRelocatedArchive(const void* data) { return kyArcIsRelocated(data) != 0; }
 
 const char* nameOf(const void* archive) {
     const char* name = gmStageFileName(archive);
@@ -94,6 +92,8 @@ void removeTop() {
 // once, here, and counts as done (it draws nothing).
 void setUpRecord(GM_MODEL_BUILD_ENTRY& e, int32_t i) {
     GM_OBJ_MODEL* record = &e.records[i];
+    // The model checks' lines name the archive and the member.
+    KY_ARC_REPORT_NAME name(gmStageFileName(e.modelArchive), i);
     if (e.sharedTexList != nullptr)
         objModelSetupShared(record, i, e.modelArchive, e.textureArchive, e.optionA, e.optionB,
                             e.sharedTexList);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "game/include/gm_obj_sys.h"
@@ -38,22 +39,71 @@ void freeBlock(void* block) { kyHeapFree(block); }
 // A recorded draw may still read what a file holds.
 void freeLater(void* block) { kyDrawFreeLater(block, freeBlock); }
 
-bool isArchive(const void* data, uint32_t size) {
-    return data != nullptr && size >= 4 &&
-           std::memcmp(static_cast<const char*>(data) + 1, "KYB", 3) == 0;
+// Bytes 1-3 of an archive: "KYB", or "kyb" once refused.
+bool archiveTagged(const GM_STAGE_FILE& file) {
+    const char* bytes = static_cast<const char*>(file.data);
+    return file.size >= 4 &&
+           (std::memcmp(bytes + 1, "KYB", 3) == 0 || std::memcmp(bytes + 1, "kyb", 3) == 0);
 }
 
-// Relocates an archive once, bounded by its size; a corrupt one is refused
-// (with the framework's one line) and reads as no archive.
-void relocate(void* data, uint32_t size) {
-    if (isArchive(data, size))
-        kyArcRelocateInBlock(data, size);
+enum class Kind { Archive, AnyFile };
+
+// Relocates an archive once, bounded by its size, with its members prepared
+// when asked. A refused one (one line naming it, by the archive code) is
+// freed and the file reads as not loaded: no holder keeps, and no reader is
+// handed, what was refused. A place that takes any file (a player file may
+// be a single motion) keeps one not tagged as an archive as it is.
+bool prepare(GM_STAGE_FILE* file, bool members = false, Kind kind = Kind::Archive) {
+    if (file->data == nullptr)
+        return false;
+    if (kind == Kind::AnyFile && !archiveTagged(*file))
+        return true;
+    const int result = members ? kyArcSetupInBlock(file->data, file->size, file->path)
+                               : kyArcRelocateInBlock(file->data, file->size, file->path);
+    if (result >= 0)
+        return true;
+    freeLater(file->data);
+    file->data = nullptr;
+    file->size = 0;
+    return false;
+}
+
+// The paths of the files kept outside the slot places (the holders, the
+// cockpit, the boss archive, the player files), for their lines: a path
+// names a file only while its place still holds the data stored with it.
+struct HeldPath {
+    const void* data;
+    const char* path;
+};
+HeldPath heldPaths[8 + GM_PLAYER_FILE_COUNT] = {};
+
+enum HeldPlace : int { kHeldFar, kHeldDeco, kHeldWater, kHeldCockpit, kHeldBoss, kHeldPlayer = 8 };
+
+void nameHeld(int place, const GM_STAGE_FILE& file) { heldPaths[place] = {file.data, file.path}; }
+
+const void* heldData(int place) {
+    switch (place) {
+        case kHeldFar: return gmMapFarData.archive;
+        case kHeldDeco: return gmDecoArc != nullptr ? gmDecoArc->archive : nullptr;
+        case kHeldWater:
+            return gmWaterModelHolder != nullptr ? gmWaterModelHolder->archive : nullptr;
+        case kHeldCockpit: return gmStageFiles.cockpit;
+        case kHeldBoss: return gmStageFiles.bossArchive;
+        default:
+            return place >= kHeldPlayer ? gmStageFiles.player[place - kHeldPlayer].data : nullptr;
+    }
+}
+
+const char* heldPath(const void* data) {
+    for (int i = 0; data != nullptr && i < static_cast<int>(std::size(heldPaths)); ++i)
+        if (heldPaths[i].data == data && heldData(i) == data)
+            return heldPaths[i].path;
+    return nullptr;
 }
 
 // Only an archive that relocation accepted has members.
 uint32_t memberCount(const void* archive) {
-    const auto* header = static_cast<const KY_ARC_HEADER*>(archive);
-    return archive != nullptr && std::memcmp(header->magic, "!KYB", 4) == 0 ? header->count : 0;
+    return kyArcIsRelocated(archive) ? static_cast<const KY_ARC_HEADER*>(archive)->count : 0;
 }
 
 GM_STAGE_FILE member(void* archive, uint32_t index) {
@@ -132,19 +182,18 @@ void storeArchive(void** data, uint32_t* size, const GM_STAGE_FILE& file) {
 // there is named and freed before the holder is reset, then the holder takes
 // the new one, its members prepared when asked.
 void storeHolderArchive(void** (*place)(), uint32_t* (*placeSize)(), void (*reset)(),
-                        const GM_STAGE_FILE& file, bool members) {
+                        const GM_STAGE_FILE& file, bool members, HeldPlace held) {
     if (void** earlier = place(); earlier != nullptr && *earlier != nullptr) {
         std::fprintf(stderr, "gmLoad: %s replaces an archive still loaded, which is freed\n",
                      file.path);
         freeArchive(earlier, placeSize());
     }
     reset();
-    if (members && isArchive(file.data, file.size))
-        kyArcSetupInBlock(file.data, file.size);
-    else
-        relocate(file.data, file.size);
-    *place() = file.data;
-    *placeSize() = file.size;
+    GM_STAGE_FILE prepared = file;
+    prepare(&prepared, members);
+    *place() = prepared.data;
+    *placeSize() = prepared.size;
+    nameHeld(held, prepared);
 }
 
 // The place of a slot in a range of stored files; null (with one line) when
@@ -167,8 +216,8 @@ void storeSlotFile(GM_LOAD_ENTRY* entry, GM_STAGE_FILE* places, int32_t first, i
         freeLater(file.data);
         return;
     }
-    relocate(file.data, file.size);
-    storeInto(place, file);
+    if (prepare(&file))
+        storeInto(place, file);
 }
 
 const GM_STAGE_FILE* findPlace(const void* data) {
@@ -336,10 +385,14 @@ int32_t gmLoadStepEntry(GM_LOAD_ENTRY* entry) {
         entry->state = GM_LOAD_ENTRY_REQUESTED;
         return entry->state;
     }
-    if (entry->request->state != KY_FILE_STATE_COMPLETE)
+    const int16_t state = entry->request->state;
+    // A file that can never come (missing: the file layer has named it) is
+    // done with, like a refused one: the stage goes on without it.
+    if (state != KY_FILE_STATE_COMPLETE && state != KY_FILE_STATE_NOT_STARTABLE)
         return entry->state;
     entry->state = GM_LOAD_ENTRY_STORED;
-    if (entry->request->buffer != nullptr && record->store != nullptr)
+    if (state == KY_FILE_STATE_COMPLETE && entry->request->buffer != nullptr &&
+        record->store != nullptr)
         record->store(entry);
     kyFileRelease(entry->request, 0);
     entry->request = nullptr;
@@ -389,9 +442,10 @@ void gmLoadStoreRingFile(GM_LOAD_ENTRY* entry) {
 
 void gmLoadStoreCockpit(GM_LOAD_ENTRY* entry) {
     GM_STAGE_FILE file = takeFile(entry);
-    if (isArchive(file.data, file.size))
-        kyArcSetupInBlock(file.data, file.size);
-    storeArchive(&gmStageFiles.cockpit, &gmStageFiles.cockpitSize, file);
+    if (prepare(&file, true)) {
+        storeArchive(&gmStageFiles.cockpit, &gmStageFiles.cockpitSize, file);
+        nameHeld(kHeldCockpit, file);
+    }
 }
 
 void gmLoadStorePlayerFile(GM_LOAD_ENTRY* entry) {
@@ -402,7 +456,8 @@ void gmLoadStorePlayerFile(GM_LOAD_ENTRY* entry) {
         freeLater(file.data);
         return;
     }
-    relocate(file.data, file.size);
+    if (!prepare(&file, false, Kind::AnyFile))
+        return;
     GM_STAGE_PLAYER_FILE& place = gmStageFiles.player[index];
     if (place.data != nullptr && place.data != file.data) {
         std::fprintf(stderr, "gmLoad: %s replaces the player file still loaded, which is freed\n",
@@ -414,6 +469,7 @@ void gmLoadStorePlayerFile(GM_LOAD_ENTRY* entry) {
     place.data = file.data;
     place.size = file.size;
     place.uses = static_cast<uint16_t>(place.uses + 1);
+    nameHeld(kHeldPlayer + index, file);
 }
 
 void gmLoadStoreMapFile(GM_LOAD_ENTRY* entry) {
@@ -424,7 +480,8 @@ void gmLoadStoreMapFile(GM_LOAD_ENTRY* entry) {
         freeLater(file.data);
         return;
     }
-    relocate(file.data, file.size);
+    if (!prepare(&file))
+        return;
     GM_STAGE_FILES& f = gmStageFiles;
     storeInto(&f.map[position], file);
     if (position == 0) {
@@ -445,20 +502,20 @@ void gmLoadStoreMapFile(GM_LOAD_ENTRY* entry) {
 void gmLoadStoreMapFar(GM_LOAD_ENTRY* entry) {
     storeHolderArchive([] { return &gmMapFarData.archive; },
                        [] { return &gmMapFarData.archiveSize; }, gmMapFarDataReset, takeFile(entry),
-                       false);
+                       false, kHeldFar);
 }
 
 void gmLoadStoreDeco(GM_LOAD_ENTRY* entry) {
     storeHolderArchive([] { return gmDecoArc != nullptr ? &gmDecoArc->archive : nullptr; },
                        [] { return &gmDecoArc->archiveSize; }, gmDecoInitArchive, takeFile(entry),
-                       true);
+                       true, kHeldDeco);
 }
 
 void gmLoadStoreWaterModel(GM_LOAD_ENTRY* entry) {
     storeHolderArchive(
         [] { return gmWaterModelHolder != nullptr ? &gmWaterModelHolder->archive : nullptr; },
         [] { return &gmWaterModelHolder->archiveSize; }, gmWaterModelHolderInit, takeFile(entry),
-        true);
+        true, kHeldWater);
 }
 
 void gmLoadStoreEffectArchive(GM_LOAD_ENTRY* entry) {
@@ -471,8 +528,10 @@ void gmLoadStoreEnemyFile(GM_LOAD_ENTRY* entry) {
 
 void gmLoadStoreBossArchive(GM_LOAD_ENTRY* entry) {
     GM_STAGE_FILE file = takeFile(entry);
-    relocate(file.data, file.size);
-    storeArchive(&gmStageFiles.bossArchive, &gmStageFiles.bossArchiveSize, file);
+    if (prepare(&file)) {
+        storeArchive(&gmStageFiles.bossArchive, &gmStageFiles.bossArchiveSize, file);
+        nameHeld(kHeldBoss, file);
+    }
 }
 
 void gmLoadStoreGimmickFile(GM_LOAD_ENTRY* entry) {
@@ -504,7 +563,7 @@ void* gmStageGetEnemyFile(int32_t slot, uint32_t* size) {
 
 const char* gmStageFileName(const void* data) {
     const GM_STAGE_FILE* place = findPlace(data);
-    return place != nullptr ? place->path : nullptr;
+    return place != nullptr ? place->path : heldPath(data);
 }
 
 // ---- frees ----

@@ -84,10 +84,13 @@ int32_t requestTexture(IDirect3DTexture9** out, int32_t index) {
     uint32_t size = 0;
     void* data = member(index, &size);
     if (data == nullptr) {
-        std::fprintf(stderr,
-                     "gmWaterBuildStep: the water archive has no member %d; "
-                     "the distortion draws without it\n",
-                     index);
+        // Without an archive (missing or refused, and named then) there is
+        // nothing more to say.
+        if (gmWaterModelHolder != nullptr && gmWaterModelHolder->archive != nullptr)
+            std::fprintf(stderr,
+                         "gmWaterBuildStep: the water archive has no member %d; "
+                         "the distortion draws without it\n",
+                         index);
         return -1;
     }
     const uintptr_t words[KY_DRAW_REQ_WORDS] = {reinterpret_cast<uintptr_t>(out),
@@ -360,8 +363,10 @@ int gmWaterBuildStep() {
         buildRequests[1] = requestTexture(&d->offsetTexture, 4);
         buildRequests[2] = requestTexture(&d->grayTexture, 5);
         for (int i = 0; i < 2; ++i) {
-            if (d->archive != nullptr && gmStageArchiveCount(d->archive) > i)
+            if (d->archive != nullptr && gmStageArchiveCount(d->archive) > i) {
+                KY_ARC_REPORT_NAME name(gmStageFileName(d->archive), i);
                 objModelSetup(&stripModels[i], i, d->archive, nullptr, 0, 0);
+            }
         }
         d->phase = 1;
         return 0;

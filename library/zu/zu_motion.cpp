@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "library/zu/zu_check_name.h"
 #include "library/zu/zu_node.h"
 
 namespace {
@@ -631,8 +632,10 @@ int zuCheckMotion(ZUS_MOTION* motion, const void* block, size_t size) {
         return p != nullptr && at % 4 == 0 && at >= begin && at - begin <= size &&
                bytes <= size - (at - begin);
     };
+    char named[160];
+    zuCheckPrefix(named, sizeof named);
     if (motion == nullptr || !inside(motion, sizeof *motion)) {
-        std::fprintf(stderr, "zuCheckMotion: motion refused (header outside its data)\n");
+        std::fprintf(stderr, "zuCheckMotion: %smotion refused (header outside its data)\n", named);
         return -1;
     }
     int faults = 0;
@@ -652,7 +655,8 @@ int zuCheckMotion(ZUS_MOTION* motion, const void* block, size_t size) {
         }
     }
     if (faults > 0) {
-        std::fprintf(stderr, "zuCheckMotion: %d bad part(s) of the motion ignored\n", faults);
+        std::fprintf(stderr, "zuCheckMotion: %s%d bad part(s) of the motion ignored\n", named,
+                     faults);
     }
     return faults;
 }

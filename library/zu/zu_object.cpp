@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "library/zu/zu_check_name.h"
 #include "library/zu/zu_object_layout.h"
 #include "library/zu/zu_texture.h"
 #include "library/zu/zu_vertex.h"
@@ -455,15 +456,17 @@ void checkPass(Checker& c, ZUS_OBJECT& o) {
 }  // namespace
 
 int zuCheckObject(ZUS_OBJECT* object, const void* block, size_t size) {
+    char named[160];
+    zuCheckPrefix(named, sizeof named);
     Checker c{reinterpret_cast<uintptr_t>(block), size, block != nullptr};
     if (!c.span(object, sizeof *object)) {
-        std::fprintf(stderr, "zuCheckObject: object refused (header outside its data)\n");
+        std::fprintf(stderr, "zuCheckObject: %sobject refused (header outside its data)\n", named);
         return -1;
     }
     Regions regions{c, {}, {}};
     regions.collect(*object);
     if (regions.overlap()) {
-        std::fprintf(stderr, "zuCheckObject: object refused (its records overlap)\n");
+        std::fprintf(stderr, "zuCheckObject: %sobject refused (its records overlap)\n", named);
         return -1;
     }
     // A second pass finds nothing left to mend; more would mean mends that
@@ -477,13 +480,13 @@ int zuCheckObject(ZUS_OBJECT* object, const void* block, size_t size) {
         if (c.faults == 0) {
             if (total > 0) {
                 std::fprintf(stderr,
-                             "zuCheckObject: %d bad part(s) of the object skipped (first: %s)\n",
-                             total, c.first);
+                             "zuCheckObject: %s%d bad part(s) of the object skipped (first: %s)\n",
+                             named, total, c.first);
             }
             return total;
         }
     }
-    std::fprintf(stderr, "zuCheckObject: object refused (it does not settle; first: %s)\n",
+    std::fprintf(stderr, "zuCheckObject: %sobject refused (it does not settle; first: %s)\n", named,
                  c.first);
     return -1;
 }

@@ -1,6 +1,7 @@
 // KYB archives: relocation, member preparation, look-ups and the bounded form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -178,9 +179,11 @@ TEST(ArcTest, BoundedRelocationRefusesCorruptLayouts) {
         EXPECT_EQ(-1, kyArcSetupInBlock(block.data(), block.size));
         const std::string message = testing::internal::GetCapturedStderr();
         EXPECT_NE(std::string::npos, message.find("archive refused")) << message;
-        // Nothing written but the tag, lowered so that nothing takes it for an archive again.
+        // Nothing written but the tag, lowered so that nothing takes it for an
+        // archive again, and the proof of that in the two unread header words.
         EXPECT_EQ(0, std::memcmp(block.data(), "#kyb", 4));
-        EXPECT_EQ(0, std::memcmp(block.data() + 4, bytes.data() + 4, bytes.size() - 4));
+        EXPECT_EQ(0, std::memcmp(block.data() + 4, bytes.data() + 4, 4));
+        EXPECT_EQ(0, std::memcmp(block.data() + 16, bytes.data() + 16, bytes.size() - 16));
         EXPECT_EQ(nullptr, kyArcGetByIndex(block.data(), 0, nullptr));
         // Asked again, it is refused at once and silently.
         testing::internal::CaptureStderr();
@@ -238,7 +241,64 @@ TEST(ArcTest, RefusalsAreOneLineNamingTheFileAndTheMember) {
               testing::internal::GetCapturedStderr());
 }
 
-TEST(ArcTest, ArchivesMarkedRelocatedInTheFileAreCheckedNotTrusted) {
+// Relocated and refused are states of memory this process prepared: a file
+// that arrives so marked is neither, whatever its tables hold. Each is
+// refused in one line naming it, its mark lowered, and nothing reads it.
+TEST(ArcTest, ArchivesMarkedRelocatedOrRefusedInTheFileAreRefusedNotTrusted) {
+    struct Case {
+        const char* mark;
+        uint32_t entries;  // the entry table's offset; 0: as written
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"!kyb", 0x7FFFFFF0, "marked refused in the file"},  // far entries
+        {"!kyb", 0, "marked refused in the file"},
+        {"!KYB", 0, "marked relocated in the file"},  // stored offsets read as relocated
+        {"!KYB", 0x7FFFFFF0, "marked relocated in the file"},
+        {"#kyb", 0, "marked refused in the file"},
+        {"#KYA", 0, "not tagged KYB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mark << " entries " << c.entries);
+        DkBytes bytes = dkWriteKyb({{"a.bin", member("data")}, {"b.bin", member("more")}});
+        std::memcpy(bytes.data(), c.mark, 4);
+        if (c.entries != 0)
+            dkPut32(bytes, 20, c.entries);
+        for (bool setup : {false, true}) {
+            Block block(bytes);
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(-1, setup ? kyArcSetupInBlock(block.data(), block.size, "G/FORGED.KYB")
+                                : kyArcRelocateInBlock(block.data(), block.size, "G/FORGED.KYB"));
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(0u, said.rfind("kyArc: G/FORGED.KYB: archive refused (", 0)) << said;
+            EXPECT_NE(std::string::npos, said.find(c.reason)) << said;
+            EXPECT_EQ(1, std::count(said.begin(), said.end(), '\n')) << said;
+            EXPECT_EQ(0, std::memcmp(block.data(), "#kyb", 4));
+            EXPECT_EQ(0, kyArcIsRelocated(block.data()));
+            EXPECT_EQ(1, kyArcIsRefused(block.data(), block.size));
+            EXPECT_EQ(nullptr, kyArcGetByIndex(block.data(), 0, nullptr));
+            EXPECT_EQ(nullptr, kyArcGetByName(block.data(), "A.BIN", nullptr));
+            EXPECT_EQ(nullptr, kyArcFindByExtension(block.data(), "BIN", nullptr, nullptr));
+            testing::internal::CaptureStderr();
+            EXPECT_EQ(-1, kyArcSetupInBlock(block.data(), block.size, "G/FORGED.KYB"));
+            EXPECT_EQ("", testing::internal::GetCapturedStderr()) << "named once";
+        }
+    }
+
+    // The bytes of an archive this process relocated, copied elsewhere (as a
+    // file saved from memory would hold them), are not relocated there.
+    Block relocated(dkWriteKyb({{"a.bin", member("data")}}));
+    ASSERT_EQ(1, kyArcRelocateInBlock(relocated.data(), relocated.size));
+    EXPECT_EQ(1, kyArcIsRelocated(relocated.data()));
+    EXPECT_EQ(0, kyArcRelocateInBlock(relocated.data(), relocated.size));
+    Block copy(DkBytes(relocated.data(), relocated.data() + relocated.size));
+    EXPECT_EQ(0, kyArcIsRelocated(copy.data()));
+    EXPECT_EQ(nullptr, kyArcGetByIndex(copy.data(), 0, nullptr));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(-1, kyArcRelocateInBlock(copy.data(), copy.size));
+    EXPECT_NE(std::string::npos,
+              testing::internal::GetCapturedStderr().find("marked relocated in the file"));
+
     // At the top: a stored '!' with a count no block holds.
     DkBytes top = dkWriteKyb({{"a.bin", member("data")}});
     top[0] = '!';
@@ -316,7 +376,7 @@ TEST(ArcTest, BoundedMemberResolutionTakesTheSizeFromTheEntry) {
     const Case cases[] = {
         {"GOOD.KYB", 1, '!'},    // relocated within its entry's size
         {"BAD.KYB", 0, '#'},     // refused by its entry's size, left as stored
-        {"MARKED.KYB", 0, '#'},  // checked as it stands, not trusted
+        {"MARKED.KYB", 0, '#'},  // marked relocated in its file: refused
         {"TEX.TXB", 0, '#'},     // refused by its kind's sized handler
         {"TWO.BIN", 0, '#'},     // too small to hold a tag: its bytes are not read
     };

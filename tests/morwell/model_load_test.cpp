@@ -272,7 +272,8 @@ TEST_F(KyModelLoad, TexturesFromFilesAndModelsWithoutTextures) {
     kyHeapFree(work);
     kyHeapFree(memory);
 
-    // A refused file loads nothing, and says so in one line.
+    // A refused file loads nothing, and says so in one line, which names the
+    // file and the member being loaded.
     struct Refusal {
         size_t at;
         uint32_t (*value)(const DkBytes& b);
@@ -290,10 +291,15 @@ TEST_F(KyModelLoad, TexturesFromFilesAndModelsWithoutTextures) {
         dkPut32(spoiled, r.at, r.value(spoiled));
         ExactBlock refused(spoiled);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(-1, kyModelLoad(&work, &list, &memory, refused.data(), refused.size(), 0, 0,
-                                  nullptr, nullptr));
+        {
+            KY_ARC_REPORT_NAME name("G_ZONE1/GMK/GMK_A_MDL.KYB", 2);
+            EXPECT_EQ(-1, kyModelLoad(&work, &list, &memory, refused.data(), refused.size(), 0, 0,
+                                      nullptr, nullptr));
+        }
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
-        EXPECT_NE(std::string::npos, log.find(r.line)) << log;
+        EXPECT_NE(std::string::npos,
+                  log.find(std::string(": G_ZONE1/GMK/GMK_A_MDL.KYB, member 2: ") + r.line))
+            << log;
     }
 }

@@ -51,7 +51,7 @@ void* prepared(GM_ACT_ARCHIVE* archive) {
         report(archive, kArchiveBit, "is not an archive");
         return nullptr;
     }
-    if (data[0] == '!')
+    if (kyArcIsRelocated(data))
         return data;
     if (archive->size == 0) {
         report(archive, kArchiveBit, "is not prepared and its size is unknown");

@@ -85,13 +85,14 @@ int objResCheckArchive(void* archive, uint32_t size, const char* name) {
         return 0;
     if (size == 0) {
         // Taken as its loader prepared it; never relocated without its bounds.
-        if (bytes[0] == '!')
+        if (kyArcIsRelocated(bytes))
             return 1;
         KY_ARC_REPORT_NAME report(name);
         kyArcRefuse(archive, 4, "not prepared, and its size is unknown");
         return 0;
     }
-    // Marked relocated, it is checked as it stands (a file may be stored so).
+    // One relocated before is checked as it stands; one marked relocated in
+    // its file is refused.
     return kyArcRelocateInBlock(archive, size, name) >= 0 ? 1 : 0;
 }
 
@@ -107,8 +108,7 @@ uint32_t objResBlockSize(const void* data, void* archive) {
         return 0;
     if (const GM_RES_SLOT* slot = slotHolding(data))
         return slot->size;
-    if (archive == nullptr || static_cast<const char*>(archive)[0] != '!' ||
-        !objResIsTagged(archive, "KYB"))
+    if (!kyArcIsRelocated(archive))
         return 0;
     KY_ARC_ENTRY* entry = nullptr;
     for (int i = 0; kyArcGetByIndex(archive, i, &entry) != data; ++i) {

@@ -93,7 +93,7 @@ protected:
     // end of the test, so a member of the fixture.
     void loadNodeModel(GM_OBJ_MODEL* model, bool direct = false) {
         ExactBlock& archive = direct ? direct_ : plain_;
-        if (archive.data()[0] != '!') {
+        if (!kyArcIsRelocated(archive.data())) {
             ASSERT_EQ(1, kyArcSetupInBlock(archive.data(), archive.size()));
         }
         *model = GM_OBJ_MODEL{};

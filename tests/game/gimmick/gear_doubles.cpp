@@ -11,10 +11,9 @@
 GearHeld gearHeld;
 
 int32_t gmStageArchiveCount(const void* archive) {
-    const auto* h = static_cast<const KY_ARC_HEADER*>(archive);
-    if (h == nullptr || h->magic[0] != '!')
+    if (!kyArcIsRelocated(archive))
         return 0;
-    return static_cast<int32_t>(h->count);
+    return static_cast<int32_t>(static_cast<const KY_ARC_HEADER*>(archive)->count);
 }
 
 GM_OBJ_MODEL* gmStageQueueModelBuild(void*, void*, uint32_t, uint32_t, void* sharedTexList) {

@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "game/include/gs_game_status.h"
+#include "game/stage/gm_map_far.h"
 #include "game/stage/gm_stage_load.h"
+#include "game/stage/gm_water.h"
 #include "game/system/core/gs_task.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_config.h"
@@ -39,13 +42,17 @@ protected:
     }
     void SetUp() override {
         previous = std::filesystem::current_path();
-        // No file exists here: nothing the real queue starts can finish, so
-        // only the test completes requests.
+        // No file exists here, and a request for a missing one holds the
+        // head of the queue, so the queue starts nothing behind it: only the
+        // test completes requests.
         dir = std::filesystem::temp_directory_path() /
               ("quarn_stage_load_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
         std::filesystem::current_path(dir);
         kyFileInit(0, nullptr, 0, 0, 128, 128, 4);
+        testing::internal::CaptureStderr();
+        blocker = kyFileRequest("HELD.BIN", nullptr, 0);
+        testing::internal::GetCapturedStderr();
         config = kyConfigBuiltIn;
         kyConfig = &config;
         gsGameStatus = GS_GAME_STATUS{};
@@ -57,6 +64,7 @@ protected:
         gmStageFreeCommonFiles();
         gmStageFreeStageFiles();
         gmStageFreeEnemyFiles();
+        kyFileRelease(blocker, 0);
         kyConfig = nullptr;
         kyFileExit();
         EXPECT_EQ(kyHeapGetAllocCount(), allocs) << "a file or the loader's work was kept";
@@ -91,6 +99,7 @@ protected:
     }
 
     std::filesystem::path previous, dir;
+    KY_FILE_REQUEST* blocker = nullptr;
     KY_CONFIG config = {};
     int allocs = 0;
 };
@@ -283,7 +292,7 @@ TEST_F(StageLoad, ASecondStoreIntoAFilledPlaceFreesTheFirst) {
 // the next frame, named once; the loader never stores a refused request.
 TEST_F(StageLoad, RefusedRequestsAreIssuedAgainOnTheNextFrame) {
     std::vector<KY_FILE_REQUEST*> held;
-    for (int i = 0; i < 128 - 10; ++i)
+    for (int i = 0; i < 128 - 10 - 1; ++i)  // with the fixture's one
         held.push_back(kyFileRequest("HELD.BIN", nullptr, 0));
     const uint16_t row = 0;
     testing::internal::CaptureStderr();
@@ -301,6 +310,83 @@ TEST_F(StageLoad, RefusedRequestsAreIssuedAgainOnTheNextFrame) {
     completeAll();
     runFrame();
     EXPECT_EQ(gmLoadGetStatus(), GM_LOAD_FINISHED);
+}
+
+// Files missing or refused on the water act: each refusal is one line
+// naming the file, the file is freed and its place (or holder) stays empty,
+// and the loader finishes; a missing file (named by the file layer) adds no
+// line of the loader's.
+TEST_F(StageLoad, MissingAndRefusedFilesAreLeftOutAndTheLoadFinishes) {
+    const auto forged = [](DkBytes bytes, const char* mark, uint32_t entries) {
+        std::memcpy(bytes.data(), mark, 4);
+        if (entries != 0)
+            dkPut32(bytes, 20, entries);
+        return bytes;
+    };
+    const auto cut = [](DkBytes bytes) {
+        bytes.resize(bytes.size() / 2);
+        return bytes;
+    };
+    const char* water = "G_ZONE3/GMK/GMK_WATER_SF_MDL.KYB";
+    const char* far = "G_ZONE3/MAPFAR/ZONE3_MAPFAR.KYB";
+    const char* map = "G_ZONE3/MAP/ZONE32_MAP.KYB";
+    const char* effect = "G_COM/EFF/EFF_E007.KYB";
+    const char* gimmick = "G_ZONE3/GMK/GMK_TORCH_MDL.KYB";
+    struct Case {
+        const char* what;
+        const char* path;
+        bool missing;
+        DkBytes bytes;
+        std::function<const void*()> place;
+    };
+    const Case cases[] = {
+        {"a forged header with a far entry table", water, false,
+         forged(dkStageFile(water), "!kyb", 0x7FFFFFF0),
+         [] { return gmWaterModelHolder != nullptr ? gmWaterModelHolder->archive : nullptr; }},
+        {"marked relocated in the file", effect, false, forged(dkStageFile(effect), "!KYB", 0),
+         [] { return gmStageFiles.effect[10 - GM_SLOT_EFFECT].data; }},
+        {"marked refused in the file", gimmick, false, forged(dkStageFile(gimmick), "#kyb", 0),
+         [] { return gmStageGetGimmickFile(1058); }},
+        {"a far entry table", far, false, forged(dkStageFile(far), "#KYB", 0x7FFFFFF0),
+         [] { return gmMapFarData.archive; }},
+        {"a cut map", map, false, cut(dkStageFile(map)), [] { return gmStageFiles.map[0].data; }},
+        {"a missing map", map, true, {}, [] { return gmStageFiles.map[0].data; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint16_t row = kNoPlayer;
+        gmLoadCreate(0, 9, &row);
+        ASSERT_NE(gmLoadWork, nullptr);
+        const int at = find(paths(), c.path);
+        ASSERT_GE(at, 0);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < gmLoadWork->count; ++i) {
+            if (i != at)
+                complete(i);
+            else if (c.missing)
+                entry(i).request->state = KY_FILE_STATE_NOT_STARTABLE;
+            else
+                complete(i, &c.bytes);
+        }
+        runFrame();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(gmLoadGetStatus(), GM_LOAD_FINISHED);
+        EXPECT_EQ(c.place(), nullptr);
+        if (c.missing) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(c.path), std::string::npos) << said;
+        }
+        if (c.path == map) {
+            EXPECT_EQ(gmStageFiles.mapMember[0].data, nullptr);
+            EXPECT_EQ(gmStageFiles.layer[0][0].data, nullptr);
+        }
+        gmLoadKill();
+        runFrame();
+        gmStageFreeCommonFiles();
+        gmStageFreeStageFiles();
+    }
 }
 
 // Every free may run when nothing was loaded.

@@ -3,6 +3,7 @@
 #include "library/morwell/source/library/ky_arc.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -10,6 +11,7 @@
 
 #include "library/morwell/source/library/ky_effect.h"
 #include "library/morwell/source/library/ky_txb.h"
+#include "library/zu/zu_check_name.h"
 
 namespace {
 
@@ -34,13 +36,66 @@ constexpr char kRefusedTag[] = "kyb";
 
 KY_ARC_HEADER* header(void* archive) { return static_cast<KY_ARC_HEADER*>(archive); }
 
-bool isRelocated(const void* archive) {
-    return archive != nullptr && static_cast<const char*>(archive)[0] == '!';
+// The relocated mark ('!') and the refused tag ("kyb") count only with a
+// proof beside them, in the two header words the archive code never reads:
+// a value drawn from a key this process made at start and the archive's
+// address. A file cannot hold it, so an archive read from disk that claims
+// either state is never taken for one this process prepared.
+constexpr size_t kProofAt = offsetof(KY_ARC_HEADER, unread);
+constexpr size_t kProofEnd = kProofAt + sizeof(uint64_t);
+
+uint64_t mix(uint64_t x) {
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
 }
 
+uint64_t processKey() {
+    static const uint64_t key = [] {
+        static const char anchor = 0;
+        const char local = 0;
+        uint64_t seed =
+            static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        seed = mix(seed ^ reinterpret_cast<uintptr_t>(&anchor));
+        seed = mix(seed ^ reinterpret_cast<uintptr_t>(&local));
+        seed = mix(seed ^ static_cast<uint64_t>(
+                              std::chrono::system_clock::now().time_since_epoch().count()));
+        return seed;
+    }();
+    return key;
+}
+
+uint64_t proofOf(const void* archive) {
+    return mix(processKey() ^ reinterpret_cast<uintptr_t>(archive));
+}
+
+void writeProof(void* archive) {
+    const uint64_t proof = proofOf(archive);
+    std::memcpy(static_cast<char*>(archive) + kProofAt, &proof, sizeof proof);
+}
+
+// The archive holds at least kProofEnd bytes.
+bool hasProof(const void* archive) {
+    uint64_t stored = 0;
+    std::memcpy(&stored, static_cast<const char*>(archive) + kProofAt, sizeof stored);
+    return stored == proofOf(archive);
+}
+
+bool tagged(const void* archive, const char* tag) {
+    return std::memcmp(static_cast<const char*>(archive) + 1, tag, 3) == 0;
+}
+
+// Relocated by this process (look-ups trust only these).
+bool isRelocated(const void* archive) {
+    return archive != nullptr && static_cast<const char*>(archive)[0] == '!' &&
+           tagged(archive, "KYB") && hasProof(archive);
+}
+
+// Refused by this process before (and reported then).
 bool isRefused(const void* archive, size_t size) {
-    return archive != nullptr && size >= 4 &&
-           std::memcmp(static_cast<const char*>(archive) + 1, kRefusedTag, 3) == 0;
+    return archive != nullptr && size >= kProofEnd && tagged(archive, kRefusedTag) &&
+           hasProof(archive);
 }
 
 // Length of a stored name within its 32 bytes.
@@ -64,6 +119,7 @@ KY_ARC_TYPE* findType(const char* tag) {
 
 void relocateTrusted(KY_ARC_HEADER* arc) {
     arc->magic[0] = '!';
+    writeProof(arc);
     arc->entries.relocate(arc);
     arc->names.relocate(arc);
     if (KY_ARC_ENTRY* entries = arc->entries.get()) {
@@ -234,7 +290,7 @@ bool namedTables(void* archive, const char* text, KY_ARC_ENTRY** entry, KY_ARC_H
 }  // namespace
 
 int kyArcRelocate(void* archive) {
-    if (archive == nullptr || isRelocated(archive)) {
+    if (archive == nullptr || static_cast<const char*>(archive)[0] == '!') {
         return 0;
     }
     relocateTrusted(header(archive));
@@ -248,7 +304,21 @@ int kyArcRelocateInBlock(void* archive, size_t size) {
     if (isRefused(archive, size)) {
         return -1;  // reported when it was refused
     }
-    const bool relocated = isRelocated(archive);
+    if (size >= 4 && tagged(archive, kRefusedTag)) {
+        // Refused in another process (or forged): its tables were never checked.
+        return kyArcRefuse(archive, size, "marked refused in the file");
+    }
+    if (size < 4 || !tagged(archive, "KYB")) {
+        return kyArcRefuse(archive, size, "not tagged KYB");
+    }
+    if (size < sizeof(KY_ARC_HEADER)) {
+        return kyArcRefuse(archive, size, "block smaller than the header");
+    }
+    const bool relocated = static_cast<const char*>(archive)[0] == '!';
+    if (relocated && !hasProof(archive)) {
+        // Relocation leaves addresses only this process can read.
+        return kyArcRefuse(archive, size, "marked relocated in the file");
+    }
     if (const char* reason = checkBlock(header(archive), size, relocated)) {
         return kyArcRefuse(archive, size, reason);
     }
@@ -329,26 +399,43 @@ int kyArcResolveMemberInBlock(void* data, size_t size, const char* name) {
 
 int kyArcIsRefused(const void* data, size_t size) { return isRefused(data, size) ? 1 : 0; }
 
+int kyArcIsRelocated(const void* archive) { return isRelocated(archive) ? 1 : 0; }
+
 int kyArcRefuse(void* archive, size_t size, const char* reason) {
     kyArcReportRefused("kyArc", "archive", reason);
-    // It can no longer be taken for an archive: nothing checks it again.
+    // It can no longer be taken for an archive: nothing checks it again
+    // (a block too small for the proof is checked, and named, again).
     if (archive != nullptr && size >= 4) {
         char* bytes = static_cast<char*>(archive);
         bytes[0] = '#';
         std::memcpy(bytes + 1, kRefusedTag, 3);
+        if (size >= kProofEnd) {
+            writeProof(archive);
+        }
     }
     return -1;
 }
 
 KY_ARC_REPORT_NAME::KY_ARC_REPORT_NAME(const char* file, int32_t member)
-    : savedFile(gReportFile), savedMember(gReportMember) {
+    : savedFile(gReportFile), savedMember(gReportMember), savedCheckName(nullptr), checkName{} {
     gReportFile = file;
     gReportMember = file != nullptr ? member : -1;
+    if (file == nullptr) {
+        savedCheckName = zuSetCheckName(nullptr);
+    } else {
+        if (gReportMember < 0) {
+            std::snprintf(checkName, sizeof checkName, "%s", file);
+        } else {
+            std::snprintf(checkName, sizeof checkName, "%s, member %d", file, gReportMember);
+        }
+        savedCheckName = zuSetCheckName(checkName);
+    }
 }
 
 KY_ARC_REPORT_NAME::~KY_ARC_REPORT_NAME() {
     gReportFile = savedFile;
     gReportMember = savedMember;
+    zuSetCheckName(savedCheckName);
 }
 
 void kyArcReportRefused(const char* module, const char* what, const char* reason) {

@@ -3,6 +3,10 @@
 // An archive is used in place: relocation turns its stored offsets into
 // references once (byte 0 '#' becomes '!'), and each member that starts with
 // '#' and a registered three-letter tag is prepared by that kind's handler.
+// The '!' mark counts only on an archive this process relocated: relocation
+// also writes a proof into the two header words the archive code does not
+// read, which no file can hold, so an archive read from disk that claims to
+// be relocated is refused, never trusted.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +33,7 @@ static_assert(offsetof(KY_ARC_ENTRY, half0) == 12);
 struct KY_ARC_HEADER {
     char magic[4];        // "#KYB"; byte 0 becomes '!' once relocated
     uint32_t headerSize;  // 32
-    uint32_t unread[2];   // not read by the archive code
+    uint32_t unread[2];   // as stored: not read; once relocated or refused: the proof
     uint32_t count;       // member count
     Rel32<KY_ARC_ENTRY> entries;
     uint32_t dataOffset;  // not read
@@ -63,13 +67,15 @@ constexpr int KY_ARC_TYPE_MAX = 16;
 // so only for archives built in memory or into the program; data read from
 // a file goes through kyArcRelocateInBlock.
 int kyArcRelocate(void* archive);
-// The same for an archive read from a file, bounded by its block size: an
-// entry or table outside the block, or tables and members overlapping one
-// another, refuse the archive (-1, one line naming `name` when given). A
-// refused archive keeps its bytes but for its tag, lowered to "kyb", so that
+// The same for an archive read from a file, bounded by its block size: a
+// block not tagged "KYB" or smaller than the header, an entry or table
+// outside the block, or tables and members overlapping one another, refuse
+// the archive (-1, one line naming `name` when given). A refused archive
+// keeps its bytes but for its tag, lowered to "kyb", and its proof, so that
 // nothing takes it for an archive again: later calls refuse it at once and
-// silently. One already marked relocated is checked as it stands (0 when
-// sound); when refused its mark goes back to '#', so look-ups refuse it too.
+// silently. One this process relocated is checked as it stands (0 when
+// sound; when refused its mark goes back to '#', so look-ups refuse it too);
+// one marked relocated in its file is refused.
 int kyArcRelocateInBlock(void* archive, size_t size);
 int kyArcRelocateInBlock(void* archive, size_t size, const char* name);
 
@@ -92,8 +98,12 @@ int kyArcResolveMember(void* data);
 int kyArcResolveMemberInBlock(void* data, size_t size);
 int kyArcResolveMemberInBlock(void* data, size_t size, const char* name);
 
-// 1 when the data's bytes 1-3 read "kyb": an archive refused before.
+// 1 when the data is an archive this process refused before (and named
+// then): its bytes 1-3 read "kyb" beside the proof. A file that arrives so
+// marked is not one: relocating it refuses it, with a line.
 int kyArcIsRefused(const void* data, size_t size);
+// 1 when the data is an archive this process relocated: what look-ups read.
+int kyArcIsRelocated(const void* archive);
 // Refuses an archive for a caller's reason as the bounded forms do: one line,
 // its mark '#' and its tag lowered (size: the bytes that may be written, at
 // least 4 for the tag). Returns -1.
@@ -102,7 +112,8 @@ int kyArcRefuse(void* archive, size_t size, const char* reason);
 // Refusal lines of the sized preparations name the file being prepared. The
 // named calls above set it for their duration; a caller that prepares a
 // file's data through other calls keeps one of these alive meanwhile. A
-// member of an archive being set up adds its index. Per thread.
+// member of an archive being set up adds its index. The graphics library's
+// object and motion checks name it too. Per thread.
 struct KY_ARC_REPORT_NAME {
     explicit KY_ARC_REPORT_NAME(const char* file, int32_t member = -1);
     ~KY_ARC_REPORT_NAME();
@@ -110,6 +121,8 @@ struct KY_ARC_REPORT_NAME {
     KY_ARC_REPORT_NAME& operator=(const KY_ARC_REPORT_NAME&) = delete;
     const char* savedFile;
     int32_t savedMember;
+    const char* savedCheckName;
+    char checkName[96];
 };
 // The one line of a refusal: "module: [file[, member n]: ]what refused (reason)".
 void kyArcReportRefused(const char* module, const char* what, const char* reason);
@@ -120,7 +133,7 @@ int kyArcRegisterType(const char* tag, KY_ARC_HANDLER handler,
                       KY_ARC_SIZED_HANDLER sizedHandler = nullptr);
 
 // Look-ups: null (and null stored in *entry) when nothing matches, the index
-// is out of range or the archive is not relocated.
+// is out of range or the archive is not one this process relocated.
 void* kyArcGetByIndex(void* archive, int index, KY_ARC_ENTRY** entry);
 void* kyArcGetByName(void* archive, const char* name, KY_ARC_ENTRY** entry);
 void* kyArcFindByExtension(void* archive, const char* extension, const void* previous,
