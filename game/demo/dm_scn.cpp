@@ -260,6 +260,8 @@ void dmScnEffect::ReleaseNow() {
         kyReqReleaseTextures(&release);
     }
     flags &= ~DM_SCN_BUILT;
+    // No list draws any more: the wait for the draw thread is over.
+    releaseQueued_ = true;
     request = -1;
     StepReleaseWait();
 }

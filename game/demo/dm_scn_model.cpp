@@ -429,6 +429,8 @@ void dmScnModel::ReleaseNow() {
         kyReqReleaseTextures(&release);
     }
     flags &= ~DM_SCN_BUILT;
+    // No list draws any more: the wait for the draw thread is over.
+    releaseQueued_ = true;
     request = -1;
     StepReleaseWait();
 }

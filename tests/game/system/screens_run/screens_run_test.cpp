@@ -241,10 +241,12 @@ struct Picture {
     }
 };
 
+// Within 12 a channel: translucent windows show the moving map through them,
+// and where it lies on a shot depends on how many frames the draw thread drew.
 bool near(uint32_t a, uint32_t b) {
     for (int shift = 0; shift < 24; shift += 8) {
         const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (d > 6 || d < -6)
+        if (d > 12 || d < -12)
             return false;
     }
     return true;
