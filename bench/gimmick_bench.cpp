@@ -8,6 +8,7 @@
 #include <deque>
 #include <vector>
 
+#include "game/flow/gm_main.h"
 #include "game/gimmick/gm_gmk_dash_p.h"
 #include "game/gimmick/gm_gmk_item.h"
 #include "game/gimmick/gm_gmk_p_marker.h"
@@ -15,7 +16,6 @@
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_main.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "game/demo/dm_screen.h"
+#include "game/flow/gm_act_screen.h"
 #include "game/include/gm_obj_flags.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_obj_sys.h"
@@ -23,7 +24,6 @@
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_act_screen.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

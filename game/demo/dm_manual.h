@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "game/flow/gm_act_screen.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_act_screen.h"
 
 struct KY_ANIM2D_NODE;
 

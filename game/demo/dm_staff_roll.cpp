@@ -8,6 +8,7 @@
 
 #include "game/demo/dm_ending.h"
 #include "game/demo/dm_screen.h"
+#include "game/flow/gm_load_wait.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/gs_achieve.h"
 #include "game/stage/gm_stage_load.h"
@@ -16,7 +17,6 @@
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_load_wait.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_anim2d.h"

@@ -8,6 +8,8 @@
 #include <cstdlib>
 
 #include "game/enemy/gm_ene_com.h"
+#include "game/flow/gm_load_wait.h"
+#include "game/flow/gm_main.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
@@ -23,8 +25,6 @@
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_load_wait.h"
-#include "game/system/flow/gm_main.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_app.h"

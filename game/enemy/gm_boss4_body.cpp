@@ -8,6 +8,7 @@
 
 #include "game/enemy/gm_boss4.h"
 #include "game/enemy/gm_ene_com.h"
+#include "game/flow/gm_sound_stage.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
@@ -22,7 +23,6 @@
 #include "game/stage/gm_pad_vib.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_sound_stage.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

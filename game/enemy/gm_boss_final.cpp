@@ -12,6 +12,8 @@
 
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_ene_com.h"
+#include "game/flow/gm_main.h"
+#include "game/flow/gm_sound_stage.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_sys.h"
@@ -29,8 +31,6 @@
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_main.h"
-#include "game/system/flow/gm_sound_stage.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

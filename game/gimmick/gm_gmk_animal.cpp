@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/enemy/gm_ene_com.h"
+#include "game/flow/gm_ending.h"
 #include "game/include/gm_eff_obj.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_effect.h"
@@ -11,7 +12,6 @@
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_stage_zone.h"
-#include "game/system/flow/gm_ending.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

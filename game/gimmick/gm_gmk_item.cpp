@@ -3,6 +3,7 @@
 #include "game/gimmick/gm_gmk_item.h"
 
 #include "game/enemy/gm_ene_com.h"
+#include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
@@ -11,7 +12,6 @@
 #include "game/stage/gm_stage_zone.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_sound_stage.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "game/enemy/gm_ene_com.h"
+#include "game/flow/gm_sstage.h"
 #include "game/gimmick/gm_gmk_bobbin.h"
 #include "game/gimmick/gm_gmk_solid.h"
 #include "game/gimmick/gm_gmk_ss.h"
@@ -17,7 +18,6 @@
 #include "game/player/gm_player.h"
 #include "game/stage/gm_eff.h"
 #include "game/system/core/gs_sound.h"
-#include "game/system/flow/gm_sstage.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
 #include "game/system/object/gs_fx.h"

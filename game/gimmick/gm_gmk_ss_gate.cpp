@@ -2,6 +2,7 @@
 // little faster while the player lacks rings, shows the rings missing on
 // three labels, and fades to its open form once enough rings are held.
 #include "game/enemy/gm_ene_com.h"
+#include "game/flow/gm_sstage.h"
 #include "game/gimmick/gm_gmk_solid.h"
 #include "game/gimmick/gm_gmk_ss.h"
 #include "game/include/gm_main_work.h"
@@ -10,7 +11,6 @@
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_pad_vib.h"
-#include "game/system/flow/gm_sstage.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

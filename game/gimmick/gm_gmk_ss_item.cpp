@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "game/enemy/gm_ene_com.h"
+#include "game/flow/gm_sound_stage.h"
+#include "game/flow/gm_sstage.h"
 #include "game/gimmick/gm_gmk_ss.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_effect.h"
@@ -15,8 +17,6 @@
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_sound_stage.h"
-#include "game/system/flow/gm_sstage.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_particle.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/enemy/gm_ene_com.h"
+#include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
@@ -15,7 +16,6 @@
 #include "game/stage/gm_fix.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_sound_stage.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

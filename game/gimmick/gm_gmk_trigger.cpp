@@ -6,6 +6,9 @@
 
 #include "game/enemy/gm_boss_final.h"
 #include "game/enemy/gm_ene_com.h"
+#include "game/flow/gm_ending.h"
+#include "game/flow/gm_load_wait.h"
+#include "game/flow/gm_sstage.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/gimmick/gm_gmk_ppillar.h"
 #include "game/include/gm_main_work.h"
@@ -15,9 +18,6 @@
 #include "game/player/gm_player.h"
 #include "game/stage/gm_evt.h"
 #include "game/system/core/gs_sound.h"
-#include "game/system/flow/gm_ending.h"
-#include "game/system/flow/gm_load_wait.h"
-#include "game/system/flow/gm_sstage.h"
 #include "game/system/object/gm_object.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // and the held-direction and stick tests everything else reads.
 #include <cstdlib>
 
+#include "game/flow/gm_ending.h"
 #include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
 #include "game/player/gm_ply_local.h"
-#include "game/system/flow/gm_ending.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "library/zu/zu_math.h"

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "game/flow/gm_sstage.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_obj_sys.h"
@@ -15,7 +16,6 @@
 #include "game/player/gm_ply_local.h"
 #include "game/stage/gm_map_coll.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_sstage.h"
 #include "game/system/object/gm_object.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "game/demo/dm_disp.h"
+#include "game/flow/gm_act_screen.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
@@ -19,7 +20,6 @@
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_act_screen.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

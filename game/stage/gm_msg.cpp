@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/flow/gm_act_screen.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_flags.h"
 #include "game/include/gm_ply_work.h"
@@ -17,7 +18,6 @@
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_act_screen.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "game/demo/dm_option.h"
+#include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
@@ -19,7 +20,6 @@
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_sound_stage.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_anim2d.h"

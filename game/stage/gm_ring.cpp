@@ -8,6 +8,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "game/flow/gm_main.h"
 #include "game/gimmick/gm_gmk_slot.h"
 #include "game/include/gm_hit_rect.h"
 #include "game/include/gm_main_work.h"
@@ -23,7 +24,6 @@
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_main.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

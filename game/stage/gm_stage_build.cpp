@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/flow/gm_clear_demo.h"
+#include "game/flow/gm_over.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
@@ -20,8 +22,6 @@
 #include "game/stage/gm_ring.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/stage/gm_water.h"
-#include "game/system/flow/gm_clear_demo.h"
-#include "game/system/flow/gm_over.h"
 #include "game/system/object/gm_obj_res.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_draw.h"

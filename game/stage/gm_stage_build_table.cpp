@@ -6,6 +6,7 @@
 #include "game/demo/dm_ending.h"
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_ene_build.h"
+#include "game/flow/gm_cutscene.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/gimmick/gm_gmk_build.h"
 #include "game/include/gs_game_status.h"
@@ -13,7 +14,6 @@
 #include "game/stage/gm_msg.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
-#include "game/system/flow/gm_cutscene.h"
 
 constexpr int32_t gmStageActKind[GM_STAGE_COUNT] = {
     0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 0, 0,

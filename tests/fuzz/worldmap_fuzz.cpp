@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "game/demo/dm_worldmap.h"
-#include "game/system/flow/gs_app.h"
+#include "game/flow/gs_app.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "library/morwell/source/library/ky_arc.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/system/flow/gs_app.h"
+#include "game/flow/gs_app.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawcmd.h"
 #include "library/morwell/source/library/ky_heap.h"

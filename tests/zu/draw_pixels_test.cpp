@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/system/flow/gs_app.h"
+#include "game/flow/gs_app.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/zu/zu_draw.h"
 #include "library/zu/zu_light.h"

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "game/system/flow/gs_app.h"
+#include "game/flow/gs_app.h"
 #include "library/zu/zu_shader.h"
 #include "tests/zu/null_device.h"
 

@@ -14,8 +14,8 @@
 #include <cstring>
 #include <new>
 
+#include "game/flow/gs_app.h"
 #include "game/include/gm_obj_sys.h"
-#include "game/system/flow/gs_app.h"
 #include "library/morwell/source/library/ky_model.h"
 #include "library/zu/zu_device.h"
 #include "library/zu/zu_shader.h"

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "game/demo/dm_option.h"
+#include "game/flow/gm_act_screen.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_username.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_seq.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_act_screen.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "tests/game/screen_gl_fixture.h"
 #include "tools/datakit/dk_menu.h"

@@ -14,6 +14,7 @@
 
 #include "game/demo/dm_ending.h"
 #include "game/demo/dm_staff_roll.h"
+#include "game/flow/gm_load_wait.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_obj_work.h"
 #include "game/include/gm_res_slot.h"
@@ -22,7 +23,6 @@
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_load_wait.h"
 #include "game/system/object/gm_obj_res.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_heap.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/enemy/gm_boss_link.h"
+#include "game/flow/gm_main.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/include/gm_ene_com_work.h"
 #include "game/include/gm_main_work.h"
@@ -28,7 +29,6 @@
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_sound.h"
-#include "game/system/flow/gm_main.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_arc.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "game/enemy/gm_boss_node.h"
+#include "game/flow/gm_cutscene.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_obj_flags.h"
-#include "game/system/flow/gm_cutscene.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_draw_cmd.h"
 #include "library/morwell/source/library/ky_drawcmd.h"

@@ -5,6 +5,11 @@
 #include <deque>
 #include <string>
 
+#include "game/flow/gm_ending.h"
+#include "game/flow/gm_load_wait.h"
+#include "game/flow/gm_main.h"
+#include "game/flow/gm_sound_stage.h"
+#include "game/flow/gm_sstage.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_create.h"
 #include "game/include/gm_eff_obj.h"
@@ -19,11 +24,6 @@
 #include "game/stage/gm_stage_build.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_sound.h"
-#include "game/system/flow/gm_ending.h"
-#include "game/system/flow/gm_load_wait.h"
-#include "game/system/flow/gm_main.h"
-#include "game/system/flow/gm_sound_stage.h"
-#include "game/system/flow/gm_sstage.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_pad.h"

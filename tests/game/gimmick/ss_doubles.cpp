@@ -4,13 +4,13 @@
 // a point.
 #include <string>
 
+#include "game/flow/gm_sound_stage.h"
+#include "game/flow/gm_sstage.h"
 #include "game/include/gs_save_data.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_fix.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
-#include "game/system/flow/gm_sound_stage.h"
-#include "game/system/flow/gm_sstage.h"
 #include "tests/game/gimmick/ss_doubles.h"
 
 SsCalls ssCalls;

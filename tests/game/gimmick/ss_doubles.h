@@ -1,8 +1,8 @@
 // What the special-stage doubles answer (ss_doubles.cpp).
 #pragma once
 
+#include "game/flow/gm_sstage.h"
 #include "game/include/gs_save_data.h"
-#include "game/system/flow/gm_sstage.h"
 #include "tests/game/gimmick/gimmick_harness.h"
 
 struct SsCalls {

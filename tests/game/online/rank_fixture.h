@@ -15,6 +15,7 @@
 #include <string>
 
 #include "game/demo/dm_save.h"
+#include "game/flow/gs_achieve_flags.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_rank.h"
 #include "game/online/dm_rank_sys.h"
@@ -27,7 +28,6 @@
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gs_achieve_flags.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "platform/steam/steam_layer.h"
 #include "tests/game/screen_fixture.h"

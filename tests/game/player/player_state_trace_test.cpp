@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/gm_main.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
 #include "game/player/gm_ply_state.h"
 #include "game/stage/gm_map_obj.h"
-#include "game/system/flow/gm_main.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "tests/game/player/player_fixture.h"
 #include "tests/game/stage/golden_trace.h"

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/gm_main.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_map_coll_info.h"
 #include "game/include/gm_obj_coll_block.h"
@@ -21,7 +22,6 @@
 #include "game/stage/gm_map_coll.h"
 #include "game/stage/gm_map_obj.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_main.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"

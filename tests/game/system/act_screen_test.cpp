@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "game/flow/gm_act_screen.h"
+#include "game/flow/gm_clear_demo.h"
+#include "game/flow/gm_over.h"
+#include "game/flow/gm_start_demo.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_lang.h"
-#include "game/system/flow/gm_act_screen.h"
-#include "game/system/flow/gm_clear_demo.h"
-#include "game/system/flow/gm_over.h"
-#include "game/system/flow/gm_start_demo.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawreq.h"

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/system/flow/gs_app.h"
+#include "game/flow/gs_app.h"
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_shader.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/system/flow/gs_app.h"
+#include "game/flow/gs_app.h"
 
 namespace {
 

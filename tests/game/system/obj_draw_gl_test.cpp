@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
+#include "game/flow/gs_app.h"
 #include "game/include/gm_obj_model.h"
-#include "game/system/flow/gs_app.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

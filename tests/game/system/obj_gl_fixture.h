@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "game/system/flow/gs_app.h"
+#include "game/flow/gs_app.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_draw.h"

@@ -1,9 +1,9 @@
 // The boot's queries over the live save block.
 #include <gtest/gtest.h>
 
+#include "game/flow/gs_game.h"
 #include "game/include/gs_game_status.h"
 #include "game/system/core/gs_save.h"
-#include "game/system/flow/gs_game.h"
 
 namespace {
 

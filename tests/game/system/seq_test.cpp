@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "game/demo/dm_title.h"
+#include "game/flow/gm_load_wait.h"
+#include "game/flow/gs_game.h"
 #include "game/system/core/gs_seq.h"
-#include "game/system/flow/gm_load_wait.h"
-#include "game/system/flow/gs_game.h"
 #include "tests/game/system/task_fixture.h"
 
 namespace {

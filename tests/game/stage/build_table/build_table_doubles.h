@@ -11,6 +11,7 @@
 #include "game/demo/dm_ending.h"
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_ene_build.h"
+#include "game/flow/gm_cutscene.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/gimmick/gm_gmk_build.h"
 #include "game/include/gs_game_status.h"
@@ -18,7 +19,6 @@
 #include "game/stage/gm_msg.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
-#include "game/system/flow/gm_cutscene.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "game/flow/gs_achieve_flags.h"
 #include "game/online/gs_steam.h"
-#include "game/system/flow/gs_achieve_flags.h"
 
 namespace {
 std::vector<int32_t> unlocked;

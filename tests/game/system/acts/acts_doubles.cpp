@@ -5,6 +5,9 @@
 #include <cstring>
 #include <new>
 
+#include "game/flow/gm_act_screen.h"
+#include "game/flow/gm_main.h"
+#include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/online/gs_achieve.h"
 #include "game/player/gm_player.h"
@@ -24,9 +27,6 @@
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_act_screen.h"
-#include "game/system/flow/gm_main.h"
-#include "game/system/flow/gm_sound_stage.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "library/morwell/source/library/ky_draw.h"

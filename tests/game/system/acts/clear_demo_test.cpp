@@ -1,8 +1,8 @@
 // The act result: time bonuses by stage, ring and total caps, the records it
 // writes, the tally's frame counts and skip, the next-stage prompt, the
 // special stage's gem and extra life, and the time-attack menu.
+#include "game/flow/gm_clear_demo.h"
 #include "game/system/core/gs_save.h"
-#include "game/system/flow/gm_clear_demo.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "tests/game/system/acts/acts_doubles.h"
 

@@ -1,7 +1,7 @@
 // The cut-scene stage: its start, the script's length, the skip, the camera
 // paths, the ship's moves, the lift-off shake and the player's steps.
+#include "game/flow/gm_cutscene.h"
 #include "game/include/gm_obj_effect.h"
-#include "game/system/flow/gm_cutscene.h"
 #include "library/morwell/source/library/ky_arc.h"
 #include "library/morwell/source/library/ky_effect.h"
 #include "library/morwell/source/library/ky_particle.h"

@@ -1,7 +1,7 @@
 // The ending stage's script: the start, the trigger order, the brake and the
 // ring judgement, the closing poses by play time, the end of the play and
 // the input handed to the player.
-#include "game/system/flow/gm_ending.h"
+#include "game/flow/gm_ending.h"
 #include "tests/game/system/acts/acts_doubles.h"
 
 namespace {

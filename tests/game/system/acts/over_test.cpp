@@ -1,7 +1,7 @@
 // Game over and time over: the sprites by language, the waits, the skip of
 // the game-over wait and the fade that ends the screen.
+#include "game/flow/gm_over.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_over.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "tests/game/system/acts/acts_doubles.h"
 

@@ -1,8 +1,8 @@
 // Special stages: the entry's choice, the control's opening, ring gates,
 // shake, spin-out timing, the rumble of a loss and the turning lights.
+#include "game/flow/gm_sstage.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_seq.h"
-#include "game/system/flow/gm_sstage.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "tests/game/system/acts/acts_doubles.h"
 

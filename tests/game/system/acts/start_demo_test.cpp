@@ -1,7 +1,7 @@
 // The title card: its sprites by zone, act and language, the hold at frame
 // 40, the play timer 60 frames after the hold is released, the run straight
 // through after a rebuild, and the end.
-#include "game/system/flow/gm_start_demo.h"
+#include "game/flow/gm_start_demo.h"
 #include "tests/game/system/acts/acts_doubles.h"
 
 namespace {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "game/demo/dm_loading.h"
+#include "game/flow/gm_start_demo.h"
+#include "game/flow/gs_achieve_flags.h"
+#include "game/flow/gs_game.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_rank_sys.h"
 #include "game/online/gs_lb.h"
@@ -22,9 +25,6 @@
 #include "game/system/core/gs_task.h"
 #include "game/system/core/qo_storage.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_start_demo.h"
-#include "game/system/flow/gs_achieve_flags.h"
-#include "game/system/flow/gs_game.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "library/morwell/source/library/ky_arc.h"

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
+#include "game/flow/gm_load_wait.h"
+#include "game/flow/gm_main.h"
 #include "game/include/gm_res_slot.h"
 #include "game/stage/gm_pause.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_load_wait.h"
-#include "game/system/flow/gm_main.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "tests/game/system/main/main_doubles.h"
 

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/gm_load_wait.h"
+#include "game/flow/gm_main.h"
 #include "game/include/gm_obj_coll_block.h"
 #include "game/include/gm_res_slot.h"
 #include "game/stage/gm_pause.h"
 #include "game/system/core/gs_save.h"
-#include "game/system/flow/gm_load_wait.h"
-#include "game/system/flow/gm_main.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "tests/game/system/main/main_doubles.h"
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/gm_sound_stage.h"
 #include "game/include/gs_game_status.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_sound_stage.h"
 #include "tests/game/system/sound_stage/recording_sound.h"
 #include "tests/game/system/task_fixture.h"
 

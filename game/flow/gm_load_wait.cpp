@@ -1,8 +1,14 @@
-#include "game/system/flow/gm_load_wait.h"
+#include "game/flow/gm_load_wait.h"
 
 #include <cstdio>
 
 #include "game/demo/dm_loading.h"
+#include "game/flow/gm_clear_demo.h"
+#include "game/flow/gm_main.h"
+#include "game/flow/gm_over.h"
+#include "game/flow/gm_sound_stage.h"
+#include "game/flow/gm_start_demo.h"
+#include "game/flow/gs_game.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_res_slot.h"
@@ -20,12 +26,6 @@
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_stage_name.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_clear_demo.h"
-#include "game/system/flow/gm_main.h"
-#include "game/system/flow/gm_over.h"
-#include "game/system/flow/gm_sound_stage.h"
-#include "game/system/flow/gm_start_demo.h"
-#include "game/system/flow/gs_game.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_heap.h"

@@ -3,7 +3,7 @@
 // hands it to WinMain.
 #include <string>
 
-#include "game/system/flow/gs_app.h"
+#include "game/flow/gs_app.h"
 #include "platform/win32/win32_signals.h"
 
 int main(int argc, char** argv) {

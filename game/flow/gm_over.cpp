@@ -1,11 +1,11 @@
-#include "game/system/flow/gm_over.h"
+#include "game/flow/gm_over.h"
 
+#include "game/flow/gm_act_screen.h"
 #include "game/include/gm_main_work.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_seq.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_act_screen.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_pad.h"
 

@@ -1,9 +1,9 @@
-#include "game/system/flow/gs_app.h"
+#include "game/flow/gs_app.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "game/system/flow/gs_game.h"
+#include "game/flow/gs_game.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "library/morwell/source/library/ky_config.h"
 #include "library/morwell/source/library/ky_device.h"

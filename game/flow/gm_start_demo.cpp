@@ -1,7 +1,8 @@
-#include "game/system/flow/gm_start_demo.h"
+#include "game/flow/gm_start_demo.h"
 
 #include <cstring>
 
+#include "game/flow/gm_main.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
@@ -9,7 +10,6 @@
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_main.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

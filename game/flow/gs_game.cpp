@@ -1,4 +1,4 @@
-#include "game/system/flow/gs_game.h"
+#include "game/flow/gs_game.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,6 +8,9 @@
 #include "game/demo/dm_maker_logo.h"
 #include "game/demo/dm_stage_select.h"
 #include "game/demo/dm_title.h"
+#include "game/flow/gm_start_demo.h"
+#include "game/flow/gs_achieve_flags.h"
+#include "game/flow/gs_app.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_rank_sys.h"
 #include "game/online/gs_lb.h"
@@ -20,9 +23,6 @@
 #include "game/system/core/gs_task.h"
 #include "game/system/core/qo_storage.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_start_demo.h"
-#include "game/system/flow/gs_achieve_flags.h"
-#include "game/system/flow/gs_app.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_app.h"
 #include "library/morwell/source/library/ky_arc.h"

@@ -1,5 +1,7 @@
-#include "game/system/flow/gm_sstage.h"
+#include "game/flow/gm_sstage.h"
 
+#include "game/flow/gm_act_screen.h"
+#include "game/flow/gm_main.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
@@ -14,8 +16,6 @@
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_act_screen.h"
-#include "game/system/flow/gm_main.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_pad.h"

@@ -1,6 +1,6 @@
 // The act result's time-bonus thresholds (whole seconds, by stage id) and the
 // bonuses they select.
-#include "game/system/flow/gm_clear_demo.h"
+#include "game/flow/gm_clear_demo.h"
 
 constexpr int32_t gmClearDemoTimeBonus[GM_CLEAR_DEMO_THRESHOLDS] = {
     80000, 50000, 10000, 5000, 4000, 3000, 2000, 1000, 500,

@@ -1,10 +1,19 @@
-#include "game/system/flow/gm_main.h"
+#include "game/flow/gm_main.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "game/enemy/gm_boss.h"
+#include "game/flow/gm_clear_demo.h"
+#include "game/flow/gm_cutscene.h"
+#include "game/flow/gm_ending.h"
+#include "game/flow/gm_load_wait.h"
+#include "game/flow/gm_over.h"
+#include "game/flow/gm_sound_stage.h"
+#include "game/flow/gm_sstage.h"
+#include "game/flow/gm_start_demo.h"
+#include "game/flow/gs_game.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/include/gm_obj_coll_block.h"
 #include "game/include/gm_ply_work.h"
@@ -29,15 +38,6 @@
 #include "game/system/core/gs_seq.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_clear_demo.h"
-#include "game/system/flow/gm_cutscene.h"
-#include "game/system/flow/gm_ending.h"
-#include "game/system/flow/gm_load_wait.h"
-#include "game/system/flow/gm_over.h"
-#include "game/system/flow/gm_sound_stage.h"
-#include "game/system/flow/gm_sstage.h"
-#include "game/system/flow/gm_start_demo.h"
-#include "game/system/flow/gs_game.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

@@ -1,6 +1,6 @@
 // The special stages' time limits and ring gates, by stage id - 21, and the
 // gates' bounded reader.
-#include "game/system/flow/gm_sstage.h"
+#include "game/flow/gm_sstage.h"
 
 constexpr int32_t gmSpecialTimeLimit[GM_SPECIAL_STAGE_COUNT] = {
     5400, 5400, 1800, 5400, 1800, 5400, 5400,

@@ -1,5 +1,8 @@
-#include "game/system/flow/gm_ending.h"
+#include "game/flow/gm_ending.h"
 
+#include "game/flow/gm_act_screen.h"
+#include "game/flow/gm_main.h"
+#include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
@@ -11,9 +14,6 @@
 #include "game/system/core/gs_seq.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
-#include "game/system/flow/gm_act_screen.h"
-#include "game/system/flow/gm_main.h"
-#include "game/system/flow/gm_sound_stage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/system/flow/gm_sound_stage.h"
+#include "game/flow/gm_sound_stage.h"
 
 #include <cstdio>
 #include <initializer_list>

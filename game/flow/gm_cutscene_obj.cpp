@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/enemy/gm_boss_node.h"
+#include "game/flow/gm_cutscene.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_res_slot.h"
@@ -10,7 +11,6 @@
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_task.h"
-#include "game/system/flow/gm_cutscene.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"

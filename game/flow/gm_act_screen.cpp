@@ -1,4 +1,4 @@
-#include "game/system/flow/gm_act_screen.h"
+#include "game/flow/gm_act_screen.h"
 
 #include <cstdio>
 #include <cstring>

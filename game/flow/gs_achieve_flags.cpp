@@ -1,4 +1,4 @@
-#include "game/system/flow/gs_achieve_flags.h"
+#include "game/flow/gs_achieve_flags.h"
 
 #include <cstdio>
 #include <cstring>

@@ -10,11 +10,11 @@
 #include "game/demo/dm_staff_roll.h"
 #include "game/demo/dm_stage_select.h"
 #include "game/demo/dm_title.h"
+#include "game/flow/gm_cutscene.h"
+#include "game/flow/gm_main.h"
+#include "game/flow/gm_sstage.h"
+#include "game/flow/gs_game.h"
 #include "game/online/dm_rank.h"
-#include "game/system/flow/gm_cutscene.h"
-#include "game/system/flow/gm_main.h"
-#include "game/system/flow/gm_sstage.h"
-#include "game/system/flow/gs_game.h"
 
 namespace {
 
