@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/demo/dm_option.h"
 #include "game/enemy/gm_boss.h"
 #include "game/flow/gm_clear_demo.h"
 #include "game/flow/gm_cutscene.h"
@@ -19,6 +20,7 @@
 #include "game/include/gm_ply_work.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
+#include "game/online/dm_rank.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_deco.h"
@@ -251,6 +253,8 @@ void gmMainStart() {
     const int16_t viewW = static_cast<int16_t>(screenW * kViewScale);
     objSetTerrainHooks(
         GM_OBJ_TERRAIN_HOOKS{gmMapObjectCollide, gmMapCommitCollisionList, gmMapForgetCollInfo});
+    gmPauseSetScreenHooks(
+        GM_PAUSE_SCREEN_HOOKS{dmOptStart, dmOptIsDone, dmRankStart, dmRankIsDone});
     objSystemInit(viewH, viewW, screenH, screenH);
     gmObjSys.rangeW = viewW;
     gmObjSys.rangeH = viewH;

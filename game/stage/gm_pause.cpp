@@ -8,12 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/demo/dm_option.h"
 #include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
-#include "game/online/dm_rank.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_seq.h"
@@ -517,9 +515,13 @@ void pauseFadeBack(GM_PAUSE_WORK* w) {
     w->step = pauseWaitMenu;
 }
 
+GM_PAUSE_SCREEN_HOOKS screenHooks{};
+
+int screenIsDone(int (*isDone)()) { return isDone == nullptr || isDone(); }
+
 // Back from the options or the ranking once neither screen's task exists.
 void pauseWaitScreen(GM_PAUSE_WORK* w) {
-    if (!dmRankIsDone() || !dmOptIsDone())
+    if (!screenIsDone(screenHooks.rankingIsDone) || !screenIsDone(screenHooks.optionsIsDone))
         return;
     urFadeStartPresetAlways(0, 1, kFadeFrames);
     w->step = pauseFadeBack;
@@ -528,14 +530,16 @@ void pauseWaitScreen(GM_PAUSE_WORK* w) {
 void pauseOpenOptions(GM_PAUSE_WORK* w) {
     if (!urFadeIsDone())
         return;
-    dmOptStart();
+    if (screenHooks.optionsStart != nullptr)
+        screenHooks.optionsStart();
     w->step = pauseWaitScreen;
 }
 
 void pauseOpenRanking(GM_PAUSE_WORK* w) {
     if (!urFadeIsDone())
         return;
-    dmRankStart(nullptr);
+    if (screenHooks.rankingStart != nullptr)
+        screenHooks.rankingStart(nullptr);
     w->step = pauseWaitScreen;
 }
 
@@ -597,6 +601,8 @@ const char* gmPauseMenuFileName(int slot, int32_t lang) {
                       slot == 3 ? "G_PAUSE" : "G_PAUSE_P", kLanguageTag[l]);
     return fileNames[slot];
 }
+
+void gmPauseSetScreenHooks(const GM_PAUSE_SCREEN_HOOKS& hooks) { screenHooks = hooks; }
 
 void gmPauseMenuLoad() {
     if (gmPauseMenuState != GM_PAUSE_MENU_EMPTY)

@@ -62,6 +62,17 @@ struct GM_PAUSE_WORK {
 
 extern int32_t gmPauseMenuState;
 
+// The screens the menu opens, which belong to the front end and online above
+// the stage world: the game main registers them when a play starts. Until then
+// (and in programs without them) the entries count as done at once.
+struct GM_PAUSE_SCREEN_HOOKS {
+    void (*optionsStart)();
+    int (*optionsIsDone)();
+    void (*rankingStart)(void* param);
+    int (*rankingIsDone)();
+};
+void gmPauseSetScreenHooks(const GM_PAUSE_SCREEN_HOOKS& hooks);
+
 void gmPauseMenuLoad();
 void gmPauseMenuBuild();
 // 1 when built or open.

@@ -12,6 +12,7 @@
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
+#include "game/online/dm_rank.h"
 #include "game/stage/gm_pause.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/ur_fade.h"
@@ -44,6 +45,9 @@ protected:
         player_ = GM_PLY_WORK{};
         gmMainWork.player = &player_.obj;
         gsSeqGetState()->currentId = GS_SCENE_GAME_MAIN;
+        // As the game main registers them when a play starts.
+        gmPauseSetScreenHooks(
+            GM_PAUSE_SCREEN_HOOKS{dmOptStart, dmOptIsDone, dmRankStart, dmRankIsDone});
     }
     void TearDown() override {
         gmPauseKill();

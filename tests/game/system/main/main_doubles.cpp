@@ -208,6 +208,7 @@ void gmFixRelease() { note("gmFixRelease"); }
 void gmFixLoadTextures() { note("gmFixLoadTextures"); }
 int gmFixTexturesReady() { return doubles.commonReady; }
 int32_t gmPauseMenuState = GM_PAUSE_MENU_EMPTY;
+void gmPauseSetScreenHooks(const GM_PAUSE_SCREEN_HOOKS&) {}
 void gmPauseMenuLoad() {
     note("gmPauseMenuLoad");
     gmPauseMenuState = doubles.pauseStateAfterLoad;

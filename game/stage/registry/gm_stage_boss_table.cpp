@@ -1,5 +1,9 @@
 // The boss-data rows: the bosses build their data when a row is loaded and
 // release it when the row is released.
+// A kind registry: with its two siblings in this folder, the one place where
+// the stage world learns the gimmick families, enemy kinds and bosses it makes.
+// Other files of the stage world include a gimmick or enemy header only where
+// docs/architecture.md lists it.
 #include "game/enemy/gm_boss.h"
 #include "game/stage/gm_stage_build.h"
 

@@ -2,6 +2,10 @@
 // creator of the gimmick family, enemy kind or boss part it makes, and by
 // decoration type (0-199) the decoration family's creator. Types without a
 // creator make nothing.
+// A kind registry: with its two siblings in this folder, the one place where
+// the stage world learns the gimmick families, enemy kinds and bosses it makes.
+// Other files of the stage world include a gimmick or enemy header only where
+// docs/architecture.md lists it.
 #include <array>
 
 #include "game/enemy/gm_boss.h"

@@ -3,6 +3,10 @@
 // families (each kept by its owner), the state cleared beside them, and the
 // effect sets. A release mirrors its build: the boss data first, the sets in
 // build order, then the effect sets.
+// A kind registry: with its two siblings in this folder, the one place where
+// the stage world learns the gimmick families, enemy kinds and bosses it makes.
+// Other files of the stage world include a gimmick or enemy header only where
+// docs/architecture.md lists it.
 #include "game/demo/dm_ending.h"
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_ene_build.h"
