@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/demo/dm_loading.h"
+#include "game/demo/dm_option.h"
 #include "game/enemy/gm_boss.h"
 #include "game/flow/gm_clear_demo.h"
 #include "game/flow/gm_cutscene.h"
@@ -15,6 +16,7 @@
 #include "game/flow/gm_sstage.h"
 #include "game/flow/gm_start_demo.h"
 #include "game/gimmick/gm_gimmick.h"
+#include "game/online/dm_rank.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_deco.h"
@@ -209,6 +211,11 @@ void gmFixLoadTextures() { note("gmFixLoadTextures"); }
 int gmFixTexturesReady() { return doubles.commonReady; }
 int32_t gmPauseMenuState = GM_PAUSE_MENU_EMPTY;
 void gmPauseSetScreenHooks(const GM_PAUSE_SCREEN_HOOKS&) {}
+// The screens the pause opens, which the game main registers for it.
+void dmOptStart() {}
+int dmOptIsDone() { return 1; }
+void dmRankStart(void*) {}
+int dmRankIsDone() { return 1; }
 void gmPauseMenuLoad() {
     note("gmPauseMenuLoad");
     gmPauseMenuState = doubles.pauseStateAfterLoad;
