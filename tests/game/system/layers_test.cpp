@@ -152,11 +152,13 @@ TEST(GameLayers, OnlyTheKindRegistriesOfTheStageWorldNameGimmicksAndEnemies) {
     ASSERT_TRUE(fs::is_directory(root / "game/stage/registry"));
     // The listed uses outside the registries: the record types' activation
     // ranges, the plain object of the HUD, the running slot machine that the
-    // ring emitter centres on.
+    // ring emitter centres on, the water slider's set that water decorations
+    // take.
     const std::vector<std::pair<std::string, std::string>> listed = {
         {"game/stage/gm_evt.cpp", "game/enemy/gm_ene_com.h"},
         {"game/stage/gm_fix.cpp", "game/gimmick/gm_gimmick.h"},
         {"game/stage/gm_ring.cpp", "game/gimmick/gm_gmk_slot.h"},
+        {"game/stage/gm_deco.cpp", "game/gimmick/gm_gmk_water_slider.h"},
     };
     std::vector<std::string> wrong;
     for (const fs::path& path : gameSources(root)) {
