@@ -183,6 +183,17 @@ protected:
         out.write(reinterpret_cast<const char*>(&block), sizeof block);
     }
 
+    // The settings of a scripted play: message boxes answered yes, a close
+    // after 7200 idle passes, the scene trace, the pad script and the play
+    // trace, a store of the run's own; `more` adds or overrides settings.
+    Env scriptedPlay(const std::string& pad, const std::string& trace, const Env& more = {}) const {
+        Env env = {
+            {"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"}, {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
+            {"QUARN_TEST_SCENE_TRACE", "1"},         {"QUARN_TEST_PAD", pad},
+            {"QUARN_TEST_PLAY_TRACE", trace},        {"QUARN_STEAM_STORE", workDir + "/online.db"}};
+        env.insert(env.end(), more.begin(), more.end());
+        return env;
+    }
     bool outputHas(const std::string& text) {
         return readFile(output).find(text) != std::string::npos;
     }

@@ -48,14 +48,10 @@ TEST_F(BumperBlockRun, TheZone2BossActMakesAndDrawsItsBumperBlocks) {
     const std::string trace = workDir + "/trace.txt";
     const std::string shot = workDir + "/shot.bmp";
     std::ofstream(pad) << kPad;
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
-                             {"QUARN_TEST_SCENE_TRACE", "1"},
-                             {"QUARN_TEST_START_STAGE", "7"},
-                             {"QUARN_TEST_PAD", pad},
-                             {"QUARN_TEST_PLAY_TRACE", trace},
-                             {"QUARN_TEST_SCREENSHOT", std::to_string(kShotFrame) + ":" + shot},
-                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    const pid_t pid =
+        start(scriptedPlay(pad, trace,
+                           {{"QUARN_TEST_START_STAGE", "7"},
+                            {"QUARN_TEST_SCREENSHOT", std::to_string(kShotFrame) + ":" + shot}}));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!outputHas("frame " + std::to_string(kShotFrame) + " saved") &&
            std::chrono::steady_clock::now() < deadline)

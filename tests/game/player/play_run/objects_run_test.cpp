@@ -172,13 +172,8 @@ TEST_P(ObjectsRun, TheHeroMeetsTheObjectsInTheirOrder) {
                        << "await title: menu\nhold 0x1000 3\n"
                        << "await stage " << row.stage << " set up\n"
                        << row.pad;
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
-                             {"QUARN_TEST_SCENE_TRACE", "1"},
-                             {"QUARN_TEST_START_STAGE", std::to_string(row.stage)},
-                             {"QUARN_TEST_PAD", pad},
-                             {"QUARN_TEST_PLAY_TRACE", trace},
-                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    const pid_t pid =
+        start(scriptedPlay(pad, trace, {{"QUARN_TEST_START_STAGE", std::to_string(row.stage)}}));
     const size_t wanted = 1 + static_cast<size_t>(row.frames);
     std::vector<std::string> lines = awaitTraceLines(trace, wanted, std::chrono::seconds(180));
     kill(pid, SIGTERM);

@@ -198,12 +198,7 @@ TEST_F(PlayRun, TheHeroRunsThroughTheCorkscrewOfTheFirstAct) {
                           "hold 0x1000 3\nawait stage 0 set up\nhold 0 150\nhold 0x2 5\n"
                           "hold 0x1002 2\nhold 0x2 4\nhold 0x1002 2\nhold 0x2 4\nhold 0x1002 2\n"
                           "hold 0x2 4\nhold 0x8 120\n";
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
-                             {"QUARN_TEST_SCENE_TRACE", "1"},
-                             {"QUARN_TEST_PAD", pad},
-                             {"QUARN_TEST_PLAY_TRACE", trace},
-                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    const pid_t pid = start(scriptedPlay(pad, trace));
     // The act's header and 300 frames: the title card, the dash, the turn.
     std::vector<std::string> lines;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);

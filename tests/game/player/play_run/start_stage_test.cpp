@@ -61,13 +61,8 @@ TEST_P(StartStageRun, TheNewGameSetsUpTheActAndTheHeroWalksRight) {
     const std::string pad = workDir + "/pad.txt";
     const std::string trace = workDir + "/trace.txt";
     std::ofstream(pad) << padScript(stage);
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
-                             {"QUARN_TEST_SCENE_TRACE", "1"},
-                             {"QUARN_TEST_START_STAGE", std::to_string(stage)},
-                             {"QUARN_TEST_PAD", pad},
-                             {"QUARN_TEST_PLAY_TRACE", trace},
-                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    const pid_t pid =
+        start(scriptedPlay(pad, trace, {{"QUARN_TEST_START_STAGE", std::to_string(stage)}}));
     // The header and a line a frame of the walk and the rest.
     const size_t wanted = 1 + kWalkFrames + kRestFrames;
     std::vector<std::string> lines = awaitTraceLines(trace, wanted, std::chrono::seconds(120));

@@ -107,13 +107,8 @@ TEST_P(BadFileRun, OneLineNamesTheFileAndTheActPlaysOn) {
     const std::string pad = workDir + "/pad.txt";
     const std::string trace = workDir + "/trace.txt";
     std::ofstream(pad) << padScript();
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
-                             {"QUARN_TEST_SCENE_TRACE", "1"},
-                             {"QUARN_TEST_START_STAGE", std::to_string(kStage)},
-                             {"QUARN_TEST_PAD", pad},
-                             {"QUARN_TEST_PLAY_TRACE", trace},
-                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    const pid_t pid =
+        start(scriptedPlay(pad, trace, {{"QUARN_TEST_START_STAGE", std::to_string(kStage)}}));
     // The trace's header and a line a frame of play.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (lineCount(readFile(trace)) < 1 + kPlayedFrames &&

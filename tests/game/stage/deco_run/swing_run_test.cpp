@@ -42,12 +42,7 @@ TEST_F(SwingRun, TheHerosTouchFindsTheSwingsMotion) {
     const std::string pad = workDir + "/pad.txt";
     const std::string trace = workDir + "/trace.txt";
     std::ofstream(pad) << kPad;
-    const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                             {"QUARN_TEST_CLOSE_AFTER_FRAMES", "7200"},
-                             {"QUARN_TEST_SCENE_TRACE", "1"},
-                             {"QUARN_TEST_PAD", pad},
-                             {"QUARN_TEST_PLAY_TRACE", trace},
-                             {"QUARN_STEAM_STORE", workDir + "/online.db"}});
+    const pid_t pid = start(scriptedPlay(pad, trace));
     std::vector<std::string> lines;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (lines.size() < kPadFrames + 1 && std::chrono::steady_clock::now() < deadline) {
