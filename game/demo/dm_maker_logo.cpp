@@ -9,13 +9,13 @@
 #include <initializer_list>
 
 #include "game/demo/dm_screen.h"
-#include "game/flow/gm_act_screen.h"
 #include "game/include/gm_obj_flags.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gm_obj_work.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
+#include "game/stage/gm_act_screen.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/system/core/gs_lang.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/flow/gm_act_screen.h"
+#include "game/stage/gm_act_screen.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 

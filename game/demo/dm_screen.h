@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "game/flow/gm_act_screen.h"
+#include "game/stage/gm_act_screen.h"
 
 struct DM_LOAD_ENTRY;
 struct KY_ANIM2D_NODE;

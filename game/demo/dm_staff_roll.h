@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "game/demo/dm_ysd.h"
-#include "game/flow/gm_act_screen.h"
+#include "game/stage/gm_act_screen.h"
 #include "library/morwell/source/library/ky_txblist.h"
 
 struct GS_BGM_PLAYER;

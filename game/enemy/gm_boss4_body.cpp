@@ -8,7 +8,6 @@
 
 #include "game/enemy/gm_boss4.h"
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_sound_stage.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
@@ -21,6 +20,7 @@
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_pad_vib.h"
+#include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/object/gm_obj_draw.h"

@@ -1,7 +1,7 @@
 #include "game/flow/gm_over.h"
 
-#include "game/flow/gm_act_screen.h"
 #include "game/include/gm_main_work.h"
+#include "game/stage/gm_act_screen.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_seq.h"
 #include "game/system/core/gs_task.h"

@@ -1,11 +1,11 @@
 #include "game/flow/gm_sstage.h"
 
-#include "game/flow/gm_act_screen.h"
 #include "game/flow/gm_main.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
+#include "game/stage/gm_act_screen.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_fix.h"
 #include "game/stage/gm_msg.h"

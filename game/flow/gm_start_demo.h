@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "game/flow/gm_act_screen.h"
 #include "game/include/gm_obj_sprite.h"
+#include "game/stage/gm_act_screen.h"
 
 struct GM_OBJ_WORK;
 struct GS_TASK_HEADER;

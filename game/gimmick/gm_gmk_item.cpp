@@ -3,12 +3,12 @@
 #include "game/gimmick/gm_gmk_item.h"
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_eff.h"
+#include "game/stage/gm_sound_stage.h"
 #include "game/stage/gm_stage_zone.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"

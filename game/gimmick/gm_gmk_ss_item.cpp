@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_sound_stage.h"
 #include "game/flow/gm_sstage.h"
 #include "game/gimmick/gm_gmk_ss.h"
 #include "game/include/gm_main_work.h"
@@ -13,6 +12,7 @@
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_fix.h"
+#include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_sound.h"

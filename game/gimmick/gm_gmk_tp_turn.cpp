@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
@@ -14,6 +13,7 @@
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_fix.h"
+#include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/object/gm_obj_draw.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "game/flow/gm_act_screen.h"
+#include "game/stage/gm_act_screen.h"
 #include "game/system/core/gs_task.h"
 
 struct KY_ANIM2D_NODE;

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_hit_rect.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
@@ -17,6 +16,7 @@
 #include "game/player/gm_ply_local.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_map_coll.h"
+#include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/object/gm_object.h"
 

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_sound_stage.h"
 #include "game/gimmick/gm_gmk_animal.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_map_event_rec.h"
@@ -19,6 +18,7 @@
 #include "game/player/gm_ply_state.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_ring.h"
+#include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/object/gm_object.h"
 #include "game/system/object/gs_fx.h"

@@ -9,13 +9,13 @@
 #include <cstring>
 
 #include "game/demo/dm_disp.h"
-#include "game/flow/gm_act_screen.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_obj_sprite.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
+#include "game/stage/gm_act_screen.h"
 #include "game/stage/gm_eff.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_sound.h"

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/flow/gm_act_screen.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_flags.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
+#include "game/stage/gm_act_screen.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
+#include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_seq.h"

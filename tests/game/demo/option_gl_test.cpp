@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/demo/dm_option.h"
-#include "game/flow/gm_act_screen.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_username.h"
+#include "game/stage/gm_act_screen.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_seq.h"
 #include "game/system/core/gs_task.h"

@@ -4,11 +4,11 @@
 // a point.
 #include <string>
 
-#include "game/flow/gm_sound_stage.h"
 #include "game/flow/gm_sstage.h"
 #include "game/include/gs_save_data.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_fix.h"
+#include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
 #include "tests/game/gimmick/ss_doubles.h"

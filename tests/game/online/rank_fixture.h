@@ -15,10 +15,10 @@
 #include <string>
 
 #include "game/demo/dm_save.h"
-#include "game/flow/gs_achieve_flags.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_rank.h"
 #include "game/online/dm_rank_sys.h"
+#include "game/online/gs_achieve_flags.h"
 #include "game/online/gs_lb.h"
 #include "game/online/gs_steam.h"
 #include "game/online/gs_steam_testhooks.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
@@ -16,6 +15,7 @@
 #include "game/player/gm_ply_efx.h"
 #include "game/player/gm_ply_state.h"
 #include "game/stage/gm_ring.h"
+#include "game/stage/gm_sound_stage.h"
 #include "tests/game/player/player_act_fixture.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "game/flow/gm_act_screen.h"
 #include "game/flow/gm_clear_demo.h"
 #include "game/flow/gm_over.h"
 #include "game/flow/gm_start_demo.h"
+#include "game/stage/gm_act_screen.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_lang.h"
 #include "library/morwell/source/library/ky_arc.h"

@@ -92,17 +92,13 @@ struct UpwardService {
 };
 const std::vector<UpwardService>& upwardServices() {
     static const std::vector<UpwardService> kServices = {
-        {"game/flow/gm_sound_stage.h",
-         {"game/stage/", "game/player/", "game/gimmick/", "game/enemy/"}},
         {"game/flow/gm_sstage.h", {"game/player/", "game/gimmick/", "game/demo/"}},
         {"game/flow/gm_ending.h", {"game/player/", "game/gimmick/"}},
         {"game/flow/gm_load_wait.h", {"game/gimmick/", "game/enemy/", "game/demo/"}},
         {"game/flow/gm_main.h", {"game/stage/", "game/enemy/"}},
-        {"game/flow/gm_act_screen.h", {"game/stage/", "game/demo/", "game/online/"}},
         {"game/flow/gm_clear_demo.h", {"game/stage/gm_stage_build.cpp"}},
         {"game/flow/gm_over.h", {"game/stage/gm_stage_build.cpp"}},
         {"game/flow/gm_cutscene.h", {"game/stage/registry/"}},
-        {"game/flow/gs_achieve_flags.h", {"game/online/"}},
         {"game/online/gs_achieve.h", {"game/player/", "game/gimmick/", "game/enemy/"}},
         {"game/demo/dm_disp.h", {"game/stage/", "game/enemy/"}},
         {"game/demo/dm_ending.h", {"game/stage/registry/"}},
@@ -151,12 +147,13 @@ TEST(GameLayers, OnlyTheKindRegistriesOfTheStageWorldNameGimmicksAndEnemies) {
     const fs::path root = QUARN_TEST_SOURCE_DIR;
     ASSERT_TRUE(fs::is_directory(root / "game/stage/registry"));
     // The listed uses outside the registries: the record types' activation
-    // ranges, the plain object of the HUD, the running slot machine that the
-    // ring emitter centres on, the water slider's set that water decorations
-    // take.
+    // ranges, the plain objects of the HUD and of the act screens' sprites,
+    // the running slot machine that the ring emitter centres on, the water
+    // slider's set that water decorations take.
     const std::vector<std::pair<std::string, std::string>> listed = {
         {"game/stage/gm_evt.cpp", "game/enemy/gm_ene_com.h"},
         {"game/stage/gm_fix.cpp", "game/gimmick/gm_gimmick.h"},
+        {"game/stage/gm_act_screen.cpp", "game/gimmick/gm_gimmick.h"},
         {"game/stage/gm_ring.cpp", "game/gimmick/gm_gmk_slot.h"},
         {"game/stage/gm_deco.cpp", "game/gimmick/gm_gmk_water_slider.h"},
     };

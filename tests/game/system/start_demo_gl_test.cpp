@@ -10,13 +10,13 @@
 #include <cstring>
 #include <vector>
 
-#include "game/flow/gm_act_screen.h"
 #include "game/flow/gm_start_demo.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_sprite.h"
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gm_obj_work.h"
 #include "game/include/gs_game_status.h"
+#include "game/stage/gm_act_screen.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"

@@ -6,11 +6,11 @@
 #include <functional>
 #include <vector>
 
-#include "game/flow/gs_achieve_flags.h"
 #include "game/include/gm_ene_com_work.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/gs_achieve.h"
+#include "game/online/gs_achieve_flags.h"
 #include "game/online/gs_steam.h"
 #include "game/system/core/gs_save.h"
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "game/flow/gs_achieve_flags.h"
+#include "game/online/gs_achieve_flags.h"
 #include "game/online/gs_steam.h"
 
 namespace {

@@ -5,12 +5,11 @@
 #include <cstring>
 #include <new>
 
-#include "game/flow/gm_act_screen.h"
 #include "game/flow/gm_main.h"
-#include "game/flow/gm_sound_stage.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/online/gs_achieve.h"
 #include "game/player/gm_player.h"
+#include "game/stage/gm_act_screen.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
@@ -18,6 +17,7 @@
 #include "game/stage/gm_map_obj.h"
 #include "game/stage/gm_msg.h"
 #include "game/stage/gm_ring.h"
+#include "game/stage/gm_sound_stage.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/stage/gm_water.h"

@@ -11,10 +11,10 @@
 
 #include "game/demo/dm_loading.h"
 #include "game/flow/gm_start_demo.h"
-#include "game/flow/gs_achieve_flags.h"
 #include "game/flow/gs_game.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_rank_sys.h"
+#include "game/online/gs_achieve_flags.h"
 #include "game/online/gs_lb.h"
 #include "game/online/gs_steam.h"
 #include "game/stage/gm_stage_build.h"

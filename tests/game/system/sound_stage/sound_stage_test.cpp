@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/gm_sound_stage.h"
 #include "game/include/gs_game_status.h"
+#include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_task.h"
 #include "tests/game/system/sound_stage/recording_sound.h"
 #include "tests/game/system/task_fixture.h"

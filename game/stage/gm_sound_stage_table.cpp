@@ -1,7 +1,7 @@
 // The stage's cue names: the song of every stage id, its speed-up version,
 // the song after each zone kind's boss, the jingles, and the wait before the
 // after-boss song.
-#include "game/flow/gm_sound_stage.h"
+#include "game/stage/gm_sound_stage.h"
 
 constexpr const char* gmSoundSongTable[GM_SOUND_SONG_COUNT] = {
     // 0-29: the stage songs

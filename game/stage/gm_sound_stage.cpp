@@ -1,4 +1,4 @@
-#include "game/flow/gm_sound_stage.h"
+#include "game/stage/gm_sound_stage.h"
 
 #include <cstdio>
 #include <initializer_list>

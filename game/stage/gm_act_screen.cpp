@@ -1,4 +1,4 @@
-#include "game/flow/gm_act_screen.h"
+#include "game/stage/gm_act_screen.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "game/flow/gs_achieve_flags.h"
+#include "game/online/gs_achieve_flags.h"
 
 #include <cstdio>
 #include <cstring>
