@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/demo/dm_disp.h"
 #include "game/demo/dm_stage_select.h"
 #include "game/demo/dm_tween.h"
+#include "game/system/core/dm_disp.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
 #include "library/morwell/source/library/ky_anim2d.h"

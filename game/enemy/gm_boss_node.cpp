@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "game/demo/dm_disp.h"
 #include "game/include/gm_obj_flags.h"
 #include "game/include/gm_obj_model.h"
 #include "game/stage/gm_eff.h"
+#include "game/system/core/dm_disp.h"
 #include "library/morwell/source/library/ky_draw.h"
 #include "library/morwell/source/library/ky_drawcmd.h"
 #include "library/morwell/source/library/ky_heap.h"

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/demo/dm_disp.h"
 #include "game/include/gm_obj_flags.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_obj_work.h"
+#include "game/system/core/dm_disp.h"
 #include "library/morwell/source/library/ky_heap.h"
 #include "library/morwell/source/library/ky_motion.h"
 #include "library/zu/zu_node.h"

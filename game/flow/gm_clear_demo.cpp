@@ -1,6 +1,5 @@
 #include "game/flow/gm_clear_demo.h"
 
-#include "game/demo/dm_disp.h"
 #include "game/flow/gm_main.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/include/gm_main_work.h"
@@ -17,6 +16,7 @@
 #include "game/stage/gm_ring.h"
 #include "game/stage/gm_sound_stage.h"
 #include "game/stage/gm_water.h"
+#include "game/system/core/dm_disp.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_sound.h"

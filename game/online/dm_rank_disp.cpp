@@ -4,9 +4,9 @@
 #include <cstring>
 #include <iterator>
 
-#include "game/demo/dm_disp.h"
 #include "game/online/dm_rank.h"
 #include "game/online/dm_rank_sys.h"
+#include "game/system/core/dm_disp.h"
 #include "game/system/core/ur_fade.h"
 #include "library/morwell/source/library/ky_anim2d.h"
 #include "library/morwell/source/library/ky_config.h"

@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "game/demo/dm_disp.h"
 #include "game/include/gm_ene_com_work.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/gs_achieve_flags.h"
 #include "game/online/gs_steam.h"
 #include "game/stage/gm_evt.h"
+#include "game/system/core/dm_disp.h"
 #include "game/system/core/gs_save.h"
 
 namespace {

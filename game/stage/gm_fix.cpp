@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/demo/dm_disp.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
@@ -17,6 +16,7 @@
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_act_screen.h"
 #include "game/stage/gm_eff.h"
+#include "game/system/core/dm_disp.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"

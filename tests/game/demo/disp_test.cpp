@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "game/demo/dm_disp.h"
+#include "game/system/core/dm_disp.h"
 #include "library/zu/zu_matrix.h"
 
 namespace {

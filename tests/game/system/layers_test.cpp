@@ -100,7 +100,6 @@ const std::vector<UpwardService>& upwardServices() {
         {"game/flow/gm_over.h", {"game/stage/gm_stage_build.cpp"}},
         {"game/flow/gm_cutscene.h", {"game/stage/registry/"}},
         {"game/online/gs_achieve.h", {"game/player/", "game/gimmick/", "game/enemy/"}},
-        {"game/demo/dm_disp.h", {"game/stage/", "game/enemy/"}},
         {"game/demo/dm_ending.h", {"game/stage/registry/"}},
     };
     return kServices;

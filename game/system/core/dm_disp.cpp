@@ -1,4 +1,4 @@
-#include "game/demo/dm_disp.h"
+#include "game/system/core/dm_disp.h"
 
 #include "library/zu/zu_matrix.h"
 
