@@ -241,12 +241,14 @@ struct Picture {
     }
 };
 
-// Within 12 a channel: translucent windows show the moving map through them,
-// and where it lies on a shot depends on how many frames the draw thread drew.
+// Within 24 a channel: translucent windows show the moving and fading map
+// through them, and where it lies on a shot depends on how many frames the
+// draw thread drew, which a loaded machine changes (15 a channel was seen on
+// the stage select's notice). A blank or wrong part is much further off.
 bool near(uint32_t a, uint32_t b) {
     for (int shift = 0; shift < 24; shift += 8) {
         const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (d > 12 || d < -12)
+        if (d > 24 || d < -24)
             return false;
     }
     return true;
