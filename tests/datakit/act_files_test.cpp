@@ -22,7 +22,7 @@ namespace {
 const char* actOfStage(int stage) {
     static const char* const acts[] = {
         "zone11", "bare",   "bare",   "zone1boss", "bare",   "zone22", "zone23", "zone2boss",
-        "bare",   "zone32", "zone33", "zone3boss", "bare",   "zone42", "bare",   "zone4boss",
+        "zone31", "zone32", "zone33", "zone3boss", "zone41", "zone42", "zone43", "zone4boss",
         "zonefb", "zonefb", "zonefb", "",          "zonefb", "ss1",    "",       "",
         "",       "",       "",       "",          "",       "",
     };
