@@ -95,15 +95,15 @@ TEST(StageFiles, TheWriterWritesEveryFileUnderTheRoot) {
 // The zone acts without an act of their own get the bare act (a map archive
 // with its collision and object grids); the acts that have one keep it.
 TEST(StageFiles, ActsWithoutTheirOwnGetTheBareAct) {
-    const DkBytes bare = dkStageFile("G_ZONE1/MAP/ZONE12_MAP.KYB");
+    const DkBytes bare = dkStageFile("G_ZONE3/MAP/ZONE31_MAP.KYB");
     ASSERT_GE(bare.size(), 32u);
     EXPECT_GE(word(bare, 16), 9u) << "map members 0-8";
-    for (const char* path :
-         {"G_ZONE1/MAP/ZONE13_MAP.KYB", "G_ZONE2/MAP/ZONE21_MAP.KYB", "G_ZONE3/MAP/ZONE31_MAP.KYB",
-          "G_ZONE4/MAP/ZONE41_MAP.KYB", "G_ZONE4/MAP/ZONE43_MAP.KYB"})
+    for (const char* path : {"G_ZONE4/MAP/ZONE41_MAP.KYB", "G_ZONE4/MAP/ZONE43_MAP.KYB"})
         EXPECT_EQ(dkStageFile(path), bare) << path;
-    for (const char* path : {"G_ZONE1/MAP/ZONE11_MAP.KYB", "G_ZONE1/MAP/ZONE1BOSS_MAP.KYB",
-                             "G_ZONE2/MAP/ZONE22_MAP.KYB", "G_ZONEF/MAP/ZONEFB_MAP.KYB"})
+    for (const char* path :
+         {"G_ZONE1/MAP/ZONE11_MAP.KYB", "G_ZONE1/MAP/ZONE12_MAP.KYB", "G_ZONE1/MAP/ZONE13_MAP.KYB",
+          "G_ZONE1/MAP/ZONE1BOSS_MAP.KYB", "G_ZONE2/MAP/ZONE21_MAP.KYB",
+          "G_ZONE2/MAP/ZONE22_MAP.KYB", "G_ZONEF/MAP/ZONEFB_MAP.KYB"})
         EXPECT_NE(dkStageFile(path), bare) << path;
     // Not an act map: the empty archive as before.
     EXPECT_EQ(word(dkStageFile("G_ZONE1/MAP/ZONE1E_MAP.KYB"), 16), 0u);
