@@ -21,7 +21,7 @@ namespace {
 // no act file makes yet: they are written as an empty archive).
 const char* actOfStage(int stage) {
     static const char* const acts[] = {
-        "zone11", "bare",   "bare",   "zone1boss", "bare",   "zone22", "zone23", "zone2boss",
+        "zone11", "zone12", "zone13", "zone1boss", "zone21", "zone22", "zone23", "zone2boss",
         "zone31", "zone32", "zone33", "zone3boss", "zone41", "zone42", "zone43", "zone4boss",
         "zonefb", "zonefb", "zonefb", "",          "zonefb", "ss1",    "",       "",
         "",       "",       "",       "",          "",       "",
@@ -112,6 +112,36 @@ TEST(ActFiles, EveryStagesWrittenMapHoldsTheRecordsOfItsActFile) {
         }
         // Every act starts the hero somewhere.
         EXPECT_EQ(gotTypes[80], 1);
+    }
+}
+
+// The families and enemy kinds an act places, counted in its written map
+// (not in its text), so that one left out of the file or lost on the way is
+// seen: per stage, the types its map must hold.
+TEST(ActFiles, TheWrittenMapsHoldTheFamiliesAndKindsTheirActsPlace) {
+    struct Row {
+        int stage;
+        std::vector<int> types;
+    };
+    const Row rows[] = {
+        {1, {0,   1,   2,   3,   4,   5,   15,  98,  99,  123, 129, 135, 136,
+             137, 138, 139, 140, 143, 162, 176, 273, 274, 275, 276, 277, 286}},
+        {2, {0,  1,  2,   3,   4,   5,   15,  86,  87,  88,  89,  90, 95,
+             98, 99, 123, 129, 135, 137, 140, 143, 162, 273, 274, 276}},
+        {4,
+         {0, 7, 10, 15, 81, 98, 123, 129, 130, 162, 164, 165, 166, 167, 273, 274, 275, 277, 286}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("stage " + std::to_string(row.stage));
+        const std::vector<std::string> maps = mapPaths(row.stage);
+        ASSERT_EQ(maps.size(), 1u);
+        const ReadMapObjects read = readMapObjects(dkStageFile(maps[0]));
+        ASSERT_TRUE(read.ok) << maps[0];
+        std::map<int, int> got;
+        for (const ReadMapObjects::Event& e : read.events)
+            ++got[e.type];
+        for (const int t : row.types)
+            EXPECT_GT(got[t], 0) << "type " << t;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/datakit/kyb_read.h"
 #include "tools/datakit/datakit.h"
@@ -92,19 +93,29 @@ TEST(StageFiles, TheWriterWritesEveryFileUnderTheRoot) {
     std::filesystem::remove_all(dir);
 }
 
-// The zone acts without an act of their own get the bare act (a map archive
-// with its collision and object grids); the acts that have one keep it.
-TEST(StageFiles, ActsWithoutTheirOwnGetTheBareAct) {
-    const DkBytes bare = dkStageFile("G_ZONE1/MAP/ZONE12_MAP.KYB");
-    ASSERT_GE(bare.size(), 32u);
-    EXPECT_GE(word(bare, 16), 9u) << "map members 0-8";
-    for (const char* path :
-         {"G_ZONE1/MAP/ZONE13_MAP.KYB", "G_ZONE2/MAP/ZONE21_MAP.KYB", "G_ZONE3/MAP/ZONE31_MAP.KYB",
-          "G_ZONE4/MAP/ZONE41_MAP.KYB", "G_ZONE4/MAP/ZONE43_MAP.KYB"})
-        EXPECT_EQ(dkStageFile(path), bare) << path;
-    for (const char* path : {"G_ZONE1/MAP/ZONE11_MAP.KYB", "G_ZONE1/MAP/ZONE1BOSS_MAP.KYB",
-                             "G_ZONE2/MAP/ZONE22_MAP.KYB", "G_ZONEF/MAP/ZONEFB_MAP.KYB"})
-        EXPECT_NE(dkStageFile(path), bare) << path;
+// Every zone act has an act of its own: a map archive with its collision and
+// object grids, no two alike.
+TEST(StageFiles, EveryZoneActHasAnActOfItsOwn) {
+    const char* const paths[] = {
+        "G_ZONE1/MAP/ZONE11_MAP.KYB", "G_ZONE1/MAP/ZONE12_MAP.KYB",
+        "G_ZONE1/MAP/ZONE13_MAP.KYB", "G_ZONE1/MAP/ZONE1BOSS_MAP.KYB",
+        "G_ZONE2/MAP/ZONE21_MAP.KYB", "G_ZONE2/MAP/ZONE22_MAP.KYB",
+        "G_ZONE2/MAP/ZONE23_MAP.KYB", "G_ZONE2/MAP/ZONE2BOSS_MAP.KYB",
+        "G_ZONE3/MAP/ZONE31_MAP.KYB", "G_ZONE3/MAP/ZONE32_MAP.KYB",
+        "G_ZONE3/MAP/ZONE33_MAP.KYB", "G_ZONE3/MAP/ZONE3BOSS_MAP.KYB",
+        "G_ZONE4/MAP/ZONE41_MAP.KYB", "G_ZONE4/MAP/ZONE42_MAP.KYB",
+        "G_ZONE4/MAP/ZONE43_MAP.KYB", "G_ZONE4/MAP/ZONE4BOSS_MAP.KYB",
+        "G_ZONEF/MAP/ZONEFB_MAP.KYB",
+    };
+    std::vector<DkBytes> maps;
+    for (const char* path : paths) {
+        maps.push_back(dkStageFile(path));
+        ASSERT_GE(maps.back().size(), 32u) << path;
+        EXPECT_GE(word(maps.back(), 16), 9u) << path << ": map members 0-8";
+    }
+    for (size_t i = 0; i < maps.size(); ++i)
+        for (size_t j = i + 1; j < maps.size(); ++j)
+            EXPECT_NE(maps[i], maps[j]) << paths[i] << " and " << paths[j];
     // Not an act map: the empty archive as before.
     EXPECT_EQ(word(dkStageFile("G_ZONE1/MAP/ZONE1E_MAP.KYB"), 16), 0u);
 }
