@@ -19,6 +19,7 @@
 #include "game/system/core/dm_disp.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_save.h"
+#include "game/system/core/gs_seq.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/core/ur_fade.h"
@@ -410,6 +411,8 @@ void promptStep(GM_CLEAR_DEMO_WORK* w) {
     // sprites also keep their animation still until Y lets them run on.
     const float frame = gmActSpriteGetFrame(prompt[4]);
     if (frame >= kPromptHold && frame < kPromptHold + 1.0f) {
+        if (prompt[4] != nullptr && (prompt[4]->dispFlags & kPromptHeld) != kPromptHeld)
+            gsSeqTrace("act result: next-stage prompt");
         for (int i = 0; i < 5; ++i)
             gmActSpriteSetFlags(prompt[i], kPromptHeld);
         if (y) {

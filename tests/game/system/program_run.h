@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -114,6 +116,12 @@ protected:
         display.end();
         if (workDir.empty())
             return;
+        // QUARN_TEST_KEEP_WORK=1 keeps a failed run's folder (its output,
+        // trace and screenshots) for a look.
+        if (HasFailure() && std::getenv("QUARN_TEST_KEEP_WORK") != nullptr) {
+            std::printf("the run's folder is kept: %s\n", workDir.c_str());
+            return;
+        }
         std::filesystem::remove_all(workDir);
         unlink((lockDir + "/{3C8A51E2-94B7-4D06-A2F1-6E05B9D7C418}.lock").c_str());
         rmdir(lockDir.c_str());

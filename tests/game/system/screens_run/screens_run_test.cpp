@@ -154,10 +154,13 @@ Script pauseRoad() {
 // next-stage window.
 Script actRoad() {
     Script s = titleToMenu();
-    s.press(kA).await("stage 1 set up").hold(0, 150).hold(kRight, 400).hold(0, 300);
+    // The act's route to its goal panel (jumps over a walker and the side
+    // walls), then the act result's tally.
+    s.press(kA).await("stage 1 set up").hold(kRight, 295).hold(kRight | kA, 15);
+    s.hold(kRight, 710).hold(kRight | kA, 15).hold(kRight, 500).hold(0, 180);
     s.shot("act result");
-    for (int i = 0; i < 300; ++i)
-        s.hold(kY, 1).hold(0, 1);
+    // Y at the held prompt opens the next-stage window.
+    s.await("act result: next-stage prompt").hold(0, 10).press(kY);
     s.await("scene 6 -> 19").hold(0, 40).shot("next stage");
     // On into the next act, so that the run ends in a play.
     s.press(kA).await("scene 19 -> 6").hold(0, 400).shot("next act");
