@@ -524,6 +524,15 @@ void dmScnTargetSet::drawDestroy(KY_TCB* task) {
     self->surface_.store(0, std::memory_order_release);
 }
 
+void dmScnTargetSet::ReleaseNow() {
+    dmScnServiceStop(&service);
+    if (drawSurface_)
+        kyRenderTargetDestroy(&set);
+    drawSurface_ = false;
+    surface_.store(0, std::memory_order_release);
+    lastSerial_ = 0;
+}
+
 bool dmScnTargetSet::IsBuilt() {
     return service.task == nullptr && surface_.load(std::memory_order_acquire) != 0;
 }
@@ -607,6 +616,20 @@ void dmScnShaderPair::serviceRelease(void* owner) {
     dmScnServiceStop(&self->service);
 }
 
+void dmScnShaderPair::ReleaseNow() {
+    if (!(flags & DM_SCN_HELD) || releaseQueued_)
+        return;
+    dmScnServiceStop(&service);
+    KY_DRAW_REQ release{};
+    release.param[0] = reinterpret_cast<uintptr_t>(vertexShader);
+    release.param[1] = reinterpret_cast<uintptr_t>(pixelShader);
+    kyReqReleaseShader(&release);
+    vertexShader = nullptr;
+    pixelShader = nullptr;
+    request = -1;
+    flags &= ~(DM_SCN_HELD | DM_SCN_BUILT);
+}
+
 // ---- the render pass ----
 
 bool dmScnRenderPass::Build(const void* vs, size_t vsSize, const void* ps, size_t psSize) {
@@ -621,6 +644,12 @@ void dmScnRenderPass::Flush() {
     shaders.Flush();
     scene.Flush();
     filtered.Flush();
+}
+
+void dmScnRenderPass::ReleaseNow() {
+    shaders.ReleaseNow();
+    scene.ReleaseNow();
+    filtered.ReleaseNow();
 }
 
 bool dmScnRenderPass::IsBuilt() {

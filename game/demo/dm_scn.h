@@ -412,6 +412,9 @@ public:
     // Creates the set on the draw thread (1280 x 720 in use).
     void Build(int width, int height);
     void Flush() override;
+    // At exit, with the device taken from a draw thread that draws no more:
+    // the set goes at once.
+    void ReleaseNow();
     bool IsBuilt() override;
     bool IsFlushed() override;
 
@@ -440,6 +443,9 @@ public:
     // their sizes (else false, one line): queues the creation.
     bool Build(const void* vertexCode, size_t vertexSize, const void* pixelCode, size_t pixelSize);
     void Flush() override;
+    // At exit, with the device taken: the shaders go at once (a release
+    // already queued is left to its request).
+    void ReleaseNow();
     bool IsBuilt() override { return (flags & DM_SCN_BUILT) != 0; }
     bool IsFlushed() override { return (flags & DM_SCN_HELD) == 0; }
 
@@ -473,6 +479,8 @@ public:
     // nothing started) when the shader code is refused.
     bool Build(const void* vertexCode, size_t vertexSize, const void* pixelCode, size_t pixelSize);
     void Flush() override;
+    // At exit, with the device taken: the shaders and both sets go at once.
+    void ReleaseNow();
     bool IsBuilt() override;
     bool IsFlushed() override;
 

@@ -938,6 +938,9 @@ void dmStgSlctEntryCursor(int16_t previous, DM_STGSLCT_CURSOR* c) {
 DM_STGSLCT_WORK* dmStgSlctGetWork() { return taskHeader != nullptr ? workOf(taskHeader) : nullptr; }
 
 void dmStgSlctReleaseNow() {
-    if (DM_STGSLCT_WORK* select = dmStgSlctGetWork())
+    if (DM_STGSLCT_WORK* select = dmStgSlctGetWork()) {
         select->map.ReleaseNow();
+        for (DM_SCREEN_ARC& file : select->files)
+            gmActTexReleaseAllNow(&file.tex, 1);
+    }
 }

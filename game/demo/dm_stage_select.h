@@ -309,8 +309,9 @@ extern int32_t dmStgSlctReturning;
 void dmStageSelectStart(void* param);
 // The running screen's work, or null.
 DM_STGSLCT_WORK* dmStgSlctGetWork();
-// At the program's exit, the device taken: the world map's models and effects
-// of a stage select still open go at once.
+// At the program's exit, the device taken: the world map's models, effects,
+// glow shaders and targets and the screen's textures of a stage select still
+// open go at once.
 void dmStgSlctReleaseNow();
 
 // ---- display (dm_stage_select_disp.cpp) ----

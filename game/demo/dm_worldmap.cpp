@@ -631,6 +631,7 @@ void dmWorldMap::ReleaseNow() {
     ambient[0].ReleaseNow();
     ambient[1].ReleaseNow();
     sparkle.ReleaseNow();
+    glow.ReleaseNow();
 }
 
 void dmWorldMap::StepReleaseWait() {

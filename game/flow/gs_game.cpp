@@ -260,6 +260,10 @@ void gsGameExit() {
     // models and textures of a stage still loaded, go with the device,
     // which the draw thread has let go.
     kyDrawTakeDevice();
+    // Requests queued in the last frames that the draw thread did not run
+    // any more (a release asked for as a screen closed) run here first, so
+    // what they let go goes too.
+    kyDrawReqRunAll();
     dmLoadingReleaseTextures();
     dmLogoReleaseTexturesNow();
     dmMakerLogoReleaseTexturesNow();

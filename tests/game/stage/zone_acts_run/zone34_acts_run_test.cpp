@@ -104,12 +104,8 @@ protected:
         const std::string pad = workDir + "/pad.txt";
         const std::string trace = workDir + "/trace.txt";
         std::ofstream(pad) << padScript(row);
-        // A play started by the test hook goes on from the result to the
-        // stage select, which leaves render targets and textures unreleased
-        // when the program is ended there: the leak check is the stage
-        // select's tests' business, not this run's.
         const pid_t pid = start({{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                                 {"ASAN_OPTIONS", "detect_leaks=0"},
+
                                  {"QUARN_TEST_SCENE_TRACE", "1"},
                                  {"QUARN_TEST_DEVICE", "null"},
                                  {"QUARN_TEST_FAST_FRAMES", "1"},

@@ -179,6 +179,7 @@ void gmStartDemoReleaseTextures() { log("title card textures released"); }
 void dmStgSlctReleaseNow() { log("world map models released"); }
 void gmStageReleaseNow() { log("stage models and textures released"); }
 void kyDrawTakeDevice() { log("take the device"); }
+void kyDrawReqRunAll() { log("queued draw requests run"); }
 void kyDrawGiveDevice() { log("give the device back"); }
 int gmStartDemoCreateTextures() {
     log("title card textures");
@@ -405,6 +406,7 @@ TEST_F(Boot, ShutdownReleasesInOrder) {
     for (int i = 0; i < 4; ++i)
         frame();  // the shader archive is held
     const std::vector<std::string> textures = {"take the device",
+                                               "queued draw requests run",
                                                "loading screen textures released",
                                                "title card textures released",
                                                "world map models released",

@@ -391,4 +391,16 @@ TEST_F(ScreensRun, TheLeaderboardsFromTheListTwentyTimes) {
     EXPECT_EQ(visits, kVisits) << text;
 }
 
+// A play left by its act result for the stage select, and the program ended
+// there: the open stage select's textures, world map, glow shaders and
+// targets go with the device, and the leak check at exit finds nothing.
+TEST_F(ScreensRun, EndedAtTheStageSelectAfterAnActTheProgramLeavesNothing) {
+    Script s = titleToMenu();
+    s.press(kA).await("stage 1 set up").hold(kRight, 295).hold(kRight | kA, 15);
+    s.hold(kRight, 710).hold(kRight | kA, 15).hold(kRight, 500);
+    s.await("stage select: list").hold(0, 60).shot("stage select after the act");
+    runScript(s, 1, 60000, 600);
+    EXPECT_NE(readFile(output).find("scene 6 -> 5\n"), std::string::npos) << readFile(output);
+}
+
 }  // namespace
