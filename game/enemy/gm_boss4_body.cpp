@@ -457,7 +457,11 @@ void enter4(GM_BOSS4_BODY_WORK* b) {
     gmBoss4Ring.bombGuard = 1;
     gmBoss4Ring.bombBlastAll = 1;
     speedsZero(obj);
-    gmBoss4GlideStart(b, lookAhead(), b->com.spawnY + 424 * kPx, obj->pos.z, 180, 1);
+    // The glide ends 424 px below a spawner that stands 464 px above the rest
+    // height, over the map's top where no map record can lie; the act's
+    // spawner stands inside the spawn window instead, so the height is taken
+    // from the rest height.
+    gmBoss4GlideStart(b, lookAhead(), b->restY - (464 - 424) * kPx, obj->pos.z, 180, 1);
     b->turn.facing = 1;
     turnStart(&b->turn, static_cast<int16_t>(kYawLeft - b->turn.yaw), 819);
     routine(b, phaseGlideIn);
