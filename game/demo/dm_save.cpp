@@ -186,6 +186,9 @@ void stateOpening(DM_SAVE_WORK* work) {
         work->count = 0;
         work->state = stateWork;
         startStorage(work->type);
+        static constexpr const char* kShown[] = {"load", "decide", "save", "save", "save"};
+        gsSeqTrace("save window: %s",
+                   work->type >= 0 && work->type <= kWriteEvent ? kShown[work->type] : "step");
         return;
     }
     if (++work->openCount > kOpenSteps) {

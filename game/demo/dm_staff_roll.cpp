@@ -710,6 +710,7 @@ void stepClosingReady(DM_STAFF_ROLL_WORK* work) {
     work->gapTimer = kGap;
     work->input = confirmTest;
     work->step = stepClosingLoop;
+    gsSeqTrace("staff roll: closing");
 }
 
 // Step 11.
@@ -800,6 +801,7 @@ void stepWindowOpen(DM_STAFF_ROLL_WORK* work) {
     work->flags |= DM_STFRL_WINDOW_ANIM_DONE | DM_STFRL_WINDOW_WAITS;
     work->input = confirmTest;
     work->step = stepWindowWait;
+    gsSeqTrace("staff roll: window");
 }
 
 void stepWindowWait(DM_STAFF_ROLL_WORK* work) {

@@ -100,9 +100,12 @@ void applySave(DM_TITLE_WORK* w, bool fresh) {
 }
 
 // A new game starts in stage 0; with the test hook QUARN_TEST_START_STAGE=N
-// in act stage N (0-20: the special stages, the ending and the cut-scene are
-// entered by scenes of their own). A value that is not an act's stage id is
-// refused with one line.
+// in act stage N (0-20), or in the ending (28), which the game enters after
+// the final stage's clear; the special stages and the cut-scene are entered
+// by scenes of their own. Any other value is refused with one line.
+constexpr uint16_t kStageEnding = 28;
+constexpr int kSceneEnding = 9;
+
 uint16_t firstStage() {
     const char* value = std::getenv("QUARN_TEST_START_STAGE");
     if (value == nullptr)
@@ -110,25 +113,27 @@ uint16_t firstStage() {
     char* end = nullptr;
     errno = 0;
     const long stage = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || errno != 0 || stage < 0 ||
-        stage >= GM_SPECIAL_STAGE_FIRST) {
+    if (end == value || *end != '\0' || errno != 0 ||
+        (stage != kStageEnding && (stage < 0 || stage >= GM_SPECIAL_STAGE_FIRST))) {
         std::fprintf(stderr,
-                     "QUARN_TEST_START_STAGE: \"%s\" is not an act's stage (0-%d); the new game "
-                     "starts in stage 0\n",
-                     value, GM_SPECIAL_STAGE_FIRST - 1);
+                     "QUARN_TEST_START_STAGE: \"%s\" is not an act's stage (0-%d) nor the ending "
+                     "(%d); the new game starts in stage 0\n",
+                     value, GM_SPECIAL_STAGE_FIRST - 1, kStageEnding);
         return 0;
     }
     return static_cast<uint16_t>(stage);
 }
 
-void newGameStart() {
+// Returns whether the new game goes straight into the ending.
+bool newGameStart() {
     GS_GAME_STATUS& s = gsGameStatus;
     s.stageId = firstStage();
     s.playerKind = 0;
-    s.playMode = 0;
+    s.playMode = s.stageId == kStageEnding ? 2 : 0;
     s.statusFlag &= ~GS_STATUS_SPECIAL_STAGE;
     s.statusFlag |= GS_STATUS_MENU_START;
     gsClearPlayProgress();
+    return s.stageId == kStageEnding;
 }
 
 // The option levels into the game status and the masters.
@@ -142,6 +147,7 @@ void applyOptions() {
 
 void chooseExit(const DM_TITLE_WORK* w) {
     int exit = 0;
+    bool ending = false;
     if (w->titleFlags & DM_TITLE_PAD_LOST) {
         exit = 5;
     } else if (w->titleFlags & DM_TITLE_ATTRACT) {
@@ -150,7 +156,7 @@ void chooseExit(const DM_TITLE_WORK* w) {
         switch (w->chosen) {
             case DM_TITLE_CONTINUE:
                 if (w->noProgress || dmTitleNoProgress()) {
-                    newGameStart();
+                    ending = newGameStart();
                     exit = 0;
                 } else {
                     exit = 1;
@@ -162,12 +168,14 @@ void chooseExit(const DM_TITLE_WORK* w) {
                 gsSaveSetLives(&gsGameStatus.save.progress, 3);
                 gsGameStatus.livesCarried = 3;
                 applyOptions();
-                newGameStart();
+                ending = newGameStart();
                 exit = 0;
                 break;
         }
     }
     gsSeqSelectExit(exit);
+    if (ending)
+        gsSeqSetNext(kSceneEnding);
     gsSeqRequestNext();
 }
 

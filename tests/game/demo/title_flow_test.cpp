@@ -235,7 +235,8 @@ TEST_F(TitleFlow, ContinueWithoutProgressStartsANewGameWithTheLivesKept) {
 }
 
 // The test hook QUARN_TEST_START_STAGE: a new game starts in the act it
-// names; anything that is not an act's stage id is refused with one line.
+// names, or with 28 in the ending (its play mode, entered by the final
+// stage's scene 9); anything else is refused with one line.
 TEST_F(TitleFlow, TheStartStageHookPicksTheNewGamesActAndRefusesTheRest) {
     const struct {
         const char* value;  // nullptr: not set
@@ -247,6 +248,7 @@ TEST_F(TitleFlow, TheStartStageHookPicksTheNewGamesActAndRefusesTheRest) {
         {"21", 0, true},     {"-1", 0, true},
         {"abc", 0, true},    {"3x", 0, true},
         {"", 0, true},       {"99999999999999999999", 0, true},
+        {"28", 28, false},   {"27", 0, true},
     };
     for (const auto& c : cases) {
         if (c.value != nullptr)
@@ -263,6 +265,11 @@ TEST_F(TitleFlow, TheStartStageHookPicksTheNewGamesActAndRefusesTheRest) {
         EXPECT_EQ(exit, 0) << name;
         EXPECT_EQ(gsGameStatus.stageId, c.stage) << name;
         EXPECT_FALSE(gsGameStatus.statusFlag & GS_STATUS_SPECIAL_STAGE) << name;
+        const bool ending = c.stage == 28;
+        EXPECT_EQ(gsGameStatus.playMode, ending ? 2 : 0) << name;
+        if (ending) {
+            EXPECT_EQ(gsSeqGetState()->nextId, 9) << name;
+        }
         const size_t at = log.find("QUARN_TEST_START_STAGE: ");
         EXPECT_EQ(at != std::string::npos, c.refused) << name << ": " << log;
         if (c.refused) {

@@ -181,10 +181,13 @@ protected:
         if (error)
             std::filesystem::copy_file(built, program);
     }
-    // The 568-byte save block beside the program, with a record in act 0.
-    void writeSaveWithRecord() {
+    // The 568-byte save block beside the program, with a record in act 0;
+    // lives > 0 sets the lives it carries.
+    void writeSaveWithRecord(int lives = 0) {
         GS_SAVE_DATA block;
         gsSaveInitBlock(&block);
+        if (lives > 0)
+            gsSaveSetLives(&block.progress, lives);
         gsSaveSetActScore(&block.act[0], 12340, 0);
         gsSaveSetActTime(&block.act[0], 4321, 0);
         std::ofstream out(workDir + "/quarn_save.dat", std::ios::binary);

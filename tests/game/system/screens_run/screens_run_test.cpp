@@ -75,8 +75,9 @@ struct ShotCheck {
 
 struct Road {
     const char* name;
-    int startStage;       // -1: the title's new game starts in act 0
-    bool saveWithRecord;  // a save file whose act 0 holds a record
+    int startStage;  // -1: the title's new game starts in act 0
+    int save;        // 0: no save file; else one whose act 0 holds a record and
+                     // that carries this many lives
     std::function<Script()> script;
     std::vector<ShotCheck> checks;
 };
@@ -87,14 +88,15 @@ Script titleToMenu() {
     return Script().await("title: press start").press(kStart).await("title: menu").hold(0, 10);
 }
 
-// The logos from boot, the title's press start and menu, and the ranking
+// The logos from boot, the title's press start, its load window and menu, and the ranking
 // screen from the title: its stage menu and a board.
 Script bootRoad() {
     Script s;
     s.await("maker logo: dash 2").hold(0, 60).shot("maker logo");
     s.await("scene 2 -> 13").hold(0, 90).shot("studio logo");
     s.await("title: press start").hold(0, 30).shot("press start");
-    s.press(kStart).await("title: menu").hold(0, 30).shot("title menu");
+    s.press(kStart).await("save window: load").hold(0, 20).shot("load window");
+    s.await("title: menu").hold(0, 30).shot("title menu");
     s.press(kDown, 5).press(kDown, 5).press(kA).await("ranking: stage menu").hold(0, 30);
     s.shot("ranking stage menu");
     s.press(kA).await("ranking: board").hold(0, 30).shot("ranking board");
@@ -167,23 +169,52 @@ Script actRoad() {
     return s;
 }
 
+// From a save with one life left: continue into the stage select and act 0
+// from its list, a life lost to the fish by the bridge, and the game over.
+Script gameOverRoad() {
+    Script s = titleToMenu();
+    s.press(kA).await("stage select: notice").hold(0, 10).press(kA);
+    s.await("stage select: map").hold(0, 10).press(kA);
+    s.await("stage select: list").hold(0, 10).press(kA);
+    s.await("stage select: confirm").hold(0, 10).press(kA);
+    s.await("stage 0 set up").hold(0, 150);
+    // The walk of the play run's first life: hops over the ring line to the
+    // bridge, where the fish takes the rings and then the life.
+    for (int i = 0; i < 3; ++i)
+        s.hold(0x1008, 20).hold(0x8, 25);
+    s.hold(0x1008, 15).hold(0x8, 70).hold(0, 130).hold(0x8, 40).hold(0, 250).hold(0x8, 40);
+    s.await("player: dead").await("game over: shown").hold(0, 40).shot("game over");
+    return s;
+}
+
+// The ending from a new game (the test hook's stage 28), entered as after
+// the final stage's clear. The sample's ending map has no floor and no
+// triggers yet, so the ending's run does not reach the staff roll: the road
+// ends on the ending stage's first frames.
+Script endingRoad() {
+    Script s = titleToMenu();
+    s.press(kA).await("scene 3 -> 9").await("stage 28 set up").hold(0, 300).shot("ending");
+    return s;
+}
+
 // The probes: colours of the sample's parts (they differ by archive, part
 // and pattern), each where only that screen puts them.
 const Road kRoads[] = {
     {"boot",
      -1,
-     false,
+     0,
      bootRoad,
      {{"maker logo", {{480, 200, 0x809128}, {800, 380, 0x809118}, {1120, 200, 0x80919F}}},
       {"studio logo", {{480, 200, 0x6D2A28}, {800, 200, 0x6D2A64}}},
       {"press start", {{640, 400, 0xA3E0E1}, {640, 250, 0xB2F2FF}}},
+      {"load window", {{640, 360, 0x570F7E}, {480, 280, 0x0000FF}, {430, 240, 0xFFFFFF}}},
       {"title menu", {{640, 396, 0x480F80}, {640, 496, 0xEC1D80}, {640, 575, 0x0000FF}}},
       {"ranking stage menu", {{300, 500, 0x4C0F97}, {400, 540, 0x2A10C7}}},
       {"ranking board", {{640, 400, 0x5E1097}, {640, 225, 0x4610C7}, {640, 600, 0x6E10C7}}},
       {"title again", {{640, 496, 0x0E0F80}, {640, 575, 0x0000FF}}}}},
     {"options",
      -1,
-     false,
+     0,
      optionsRoad,
      {{"options menu", {{640, 200, 0x9E0F1D}, {640, 300, 0x3D1233}, {640, 80, 0x141034}}},
       {"sound window", {{300, 300, 0x0000FF}, {500, 322, 0x9E0F1E}, {490, 400, 0x9E0F1E}}},
@@ -192,7 +223,7 @@ const Road kRoads[] = {
       {"title again", {{640, 496, 0xEC1D80}}}}},
     {"stage select",
      -1,
-     true,
+     1,
      stageSelectRoad,
      {{"notice", {{640, 360, 0x573C79}, {640, 420, 0x3C3592}}},
       {"world map", {{440, 240, 0x4708E4}, {840, 440, 0x4C09E5}, {100, 300, 0x2DD843}}},
@@ -201,7 +232,7 @@ const Road kRoads[] = {
       {"title again", {{640, 496, 0x0000FF}}}}},
     {"pause",
      1,
-     false,
+     0,
      pauseRoad,
      {{"pause menu", {{640, 248, 0x070340}, {640, 300, 0x0103C7}, {500, 560, 0x01003F}}},
       {"pause options", {{640, 200, 0x9E0F1D}, {640, 300, 0x3D1233}, {20, 600, 0xFF6644}}},
@@ -209,10 +240,12 @@ const Road kRoads[] = {
       {"pause menu again", {{640, 248, 0x070340}, {640, 300, 0x0103C7}}}}},
     {"act",
      1,
-     false,
+     0,
      actRoad,
      {{"act result", {{880, 344, 0x8242FE}, {1072, 344, 0x8242FE}}},
       {"next stage", {{640, 360, 0x6A0F7D}, {430, 250, 0xFFFF00}, {600, 300, 0xFF0000}}}}},
+    {"game over", -1, 1, gameOverRoad, {{"game over", {{368, 94, 0x7C3EFE}, {432, 94, 0x7C3EFE}}}}},
+    {"ending", 28, 0, endingRoad, {{"ending", {{640, 40, 0xFF6644}, {640, 200, 0xBCEEFC}}}}},
 };
 
 // The little-endian u32 at a byte offset of a file's bytes.
@@ -321,8 +354,8 @@ class ScreensRoad : public ScreensRun, public ::testing::WithParamInterface<Road
 
 TEST_P(ScreensRoad, EachScreenShowsItsOwnParts) {
     const Road& road = GetParam();
-    if (road.saveWithRecord)
-        writeSaveWithRecord();
+    if (road.save > 0)
+        writeSaveWithRecord(road.save);
     const Script script = road.script();
     runScript(script, road.startStage, 12000, 240);
     std::string roadName = road.name;
