@@ -192,8 +192,9 @@ bool playEnds() {
 }
 
 // With QUARN_TEST_PLAY_TRACE naming a file, every frame of a stage but the
-// paused ones appends one line of the play's state to it (frame since the set-up, play flags,
-// time, lives, the player's position, state, rings and score, the camera),
+// paused ones appends one line of the play's state to it (frame since the
+// set-up, play flags, time, lives, the player's position, state, rings and
+// score, the camera, then for each live boss body its type, life and state),
 // so that two runs of one script can be compared line by line.
 FILE* playTraceFile = nullptr;
 int32_t playTraceFrame = 0;
@@ -224,7 +225,13 @@ void playTraceLine() {
                      p->stateId, p->rings, p->score);
     ZUS_VECTOR cam = {};
     objCameraGetPosition(&cam, 0);
-    std::fprintf(playTraceFile, " c %.2f %.2f\n", cam.x, cam.y);
+    std::fprintf(playTraceFile, " c %.2f %.2f", cam.x, cam.y);
+    GM_BOSS_BODY_STATUS bodies[4];
+    const int count = gmBossLiveBodies(bodies, 4);
+    for (int i = 0; i < count; ++i)
+        std::fprintf(playTraceFile, " boss %d life %d state %d", bodies[i].type, bodies[i].life,
+                     bodies[i].state);
+    std::fputc('\n', playTraceFile);
     std::fflush(playTraceFile);
 }
 

@@ -83,20 +83,23 @@ TEST(Stage16Act, EachArenaHoldsWhatItsBossNeeds) {
     const DkMapObjects objects = actObjects();
     const std::vector<DkStage16Arena> arenas = dkStage16Arenas();
     // A set area closing each of the first four arenas (all four sides),
-    // its span the arena's (the zone-4 one where the run starts).
+    // its span the arena's (the zone-4 one where the run starts), its
+    // bottom below the arena's floor: the zone-1 boss's floor lies where
+    // its shockwave stands (3770), the others' on the run's floor.
     const std::vector<const DkMapEvent*> areas = ofType(objects, 332);
     ASSERT_EQ(4u, areas.size());
     const int32_t spans[4][2] = {{arenas[0].left, arenas[0].right},
                                  {arenas[1].left, arenas[1].right},
                                  {arenas[2].left, arenas[2].right},
                                  {10800, 11184}};
+    const int32_t floors[4] = {3770, DK_STAGE16_FLOOR_Y, DK_STAGE16_FLOOR_Y, DK_STAGE16_FLOOR_Y};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const DkMapEvent& a = *areas[i];
         EXPECT_EQ(0xF, a.flags);
         EXPECT_EQ(spans[i][0], a.x + 2 * static_cast<int8_t>(a.param[0]));
         EXPECT_EQ(spans[i][1], a.x + 2 * static_cast<int8_t>(a.param[0]) + 2 * a.param[2]);
-        EXPECT_GE(a.y + 2 * static_cast<int8_t>(a.param[1]) + 2 * a.param[3], DK_STAGE16_FLOOR_Y);
+        EXPECT_GE(a.y + 2 * static_cast<int8_t>(a.param[1]) + 2 * a.param[3], floors[i]);
     }
     // Zone 2: the shutters at its sides, three needle bases in the floor,
     // two bumper blocks.

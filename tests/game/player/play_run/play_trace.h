@@ -1,6 +1,7 @@
 // Reading the play trace the program writes with QUARN_TEST_PLAY_TRACE: its
 // lines, and the numbers of a frame line ("N fl FLAGS t TIME l LIVES p X Y
-// st STATE r RINGS s SCORE c CX CY").
+// st STATE r RINGS s SCORE c CX CY", then " boss TYPE life LIFE state STATE"
+// for each live boss body).
 #pragma once
 
 #include <chrono>

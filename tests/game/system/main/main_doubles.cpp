@@ -284,6 +284,7 @@ const GM_STAGE_PROC gmBossDataBuildTable[GM_BOSS_ROW_COUNT] = {registerRow0, reg
 const GM_STAGE_PROC gmBossDataReleaseTable[GM_BOSS_ROW_COUNT] = {releaseRow0, releaseRow0, nullptr,
                                                                  releaseRow0, releaseRow4};
 void gmBossFinalSetLight() { note("gmBossFinalSetLight"); }
+int gmBossLiveBodies(GM_BOSS_BODY_STATUS*, int) { return 0; }
 
 // The gimmicks.
 void gmGmkBreakLandSetLights() { note("gmGmkBreakLandSetLights"); }
