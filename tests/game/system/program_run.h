@@ -205,6 +205,22 @@ protected:
         env.insert(env.end(), more.begin(), more.end());
         return env;
     }
+    // Reads the play trace every 200 ms until `until` makes something of it
+    // or `limit` passes, then ends the program, which must exit cleanly;
+    // gives what `until` made, or nothing at the limit.
+    template <typename Until>
+    std::string endOnTrace(pid_t pid, const std::string& trace, Until until,
+                           std::chrono::seconds limit) {
+        std::string made;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (made.empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            made = until(readFile(trace));
+        }
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+        return made;
+    }
     bool outputHas(const std::string& text) {
         return readFile(output).find(text) != std::string::npos;
     }

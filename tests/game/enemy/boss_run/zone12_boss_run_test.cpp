@@ -164,14 +164,7 @@ protected:
             env.push_back({"QUARN_TEST_SCREENSHOT",
                            std::to_string(kTitleFrames + act.shotFrame) + ":" + shot});
         const pid_t pid = start(env);
-        std::string complete;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
-        while (complete.empty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            complete = completeTrace(readFile(trace));
-        }
-        kill(pid, SIGTERM);
-        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+        std::string complete = endOnTrace(pid, trace, completeTrace, std::chrono::seconds(400));
         const std::string log = readFile(output);
         EXPECT_FALSE(complete.empty()) << device << " run did not reach the act result:\n" << log;
         EXPECT_EQ(log.find("pad script:"), std::string::npos) << log;

@@ -206,14 +206,7 @@ protected:
                                  {"QUARN_TEST_PAD", pad},
                                  {"QUARN_TEST_PLAY_TRACE", trace},
                                  {"QUARN_STEAM_STORE", workDir + "/online.db"}});
-        std::string complete;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
-        while (complete.empty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            complete = completeTrace(readFile(trace));
-        }
-        kill(pid, SIGTERM);
-        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+        std::string complete = endOnTrace(pid, trace, completeTrace, std::chrono::seconds(600));
         const std::string log = readFile(output);
         EXPECT_FALSE(complete.empty()) << "run " << run << " did not reach the end:\n" << log;
         EXPECT_EQ(log.find("pad script:"), std::string::npos) << log;

@@ -120,14 +120,7 @@ protected:
                                  {"QUARN_TEST_PAD", pad},
                                  {"QUARN_TEST_PLAY_TRACE", trace},
                                  {"QUARN_STEAM_STORE", workDir + "/online.db"}});
-        std::string complete;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-        while (complete.empty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            complete = intoTheResult(readFile(trace));
-        }
-        kill(pid, SIGTERM);
-        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+        std::string complete = endOnTrace(pid, trace, intoTheResult, std::chrono::seconds(300));
         *log = readFile(output);
         EXPECT_FALSE(complete.empty()) << "run " << run << " did not reach the result:\n" << *log;
         return complete;
