@@ -132,10 +132,33 @@ std::string completeTrace(const std::string& text) {
     return {};
 }
 
-// The header and every eighth frame line.
+// The frame the first pad step holds from; the title card ends before it.
+constexpr int kFirstStepFrame = 70;
+
+// The trace as two runs share it: the header and the frame lines from the
+// first pad step on, without the play time. The title card lasts until the
+// act's files are in, a frame more or less as the machine is loaded, and the
+// play time counts from its end; the play itself follows the pad, whose
+// frames count from the set-up.
+std::vector<std::string> sharedLines(const std::string& trace) {
+    std::vector<std::string> kept;
+    for (std::string line : linesOf(trace)) {
+        if (line.rfind("stage ", 0) != 0) {
+            if (std::stoi(line) < kFirstStepFrame)
+                continue;
+            const size_t at = line.find(" t ");
+            if (at != std::string::npos)
+                line.erase(at, line.find(' ', at + 3) - at);
+        }
+        kept.push_back(line);
+    }
+    return kept;
+}
+
+// The shared lines' header and every eighth frame line.
 std::string goldenLines(const std::string& trace) {
     std::string kept;
-    for (const std::string& line : linesOf(trace))
+    for (const std::string& line : sharedLines(trace))
         if (line.rfind("stage ", 0) == 0 || std::stoi(line) % 8 == 0)
             kept += line + "\n";
     return kept;
@@ -197,9 +220,9 @@ protected:
         const std::string second = runOnce(act, "null");
         if (HasFailure())
             return;
-        const std::vector<std::string> a = linesOf(first), b = linesOf(second);
+        const std::vector<std::string> a = sharedLines(first), b = sharedLines(second);
         for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            ASSERT_EQ(a[i], b[i]) << "the runs part at trace line " << i + 1;
+            ASSERT_EQ(a[i], b[i]) << "the runs part at shared line " << i + 1;
         ASSERT_EQ(a.size(), b.size());
         // On the gl device the title card lasts as long as the textures take
         // to make, so the fight's frames may fall elsewhere: that run only
@@ -210,7 +233,7 @@ protected:
         const std::string bmp = readFile(shot);
         ASSERT_GT(bmp.size(), 54u + 1000u) << shot;
         EXPECT_NE(bmp.find_first_not_of(bmp[54], 54), std::string::npos) << shot;
-        checkFight(act, a);
+        checkFight(act, linesOf(first));
         compareWithGolden("../../enemy/boss_run/golden/" + std::string(act.golden),
                           goldenLines(first));
     }
