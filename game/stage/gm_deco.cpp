@@ -113,7 +113,11 @@ void standardDraw(GM_OBJ_WORK* obj) {
         float start = 0.0f;
         float end = 0.0f;
         kyMotionGetMaterialFrameRange(d->model.motion, &start, &end);
-        const int32_t span = static_cast<int32_t>(end - start);
+        // A corrupt motion's range can be anything: a span past what a frame
+        // count holds (or not a number) is taken as none.
+        const float range = end - start;
+        const int32_t span =
+            range >= 1.0f && range < 2147483648.0f ? static_cast<int32_t>(range) : 0;
         if (span > 0)
             d->model.matFrame = static_cast<float>(static_cast<uint32_t>(gmMainWork.frameCount) %
                                                    static_cast<uint32_t>(span));
