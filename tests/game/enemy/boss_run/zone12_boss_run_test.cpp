@@ -114,22 +114,10 @@ std::string padScript(const BossAct& act) {
     return s.str();
 }
 
-uint32_t flagsOf(const std::string& line) {
-    const size_t at = line.find(" fl ");
-    return at == std::string::npos ? 0 : std::stoul(line.substr(at + 4, 8), nullptr, 16);
-}
-
 // The trace up to kResultFrames frames into the act result; empty while the
 // run has not got there.
 std::string completeTrace(const std::string& text) {
-    std::string kept;
-    int resultFrames = 0;
-    for (const std::string& line : linesOf(text)) {
-        kept += line + "\n";
-        if ((flagsOf(line) & kResultStarted) && ++resultFrames == kResultFrames)
-            return kept;
-    }
-    return {};
+    return traceIntoFlag(text, kResultStarted, kResultFrames);
 }
 
 // The frame the first pad step holds from; the title card ends before it.

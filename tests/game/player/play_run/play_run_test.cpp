@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_act.h"
@@ -140,12 +141,6 @@ TEST_F(PlayRun, ThePauseMenuOpensOverTheActAndGivesThePlayBack) {
             ++orange;
     }
     EXPECT_GT(orange, 100) << "no selected bar of the pause menu in the shot";
-}
-
-// The number after " KEY " in a play-trace frame line, or -1.
-long fieldAfter(const std::string& line, const std::string& key) {
-    const size_t at = line.find(" " + key + " ");
-    return at == std::string::npos ? -1 : std::stol(line.substr(at + key.size() + 2));
 }
 
 // Act 0's objects without those standing on the floor in the first

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,6 +24,25 @@ inline std::vector<std::string> linesOf(const std::string& text) {
 inline long fieldAfter(const std::string& line, const std::string& key) {
     const size_t at = line.find(" " + key + " ");
     return at == std::string::npos ? -1 : std::stol(line.substr(at + key.size() + 2));
+}
+
+// The play flags of a frame line (the hex word after " fl "), or 0.
+inline uint32_t flagsOf(const std::string& line) {
+    const size_t at = line.find(" fl ");
+    return at == std::string::npos ? 0 : std::stoul(line.substr(at + 4, 8), nullptr, 16);
+}
+
+// The trace from its header up to the `frames`-th frame line whose play flags
+// hold `flag`, or nothing while the trace has not got there.
+inline std::string traceIntoFlag(const std::string& text, uint32_t flag, int frames) {
+    std::string kept;
+    int seen = 0;
+    for (const std::string& line : linesOf(text)) {
+        kept += line + "\n";
+        if ((flagsOf(line) & flag) && ++seen == frames)
+            return kept;
+    }
+    return {};
 }
 
 // The lines of the trace file once it has `wanted` of them, or what it has

@@ -68,28 +68,14 @@ std::string padScript(const ActRow& row) {
     return s.str();
 }
 
-long flagsOf(const std::string& line) {
-    const size_t at = line.find(" fl ");
-    return at == std::string::npos ? 0 : std::stol(line.substr(at + 4, 8), nullptr, 16);
-}
-
 // Frames of the act result the run plays: its tally shown and counted. The
-// run ends within the result, as a termination request once the stage
-// select follows it leaves textures of the draw thread unfreed.
+// run ends within the result, before it hands over to the stage select.
 constexpr int kResultFrames = 240;
 
 // The trace from its header up to kResultFrames frames into the result, or
 // nothing while they have not come.
 std::string intoTheResult(const std::string& text) {
-    std::string kept;
-    int resultFrames = 0;
-    for (const std::string& line : linesOf(text)) {
-        kept += line + "\n";
-        if (line.rfind("stage ", 0) != 0 && (flagsOf(line) & kResultStarted) &&
-            ++resultFrames == kResultFrames)
-            return kept;
-    }
-    return {};
+    return traceIntoFlag(text, kResultStarted, kResultFrames);
 }
 
 // The header and every fourth frame line.

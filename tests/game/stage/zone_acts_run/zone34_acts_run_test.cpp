@@ -58,21 +58,10 @@ std::string padScript(const ActRow& row) {
     return s.str();
 }
 
-long flagsOf(const std::string& line) {
-    const size_t at = line.find(" fl ");
-    return at == std::string::npos ? 0 : std::stol(line.substr(at + 4, 8), nullptr, 16);
-}
-
 // The trace up to the first frame with the result done; empty while the run
 // has not got there.
 std::string traceToResult(const std::string& text) {
-    std::string kept;
-    for (const std::string& line : linesOf(text)) {
-        kept += line + "\n";
-        if (line.rfind("stage ", 0) != 0 && (flagsOf(line) & GM_MAIN_RESULT_DONE))
-            return kept;
-    }
-    return {};
+    return traceIntoFlag(text, GM_MAIN_RESULT_DONE, 1);
 }
 
 // The header, every eighth frame and every frame whose flags or state differ
