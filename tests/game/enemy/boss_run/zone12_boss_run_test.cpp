@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +91,7 @@ constexpr int kTitleFrames = 6;
 constexpr int kPx = 4096;
 constexpr uint32_t kActCleared = 0x4;
 constexpr uint32_t kResultStarted = 0x8;
+constexpr uint32_t kTitleCard = 0x1000;
 // Frames of the act result a run keeps (the result runs some 590 frames;
 // the run ends before the act is released).
 constexpr int kResultFrames = 120;
@@ -124,10 +126,10 @@ std::string completeTrace(const std::string& text) {
 constexpr int kFirstStepFrame = 70;
 
 // The trace as two runs share it: the header and the frame lines from the
-// first pad step on, without the play time. The title card lasts until the
-// act's files are in, a frame more or less as the machine is loaded, and the
-// play time counts from its end; the play itself follows the pad, whose
-// frames count from the set-up.
+// first pad step on, without the play time and the title card's flag. The
+// title card lasts until the act's files are in, a frame or two more or less
+// as the machine is loaded, and the play time counts from its end; the play
+// itself follows the pad, whose frames count from the set-up.
 std::vector<std::string> sharedLines(const std::string& trace) {
     std::vector<std::string> kept;
     for (std::string line : linesOf(trace)) {
@@ -137,6 +139,12 @@ std::vector<std::string> sharedLines(const std::string& trace) {
             const size_t at = line.find(" t ");
             if (at != std::string::npos)
                 line.erase(at, line.find(' ', at + 3) - at);
+            const size_t fl = line.find(" fl ");
+            if (fl != std::string::npos) {
+                char word[9];
+                std::snprintf(word, sizeof word, "%08x", flagsOf(line) & ~kTitleCard);
+                line.replace(fl + 4, 8, word);
+            }
         }
         kept.push_back(line);
     }
