@@ -23,8 +23,11 @@
 #include "library/zu/zu_device.h"
 #include "platform/d3d9/d3d9_layer.h"
 
-// The device the null backend records the calls of.
+// The device the null backend records the calls of, and what the set-up
+// keeps for the whole run (held here so that the exit's leak check sees them).
 inline IDirect3DDevice9* fuzzDevice = nullptr;
+inline IDirect3D9* fuzzDirect3D = nullptr;
+inline KY_TASK_LIST* fuzzTaskList = nullptr;
 
 inline void fuzzStageWorldInit(size_t heapBytes) {
     d3d9SetBackend(D3D9_BACKEND_NULL);
@@ -42,10 +45,11 @@ inline void fuzzStageWorldInit(size_t heapBytes) {
         std::abort();
     }
     fuzzDevice = device;
+    fuzzDirect3D = d3d;
     kyHeapInit(heapBytes);
     kyDrawInit(0x40000, 0x40000, 0x40000);
     kyDrawListInit(0);
-    kyTaskListCreate(256, 64);
+    fuzzTaskList = kyTaskListCreate(256, 64);
     std::memset(&gmObjSys, 0, sizeof(gmObjSys));
     gmObjSys.frameStep = 4096;
     gmObjSys.modelOptA = 0x10000;

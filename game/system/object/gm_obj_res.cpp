@@ -216,6 +216,8 @@ void* objResGetByName(void* archive, GM_RES_SLOT* slot, const char* name, uint32
         KY_ARC_ENTRY* entry = nullptr;
         data = kyArcGetByName(archive, name, &entry);
         bytes = entry != nullptr ? entry->size : 0;
+        if (bytes == 0)
+            data = nullptr;
     } else {
         const char* path = objResCopyName(name);
         if (path == nullptr)
@@ -242,6 +244,10 @@ void* objResGetByIndex(void* archive, GM_RES_SLOT* slot, int32_t member, uint32_
     KY_ARC_ENTRY* entry = nullptr;
     void* data = kyArcGetByIndex(archive, member, &entry);
     const uint32_t bytes = entry != nullptr ? entry->size : 0;
+    // An empty member holds nothing to read (a size of 0 would read as
+    // "not known" to the callers' checks).
+    if (bytes == 0)
+        data = nullptr;
     fillSlot(slot, data, bytes, true);
     if (size != nullptr && data != nullptr)
         *size = bytes;

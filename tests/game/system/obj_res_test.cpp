@@ -70,6 +70,21 @@ TEST_F(ObjResTest, AnArchiveMemberSharedThroughOneSlot) {
     EXPECT_EQ(0, slot.refs);
 }
 
+// An empty member, last in its block, holds nothing: neither look-up hands
+// out its address, whose bytes belong to whatever follows the archive.
+TEST_F(ObjResTest, AnEmptyMemberIsNoData) {
+    ExactBlock archive(dkWriteKyb({{"WALK.MOT", motionFile(60)}, {"EMPTY.MOT", {}}}));
+    ASSERT_EQ(1, kyArcRelocateInBlock(archive.data(), archive.size()));
+    GM_RES_SLOT slot{};
+    uint32_t size = 7;
+    EXPECT_EQ(nullptr, objResGetByIndex(archive.data(), &slot, 1, &size));
+    EXPECT_EQ(0u, size);
+    EXPECT_EQ(nullptr, objResGetByName(archive.data(), &slot, "EMPTY.MOT", &size));
+    EXPECT_EQ(0, slot.refs);
+    EXPECT_NE(nullptr, objResGetByIndex(archive.data(), &slot, 0, &size));
+    objResRelease(&slot);
+}
+
 TEST_F(ObjResTest, AFileLoadedByNameIsFreedByItsLastUser) {
     ASSERT_TRUE(dkWriteFile("OBJ/WALK.MOT", motionFile(60)));
     GM_RES_SLOT slot{};
