@@ -997,6 +997,18 @@ int32_t dmStaffRollLineShift(int32_t ending, int32_t wideScreen, int32_t page, i
     return wideScreen ? 330 : 198;
 }
 
+void dmStaffRollReleaseNow() {
+    if (holder == nullptr)
+        return;
+    DM_STAFF_ROLL_WORK* work = workOf(holder);
+    if (work->fontListQueued)
+        kyTxbListReleaseNow(&work->fontList);
+    if (work->pictureListQueued)
+        kyTxbListReleaseNow(&work->pictureList);
+    work->fontListQueued = work->pictureListQueued = 0;
+    gmActTexReleaseAllNow(work->animTex, DM_STFRL_ANIM_ARCHIVES);
+}
+
 void dmStaffRollStart() {
     if (holder != nullptr) {
         std::fprintf(stderr, "dmStaffRollStart: the staff roll runs already\n");

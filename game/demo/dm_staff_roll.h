@@ -125,6 +125,9 @@ void dmStaffRollStart();
 int dmStaffRollIsDone();
 // The running roll's work, or null.
 DM_STAFF_ROLL_WORK* dmStaffRollGetWork();
+// At the program's exit, once the device is taken: the running roll's
+// texture lists go at once.
+void dmStaffRollReleaseNow();
 
 // Layout of a text line: its width in pixels at the scale (each advance
 // truncated after scaling; codes without a glyph add nothing) and the x

@@ -6,6 +6,7 @@
 #include "game/demo/dm_loading.h"
 #include "game/demo/dm_logo.h"
 #include "game/demo/dm_maker_logo.h"
+#include "game/demo/dm_staff_roll.h"
 #include "game/demo/dm_stage_select.h"
 #include "game/demo/dm_title.h"
 #include "game/flow/gm_start_demo.h"
@@ -270,6 +271,7 @@ void gsGameExit() {
     dmTitleReleaseTexturesNow();
     gmStartDemoReleaseTextures();
     dmStgSlctReleaseNow();
+    dmStaffRollReleaseNow();
     gmStageReleaseNow();
     kyDrawGiveDevice();
 }

@@ -118,4 +118,22 @@ TEST_F(TxbList, ReleaseDuringTheLoadIsCarriedOut) {
     EXPECT_EQ(live, d3d9LiveObjectCount());
 }
 
+// An archive relocated without its members, as the stage loader keeps its
+// files, still gives its textures: the loader prepares the bundle.
+TEST_F(TxbList, TheBundleOfAnArchiveRelocatedAloneIsPrepared) {
+    ExactBlock alone(textureArchive());
+    ASSERT_EQ(1, kyArcRelocateInBlock(alone.data(), alone.size()));
+    KY_TXB_LIST loader;
+    kyTxbListInit(&loader, alone.data());
+    kyTxbListLoad(&loader);
+    ASSERT_NE(nullptr, loader.list);
+    EXPECT_EQ(2, loader.list->count);
+    frame();
+    ASSERT_EQ(1, kyTxbListIsLoaded(&loader));
+    EXPECT_NE(nullptr, zuGetTexInfoTexture(&kyTxbListGet(&loader)->entries.get()[1]));
+    kyTxbListRelease(&loader);
+    frame();
+    EXPECT_EQ(1, kyTxbListIsReleased(&loader));
+}
+
 }  // namespace

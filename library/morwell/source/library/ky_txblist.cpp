@@ -36,9 +36,16 @@ void kyTxbListInit(KY_TXB_LIST* loader, void* archive) {
     }
     clearLoader(loader);
     loader->archive = archive;
-    loader->bundle = kyArcFindByExtension(archive, "txb", nullptr, nullptr);
+    KY_ARC_ENTRY* entry = nullptr;
+    loader->bundle = kyArcFindByExtension(archive, "txb", nullptr, &entry);
     if (loader->bundle == nullptr) {
-        loader->bundle = kyArcFindByExtension(archive, "TXB", nullptr, nullptr);
+        loader->bundle = kyArcFindByExtension(archive, "TXB", nullptr, &entry);
+    }
+    // An archive relocated without its members (as the stage loader keeps
+    // its files) holds the bundle unprepared: it is prepared here within its
+    // entry's size; one marked prepared is checked as it stands.
+    if (loader->bundle != nullptr && entry != nullptr) {
+        kyArcResolveMemberInBlock(loader->bundle, entry->size);
     }
 }
 

@@ -177,6 +177,7 @@ void dmLogoReleaseTexturesNow() {}
 void dmMakerLogoReleaseTexturesNow() {}
 void gmStartDemoReleaseTextures() { log("title card textures released"); }
 void dmStgSlctReleaseNow() { log("world map models released"); }
+void dmStaffRollReleaseNow() { log("staff roll textures released"); }
 void gmStageReleaseNow() { log("stage models and textures released"); }
 void kyDrawTakeDevice() { log("take the device"); }
 void kyDrawReqRunAll() { log("queued draw requests run"); }
@@ -410,6 +411,7 @@ TEST_F(Boot, ShutdownReleasesInOrder) {
                                                "loading screen textures released",
                                                "title card textures released",
                                                "world map models released",
+                                               "staff roll textures released",
                                                "stage models and textures released",
                                                "give the device back"};
     // A live leaderboard system goes first and takes its manager with it; a
