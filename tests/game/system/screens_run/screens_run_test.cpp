@@ -188,12 +188,14 @@ Script gameOverRoad() {
 }
 
 // The ending from a new game (the test hook's stage 28), entered as after
-// the final stage's clear. The sample's ending map has no floor and no
-// triggers yet, so the ending's run does not reach the staff roll: the road
-// ends on the ending stage's first frames.
+// the final stage's clear: the hero runs the ending stage under its control
+// (the camera on him), then the staff roll runs over it: the first page's
+// text with the page picture, then page 2's picture lines.
 Script endingRoad() {
     Script s = titleToMenu();
     s.press(kA).await("scene 3 -> 9").await("stage 28 set up").hold(0, 300).shot("ending");
+    s.await("staff roll: rolls").hold(0, 250).shot("ending staff roll");
+    s.hold(0, 150).shot("ending staff roll picture");
     return s;
 }
 
@@ -245,7 +247,13 @@ const Road kRoads[] = {
      {{"act result", {{880, 344, 0x8242FE}, {1072, 344, 0x8242FE}}},
       {"next stage", {{640, 360, 0x6A0F7D}, {430, 250, 0xFFFF00}, {600, 300, 0xFF0000}}}}},
     {"game over", -1, 1, gameOverRoad, {{"game over", {{368, 94, 0x7C3EFE}, {432, 94, 0x7C3EFE}}}}},
-    {"ending", 28, 0, endingRoad, {{"ending", {{640, 40, 0xFF6644}, {640, 200, 0xBCEEFC}}}}},
+    {"ending",
+     28,
+     0,
+     endingRoad,
+     {{"ending", {{640, 40, 0xFF6644}, {640, 385, 0x3060E0}, {640, 600, 0x8B5A2B}}},
+      {"ending staff roll", {{950, 332, 0xFFFF00}, {176, 210, 0xFFFFFF}, {20, 20, 0x000000}}},
+      {"ending staff roll picture", {{700, 300, 0xFF0000}, {700, 380, 0x00FF00}}}}},
 };
 
 // The little-endian u32 at a byte offset of a file's bytes.
