@@ -8,9 +8,9 @@
 
 #include "game/demo/dm_ending.h"
 #include "game/demo/dm_screen.h"
-#include "game/flow/gm_load_wait.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/gs_achieve.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_lang.h"
 #include "game/system/core/gs_seq.h"
@@ -946,7 +946,7 @@ void rollRelease(GS_TASK_HEADER* header) {
     if (work->ending) {
         objEffectServerKill();
         objCameraKill();
-        gmUnloadWaitCreate();
+        gmPlayUnloadWaitCreate();
     } else {
         freeFiles(work);
     }

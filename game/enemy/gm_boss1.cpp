@@ -10,20 +10,18 @@
 #include "game/enemy/gm_boss_link.h"
 #include "game/enemy/gm_ene_com.h"
 #include "game/enemy/gm_ene_kind.h"
-#include "game/flow/gm_load_wait.h"
-#include "game/flow/gm_main.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
-#include "game/online/gs_achieve.h"
 #include "game/player/gm_player.h"
 #include "game/player/gm_ply_state.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_pad_vib.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_sound_stage.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
@@ -145,7 +143,7 @@ void spawnerFinalEnd(GM_OBJ_WORK* obj) {
         return;
     s->com.eneFlag |= GM_ENE_DESTROYED;
     obj->objFlags |= GM_OBJ_DEAD;
-    gmBossDataRelease(0);
+    gmPlayBossDataRelease(0);
     gmGmkScrollAreaSpawnFree(14);
     obj->stateProc = spawnerIdle;
 }
@@ -178,7 +176,7 @@ GM_OBJ_WORK* spawnChild(GM_BOSS1_SPAWNER_WORK* s, uint16_t type) {
 
 void spawnerStart(GM_OBJ_WORK* obj) {
     GM_BOSS1_SPAWNER_WORK* s = spawnerOf(obj);
-    if (gmBoss1InFinalStage() && !gmBossDataIsLoaded(0))
+    if (gmBoss1InFinalStage() && !gmPlayBossDataIsLoaded(0))
         return;
     if (gmBoss1ModelSet == nullptr || gmBoss1ModelCount < GM_BOSS1_ANIM_OBJS) {
         if (!s->named)
@@ -1059,7 +1057,7 @@ void gmBoss1TakeHit(GM_BOSS1_BODY_WORK* b) {
         b->bodyFlag |= GM_BOSS1_HIT_PENDING;
         return;
     }
-    gsAchieveCheckGroup(2);
+    gmPlayAchieveCheckGroup(2);
     b->bodyFlag |= GM_BOSS1_LAST_HIT;
     b->com.obj.objFlags |= GM_OBJ_NO_HIT_RECTS;
 }

@@ -8,8 +8,6 @@
 #include "game/enemy/gm_boss1.h"
 #include "game/enemy/gm_boss_link.h"
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_load_wait.h"
-#include "game/flow/gm_main.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/gimmick/gm_gmk_shutter.h"
 #include "game/include/gm_main_work.h"
@@ -17,6 +15,7 @@
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_task.h"
@@ -85,7 +84,7 @@ void spawnerFinalEnd(GM_OBJ_WORK* obj) {
         return;
     s->com.eneFlag |= GM_ENE_DESTROYED;
     obj->objFlags |= GM_OBJ_DEAD;
-    gmBossDataRelease(1);
+    gmPlayBossDataRelease(1);
     gmGmkScrollAreaSpawnFree(12);
     if (GM_OBJ_WORK* shutter = gmBoss2FindEndShutter())
         gmGmkShutterLower(shutter);
@@ -125,7 +124,7 @@ void riderRelease(GS_TASK_HEADER* header) {
 
 void spawnerStart(GM_OBJ_WORK* obj) {
     GM_BOSS2_SPAWNER_WORK* s = spawnerOf(obj);
-    if (gmBoss2InFinalStage() && !gmBossDataIsLoaded(1))
+    if (gmBoss2InFinalStage() && !gmPlayBossDataIsLoaded(1))
         return;
     if (gmBoss2ModelSet == nullptr || gmBoss2ModelCount < kModels) {
         if (!s->named)

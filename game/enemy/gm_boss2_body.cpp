@@ -17,7 +17,6 @@
 #include "game/include/gm_ply_work.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
-#include "game/online/gs_achieve.h"
 #include "game/player/gm_player.h"
 #include "game/player/gm_ply_state.h"
 #include "game/stage/gm_camera.h"
@@ -25,6 +24,7 @@
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_map.h"
 #include "game/stage/gm_pad_vib.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
@@ -971,7 +971,7 @@ void gmBoss2TakeHit(GM_BOSS2_BODY_WORK* b) {
         s->bossLife -= 1;
         if (s->bossLife < 1) {
             b->bodyFlag |= GM_BOSS2_REQ_DEFEAT;
-            gsAchieveCheckGroup(2);
+            gmPlayAchieveCheckGroup(2);
         } else {
             b->bodyFlag |= GM_BOSS2_REQ_HIT;
         }

@@ -10,15 +10,12 @@
 #include "game/enemy/gm_boss_link.h"
 #include "game/enemy/gm_boss_node.h"
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_load_wait.h"
-#include "game/flow/gm_main.h"
 #include "game/gimmick/gm_gmk_pillar_f.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
-#include "game/online/gs_achieve.h"
 #include "game/player/gm_player.h"
 #include "game/player/gm_ply_state.h"
 #include "game/stage/gm_camera.h"
@@ -26,6 +23,7 @@
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_map.h"
 #include "game/stage/gm_pad_vib.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_sound_stage.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
@@ -150,7 +148,7 @@ void spawnerFinalEnd(GM_OBJ_WORK* obj) {
         return;
     s->com.eneFlag |= GM_ENE_DESTROYED;
     obj->objFlags |= GM_OBJ_DEAD;
-    gmBossDataRelease(2);
+    gmPlayBossDataRelease(2);
     gmGmkScrollAreaSpawnFree(14);
     if (GM_OBJ_WORK* ctrl = pillars())
         gmBoss3LowerExitShutter(ctrl);
@@ -184,7 +182,7 @@ GM_OBJ_WORK* spawnChild(GM_BOSS3_SPAWNER_WORK* s, uint16_t type) {
 
 void spawnerStart(GM_OBJ_WORK* obj) {
     GM_BOSS3_SPAWNER_WORK* s = spawnerOf(obj);
-    if (gmBoss3InFinalStage() && !gmBossDataIsLoaded(2))
+    if (gmBoss3InFinalStage() && !gmPlayBossDataIsLoaded(2))
         return;
     if (gmBoss3ModelSet == nullptr || gmBoss3ModelCount < GM_BOSS3_ANIM_OBJS) {
         if (!s->named)
@@ -918,7 +916,7 @@ void gmBoss3BodyDefend(GM_HIT_RECT* self, GM_HIT_RECT* other) {
         s->bossLife -= 1;
         if (s->bossLife <= 0) {
             b->bodyFlag |= GM_BOSS3_DEFEAT_PENDING;
-            gsAchieveCheckGroup(2);
+            gmPlayAchieveCheckGroup(2);
         } else {
             b->bodyFlag |= GM_BOSS3_HIT_PENDING;
         }

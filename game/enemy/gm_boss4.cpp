@@ -8,8 +8,6 @@
 #include <cstdlib>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_load_wait.h"
-#include "game/flow/gm_main.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
@@ -21,6 +19,7 @@
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_map.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_ring.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
@@ -85,7 +84,7 @@ void spawnerEnd(GM_OBJ_WORK* obj) {
         return;
     s->com.eneFlag |= GM_ENE_DESTROYED;
     obj->objFlags |= GM_OBJ_DEAD;
-    gmBossDataRelease(3);
+    gmPlayBossDataRelease(3);
     obj->stateProc = spawnerIdle;
 }
 
@@ -186,7 +185,7 @@ GM_OBJ_WORK* spawnChild(GM_BOSS4_SPAWNER_WORK* s, uint16_t type, GM_OBJ_WORK* pa
 
 void spawnerStart(GM_OBJ_WORK* obj) {
     GM_BOSS4_SPAWNER_WORK* s = spawnerOf(obj);
-    if (gmBoss4IsFinal() && !gmBossDataIsLoaded(3))
+    if (gmBoss4IsFinal() && !gmPlayBossDataIsLoaded(3))
         return;
     if (gmBoss4ModelSet == nullptr || gmBoss4ModelCount < GM_BOSS4_MODELS) {
         if (!s->named)

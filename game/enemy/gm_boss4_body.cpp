@@ -13,13 +13,13 @@
 #include "game/include/gm_ply_work.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
-#include "game/online/gs_achieve.h"
 #include "game/player/gm_player.h"
 #include "game/player/gm_ply_state.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_deco.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_pad_vib.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
@@ -1009,7 +1009,7 @@ void gmBoss4Damage(GM_BOSS4_BODY_WORK* b) {
         if (s->bossLife > 0)
             s->bossLife -= 1;
         if (s->bossLife <= 0) {
-            gsAchieveCheckGroup(2);
+            gmPlayAchieveCheckGroup(2);
             b->bodyFlag |= GM_BOSS4_DEFEAT_PENDING;
         } else {
             b->bodyFlag |= GM_BOSS4_HIT_PENDING;

@@ -12,7 +12,6 @@
 
 #include "game/enemy/gm_boss.h"
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_main.h"
 #include "game/gimmick/gm_gmk_scroll_area.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_sys.h"
@@ -26,6 +25,7 @@
 #include "game/stage/gm_fix.h"
 #include "game/stage/gm_map.h"
 #include "game/stage/gm_pad_vib.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_sound_stage.h"
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
@@ -355,7 +355,7 @@ void spawnerLinkWait(GM_OBJ_WORK* obj) {
 
 void spawnerStart(GM_OBJ_WORK* obj) {
     GM_BOSS_FINAL_SPAWNER_WORK* s = spawnerOf(obj);
-    if (gsGameStatus.stageId == kFinalStage && !gmBossDataIsLoaded(kBossRow))
+    if (gsGameStatus.stageId == kFinalStage && !gmPlayBossDataIsLoaded(kBossRow))
         return;
     if (gmBossFinalModelSet == nullptr || gmBossFinalModelCount < GM_BOSS_FINAL_MODELS) {
         if (!s->named)

@@ -5,11 +5,11 @@
 
 #include "game/gimmick/gm_gmk_create.h"
 #include "game/include/gs_game_status.h"
-#include "game/online/gs_achieve.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_pad_vib.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/object/gm_obj_draw.h"
@@ -69,7 +69,7 @@ void defeat(GM_ENE_COM_WORK* w, GM_OBJ_WORK* player) {
                           0.0f, 0.0f, 0.0f);
         if (player != nullptr)
             gmPlyScoreEnemyDefeat(player, obj->pos.x, obj->pos.y - 16 * kPixel);
-        gsAchieveCountEnemyKill(obj);
+        gmPlayAchieveCountEnemyKill(obj);
     }
     obj->objFlags |= GM_OBJ_KILL;
 }

@@ -11,6 +11,7 @@
 #include "game/demo/dm_title.h"
 #include "game/flow/gm_start_demo.h"
 #include "game/flow/gs_app.h"
+#include "game/flow/gs_hooks.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_rank_sys.h"
 #include "game/online/gs_achieve_flags.h"
@@ -234,6 +235,7 @@ void gsGameInit() {
     gsGameStatus.screenH = 720.0f;
     gsGameStatus.levelWord = 1;
     gsSaveInitBlock(&gsGameStatus.save);
+    gsHooksRegister();
     gsTaskMtCreate();
     gsSeqCreate();
     gsSound.fadeFlags = 0;

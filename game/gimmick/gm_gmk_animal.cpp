@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_ending.h"
 #include "game/include/gm_eff_obj.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_eff.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_stage_zone.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
@@ -121,7 +121,7 @@ void mapHopping(GM_OBJ_WORK* obj) {
         return;
     const GM_MAP_EVENT_REC* r = reinterpret_cast<GM_ENE_COM_WORK*>(obj)->mapRec;
     const uint16_t flags = r != nullptr ? r->flags : 0;
-    if (!(flags & 0x18) || gmEndingCtrlIsClosing()) {
+    if (!(flags & 0x18) || gmPlayEndingCtrlIsClosing()) {
         hopAgain(obj, 0, kAngleFront);
         return;
     }

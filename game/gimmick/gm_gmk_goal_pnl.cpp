@@ -10,12 +10,13 @@
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_ply_work.h"
+#include "game/include/gs_achieve_group.h"
 #include "game/include/gs_game_status.h"
-#include "game/online/gs_achieve.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/system/core/gs_save.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/core/gs_task.h"
@@ -77,7 +78,7 @@ void panelWaiting(GM_OBJ_WORK* obj) {
         gmMainWork.flags |= GM_MAIN_SUPER_AT_GOAL;
     else
         gmMainWork.flags &= ~GM_MAIN_SUPER_AT_GOAL;
-    gsAchieveCheckGroup(GS_ACHIEVE_GROUP_GOAL);
+    gmPlayAchieveCheckGroup(GS_ACHIEVE_GROUP_GOAL);
     gmPlyEndPowerUps(&p->obj);
     gmMainWork.flags &= ~GM_MAIN_TIMER_ON;
     gmMainWork.flags |= GM_MAIN_GOAL_PASSED;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_sstage.h"
 #include "game/gimmick/gm_gmk_bobbin.h"
 #include "game/gimmick/gm_gmk_solid.h"
 #include "game/gimmick/gm_gmk_ss.h"
@@ -15,8 +14,10 @@
 #include "game/include/gm_obj_coll_block.h"
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gm_ply_work.h"
+#include "game/include/gm_special_ctrl.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_eff.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_object.h"
@@ -121,7 +122,7 @@ GM_GMK_WORK* gmGmkSsCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, GM_GMK_FAMI
 }
 
 bool gmGmkSsStageOver() {
-    const GM_SPECIAL_CTRL_WORK* c = gmSpecialCtrlWork();
+    const GM_SPECIAL_CTRL_WORK* c = gmPlaySpecialCtrlWork();
     return c != nullptr && (c->flags & GM_SPECIAL_CTRL_CLOSED) != 0;
 }
 
@@ -251,7 +252,7 @@ void gmGmkSsCircleMain(GM_OBJ_WORK* obj) {
 void gmGmkSsCircleWait(GM_OBJ_WORK* obj) {
     if (endTest(obj))
         return;
-    if (gmSpecialSwitchTest(groupOf(obj))) {
+    if (gmPlaySpecialSwitchTest(groupOf(obj))) {
         GM_GMK_WORK* g = gmk(obj);
         obj->stateProc = gmGmkSsCircleMain;
         setSolid(g, -12, -12, 24, 24);
@@ -321,7 +322,7 @@ void gmGmkSsBlockBounce(GM_OBJ_WORK* obj) {
         obj->userFlags &= ~GM_GMK_SS_TOUCHED;
         return;
     }
-    GM_SPECIAL_CTRL_WORK* ctrl = gmSpecialCtrlWork();
+    GM_SPECIAL_CTRL_WORK* ctrl = gmPlaySpecialCtrlWork();
     uint32_t none = 0;
     uint32_t& c = ctrl != nullptr ? ctrl->flags : none;
     const auto* ply = reinterpret_cast<const GM_PLY_WORK*>(p);
@@ -397,7 +398,7 @@ void gmGmkSsEnduranceSetScale(GM_OBJ_WORK* obj) {
     obj->scale = GM_OBJ_VEC{s, s, s};
 }
 
-void gmGmkSsSetGroupFlag(int32_t n) { gmSpecialSwitchSet(n & 0xF); }
+void gmGmkSsSetGroupFlag(int32_t n) { gmPlaySpecialSwitchSet(n & 0xF); }
 
 // ---- build and release ----
 

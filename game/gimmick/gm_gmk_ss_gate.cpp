@@ -2,7 +2,6 @@
 // little faster while the player lacks rings, shows the rings missing on
 // three labels, and fades to its open form once enough rings are held.
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_sstage.h"
 #include "game/gimmick/gm_gmk_solid.h"
 #include "game/gimmick/gm_gmk_ss.h"
 #include "game/include/gm_main_work.h"
@@ -11,6 +10,7 @@
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_pad_vib.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/system/object/gm_obj_draw.h"
 #include "game/system/object/gm_obj_res.h"
 #include "game/system/object/gm_object.h"
@@ -89,7 +89,7 @@ void makeLabel(GM_OBJ_WORK* gate, int32_t kind, int32_t digit, int32_t model) {
 
 GM_OBJ_WORK* gmGmkSsRingGateCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
     const int32_t p0 = record != nullptr ? record->param[0] : 0;
-    const int32_t n = gmSpecialGateCount(gsGameStatus.stageId, p0);
+    const int32_t n = gmPlaySpecialGateCount(gsGameStatus.stageId, p0);
     const bool closed = static_cast<uint16_t>(n) > static_cast<uint16_t>(playerRings());
     GM_GMK_WORK* g = gmGmkCreate(record, x, y, sizeof(GM_GMK_WORK), GM_GMK_PRIORITY,
                                  &gmGmkSsRingGateFamily, closed ? kClosedModel : kOpenModel);

@@ -4,11 +4,11 @@
 #include <cstdio>
 
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_sstage.h"
 #include "game/gimmick/gm_gmk_ss.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_ply_work.h"
+#include "game/include/gm_special_ctrl.h"
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_fix.h"

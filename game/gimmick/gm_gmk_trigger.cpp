@@ -6,9 +6,6 @@
 
 #include "game/enemy/gm_boss_final.h"
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_ending.h"
-#include "game/flow/gm_load_wait.h"
-#include "game/flow/gm_sstage.h"
 #include "game/gimmick/gm_gimmick.h"
 #include "game/gimmick/gm_gmk_ppillar.h"
 #include "game/include/gm_main_work.h"
@@ -17,6 +14,7 @@
 #include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_evt.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/system/core/gs_sound.h"
 #include "game/system/object/gm_object.h"
 
@@ -165,16 +163,16 @@ void gmGmkTriggerOnContact(GM_HIT_RECT* self, GM_HIT_RECT* other) {
                 if (OBJ_CAMERA_WORK* c = objCameraGet(0))
                     c->flags |= OBJ_CAMERA_PLAYER_ROLL;
             break;
-        case 195: gmSpecialSwitchSet(r->flags & 0xF); break;
-        case 276: gmEndingCtrlTrigger1(); break;
-        case 277: gmEndingCtrlTrigger2(); break;
+        case 195: gmPlaySpecialSwitchSet(r->flags & 0xF); break;
+        case 276: gmPlayEndingCtrlTrigger1(); break;
+        case 277: gmPlayEndingCtrlTrigger2(); break;
         case 283: {
             // Once per play, whether the row is one that loads or not. Only
             // the final stage takes its boss data by rows: every other stage
             // builds its boss data with the stage (stage 20 shares the final
             // stage's map), and a row load would replace the archive under it.
             if (gsGameStatus.stageId == kFinalStage)
-                gmBossDataLoad(r->flags);
+                gmPlayBossDataLoad(r->flags);
             auto* w = reinterpret_cast<GM_ENE_COM_WORK*>(self->owner);
             w->eneFlag |= GM_ENE_DESTROYED;
             w->obj.objFlags |= GM_OBJ_NO_HIT_RECTS | GM_OBJ_KILL;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "game/include/gs_achieve_group.h"
+
 struct GM_OBJ_WORK;
 
 // One condition row.
@@ -25,17 +27,7 @@ struct GS_ACHIEVE_GROUP {
 constexpr int GS_ACHIEVE_ROW_COUNT = 14;
 constexpr int GS_ACHIEVE_GROUP_COUNT = 8;
 
-// The groups by the event that tests them.
-enum : int32_t {
-    GS_ACHIEVE_GROUP_RESULT = 0,      // the act result, when its tally starts
-    GS_ACHIEVE_GROUP_GOAL = 1,        // the goal panel
-    GS_ACHIEVE_GROUP_BOSS = 2,        // a zone boss defeated
-    GS_ACHIEVE_GROUP_KILLS = 3,       // every counted enemy defeat
-    GS_ACHIEVE_GROUP_STAFF_ROLL = 4,  // the staff roll after the ending
-    GS_ACHIEVE_GROUP_RANKING = 5,     // the ranking screen after its uploads
-    GS_ACHIEVE_GROUP_LIFE = 6,        // every life gained
-    GS_ACHIEVE_GROUP_RINGS = 7,       // the ending's rings stored
-};
+// The groups by the event that tests them: game/include/gs_achieve_group.h.
 
 // Stage kinds of the conditions: 0 act, 1 boss or final stage, 2 special stage.
 constexpr int32_t GS_ACHIEVE_STAGE_COUNT = 30;

@@ -2,6 +2,7 @@
 // (time limit, crush, contact landing, camera offset), the movement resets,
 // the ride clearing, the attack box, the life gain and the release.
 #include "game/player/gm_player.h"
+#include "game/include/gs_achieve_group.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,10 +13,10 @@
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
-#include "game/online/gs_achieve.h"
 #include "game/player/gm_ply_local.h"
 #include "game/stage/gm_camera.h"
 #include "game/stage/gm_map_coll.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/object/gm_object.h"
@@ -534,7 +535,7 @@ void gmPlyAddLife(GM_OBJ_WORK* player) {
     const int number = player != nullptr && gmPlyWork(player)->playerNo == 1 ? 1 : 0;
     if (gmMainWork.livesTable[number] < 1000)
         gmMainWork.livesTable[number] += 1;
-    gsAchieveCheckGroup(GS_ACHIEVE_GROUP_LIFE);
+    gmPlayAchieveCheckGroup(GS_ACHIEVE_GROUP_LIFE);
 }
 
 // ---- effects and tasks: game/player/gm_ply_efx.cpp ----

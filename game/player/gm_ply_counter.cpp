@@ -11,12 +11,12 @@
 #include "game/include/gm_map_event_rec.h"
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gs_game_status.h"
-#include "game/online/gs_achieve.h"
 #include "game/player/gm_player.h"
 #include "game/player/gm_ply_efx.h"
 #include "game/player/gm_ply_local.h"
 #include "game/player/gm_ply_state.h"
 #include "game/stage/gm_eff.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_ring.h"
 #include "game/stage/gm_sound_stage.h"
 #include "game/system/core/gs_sound.h"
@@ -272,7 +272,7 @@ void gmPlyDamage(GM_HIT_RECT* self, GM_HIT_RECT* other) {
         return;
     GM_OBJ_WORK* player = self->owner;
     GM_PLY_WORK* p = gmPlyWork(player);
-    gsAchieveSetDamaged();
+    gmPlayAchieveSetDamaged();
     gmMainWork.hitTaken = 1;
     // Only a gimmick made from a map record can be a spike.
     GM_OBJ_WORK* attacker = other != nullptr ? other->owner : nullptr;

@@ -3,10 +3,10 @@
 // and the held-direction and stick tests everything else reads.
 #include <cstdlib>
 
-#include "game/flow/gm_ending.h"
 #include "game/include/gs_game_status.h"
 #include "game/player/gm_player.h"
 #include "game/player/gm_ply_local.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/system/object/gm_object.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "library/zu/zu_math.h"
@@ -100,7 +100,7 @@ void gmPlyReadInput(GM_OBJ_WORK* player) {
         p->analogX[1] = stickValue(p, pad, analog);
     }
     if (gsGameStatus.playMode == kEndingPlayMode)
-        gmEndingCtrlPlayerInput(player);
+        gmPlayEndingCtrlPlayerInput(player);
 }
 
 uint32_t gmPlyMapButtons(int32_t analog, uint32_t bits, GM_OBJ_WORK* player) {

@@ -2,12 +2,12 @@
 // its ground-speed step), running a corkscrew, the ending's fly-off, and the
 // small speed operations the state dispatch and the gear ride share.
 #include "game/enemy/gm_ene_com.h"
-#include "game/flow/gm_ending.h"
 #include "game/include/gm_obj_sys.h"
 #include "game/player/gm_player.h"
 #include "game/player/gm_ply_local.h"
 #include "game/player/gm_ply_state.h"
 #include "game/stage/gm_camera.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/system/object/gm_object.h"
 #include "game/system/object/gs_fx.h"
 
@@ -383,7 +383,7 @@ void gmPlyEndingFlyMain(GM_PLY_WORK* p) {
         gmPlyChangeMotion(obj, m + 1);
         obj->dispFlags &= ~GM_DISP_LOOP;
         obj->moveFlags |= GM_MOVE_NO_POST;
-        gmEndingRecordRings();
+        gmPlayEndingRecordRings();
     }
 }
 

@@ -3,10 +3,10 @@
 // routine, the motion speed and the body turn), the transformation check and
 // the special stage's maze turn.
 #include "game/player/gm_ply_state.h"
+#include "game/include/gm_special_ctrl.h"
 
 #include <cstdlib>
 
-#include "game/flow/gm_sstage.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_obj_sys.h"

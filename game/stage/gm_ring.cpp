@@ -8,7 +8,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "game/flow/gm_main.h"
 #include "game/gimmick/gm_gmk_slot.h"
 #include "game/include/gm_hit_rect.h"
 #include "game/include/gm_main_work.h"

@@ -1,12 +1,11 @@
 // The model-set queue, the registration of the stage files and the stage's
 // build and release steps.
 #include "game/stage/gm_stage_build.h"
+#include "game/stage/gm_play_hooks.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "game/flow/gm_clear_demo.h"
-#include "game/flow/gm_over.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_res_slot.h"
 #include "game/include/gs_game_status.h"
@@ -358,8 +357,8 @@ void gmStageReleaseNow() {
     gmWaterReleaseNow();
     gmDecoReleaseCopiesNow();
     gmEffReleaseSetsNow();
-    gmOverReleaseTexturesNow();
-    gmClearDemoReleaseTexturesNow();
+    gmPlayOverReleaseTexturesNow();
+    gmPlayClearDemoReleaseTexturesNow();
     gmPauseMenuReleaseNow();
     gmMsgReleaseNow();
 }
@@ -425,16 +424,17 @@ void gmStageBeginCommonRelease() {
     gmRingReleaseModelData();
     gmEffRequestCommonSetRelease();
     gmPauseMenuFlush();
-    gmOverReleaseTextures();
-    gmClearDemoReleaseTextures();
+    gmPlayOverReleaseTextures();
+    gmPlayClearDemoReleaseTextures();
     gmFixReleaseTextures();
     gmPlyModelFlushStart();
 }
 
 int gmStageStepCommonReleases() {
     return gmRingModelReleaseStep() && gmEffStepCommonSetRelease() && gmFixStepTextureRelease() &&
-                   gmClearDemoFreeTextures() && gmOverFreeTextures() && gmPauseMenuIsIdle() &&
-                   gmStageStepModelReleases() && gmWaterReleaseStep() && gmPlyModelFree()
+                   gmPlayClearDemoFreeTextures() && gmPlayOverFreeTextures() &&
+                   gmPauseMenuIsIdle() && gmStageStepModelReleases() && gmWaterReleaseStep() &&
+                   gmPlyModelFree()
                ? 1
                : 0;
 }

@@ -15,6 +15,7 @@
 #include "game/demo/dm_ending.h"
 #include "game/demo/dm_staff_roll.h"
 #include "game/flow/gm_load_wait.h"
+#include "game/flow/gs_hooks.h"
 #include "game/include/gm_obj_model.h"
 #include "game/include/gm_obj_work.h"
 #include "game/include/gm_res_slot.h"
@@ -229,6 +230,7 @@ class StaffRollEnding : public StaffRoll {
 protected:
     void SetUp() override {
         StaffRoll::SetUp();
+        gsHooksRegister();  // the stage unload the roll starts, as the game registers it
         gsLanguage = GS_LANG_ENGLISH;
         const struct {
             int32_t slot;

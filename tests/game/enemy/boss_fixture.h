@@ -18,6 +18,7 @@
 
 #include "game/enemy/gm_boss_link.h"
 #include "game/flow/gm_main.h"
+#include "game/flow/gs_hooks.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/include/gm_ene_com_work.h"
 #include "game/include/gm_main_work.h"
@@ -60,6 +61,7 @@ protected:
         // boss's flush after the objects have gone still finds its slots.
         gmObjSys.flags = (GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK) | GM_SYS_KEEP_RES_TABLE;
         gmObjSys.hookAfterHit = gmObjRegisterHitRects;
+        gsHooksRegister();
         objResTableCreate(GM_RES_SLOT_COUNT);
         gsGameStatus = GS_GAME_STATUS{};
         gmMainWork.flags = 0;

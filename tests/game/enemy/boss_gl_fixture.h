@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "game/flow/gs_hooks.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gm_res_slot.h"
@@ -45,6 +46,7 @@ protected:
         // boss's flush after the objects have gone still finds its slots.
         gmObjSys.flags = (GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK) | GM_SYS_KEEP_RES_TABLE;
         objResTableCreate(GM_RES_SLOT_COUNT);
+        gsHooksRegister();
         // A fixture with a world of its own has set the status, the main
         // work and the model queue up already.
         if constexpr (std::is_same_v<Base, ObjGlTest>) {

@@ -9,6 +9,7 @@
 #include "game/flow/gm_load_wait.h"
 #include "game/flow/gm_main.h"
 #include "game/flow/gm_sstage.h"
+#include "game/flow/gs_hooks.h"
 #include "game/gimmick/gm_gmk_capsule.h"
 #include "game/gimmick/gm_gmk_create.h"
 #include "game/include/gm_eff_obj.h"
@@ -19,6 +20,7 @@
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_evt.h"
 #include "game/stage/gm_fix.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_ring.h"
 #include "game/stage/gm_sound_stage.h"
 #include "game/stage/gm_stage_build.h"
@@ -240,6 +242,16 @@ void gmBossFinalSpawnerSignal(GM_OBJ_WORK*, uint32_t bits) {
     note("final boss signal " + std::to_string(bits));
 }
 int gmEndingCtrlIsClosing() { return gmkCalls.endingClosing; }
+
+// The play hooks as the game registers them, over these doubles.
+void gsHooksRegister() {
+    gmPlaySetSpecialStageHooks(GM_SPECIAL_STAGE_HOOKS{gmSpecialCtrlWork, gmSpecialSwitchSet,
+                                                      gmSpecialSwitchTest, gmSpecialGateCount});
+    gmPlaySetEndingHooks(GM_ENDING_HOOKS{gmEndingCtrlTrigger1, gmEndingCtrlTrigger2, nullptr,
+                                         gmEndingCtrlIsClosing, nullptr});
+    gmPlaySetLoadHooks(GM_LOAD_HOOKS{nullptr, gmBossDataLoad, nullptr, nullptr});
+    gmPlaySetAchieveHooks(GM_ACHIEVE_HOOKS{gsAchieveCheckGroup, gsAchieveCountEnemyKill, nullptr});
+}
 
 void gmObjRegisterHitRects(GM_OBJ_WORK* obj) {
     for (uint32_t i = 0; obj->rects != nullptr && i < obj->rectCount; ++i)

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "game/flow/gs_hooks.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
 #include "game/include/gs_game_status.h"
@@ -45,6 +46,7 @@ protected:
         gmStageFiles = GM_STAGE_FILES{};
         objSystemInit(215, 383, 720.0f, 720.0f);
         gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~(GM_SYS_RANGE_CHECK | GM_SYS_TERRAIN);
+        gsHooksRegister();
         // Models are drawn at the play's world scale.
         gmObjSys.worldScale = GM_OBJ_VEC{kPlayWorldScale, kPlayWorldScale, kPlayWorldScale};
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/flow/gm_main.h"
+#include "game/flow/gs_hooks.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_map_coll_info.h"
 #include "game/include/gm_obj_coll_block.h"
@@ -83,8 +84,9 @@ struct HarnessSolid {
 
 // A play's object flags without range checks (every object runs), the map's
 // terrain routines, the contacts found afresh in each collision pass and the
-// hit rectangles registered after it.
+// hit rectangles registered after it; the play hooks as the game registers them.
 inline void usePlayObjectHooks() {
+    gsHooksRegister();
     objSetTerrainHooks(
         GM_OBJ_TERRAIN_HOOKS{gmMapObjectCollide, gmMapCommitCollisionList, gmMapForgetCollInfo});
     gmObjSys.flags = GM_SYS_FLAGS_STAGE & ~GM_SYS_RANGE_CHECK;

@@ -1,15 +1,17 @@
 // The game's layer rule, read from the sources: the base includes only itself
 // and the shared records; the object system adds the base; the shared records
-// include only each other. Anything higher reaches them through hooks. Above
-// them the world folders, then the front end and online, then the flow: a file
-// includes its own layer or lower, or one of the listed services of a higher
-// layer; in the stage world only the kind registries name gimmicks and enemies,
-// but for the listed uses.
+// include only each other. Above them the world folders, then the front end
+// and online, then the flow: a file includes its own layer or lower, and what
+// a lower layer needs of a higher one reaches it through hooks that the higher
+// one registers; the one exception is the stage build registry, which names
+// the cut-scene's and the ending's builds. In the stage world only the kind
+// registries name gimmicks and enemies, but for the listed uses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,30 +86,25 @@ int layerOf(const std::string& path) {
     return -1;
 }
 
-// The services of a higher layer that lower folders call by their headers, as
-// docs/architecture.md lists them: the header and the folders that may include it.
-struct UpwardService {
+// The only upward includes: the stage build registry names the builds of
+// every stage, the cut-scene's and the ending's among them, as
+// docs/architecture.md lists them. Everything else a lower layer needs of a
+// higher one goes through the hooks the higher one registers.
+struct UpwardInclude {
+    const char* from;  // a folder or a file
     const char* header;
-    std::vector<std::string> from;
 };
-const std::vector<UpwardService>& upwardServices() {
-    static const std::vector<UpwardService> kServices = {
-        {"game/flow/gm_sstage.h", {"game/player/", "game/gimmick/", "game/demo/"}},
-        {"game/flow/gm_ending.h", {"game/player/", "game/gimmick/"}},
-        {"game/flow/gm_load_wait.h", {"game/gimmick/", "game/enemy/", "game/demo/"}},
-        {"game/flow/gm_main.h", {"game/stage/", "game/enemy/"}},
-        {"game/flow/gm_clear_demo.h", {"game/stage/gm_stage_build.cpp"}},
-        {"game/flow/gm_over.h", {"game/stage/gm_stage_build.cpp"}},
-        {"game/flow/gm_cutscene.h", {"game/stage/registry/"}},
-        {"game/online/gs_achieve.h", {"game/player/", "game/gimmick/", "game/enemy/"}},
-        {"game/demo/dm_ending.h", {"game/stage/registry/"}},
+const std::vector<UpwardInclude>& registryIncludes() {
+    static const std::vector<UpwardInclude> kIncludes = {
+        {"game/stage/registry/gm_stage_build_table.cpp", "game/flow/gm_cutscene.h"},
+        {"game/stage/registry/gm_stage_build_table.cpp", "game/demo/dm_ending.h"},
     };
-    return kServices;
+    return kIncludes;
 }
 
-bool isListedService(const std::string& file, const std::string& inc) {
-    for (const UpwardService& s : upwardServices())
-        if (inc == s.header && startsWithAny(file, s.from))
+bool isRegistryInclude(const std::string& file, const std::string& inc) {
+    for (const UpwardInclude& u : registryIncludes())
+        if (inc == u.header && file == u.from)
             return true;
     return false;
 }
@@ -127,7 +124,7 @@ std::string joined(const std::vector<std::string>& lines) {
     return list;
 }
 
-TEST(GameLayers, EveryFolderIncludesItsLayerOrLowerButTheListedServices) {
+TEST(GameLayers, EveryFolderIncludesItsLayerOrLowerButTheBuildRegistry) {
     const fs::path root = QUARN_TEST_SOURCE_DIR;
     ASSERT_TRUE(fs::is_directory(root / "game/flow"));
     std::vector<std::string> wrong;
@@ -136,10 +133,31 @@ TEST(GameLayers, EveryFolderIncludesItsLayerOrLowerButTheListedServices) {
         const int own = layerOf(file);
         EXPECT_GE(own, 0) << file << " lies in no layer";
         for (const std::string& inc : gameIncludes(path))
-            if (layerOf(inc) > own && !isListedService(file, inc))
+            if (layerOf(inc) > own && !isRegistryInclude(file, inc))
                 wrong.push_back(file + " -> " + inc);
     }
     EXPECT_TRUE(wrong.empty()) << joined(wrong);
+}
+
+// A hook left unregistered does nothing without a word, so every setter of the
+// play hooks is called where the game registers them.
+TEST(GameLayers, TheGameRegistersEveryPlayHook) {
+    const fs::path root = QUARN_TEST_SOURCE_DIR;
+    const auto text = [&](const char* file) {
+        std::ifstream in(root / file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string hooks = text("game/stage/gm_play_hooks.h");
+    const std::string registration = text("game/flow/gs_hooks.cpp");
+    ASSERT_FALSE(hooks.empty());
+    int setters = 0;
+    const std::string mark = "void gmPlaySet";
+    for (size_t at = hooks.find(mark); at != std::string::npos; at = hooks.find(mark, at + 1)) {
+        const std::string name = hooks.substr(at + 5, hooks.find('(', at) - at - 5);
+        ++setters;
+        EXPECT_NE(registration.find(name + "("), std::string::npos) << name << " is never called";
+    }
+    EXPECT_GE(setters, 5);
 }
 
 TEST(GameLayers, OnlyTheKindRegistriesOfTheStageWorldNameGimmicksAndEnemies) {

@@ -13,7 +13,9 @@
 #include "game/enemy/gm_ene_com.h"
 #include "game/include/gm_obj_camera.h"
 #include "game/include/gs_game_status.h"
+#include "game/online/gs_achieve.h"
 #include "game/stage/gm_evt.h"
+#include "game/stage/gm_play_hooks.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/core/gs_task.h"
 #include "game/system/object/gm_object.h"
@@ -59,6 +61,8 @@ protected:
         gmEvtSpareMask[0] = gmEvtSpareMask[1] = 0;
         objSystemInit(215, 383, 720.0f, 720.0f);
         gmObjSys.flags = GM_SYS_FLAGS_STAGE;
+        // The kill count as the game registers it, over its double.
+        gmPlaySetAchieveHooks(GM_ACHIEVE_HOOKS{nullptr, gsAchieveCountEnemyKill, nullptr});
         camera_ = OBJ_CAMERA_WORK{};
         cameraTable_ = OBJ_CAMERA_TABLE{};
         cameraTable_.slots[0] = &camera_;

@@ -12,6 +12,7 @@
 #include "game/demo/dm_loading.h"
 #include "game/flow/gm_start_demo.h"
 #include "game/flow/gs_game.h"
+#include "game/flow/gs_hooks.h"
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_rank_sys.h"
 #include "game/online/gs_achieve_flags.h"
@@ -179,6 +180,7 @@ void gmStartDemoReleaseTextures() { log("title card textures released"); }
 void dmStgSlctReleaseNow() { log("world map models released"); }
 void dmStaffRollReleaseNow() { log("staff roll textures released"); }
 void gmStageReleaseNow() { log("stage models and textures released"); }
+void gsHooksRegister() {}
 void kyDrawTakeDevice() { log("take the device"); }
 void kyDrawReqRunAll() { log("queued draw requests run"); }
 void kyDrawGiveDevice() { log("give the device back"); }
