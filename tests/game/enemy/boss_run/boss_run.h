@@ -207,15 +207,18 @@ protected:
         EXPECT_NE(bmp.find_first_not_of(bmp[54], 54), std::string::npos) << shot;
     }
 
-    void fight(const BossAct& act) {
-        ASSERT_TRUE(dkWriteSample(workDir));
+    // The whole fight checked and kept as a golden trace; gives the first
+    // run's trace (nothing after a failure) for the checks of its own act.
+    std::string fight(const BossAct& act) {
+        EXPECT_TRUE(dkWriteSample(workDir));
         const std::string first = twoEqualRuns(act);
         if (first.empty())
-            return;
+            return {};
         drawnOnGl(act);
         checkFight(act, linesOf(first));
         compareWithGolden("../../enemy/boss_run/golden/" + std::string(act.golden),
                           goldenLines(first));
+        return HasFailure() ? std::string() : first;
     }
 
     // What the trace shows: the hero reaches the arena and keeps his lives;
