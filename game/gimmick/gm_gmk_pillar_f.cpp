@@ -129,8 +129,17 @@ void rumbleStop() {
     gmPadVibClear();
 }
 
+// Whether an object is still in the object list: an effect that ended by
+// itself has been released, and its record may not be read.
+bool listed(const GM_OBJ_WORK* obj) {
+    for (const GM_OBJ_WORK* o = gmObjSys.head; o != nullptr; o = o->next)
+        if (o == obj)
+            return true;
+    return false;
+}
+
 void stopDust(GM_OBJ_WORK*& dust) {
-    if (dust != nullptr && !(dust->objFlags & GM_OBJ_DEAD))
+    if (dust != nullptr && listed(dust) && !(dust->objFlags & GM_OBJ_DEAD))
         objEffectStop(dust);
     dust = nullptr;
 }

@@ -224,8 +224,14 @@ int gmGmkEnemyPushAim(GM_OBJ_WORK* trigger, GM_OBJ_WORK* enemy) {
     if (r == nullptr)
         return 0;
     const float speed = static_cast<float>(r->param[2]) / 10.0f;
+    // The hold waits for a player who lags behind the piece on its way
+    // (toward the target's side); a piece left behind by a player who ran
+    // ahead flies on after him.
     const GM_OBJ_WORK* player = gmMainWork.player;
-    if (player != nullptr && player->pos.y >= enemy->pos.y && (r->flags & 0x1) &&
+    const bool pieceAhead =
+        player != nullptr && (static_cast<int8_t>(r->param[0]) < 0 ? enemy->pos.x < player->pos.x
+                                                                   : enemy->pos.x > player->pos.x);
+    if (pieceAhead && player->pos.y >= enemy->pos.y && (r->flags & 0x1) &&
         objIsOutOfView(enemy->pos.x, enemy->pos.y, kPushViewMargin, enemy->viewLeft, enemy->viewTop,
                        enemy->viewRight, enemy->viewBottom)) {
         enemy->vel.x = 0;

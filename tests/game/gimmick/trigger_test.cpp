@@ -204,6 +204,48 @@ TEST_F(Trigger, TheEnemyPushNearnessAndAim) {
     EXPECT_EQ(e->obj.vel.y, 0);
 }
 
+// Flag 0x1 holds the piece while it is out of view ahead of a player below
+// it, so that he catches up; a piece out of view behind a player who ran
+// ahead of it, or one above him, or in view, is sent on.
+TEST_F(Trigger, TheEnemyPushHoldsOnlyAPieceAheadOfThePlayer) {
+    struct Case {
+        int8_t toward;  // the target's side in blocks
+        int32_t playerX, playerY;
+        bool pieceInView;
+        bool held;
+    } const cases[] = {
+        {4, 0, 240, false, true},      // the player lags behind, below
+        {4, 1000, 240, false, false},  // the player ran ahead
+        {-4, 1000, 240, false, true},  // a way to the left, the player behind
+        {-4, 0, 240, false, false},    // a way to the left, the player ahead
+        {4, 0, 100, false, false},     // the player above the piece
+        {4, 0, 240, true, false},      // the piece in view
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "toward " << int(c.toward) << " player x " << c.playerX
+                                          << " y " << c.playerY);
+        player_->obj.pos.x = c.playerX * kPixel;
+        player_->obj.pos.y = c.playerY * kPixel;
+        GM_ENE_COM_WORK* e = enemy(349, 500, 200);
+        GM_OBJ_WORK* push = gmGmkEnemyPushCreate(record(278, 0x1, c.toward, 0, 30, 0), 500 * kPixel,
+                                                 200 * kPixel, 0);
+        ASSERT_NE(push, nullptr);
+        gmObjSys.flags |= GM_SYS_RANGE_CHECK;
+        gmObjSys.rangeW = 640;
+        gmObjSys.rangeH = 480;
+        // The view (640 px wide) around the player, or over the piece.
+        gmObjSys.camPos.x = (c.pieceInView ? 200 : c.playerX - 320) * kPixel;
+        gmObjSys.camPos.y = 0;
+        const int aimed = gmGmkEnemyPushAim(push, &e->obj);
+        gmObjSys.flags &= ~GM_SYS_RANGE_CHECK;
+        EXPECT_EQ(aimed, c.held ? 0 : 1);
+        EXPECT_EQ(e->obj.vel.x, c.held ? 0 : (c.toward > 0 ? 3 : -3) * kPixel);
+        e->obj.objFlags |= GM_OBJ_DEAD;
+        push->objFlags |= GM_OBJ_DEAD;
+        frame();
+    }
+}
+
 TEST_F(Trigger, TheEnemyPushStopsThePieceWithFlag2) {
     GM_ENE_COM_WORK* other = enemy(12, 200, 200);  // not the pushed piece
     GM_ENE_COM_WORK* e = enemy(349, 200, 200);

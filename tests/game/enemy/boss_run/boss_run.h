@@ -1,0 +1,284 @@
+// What the boss runs share: a boss act's pad script written before the
+// start (frames counted from the act's set-up), two runs of the real program
+// on the null device compared line by line, the trace's check of the fight,
+// its golden trace, and a third run on the gl device for a screenshot.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "tests/game/player/play_run/play_trace.h"
+#include "tests/game/stage/golden_trace.h"
+#include "tests/game/system/program_run.h"
+#include "tools/datakit/datakit.h"
+
+namespace boss_run {
+
+constexpr uint16_t kUp = 0x1, kDown = 0x2, kLeft = 0x4, kRight = 0x8, kJump = 0x1000;
+
+// A pad word held from a frame of the act (counted from its set-up) for a
+// number of frames; nothing is held between the steps.
+struct PadStep {
+    int frame;
+    uint16_t word;
+    int frames;
+};
+
+struct BossAct {
+    int stage;
+    int bossType;  // the body's record type in the trace
+    const PadStep* steps;
+    size_t stepCount;
+    int shotFrame;  // of the act, for the screenshot
+    const char* golden;
+    int arenaLeft, arenaRight;  // px
+};
+
+// The pad frames the title takes before the act's set-up.
+constexpr int kTitleFrames = 6;
+constexpr int kPx = 4096;
+constexpr uint32_t kActCleared = 0x4;
+constexpr uint32_t kResultStarted = 0x8;
+constexpr uint32_t kTitleCard = 0x1000;
+// Frames of the act result a run keeps (the result runs some 590 frames;
+// the run ends before the act is released).
+constexpr int kResultFrames = 120;
+// The most the hero moves in a frame: the zone-2 claw's catch sets him
+// some 75 px lower at once.
+constexpr long kMostPerFrame = 96;
+// The frame the first pad step holds from; the title card ends before it.
+constexpr int kFirstStepFrame = 70;
+
+inline std::string padScript(const BossAct& act) {
+    std::ostringstream s;
+    s << "await title: press start\nhold 0x10 3\nawait title: menu\nhold 0x1000 3\n"
+      << "await stage " << act.stage << " set up\n";
+    int frame = 0;
+    for (size_t i = 0; i < act.stepCount; ++i) {
+        const PadStep& step = act.steps[i];
+        if (step.frame > frame)
+            s << "hold 0 " << step.frame - frame << "\n";
+        s << "hold 0x" << std::hex << step.word << std::dec << " " << step.frames << "\n";
+        frame = step.frame + step.frames;
+    }
+    s << "hold 0 600\n";
+    return s.str();
+}
+
+// The trace up to kResultFrames frames into the act result; empty while the
+// run has not got there.
+inline std::string completeTrace(const std::string& text) {
+    return traceIntoFlag(text, kResultStarted, kResultFrames);
+}
+
+// The trace as two runs share it: the header and the frame lines from the
+// first pad step on, without the play time and the title card's flag. The
+// title card lasts until the act's files are in, a frame or two more or less
+// as the machine is loaded, and the play time counts from its end; the play
+// itself follows the pad, whose frames count from the set-up.
+inline std::vector<std::string> sharedLines(const std::string& trace) {
+    std::vector<std::string> kept;
+    for (std::string line : linesOf(trace)) {
+        if (line.rfind("stage ", 0) != 0) {
+            if (std::stoi(line) < kFirstStepFrame)
+                continue;
+            const size_t at = line.find(" t ");
+            if (at != std::string::npos)
+                line.erase(at, line.find(' ', at + 3) - at);
+            const size_t fl = line.find(" fl ");
+            if (fl != std::string::npos) {
+                char word[9];
+                std::snprintf(word, sizeof word, "%08x", flagsOf(line) & ~kTitleCard);
+                line.replace(fl + 4, 8, word);
+            }
+        }
+        kept.push_back(line);
+    }
+    return kept;
+}
+
+// The shared lines' header and every eighth frame line.
+inline std::string goldenLines(const std::string& trace) {
+    std::string kept;
+    for (const std::string& line : sharedLines(trace))
+        if (line.rfind("stage ", 0) == 0 || std::stoi(line) % 8 == 0)
+            kept += line + "\n";
+    return kept;
+}
+
+// The numbers after a key in a trace line, as a pair (the hero's place
+// after "p", the camera's after "c").
+inline std::pair<double, double> pairAfter(const std::string& line, const std::string& key) {
+    double a = 0, b = 0;
+    std::istringstream(line.substr(line.find(" " + key + " ") + key.size() + 2)) >> a >> b;
+    return {a, b};
+}
+
+class BossRun : public ProgramRun {
+protected:
+    // One run on a fresh copy of the sample data: the trace up to where
+    // `until` ends it (by default a while into the act result).
+    std::string runOnce(const BossAct& act, const std::string& device,
+                        std::string (*until)(const std::string&) = completeTrace) {
+        std::filesystem::remove_all(workDir);
+        std::filesystem::create_directories(workDir);
+        EXPECT_TRUE(dkWriteSample(workDir));
+        const std::string pad = workDir + "/pad.txt";
+        const std::string trace = workDir + "/trace.txt";
+        std::ofstream(pad) << padScript(act);
+        Env env = {{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                   {"QUARN_TEST_SCENE_TRACE", "1"},
+                   {"QUARN_TEST_START_STAGE", std::to_string(act.stage)},
+                   {"QUARN_TEST_PAD", pad},
+                   {"QUARN_TEST_PLAY_TRACE", trace},
+                   {"QUARN_TEST_DEVICE", device},
+                   {"QUARN_TEST_FAST_FRAMES", "1"},
+                   {"QUARN_STEAM_STORE", workDir + "/online.db"}};
+        const pid_t pid = start(env);
+        std::string complete = endOnTrace(pid, trace, until, std::chrono::seconds(400));
+        const std::string log = readFile(output);
+        EXPECT_FALSE(complete.empty()) << device << " run did not get to its end:\n" << log;
+        EXPECT_EQ(log.find("pad script:"), std::string::npos) << log;
+        EXPECT_EQ(log.find("kyFile:"), std::string::npos) << log;
+        return complete;
+    }
+
+    // The same play on the gl device, ended once its shot is saved.
+    void shotOnGl(const BossAct& act, const std::string& shot) {
+        std::filesystem::remove_all(workDir);
+        std::filesystem::create_directories(workDir);
+        ASSERT_TRUE(dkWriteSample(workDir));
+        const std::string pad = workDir + "/pad.txt";
+        std::ofstream(pad) << padScript(act);
+        const pid_t pid =
+            start(scriptedPlay(pad, workDir + "/trace.txt",
+                               {{"QUARN_TEST_START_STAGE", std::to_string(act.stage)},
+                                {"QUARN_TEST_DEVICE", "gl"},
+                                {"QUARN_TEST_FAST_FRAMES", "1"},
+                                {"QUARN_TEST_SCREENSHOT",
+                                 std::to_string(kTitleFrames + act.shotFrame) + ":" + shot}}));
+        EXPECT_TRUE(waitForOutput("saved to " + shot + "\n", std::chrono::seconds(300)))
+            << readFile(output);
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+    }
+
+    // Two runs on the null device that give the same shared lines; the
+    // first run's trace, or nothing after a failure.
+    std::string twoEqualRuns(const BossAct& act,
+                             std::string (*until)(const std::string&) = completeTrace) {
+        const std::string first = runOnce(act, "null", until);
+        if (HasFailure())
+            return {};
+        const std::string second = runOnce(act, "null", until);
+        if (HasFailure())
+            return {};
+        const std::vector<std::string> a = sharedLines(first), b = sharedLines(second);
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            EXPECT_EQ(a[i], b[i]) << "the runs part at shared line " << i + 1;
+            if (a[i] != b[i])
+                return {};
+        }
+        EXPECT_EQ(a.size(), b.size());
+        return HasFailure() ? std::string() : first;
+    }
+
+    // On the gl device the title card lasts as long as the textures take to
+    // make, so the fight's frames may fall elsewhere: that run only shows
+    // that the fight is drawn, a frame not of one colour.
+    void drawnOnGl(const BossAct& act) {
+        const std::string shot = ::testing::TempDir() + "boss" + std::to_string(act.stage) + ".bmp";
+        std::filesystem::remove(shot);
+        shotOnGl(act, shot);
+        const std::string bmp = readFile(shot);
+        ASSERT_GT(bmp.size(), 54u + 1000u) << shot;
+        EXPECT_NE(bmp.find_first_not_of(bmp[54], 54), std::string::npos) << shot;
+    }
+
+    // The whole fight checked and kept as a golden trace; gives the first
+    // run's trace (nothing after a failure) for the checks of its own act.
+    std::string fight(const BossAct& act) {
+        EXPECT_TRUE(dkWriteSample(workDir));
+        const std::string first = twoEqualRuns(act);
+        if (first.empty())
+            return {};
+        drawnOnGl(act);
+        checkFight(act, linesOf(first));
+        compareWithGolden("../../enemy/boss_run/golden/" + std::string(act.golden),
+                          goldenLines(first));
+        return HasFailure() ? std::string() : first;
+    }
+
+    // What the trace shows: the hero reaches the arena and keeps his lives;
+    // he never moves more than a claw's catch in a frame (no jump in place)
+    // unless the camera jumps with him (the zone-4 run's loop); the body
+    // comes with its whole life, which falls one hit at a time to 0; the
+    // body then leaves, the act clears and its result follows.
+    static void checkFight(const BossAct& act, const std::vector<std::string>& lines) {
+        ASSERT_EQ(lines[0], "stage " + std::to_string(act.stage));
+        const std::string boss = " boss " + std::to_string(act.bossType) + " ";
+        bool inArena = false, arrived = false, gone = false, cleared = false;
+        long life = -1, lastX = -1, lastY = -1;
+        double lastCamX = 0;
+        const long lives = fieldAfter(lines[1], "l");
+        for (size_t i = 1; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            ASSERT_GE(fieldAfter(line, "l"), lives) << line;
+            const auto [px, py] = pairAfter(line, "p");
+            const long x = static_cast<long>(px) / kPx, y = static_cast<long>(py) / kPx;
+            const double camX = pairAfter(line, "c").first;
+            if (lastX >= 0) {
+                const double loop = camX - lastCamX;
+                const bool loopJump =
+                    std::abs(loop) > kMostPerFrame && std::abs(x - lastX - loop) <= kMostPerFrame;
+                if (!loopJump) {
+                    ASSERT_LE(std::abs(x - lastX), kMostPerFrame) << line;
+                }
+                ASSERT_LE(std::abs(y - lastY), kMostPerFrame) << line;
+            }
+            lastX = x;
+            lastY = y;
+            lastCamX = camX;
+            inArena = inArena || (x > act.arenaLeft && x < act.arenaRight);
+            const bool bossShown = line.find(boss) != std::string::npos;
+            if (bossShown) {
+                ASSERT_FALSE(gone) << "the body came back: " << line;
+                const long now = fieldAfter(line, "life");
+                if (!arrived) {
+                    EXPECT_EQ(8, now) << line;
+                    EXPECT_LE(fieldAfter(line, "state"), 1) << line;
+                } else {
+                    ASSERT_TRUE(now == life || now == life - 1) << line;
+                }
+                arrived = true;
+                life = now;
+            } else if (arrived) {
+                gone = true;
+            }
+            if (flagsOf(line) & kActCleared) {
+                EXPECT_TRUE(gone) << "cleared with the boss still there: " << line;
+                cleared = true;
+            }
+        }
+        EXPECT_TRUE(inArena);
+        EXPECT_TRUE(arrived);
+        EXPECT_EQ(0, life);
+        EXPECT_TRUE(gone);
+        EXPECT_TRUE(cleared);
+        EXPECT_TRUE(flagsOf(lines.back()) & kResultStarted) << lines.back();
+    }
+};
+
+}  // namespace boss_run
