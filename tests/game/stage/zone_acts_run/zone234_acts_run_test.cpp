@@ -5,7 +5,9 @@
 // fuses and waits while the first rock wall is blown, jumps into the first
 // mine cart, rides it down to the lower track, up the rise and over the step
 // into the buffer stop, which throws him out; he jumps into the second cart,
-// whose rail ends over the shaft, and is thrown on over it to the goal.
+// whose rail ends over the shaft, and is thrown on over it to the goal. In
+// the third act the hero pushes the rolling rock away and runs on ahead of
+// the moving wall, under the boulder and through the basin.
 // The play trace shows the goal passed, the act cleared and the result done
 // in one life and the rides the act has; it is the same on two runs and keeps
 // a golden trace. Each act also gets a screenshot on the gl device, checked
@@ -55,6 +57,10 @@ const ActRow kActs[] = {
      "hold 0 60\nhold 0x8 95\nhold 0 145\nhold 0x8 340\nhold 0x1008 20\n"
      "hold 0x8 520\nhold 0x1008 20\nhold 0x8 700\n",
      2, 850, "zone32_act_run.txt"},
+    // Pushes the rolling rock away and jumps back off it, runs on under the
+    // boulder (it drops behind him), through the basin's water, under the
+    // rock dropper, ahead of the moving wall all the way.
+    {10, "the water zone's third act", "hold 0 60\nhold 0x8 1000\n", 0, 700, "zone33_act_run.txt"},
 };
 
 // The title's new game and the play; once the goal panel has ended the play
