@@ -7,7 +7,9 @@
 // into the buffer stop, which throws him out; he jumps into the second cart,
 // whose rail ends over the shaft, and is thrown on over it to the goal. In
 // the third act the hero pushes the rolling rock away and runs on ahead of
-// the moving wall, under the boulder and through the basin.
+// the moving wall, under the boulder and through the basin. In the fourth
+// zone's second act he jumps onto the turning gears and is carried over
+// them, thrown on by the up bumper and over the seesaws.
 // The play trace shows the goal passed, the act cleared and the result done
 // in one life and the rides the act has; it is the same on two runs and keeps
 // a golden trace. Each act also gets a screenshot on the gl device, checked
@@ -61,6 +63,12 @@ const ActRow kActs[] = {
     // boulder (it drops behind him), through the basin's water, under the
     // rock dropper, ahead of the moving wall all the way.
     {10, "the water zone's third act", "hold 0 60\nhold 0x8 1000\n", 0, 700, "zone33_act_run.txt"},
+    // Runs over the belt, jumps onto the turning gear, which carries him on,
+    // is thrown on by the up bumper, rolls over the seesaws, jumps onto the
+    // faster gear, runs against the reversed belt to the goal.
+    {13, "the fourth zone's second act",
+     "hold 0 60\nhold 0x8 210\nhold 0x1008 20\nhold 0x8 430\nhold 0x1008 20\nhold 0x8 1000\n", 0,
+     760, "zone42_act_run.txt"},
 };
 
 // The title's new game and the play; once the goal panel has ended the play
