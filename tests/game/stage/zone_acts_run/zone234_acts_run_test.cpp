@@ -1,8 +1,9 @@
 // The second and third acts of the second, water and fourth zones played by
 // the real program on the sample data from the title's new game
 // (QUARN_TEST_START_STAGE) to the act result, by a pad script of holds that
-// count from "stage N set up". The second zone's second act is run through
-// past its card frames and panels. In the mine (stage 9) the hero lights the two
+// count from "stage N set up". The second zone's second and third acts are
+// run through past their card frames and panels, bumper blocks and
+// catapult. In the mine (stage 9) the hero lights the two
 // fuses and waits while the first rock wall is blown, jumps into the first
 // mine cart, rides it down to the lower track, up the rise and over the step
 // into the buffer stop, which throws him out; he jumps into the second cart,
@@ -54,6 +55,9 @@ const ActRow kActs[] = {
     // Runs past the card frames (touching the one-row ones) and over the
     // card panels of both sets, under the card block and the flyers.
     {5, "the second zone's second act", "hold 0 60\nhold 0x8 800\n", 0, 380, "zone22_act_run.txt"},
+    // Runs under the bumper blocks and the bobbins, past the catapult and
+    // under the ledge with the pinball pieces.
+    {6, "the second zone's third act", "hold 0 60\nhold 0x8 800\n", 0, 420, "zone23_act_run.txt"},
     // Past the first fuse's ignition, a stop while the fuse burns and the
     // rock wall before him is blown; on past the second ignition (its wall
     // is blown before he gets there) to the first cart, a jump into it, the
