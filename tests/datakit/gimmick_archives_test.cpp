@@ -238,8 +238,8 @@ TEST(GimmickArchives, TheSecondZonesActsHoldTheirGimmicks) {
         }
         EXPECT_EQ(starts, 1);
         if (stage == 5) {
-            EXPECT_EQ(frames, 2);
-            EXPECT_EQ(panels, 4);
+            EXPECT_EQ(frames, 4);
+            EXPECT_EQ(panels, 8);
             EXPECT_EQ(blocks, 1);
         } else {
             EXPECT_EQ(stoppers, 2);
