@@ -16,7 +16,6 @@
 #include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
-#include "tools/datakit/dk_act.h"
 #include "tools/datakit/dk_map.h"
 #include "tools/datakit/dk_objgrid.h"
 
@@ -143,24 +142,6 @@ TEST_F(PlayRun, ThePauseMenuOpensOverTheActAndGivesThePlayBack) {
     EXPECT_GT(orange, 100) << "no selected bar of the pause menu in the shot";
 }
 
-// Act 0's objects without those standing on the floor in the first
-// corkscrew's turn (x 262 to 579): the spike rows, the spike balls, the
-// breakable wall, the walkers and the left dash panel there stop or hurt a
-// hero on the loop, so the act's own layout cannot show a whole turn.
-DkBytes actWithAClearCorkscrew() {
-    const DkAct* zone11 = dkFindAct("zone11");
-    if (zone11 == nullptr)
-        return {};
-    DkAct act = *zone11;
-    std::vector<DkMapEvent>& events = act.objects.events;
-    events.erase(std::remove_if(events.begin(), events.end(),
-                                [](const DkMapEvent& e) {
-                                    return e.type != 160 && e.x >= 262 && e.x < 580 && e.y >= 330;
-                                }),
-                 events.end());
-    return dkWriteActArchive(act);
-}
-
 constexpr long kPx = 4096;
 
 // The hero's position of a play-trace frame line.
@@ -177,16 +158,14 @@ Pos posOf(const std::string& line) {
 constexpr int kStateCorkscrew = 38;
 
 // A spin dash from the start rolls through the first walker onto the dash
-// panel, which carries the hero at 13 px a frame into the corkscrew gate;
-// holding right he runs one turn (288 px along x, up to 50 px up and down
-// again) and runs on at his speed. Nothing held, the ground friction would
-// slow him on the loop as on the floor.
+// panel, which carries the hero at 13 px a frame into the corkscrew gate of
+// act 0 as the act's file lays it out; holding right he runs one turn (288 px
+// along x, up to 50 px up and down again) and runs on at his speed, through
+// the turn's stretch (x 262 to 579), which no object on the floor stands in.
+// Nothing held, the ground friction would slow him on the loop as on the
+// floor.
 TEST_F(PlayRun, TheHeroRunsThroughTheCorkscrewOfTheFirstAct) {
     ASSERT_TRUE(dkWriteSample(workDir));
-    const DkBytes map = actWithAClearCorkscrew();
-    ASSERT_FALSE(map.empty());
-    std::ofstream(workDir + "/G_ZONE1/MAP/ZONE11_MAP.KYB", std::ios::binary)
-        .write(reinterpret_cast<const char*>(map.data()), static_cast<std::streamsize>(map.size()));
     const std::string pad = workDir + "/pad.txt";
     const std::string trace = workDir + "/trace.txt";
     std::ofstream(pad) << "await title: press start\nhold 0x10 3\nawait title: menu\n"
@@ -238,10 +217,15 @@ TEST_F(PlayRun, TheHeroRunsThroughTheCorkscrewOfTheFirstAct) {
     EXPECT_LE(highest, entry.y - 40 * kPx) << run;
     EXPECT_LE(std::abs(exit.y - entry.y), 2 * kPx) << run;
     // He leaves standing or walking, not falling, hurt or pushing a wall,
-    // and runs on at more than 8 px a frame.
-    const long after = fieldAfter(lines[last + 1], "st");
-    EXPECT_TRUE(after == 0 || after == 1) << run;
-    EXPECT_GT(posOf(lines[last + 6]).x - exit.x, 5 * 8 * kPx) << run;
+    // and runs on out of the turn's stretch keeping the dash's speed, more
+    // than 12 px a frame.
+    for (size_t i = last + 1; i <= last + 6; ++i) {
+        const long after = fieldAfter(lines[i], "st");
+        EXPECT_TRUE(after == 0 || after == 1) << run;
+    }
+    const Pos on = posOf(lines[last + 6]);
+    EXPECT_GT(on.x - exit.x, 5 * 12 * kPx) << run;
+    EXPECT_GE(on.x, 580 * kPx) << run;
 }
 
 }  // namespace

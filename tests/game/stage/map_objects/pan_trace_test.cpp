@@ -87,17 +87,18 @@ TEST_F(PanTrace, ObjectsFollowTheViewAcrossTheSampleAct) {
         const int32_t x = std::stoi(name.substr(name.find(' ') + 1));
         if (count == 1) {
             ++once;
-            EXPECT_GE(x, 1400) << name;  // inside the removal band at the turn (view 1664)
+            // Inside the removal band at the turn (view 1664), the wider band
+            // of the walker under the ceiling and the breakable wall included.
+            EXPECT_GE(x, 1280) << name;
         } else {
             EXPECT_EQ(count, 2) << name;
         }
     }
     EXPECT_EQ(appearances.count("63 1600,368"), 0u);
     const std::set<std::string> aroundStart = {
-        "0 330,352",   "1 200,376",  "1 500,368",   "1 560,376",   "107 200,380", "108 560,380",
-        "129 400,384", "15 440,352", "280 300,370", "3 656,440",   "3 680,440",   "3 704,500",
-        "60 704,300",  "63 350,220", "80 64,368",   "125 572,384", "134 450,384", "81 140,300",
-        "83 704,240",  "91 280,384", "97 330,384",  "113 400,120", "114 560,120", "160 250,384"};
+        "1 200,376",   "107 200,380", "108 24,380",  "113 400,120", "114 560,120", "125 572,384",
+        "129 400,384", "160 250,384", "280 300,370", "3 656,440",   "3 680,440",   "3 704,500",
+        "60 704,300",  "63 350,220",  "80 64,368",   "81 140,300",  "83 704,240"};
     EXPECT_EQ(live(), aroundStart) << "what lies around the start again";
     EXPECT_EQ(mapCalls.releases, 2 * kMade - once - static_cast<int>(aroundStart.size()));
 }
