@@ -1,21 +1,24 @@
-// The second and third acts of the second, water and fourth zones played by
-// the real program on the sample data from the title's new game
+// The acts of the second, water and fourth zones after the first zone's
+// played by the real program on the sample data from the title's new game
 // (QUARN_TEST_START_STAGE) to the act result, by a pad script of holds that
 // count from "stage N set up". The second zone's second and third acts are
 // run through past their card frames and panels, bumper blocks and
-// catapult. In the mine (stage 9) the hero lights the two
-// fuses and waits while the first rock wall is blown, jumps into the first
-// mine cart, rides it down to the lower track, up the rise and over the step
-// into the buffer stop, which throws him out; he jumps into the second cart,
-// whose rail ends over the shaft, and is thrown on over it to the goal. In
-// the third act the hero pushes the rolling rock away and runs on ahead of
-// the moving wall, under the boulder and through the basin. In the fourth
-// zone's second act he jumps onto the turning gears and is carried over
-// them, thrown on by the up bumper and over the seesaws.
-// The play trace shows the goal passed, the act cleared and the result done
-// in one life and the rides the act has; it is the same on two runs and keeps
-// a golden trace. Each act also gets a screenshot on the gl device, checked
-// for not being blank.
+// catapult. In the water zone's first act the forced roll, the basin under
+// water and the water slider carry the hero; in the mine (stage 9) he lights
+// the two fuses and waits while the first rock wall is blown, jumps into the
+// first mine cart, rides it down to the lower track, up the rise and over
+// the step into the buffer stop, which throws him out; he jumps into the
+// second cart, whose rail ends over the shaft, and is thrown on over it to
+// the goal. In the water zone's third act the hero pushes the rolling rock
+// away and runs on ahead of the moving wall, under the boulder and through
+// the basin. In the fourth zone the steam vents, the steam pipe and the
+// pistons carry him through its first act; in its second he jumps onto the
+// turning gears and is carried over them, thrown on by the up bumper and
+// over the seesaws; in its third the moving wall and the piston pillar over
+// the pit. The play trace shows the goal passed, the act cleared and the
+// result done in one life and the rides the act has; it is the same on two
+// runs and keeps a golden trace. Each act also gets a screenshot on the gl
+// device, checked for not being blank.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,6 +55,10 @@ void PrintTo(const ActRow& row, std::ostream* out) {
 }
 
 const ActRow kActs[] = {
+    // Holds right through the act.
+    {8, "the water zone's first act", "hold 0 60\nhold 0x8 900\n", 0, 540, "zone31_act_run.txt"},
+    {12, "the fourth zone's first act", "hold 0 60\nhold 0x8 1300\n", 0, 560, "zone41_act_run.txt"},
+    {14, "the fourth zone's third act", "hold 0 60\nhold 0x8 1100\n", 0, 426, "zone43_act_run.txt"},
     // Runs past the card frames (touching the one-row ones) and over the
     // card panels of both sets, under the card block and the flyers.
     {5, "the second zone's second act", "hold 0 60\nhold 0x8 800\n", 0, 380, "zone22_act_run.txt"},
