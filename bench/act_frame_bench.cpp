@@ -33,18 +33,13 @@ void actFrames(benchmark::State& state, D3D9BackendKind backend) {
         return;
     }
     const int stage = int(state.range(0));
-    const std::string dir = act_run::makeWorkFolder(stage);
-    if (dir.empty()) {
-        state.SkipWithError("the work folder with the sample data could not be written");
+    const act_run::ActBench bench(stage);
+    if (bench.error != nullptr) {
+        state.SkipWithError(bench.error);
         return;
     }
-    void* memory = mmap(nullptr, sizeof(act_run::DrawnLists), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        state.SkipWithError("no shared memory");
-        return;
-    }
-    auto* drawn = new (memory) act_run::DrawnLists;
+    const std::string& dir = bench.dir;
+    act_run::DrawnLists* drawn = bench.drawn;
     for (auto _ : state) {
         act_run::ActFigures f;
         std::string error;
@@ -68,8 +63,6 @@ void actFrames(benchmark::State& state, D3D9BackendKind backend) {
         state.counters["title_load_s"] = f.titleLoadSeconds;
         state.counters["load_s"] = f.loadSeconds;
     }
-    munmap(memory, sizeof(act_run::DrawnLists));
-    std::filesystem::remove_all(dir);
 }
 
 void nullBackend(benchmark::State& state) { actFrames(state, D3D9_BACKEND_NULL); }

@@ -196,18 +196,13 @@ void actDrawsAgainstPlainGl(benchmark::State& state) {
         return;
     }
     const int stage = int(state.range(0));
-    const std::string dir = act_run::makeWorkFolder(stage);
-    if (dir.empty()) {
-        state.SkipWithError("the work folder with the sample data could not be written");
+    const act_run::ActBench bench(stage);
+    if (bench.error != nullptr) {
+        state.SkipWithError(bench.error);
         return;
     }
-    void* memory = mmap(nullptr, sizeof(act_run::DrawnLists), PROT_READ | PROT_WRITE,
-                        MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) {
-        state.SkipWithError("no shared memory");
-        return;
-    }
-    auto* drawn = new (memory) act_run::DrawnLists;
+    const std::string& dir = bench.dir;
+    act_run::DrawnLists* drawn = bench.drawn;
     const std::string capture = dir + "/act.trace";
     for (auto _ : state) {
         const Clock::time_point began = Clock::now();
@@ -258,8 +253,6 @@ void actDrawsAgainstPlainGl(benchmark::State& state) {
         state.counters["programs"] = counts.programs;
         state.counters["uploads"] = counts.uploads;
     }
-    munmap(memory, sizeof(act_run::DrawnLists));
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -182,6 +182,37 @@ inline std::string makeWorkFolder(int stage) {
     return dir;
 }
 
+// What a benchmark's runs of one act share: the work folder and the count
+// of drawn lists in memory the child writes too; `error` says why it could
+// not be made (then nothing else is set). Both go when it does.
+struct ActBench {
+    std::string dir;
+    DrawnLists* drawn = nullptr;
+    const char* error = nullptr;
+    explicit ActBench(int stage) {
+        dir = makeWorkFolder(stage);
+        if (dir.empty()) {
+            error = "the work folder with the sample data could not be written";
+            return;
+        }
+        void* memory = mmap(nullptr, sizeof(DrawnLists), PROT_READ | PROT_WRITE,
+                            MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) {
+            error = "no shared memory";
+            return;
+        }
+        drawn = new (memory) DrawnLists;
+    }
+    ~ActBench() {
+        if (drawn != nullptr)
+            munmap(drawn, sizeof(DrawnLists));
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+    }
+    ActBench(const ActBench&) = delete;
+    ActBench& operator=(const ActBench&) = delete;
+};
+
 // In the child: the folder, the test hooks and stderr into output.txt.
 inline void childSetUp(const std::string& dir, int stage) {
     if (chdir(dir.c_str()) != 0)
