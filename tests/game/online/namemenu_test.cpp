@@ -4,9 +4,11 @@
 // save block and writes it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "game/include/gs_game_status.h"
 #include "game/online/dm_namemenu.h"
@@ -135,8 +137,13 @@ TEST_F(NameMenu, ClearingEntry0ResetsTheBlockAndWritesIt) {
     EXPECT_EQ(w->windowChoice, 1) << "no by default";
     pressFrame(kLeft);
     pressFrame(kDecide);
-    for (int i = 0; i < 200 && (w->usedEntries & 1u); ++i)
+    // The clearing message waits for the storage's worker, then 60 frames:
+    // the frames wait on the clock, which a loaded machine's worker needs.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((w->usedEntries & 1u) && std::chrono::steady_clock::now() < deadline) {
         frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(w->usedEntries & 1u, 0u);
     EXPECT_EQ(gsGameStatus.save.progress, 3u);
     EXPECT_TRUE(std::filesystem::exists(savePath())) << "the block was written";
