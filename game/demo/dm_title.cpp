@@ -10,7 +10,7 @@
 #include "game/demo/dm_save.h"
 #include "game/demo/dm_snd_bgm.h"
 #include "game/demo/dm_top.h"
-#include "game/include/gm_special_ctrl.h"
+#include "game/include/gm_sstage_work.h"
 #include "game/include/gs_achieve_flags.h"
 #include "game/include/gs_game_status.h"
 #include "game/system/core/gs_game_status.h"

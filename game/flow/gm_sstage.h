@@ -2,12 +2,12 @@
 // play, and the control task "SPL_STG_CTRL" of its play: the white opening,
 // the time limit, the lights turning with the maze, the ring gates, the shake
 // after a bump and the spinning fade-out once the stage is won or lost. The
-// control's work is declared in game/include/gm_special_ctrl.h.
+// control's work is declared in game/include/gm_sstage_work.h.
 #pragma once
 
 #include <cstdint>
 
-#include "game/include/gm_special_ctrl.h"
+#include "game/include/gm_sstage_work.h"
 #include "game/system/object/gs_fx.h"
 
 struct GS_TASK_HEADER;

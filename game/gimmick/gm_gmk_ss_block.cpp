@@ -14,7 +14,7 @@
 #include "game/include/gm_obj_coll_block.h"
 #include "game/include/gm_obj_sys.h"
 #include "game/include/gm_ply_work.h"
-#include "game/include/gm_special_ctrl.h"
+#include "game/include/gm_sstage_work.h"
 #include "game/player/gm_player.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_play_hooks.h"

@@ -8,7 +8,7 @@
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_effect.h"
 #include "game/include/gm_ply_work.h"
-#include "game/include/gm_special_ctrl.h"
+#include "game/include/gm_sstage_work.h"
 #include "game/include/gs_game_status.h"
 #include "game/stage/gm_eff.h"
 #include "game/stage/gm_fix.h"

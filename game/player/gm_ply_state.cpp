@@ -3,7 +3,7 @@
 // routine, the motion speed and the body turn), the transformation check and
 // the special stage's maze turn.
 #include "game/player/gm_ply_state.h"
-#include "game/include/gm_special_ctrl.h"
+#include "game/include/gm_sstage_work.h"
 
 #include <cstdlib>
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "game/include/gm_special_ctrl.h"
+#include "game/include/gm_sstage_work.h"
 
 struct GM_OBJ_WORK;
 
