@@ -100,11 +100,17 @@ void applySave(DM_TITLE_WORK* w, bool fresh) {
 }
 
 // A new game starts in stage 0; with the test hook QUARN_TEST_START_STAGE=N
-// in act stage N (0-20), or in the ending (28), which the game enters after
-// the final stage's clear; the special stages and the cut-scene are entered
-// by scenes of their own. Any other value is refused with one line.
+// in act stage N (0-20), in special stage N (21-27) or in the ending (28),
+// which the game enters after the final stage's clear; the cut-scene is
+// entered by a scene of its own. Any other value is refused with one line.
 constexpr uint16_t kStageEnding = 28;
 constexpr int kSceneEnding = 9;
+constexpr int16_t kSpecialPlayerKind = 2;  // the maze's ball
+
+bool isSpecialStage(long stage) {
+    return stage >= GM_SPECIAL_STAGE_FIRST &&
+           stage < GM_SPECIAL_STAGE_FIRST + GM_SPECIAL_STAGE_COUNT;
+}
 
 uint16_t firstStage() {
     const char* value = std::getenv("QUARN_TEST_START_STAGE");
@@ -114,17 +120,20 @@ uint16_t firstStage() {
     errno = 0;
     const long stage = std::strtol(value, &end, 10);
     if (end == value || *end != '\0' || errno != 0 ||
-        (stage != kStageEnding && (stage < 0 || stage >= GM_SPECIAL_STAGE_FIRST))) {
+        (stage != kStageEnding && (stage < 0 || stage >= kStageEnding))) {
         std::fprintf(stderr,
-                     "QUARN_TEST_START_STAGE: \"%s\" is not an act's stage (0-%d) nor the ending "
-                     "(%d); the new game starts in stage 0\n",
-                     value, GM_SPECIAL_STAGE_FIRST - 1, kStageEnding);
+                     "QUARN_TEST_START_STAGE: \"%s\" is not an act's stage (0-%d), a special "
+                     "stage (%d-%d) nor the ending (%d); the new game starts in stage 0\n",
+                     value, GM_SPECIAL_STAGE_FIRST - 1, GM_SPECIAL_STAGE_FIRST,
+                     GM_SPECIAL_STAGE_FIRST + GM_SPECIAL_STAGE_COUNT - 1, kStageEnding);
         return 0;
     }
     return static_cast<uint16_t>(stage);
 }
 
-// Returns whether the new game goes straight into the ending.
+// Returns whether the new game goes straight into the ending. A special
+// stage is set up as the special-stage entry sets it up: the special-stage
+// flag, the ball for the player and no last result.
 bool newGameStart() {
     GS_GAME_STATUS& s = gsGameStatus;
     s.stageId = firstStage();
@@ -133,6 +142,13 @@ bool newGameStart() {
     s.statusFlag &= ~GS_STATUS_SPECIAL_STAGE;
     s.statusFlag |= GS_STATUS_MENU_START;
     gsClearPlayProgress();
+    if (isSpecialStage(s.stageId)) {
+        s.statusFlag |= GS_STATUS_SPECIAL_STAGE;
+        s.playerKind = kSpecialPlayerKind;
+        s.lastRings = 0;
+        s.lastScore = 0;
+        s.lastClearTime = 0;
+    }
     return s.stageId == kStageEnding;
 }
 

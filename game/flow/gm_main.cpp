@@ -194,7 +194,8 @@ bool playEnds() {
 // With QUARN_TEST_PLAY_TRACE naming a file, every frame of a stage but the
 // paused ones appends one line of the play's state to it (frame since the
 // set-up, play flags, time, lives, the player's position, state, rings and
-// score, the camera, then for each live boss body its type, life and state),
+// score, the camera, in a special stage the maze's rotation, then for each
+// live boss body its type, life and state),
 // so that two runs of one script can be compared line by line.
 FILE* playTraceFile = nullptr;
 int32_t playTraceFrame = 0;
@@ -226,6 +227,8 @@ void playTraceLine() {
     ZUS_VECTOR cam = {};
     objCameraGetPosition(&cam, 0);
     std::fprintf(playTraceFile, " c %.2f %.2f", cam.x, cam.y);
+    if (isSpecialStage())
+        std::fprintf(playTraceFile, " a %u", static_cast<unsigned>(w.stageAngle));
     GM_BOSS_BODY_STATUS bodies[4];
     const int count = gmBossLiveBodies(bodies, 4);
     for (int i = 0; i < count; ++i)

@@ -23,8 +23,8 @@ const char* actOfStage(int stage) {
     static const char* const acts[] = {
         "zone11", "zone12", "zone13", "zone1boss", "zone21", "zone22", "zone23", "zone2boss",
         "zone31", "zone32", "zone33", "zone3boss", "zone41", "zone42", "zone43", "zone4boss",
-        "zonefb", "zonefb", "zonefb", "",          "zonefb", "ss1",    "",       "",
-        "",       "",       "",       "",          "zone1e", "",
+        "zonefb", "zonefb", "zonefb", "",          "zonefb", "ss1",    "ss2",    "ss3",
+        "ss4",    "ss5",    "ss6",    "ss7",       "zone1e", "",
     };
     static_assert(std::size(acts) == GM_STAGE_COUNT);
     return acts[stage];

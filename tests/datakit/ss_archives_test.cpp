@@ -66,38 +66,52 @@ TEST(SsArchives, TheSpecialEffectZoneHoldsTheGimmicksEffects) {
         EXPECT_GT(member(archive, row).size(), 0u) << row;
 }
 
-TEST(SsArchives, TheStage21ActHoldsTheMaze) {
-    DkMapObjects objects;
-    ASSERT_TRUE(dkActObjects("ss1", &objects));
-    std::map<uint16_t, int> count;
-    int flashing = 0, upright = 0, timeVariants = 0, groups = 0;
-    int endurance[4] = {};
-    for (const DkMapEvent& e : objects.events) {
-        ++count[e.type];
-        flashing += e.type == 192 && e.param[0] != 0;
-        upright += e.type == 292 && (e.flags & 1);
-        if (e.type == 196)
-            ++endurance[e.flags & 3];
-        if (e.type == 199)
-            timeVariants |= 1 << (e.flags & 3);
-        if (e.type == 291)
-            groups |= 1 << e.param[0];
+// Each special stage's act: a maze walled all round by blocks (the ball
+// ignores the map's terrain), with a gate for each of the stage's ring
+// counts and rings enough for the largest, the emerald and the goal inside.
+TEST(SsArchives, EachSpecialStagesActHoldsAWalledMazeWithItsGates) {
+    const struct {
+        const char* act;
+        int gates;
+        size_t rings;  // the stage's largest gate count
+    } acts[] = {{"ss1", 2, 67}, {"ss2", 1, 55}, {"ss3", 1, 80}, {"ss4", 3, 52},
+                {"ss5", 5, 99}, {"ss6", 9, 99}, {"ss7", 4, 99}};
+    for (const auto& a : acts) {
+        SCOPED_TRACE(a.act);
+        DkMapObjects objects;
+        ASSERT_TRUE(dkActObjects(a.act, &objects));
+        std::map<uint16_t, int> count;
+        int left = 1 << 30, right = 0, top = 1 << 30, bottom = 0;
+        for (const DkMapEvent& e : objects.events) {
+            ++count[e.type];
+            if (e.type == 192 || e.type == 292) {
+                left = std::min(left, int{e.x});
+                right = std::max(right, int{e.x});
+                top = std::min(top, int{e.y});
+                bottom = std::max(bottom, int{e.y});
+            }
+        }
+        EXPECT_EQ(count[80], 1);
+        EXPECT_EQ(count[200], a.gates);
+        EXPECT_EQ(count[198], 1);
+        EXPECT_EQ(count[197], 1);
+        EXPECT_EQ(count[199], 3);
+        EXPECT_GE(count[196], 1);
+        EXPECT_GE(count[193] + count[194], 1);
+        EXPECT_GE(objects.rings.size(), a.rings);
+        // Everything the ball can reach lies within the walls.
+        for (const DkMapEvent& e : objects.events)
+            if (e.type == 80 || e.type == 197 || e.type == 198 || e.type == 199) {
+                EXPECT_GT(int{e.x}, left) << e.type;
+                EXPECT_LT(int{e.x}, right) << e.type;
+                EXPECT_GT(int{e.y}, top) << e.type;
+                EXPECT_LT(int{e.y}, bottom) << e.type;
+            }
+        for (const DkMapRing& r : objects.rings) {
+            EXPECT_GT(int{r.x}, left);
+            EXPECT_LT(int{r.x}, right);
+        }
     }
-    EXPECT_EQ(count[80], 1);
-    EXPECT_EQ(flashing, 8);
-    EXPECT_EQ(count[292], 2);
-    EXPECT_EQ(upright, 1);
-    for (int n : endurance)
-        EXPECT_EQ(n, 1);
-    EXPECT_EQ(count[193], 1);
-    EXPECT_EQ(count[194], 2);
-    EXPECT_EQ(count[195], 1);
-    EXPECT_EQ(timeVariants, 0x7);
-    EXPECT_EQ(groups, 0x7);
-    EXPECT_EQ(count[200], 1);
-    EXPECT_EQ(count[198], 1);
-    EXPECT_EQ(count[197], 1);
-    EXPECT_GE(objects.rings.size(), 35u) << "enough rings for the gate";
 }
 
 }  // namespace

@@ -235,8 +235,10 @@ TEST_F(TitleFlow, ContinueWithoutProgressStartsANewGameWithTheLivesKept) {
 }
 
 // The test hook QUARN_TEST_START_STAGE: a new game starts in the act it
-// names, or with 28 in the ending (its play mode, entered by the final
-// stage's scene 9); anything else is refused with one line.
+// names, in a special stage 21-27 set up as the special-stage entry does
+// (its status flag, the ball), or with 28 in the ending (its play mode,
+// entered by the final stage's scene 9); anything else is refused with one
+// line.
 TEST_F(TitleFlow, TheStartStageHookPicksTheNewGamesActAndRefusesTheRest) {
     const struct {
         const char* value;  // nullptr: not set
@@ -245,10 +247,11 @@ TEST_F(TitleFlow, TheStartStageHookPicksTheNewGamesActAndRefusesTheRest) {
     } cases[] = {
         {nullptr, 0, false}, {"3", 3, false},
         {"20", 20, false},   {"0", 0, false},
-        {"21", 0, true},     {"-1", 0, true},
+        {"21", 21, false},   {"-1", 0, true},
         {"abc", 0, true},    {"3x", 0, true},
         {"", 0, true},       {"99999999999999999999", 0, true},
-        {"28", 28, false},   {"27", 0, true},
+        {"28", 28, false},   {"27", 27, false},
+        {"29", 0, true},
     };
     for (const auto& c : cases) {
         if (c.value != nullptr)
@@ -264,7 +267,9 @@ TEST_F(TitleFlow, TheStartStageHookPicksTheNewGamesActAndRefusesTheRest) {
         const std::string name = c.value != nullptr ? c.value : "(unset)";
         EXPECT_EQ(exit, 0) << name;
         EXPECT_EQ(gsGameStatus.stageId, c.stage) << name;
-        EXPECT_FALSE(gsGameStatus.statusFlag & GS_STATUS_SPECIAL_STAGE) << name;
+        const bool special = c.stage >= 21 && c.stage <= 27;
+        EXPECT_EQ((gsGameStatus.statusFlag & GS_STATUS_SPECIAL_STAGE) != 0, special) << name;
+        EXPECT_EQ(gsGameStatus.playerKind, special ? 2 : 0) << name;
         const bool ending = c.stage == 28;
         EXPECT_EQ(gsGameStatus.playMode, ending ? 2 : 0) << name;
         if (ending) {
