@@ -120,7 +120,7 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE1/GMK/GMK_PULLEY_MDL.KYB", 6, "QZOB"},
         {"G_ZONE1/GMK/GMK_PULLEY_MTN.KYB", 6, "QZMO"},
         {"G_ZONE3/GMK/GMK_DYNAMITE_MDL.KYB", 27, "QZOB"},
-        {"G_ZONE3/GMK/GMK_DYNAMITE_MAT.KYB", 16, "QZMA"},
+        {"G_ZONE3/GMK/GMK_DYNAMITE_MAT.KYB", 20, "QZMA"},
         {"G_ZONE3/GMK/GMK_D_TANK_MDL.KYB", 3, "QZOB"},
         {"G_ZONE3/GMK/GMK_D_TANK_MAT.KYB", 1, "QZMA"},
         {"G_ZONE3/GMK/GMK_CANDLE_MDL.KYB", 1, "QZOB"},
@@ -149,12 +149,15 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
 
 // A model binds a material-motion archive into a table of 16 (one member a
 // motion); no material archive a stage loads holds more, which would be
-// left out with a line at every load.
+// left out with a line at every load. The fuse pieces bind one member each
+// (a member per piece kind), so their archive may hold more.
 TEST(GimmickArchives, NoMaterialArchiveOutgrowsTheMaterialTable) {
+    const std::string byMember = "G_ZONE3/GMK/GMK_DYNAMITE_MAT.KYB";
     int archives = 0;
     for (int stage = 0; stage < GM_STAGE_COUNT; ++stage)
         for (const std::string& path : dkStageFilePaths(stage)) {
-            if (path.size() < 8 || path.compare(path.size() - 8, 8, "_MAT.KYB") != 0)
+            if (path.size() < 8 || path.compare(path.size() - 8, 8, "_MAT.KYB") != 0 ||
+                path == byMember)
                 continue;
             ++archives;
             EXPECT_LE(word(dkStageFile(path), 16), 16u) << path;
