@@ -246,6 +246,16 @@ void catapult(PlayerMeets& t) {
     EXPECT_LT(p->obj.pos.y, launched - 40 * kPixel);
 }
 
+// The catapult's cup is 48-64 px over its foot: a hero running along the
+// floor past an upright catapult standing on it is not caught.
+void catapultRunPast(PlayerMeets& t) {
+    t.spawn(178, 400, kFloorY);
+    GM_PLY_WORK* p = t.hero(300);
+    t.pad(KY_PAD_RIGHT, 120);
+    EXPECT_LT(t.until([&] { return t.inState(GM_PLY_ST_CATAPULT_HOLD); }, 120), 0);
+    EXPECT_GT(p->obj.pos.x, 450 * kPixel) << "ran past";
+}
+
 // A jump from the floor and, `after` frames later, a second press in the
 // air: the homing attack when a target is in reach, else the air dash.
 void jumpAndPressAgain(PlayerMeets& t, int after) {
@@ -592,6 +602,7 @@ void railSwitch(PlayerMeets& t) {
 
 const Meeting kMeetings[] = {
     {"Catapult", 6, catapult},
+    {"CatapultRunPast", 6, catapultRunPast},
     {"SlotStopper", 6, slotStopper},
     {"ScoringStopper", 6, scoringStopper},
     {"CardRoad", 5, cardRoad},
