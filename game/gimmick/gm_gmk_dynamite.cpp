@@ -471,9 +471,10 @@ GM_OBJ_WORK* gmGmkDynamiteCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32
     gmGmkSetUsualFlags(obj, ((ignition || dynamite) ? 160 : 176) * kPx);
     obj->dispFlags |= GM_DISP_HOLD;
     if (!dynamite) {
-        gmGmkLoadMatMotion(obj, kMatMotionSlot);
+        // Each piece kind has its burning animation in a member of its own.
+        gmGmkLoadMatMember(obj, kMatMotionSlot, mat);
         if (obj->model != nullptr && obj->model->motion != nullptr) {
-            objSetMatMotion(obj, mat);
+            objSetMatMotion(obj, 0);
             obj->model->matFrame = 0.0f;
             if (record->param[2] != 0)
                 obj->model->matSpeed = static_cast<float>(record->param[2]) / 10.0f;

@@ -107,6 +107,13 @@ void gmGmkLoadMatMotion(GM_OBJ_WORK* obj, int32_t resSlot) {
                               kMatMotionTable);
 }
 
+void gmGmkLoadMatMember(GM_OBJ_WORK* obj, int32_t resSlot, int32_t member) {
+    GM_RES_SLOT* slot = slotWithData(resSlot);
+    if (slot != nullptr && obj->model != nullptr)
+        objModelLoadMatMotion(slot->data, obj->model, 0, nullptr, nullptr, member, kMotionTable,
+                              kMatMotionTable);
+}
+
 void gmGmkSetUsualFlags(GM_OBJ_WORK* obj, FX32 z) {
     obj->moveFlags |= GM_MOVE_NO_POST | GM_MOVE_NO_TERRAIN;
     obj->dispFlags |= GM_DISP_NO_FACING;

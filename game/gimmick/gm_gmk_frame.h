@@ -61,6 +61,9 @@ GM_GMK_WORK* gmGmkCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, size_t workSi
 // data. Two channels give a motion player that blends.
 void gmGmkLoadMotion(GM_OBJ_WORK* obj, int32_t resSlot, int twoChannels = 0);
 void gmGmkLoadMatMotion(GM_OBJ_WORK* obj, int32_t resSlot);
+// Material motions (slot 0) from one member of the archive a resource slot
+// holds, so that the model's table takes that member's motions only.
+void gmGmkLoadMatMember(GM_OBJ_WORK* obj, int32_t resSlot, int32_t member);
 // Move flags 0x2100, display flag 0x400000, z.
 void gmGmkSetUsualFlags(GM_OBJ_WORK* obj, FX32 z);
 // A contact box: corners (pixels, any order), depth -16..16, offsets 0,

@@ -120,7 +120,7 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
         {"G_ZONE1/GMK/GMK_PULLEY_MDL.KYB", 6, "QZOB"},
         {"G_ZONE1/GMK/GMK_PULLEY_MTN.KYB", 6, "QZMO"},
         {"G_ZONE3/GMK/GMK_DYNAMITE_MDL.KYB", 27, "QZOB"},
-        {"G_ZONE3/GMK/GMK_DYNAMITE_MAT.KYB", 16, "QZMA"},
+        {"G_ZONE3/GMK/GMK_DYNAMITE_MAT.KYB", 20, "QZMA"},
         {"G_ZONE3/GMK/GMK_D_TANK_MDL.KYB", 3, "QZOB"},
         {"G_ZONE3/GMK/GMK_D_TANK_MAT.KYB", 1, "QZMA"},
         {"G_ZONE3/GMK/GMK_CANDLE_MDL.KYB", 1, "QZOB"},
@@ -149,12 +149,15 @@ TEST(GimmickArchives, EachFamilysFilesHoldWhatItsReadersTake) {
 
 // A model binds a material-motion archive into a table of 16 (one member a
 // motion); no material archive a stage loads holds more, which would be
-// left out with a line at every load.
+// left out with a line at every load. The fuse pieces bind one member each
+// (a member per piece kind), so their archive may hold more.
 TEST(GimmickArchives, NoMaterialArchiveOutgrowsTheMaterialTable) {
+    const std::string byMember = "G_ZONE3/GMK/GMK_DYNAMITE_MAT.KYB";
     int archives = 0;
     for (int stage = 0; stage < GM_STAGE_COUNT; ++stage)
         for (const std::string& path : dkStageFilePaths(stage)) {
-            if (path.size() < 8 || path.compare(path.size() - 8, 8, "_MAT.KYB") != 0)
+            if (path.size() < 8 || path.compare(path.size() - 8, 8, "_MAT.KYB") != 0 ||
+                path == byMember)
                 continue;
             ++archives;
             EXPECT_LE(word(dkStageFile(path), 16), 16u) << path;
@@ -233,6 +236,13 @@ TEST(GimmickArchives, TheSecondZonesActsHoldTheirGimmicks) {
             bumpers += e.type >= 164 && e.type <= 167 && e.param[1] == 1;
             bumperBlocks += e.type >= 146 && e.type <= 155;
             cannons += e.type == 161;
+            // A hero caught in the cannon sinks to the barrel's middle (4.5 px
+            // above the record) before he aims: the middle must lie no lower
+            // than where he stands on the ledge under it (192 - 13 px).
+            if (e.type == 161) {
+                EXPECT_LE(e.y * 4096 - 0x4800, (192 - 13) * 4096)
+                    << "the cannon's barrel is too low";
+            }
             bobbins += e.type == 168;
             catapults += e.type >= 178 && e.type <= 180;
         }
@@ -281,10 +291,18 @@ TEST(GimmickArchives, TheThirdZonesActsHoldTheirGimmicks) {
     EXPECT_EQ(triggers, 4);
     DkMapObjects act3;
     ASSERT_TRUE(dkActObjects("zone33", &act3));
+    // The tank's water is the act's one level: while its sequence runs (the
+    // hero within 300 px of it in y) the surface stands 48 px above the
+    // tank everywhere. The hero on the floor (y 370) is out of that reach
+    // and above that surface.
     int tanks = 0, gates = 0;
     for (const DkMapEvent& e : act3.events) {
         tanks += e.type == 217;
         gates += e.type == 216;
+        if (e.type == 217) {
+            EXPECT_GT(e.y - 370, 300) << "the floor is within the tank's reach";
+            EXPECT_GT(e.y - 48, 370 + 10) << "the tank's water would cover the floor";
+        }
     }
     EXPECT_EQ(tanks, 1);
     EXPECT_EQ(gates, 1);

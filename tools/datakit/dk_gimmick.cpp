@@ -129,9 +129,8 @@ constexpr Family kFamilies[] = {
     {"GMK_PULLEY", 6, 6, 0, 0x90, 0x90, 0xA0},
     // The fuse chain: dynamite by exit side, ignition and fuse pieces by
     // entry and exit, the rock wall and its rubble; the burning animations,
-    // as many as the pieces' material table takes (16: more would be left
-    // out at every piece's load).
-    {"GMK_DYNAMITE", 27, 0, 16, 0xC0, 0x40, 0x30},
+    // one member per piece kind (each piece loads its own member).
+    {"GMK_DYNAMITE", 27, 0, 20, 0xC0, 0x40, 0x30},
     // The floating tank: the gate, the tank, the burst shell (its fade).
     {"GMK_D_TANK", 3, 0, 1, 0x50, 0x80, 0xA0},
     {"GMK_CANDLE", 1, 0, 0, 0xE0, 0xD0, 0xA0},

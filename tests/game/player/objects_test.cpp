@@ -30,6 +30,7 @@
 #include "game/stage/gm_stage_build.h"
 #include "game/stage/gm_stage_load.h"
 #include "game/system/object/gm_obj_res.h"
+#include "library/morwell/source/library/ky_motion.h"
 #include "library/morwell/source/library/ky_pad.h"
 #include "library/morwell/source/library/ky_particle.h"
 #include "tests/game/player/player_fixture.h"
@@ -243,6 +244,16 @@ void catapult(PlayerMeets& t) {
     const FX32 launched = p->obj.pos.y;
     t.steps(10);
     EXPECT_LT(p->obj.pos.y, launched - 40 * kPixel);
+}
+
+// The catapult's cup is 48-64 px over its foot: a hero running along the
+// floor past an upright catapult standing on it is not caught.
+void catapultRunPast(PlayerMeets& t) {
+    t.spawn(178, 400, kFloorY);
+    GM_PLY_WORK* p = t.hero(300);
+    t.pad(KY_PAD_RIGHT, 120);
+    EXPECT_LT(t.until([&] { return t.inState(GM_PLY_ST_CATAPULT_HOLD); }, 120), 0);
+    EXPECT_GT(p->obj.pos.x, 450 * kPixel) << "ran past";
 }
 
 // A jump from the floor and, `after` frames later, a second press in the
@@ -526,6 +537,38 @@ void rock(PlayerMeets& t) {
     EXPECT_GT(r->pos.x, from) << "pushed along";
 }
 
+// Fuse pieces play the burning animation of their kind from the fuse set's
+// material archive; the kinds' animations are members 0-19, each of its own
+// length (member n runs 10 + 2n frames in the sample set).
+void fusePieces(PlayerMeets& t) {
+    t.hero(100);
+    struct Piece {
+        uint16_t flags;  // entry side bits 0-3, exit side bits 4-7
+        uint8_t number;  // 0 an ignition piece
+        float end;       // the animation's end frame
+    };
+    const Piece pieces[] = {
+        {0x81, 1, 42.0f},  // left to bottom: member 16
+        {0x12, 2, 44.0f},  // top to left: member 17
+        {0x24, 3, 46.0f},  // right to top: member 18
+        {0x48, 4, 48.0f},  // bottom to right: member 19
+        {0x42, 5, 30.0f},  // top to right: member 10
+        {0x40, 0, 22.0f},  // an ignition piece leaving right: member 6
+    };
+    int x = 300;
+    for (const Piece& piece : pieces) {
+        GM_OBJ_WORK* obj = t.spawn(305, x, 200, piece.flags, 2, piece.number);
+        x += 32;
+        ASSERT_NE(obj, nullptr);
+        ASSERT_NE(obj->model, nullptr);
+        ASSERT_NE(obj->model->motion, nullptr) << "flags 0x" << std::hex << piece.flags;
+        float start = -1.0f, end = -1.0f;
+        kyMotionGetMaterialFrameRange(obj->model->motion, &start, &end);
+        EXPECT_EQ(start, 0.0f);
+        EXPECT_EQ(end, piece.end) << "flags 0x" << std::hex << piece.flags;
+    }
+}
+
 // The water slider takes the hero on the ground touching it and carries him
 // at its speed.
 void waterSlider(PlayerMeets& t) {
@@ -559,6 +602,7 @@ void railSwitch(PlayerMeets& t) {
 
 const Meeting kMeetings[] = {
     {"Catapult", 6, catapult},
+    {"CatapultRunPast", 6, catapultRunPast},
     {"SlotStopper", 6, slotStopper},
     {"ScoringStopper", 6, scoringStopper},
     {"CardRoad", 5, cardRoad},
@@ -580,6 +624,7 @@ const Meeting kMeetings[] = {
     {"Flipper", 6, flipper},
     {"GoalPanel", 0, goalPanel},
     {"Rock", 10, rock},
+    {"FusePieces", 9, fusePieces},
     {"WaterSlider", 10, waterSlider},
     {"RailSwitch", 9, railSwitch},
 };
