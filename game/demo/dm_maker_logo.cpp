@@ -42,8 +42,15 @@
 namespace {
 
 constexpr float kViewScale = 0.29972595f;
+// The scene is laid out in its own units: positions, the trail's widths and
+// depth are in them, and the screen is 480 of them from top to bottom. The
+// scale words (4096 x 4096 / 480) take the hero's model units to scene units
+// (sizes only); the view words (480) take scene units to camera 0's units,
+// whose orthographic projection frames 720 x 0.078125 = 56.25 of them, that
+// is 480 scene units.
 constexpr FX32 kScaleWord = 34952;
 constexpr FX32 kViewWord = 480;
+constexpr int kSceneProjection = 1;  // camera 0's orthographic projection
 constexpr float kViewFactor = 0.8f;
 constexpr FX32 kStartX = 608 << 12;
 constexpr FX32 kDashStep = 121 << 12;
@@ -152,8 +159,9 @@ int built() {
 // ---- objects ----
 
 // The hero: the set's first model record with the motion archive as bank 0,
-// its nodes lowered by 48 pixels in the scene's scale; without a built set
-// it is an object without a model.
+// its nodes lowered by 48 scene units for each unit of its own scale (the
+// offset is divided by the scale words that its size is multiplied by);
+// without a built set it is an object without a model.
 GM_OBJ_WORK* createHero() {
     GM_OBJ_WORK* hero = objCreate(0, 0x2000, 0, sizeof(GM_OBJ_WORK));
     if (hero == nullptr)
@@ -175,7 +183,8 @@ GM_OBJ_WORK* createHero() {
     return hero;
 }
 
-// The effect object follows the hero: 20 pixels behind it, 100 up and 100 near.
+// The effect object follows the hero (scene units): 20 behind it, 100 lower
+// and 100 nearer the eye.
 void placeEffect() {
     GM_OBJ_WORK* e = st.effect;
     if (e == nullptr || st.hero == nullptr)
@@ -302,12 +311,33 @@ void state(DM_LOGO_WORK* work) {
     placeEffect();
 }
 
-// "DM_LDOVA_TRI": the trails run and draw in camera 0's view.
+// Camera 0's view of the scene: scene units go through the view words'
+// scale first. The objects draw in the same view (the object pass pushes
+// none of its own), so the trail lies on the hero's path. The trails' eye
+// is the camera's position in scene units.
+void pushSceneView(const OBJ_CAMERA_WORK* camera) {
+    OBJ_CAMERA_WORK scene = *camera;
+    const float k = static_cast<float>(kViewWord) / 4096.0f;
+    ZUS_MATRIX scale;
+    zuMakeScaleMatrix(&scale, k, k, k);
+    zuMultiplyMatrix(&scene.view, &camera->view, &scale);
+    objPushViewProjection(kSceneProjection, &scene, 0);
+    const ZUS_VECTOR eye = {camera->pos.x / k, camera->pos.y / k, camera->pos.z / k};
+    kyEffectSetEyePosition(&eye);
+}
+
+// The object manager's frame begins with the same view, so the objects
+// draw in it whatever ran before them in the frame.
+void pushObjectView() {
+    if (const OBJ_CAMERA_WORK* camera = objCameraGet(0))
+        pushSceneView(camera);
+}
+
+// "DM_LDOVA_TRI": the trails run and draw in camera 0's view of the scene.
 void trailMain(GS_TASK_HEADER*) {
     kyTrailRunGroup(kTrailGroup);
-    if (OBJ_CAMERA_WORK* camera = objCameraGet(0)) {
-        objPushViewProjection(0, camera, 0);
-    }
+    if (const OBJ_CAMERA_WORK* camera = objCameraGet(0))
+        pushSceneView(camera);
     dmLogoPushWhiteMaterial();
     const DM_LOGO_MODULE* m = dmLogoModule(DM_LOGO_MAKER);
     kyTrailDrawGroup(kTrailGroup, gmActTexList(const_cast<GM_ACT_TEX*>(&m->arc.tex)), 0);
@@ -334,7 +364,7 @@ void setUp(DM_LOGO_WORK* work) {
     kyEffObjInit();
     kyEffectInit();
     objEffectServerCreate(5);
-    gmObjSys.globalScale = GM_OBJ_VEC{kScaleWord, kScaleWord, kScaleWord};
+    gmObjSys.worldScale = GM_OBJ_VEC{kScaleWord, kScaleWord, kScaleWord};
     for (int i = 3; i < 6; ++i)
         gmObjSys.spareScales[i] = kViewWord;
     for (float& f : gmObjSys.viewFactors)
@@ -345,6 +375,7 @@ void setUp(DM_LOGO_WORK* work) {
     objSetLight(0, kWhite, 1.0f, dir);
     objCameraCreate(0, ZUS_VECTOR{0.0f, 0.0f, 50.0f}, 0, 0x1800);
     objCameraSetupProjection(0);
+    gmObjSys.hookFrameBegin = pushObjectView;
     objDrawPushCallback(0, setClearWhite, nullptr, 0);
 
     // The object system's set-up records 2D into the game's layer 6, which

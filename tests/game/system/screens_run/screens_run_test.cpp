@@ -92,7 +92,8 @@ Script titleToMenu() {
 // screen from the title: its stage menu and a board.
 Script bootRoad() {
     Script s;
-    s.await("maker logo: dash 2").hold(0, 60).shot("maker logo");
+    // The second dash's trail, once the hero and the effect have crossed and left.
+    s.await("maker logo: dash 2").hold(0, 15).shot("maker logo");
     s.await("scene 2 -> 13").hold(0, 90).shot("studio logo");
     s.await("title: press start").hold(0, 30).shot("press start");
     s.press(kStart).await("save window: load").hold(0, 20).shot("load window");
@@ -206,7 +207,17 @@ const Road kRoads[] = {
      -1,
      0,
      bootRoad,
-     {{"maker logo", {{480, 200, 0x809128}, {800, 380, 0x809118}, {1120, 200, 0x80919F}}},
+     // The logo parts above the trail; the trail across the middle, fading to
+     // the left, where the hero came from; white above and below it.
+     {{"maker logo",
+       {{480, 200, 0x809128},
+        {1120, 200, 0x80919F},
+        {640, 300, 0x9999FF},
+        {1260, 300, 0x5F5FFF},
+        {640, 215, 0xFFFFFF},
+        {640, 505, 0xFFFFFF},
+        {640, 100, 0xFFFFFF},
+        {640, 650, 0xFFFFFF}}},
       {"studio logo", {{480, 200, 0x6D2A28}, {800, 200, 0x6D2A64}}},
       {"press start", {{640, 400, 0xA3E0E1}, {640, 250, 0xB2F2FF}}},
       {"load window", {{640, 360, 0x570F7E}, {480, 280, 0x0000FF}, {430, 240, 0xFFFFFF}}},
