@@ -93,7 +93,7 @@ TEST(StageFiles, TheWriterWritesEveryFileUnderTheRoot) {
     std::filesystem::remove_all(dir);
 }
 
-// Every zone act (and the ending stage) has an act of its own: a map archive
+// Every zone act (the ending stage and the special stages too) has an act of its own: a map archive
 // with its collision and object grids, no two alike.
 TEST(StageFiles, EveryZoneActHasAnActOfItsOwn) {
     const char* const paths[] = {
@@ -106,6 +106,10 @@ TEST(StageFiles, EveryZoneActHasAnActOfItsOwn) {
         "G_ZONE4/MAP/ZONE41_MAP.KYB", "G_ZONE4/MAP/ZONE42_MAP.KYB",
         "G_ZONE4/MAP/ZONE43_MAP.KYB", "G_ZONE4/MAP/ZONE4BOSS_MAP.KYB",
         "G_ZONEF/MAP/ZONEFB_MAP.KYB", "G_ZONE1/MAP/ZONE1E_MAP.KYB",
+        "G_SS/MAP/SS1_MAP.KYB",       "G_SS/MAP/SS2_MAP.KYB",
+        "G_SS/MAP/SS3_MAP.KYB",       "G_SS/MAP/SS4_MAP.KYB",
+        "G_SS/MAP/SS5_MAP.KYB",       "G_SS/MAP/SS6_MAP.KYB",
+        "G_SS/MAP/SS7_MAP.KYB",
     };
     std::vector<DkBytes> maps;
     for (const char* path : paths) {
@@ -116,8 +120,6 @@ TEST(StageFiles, EveryZoneActHasAnActOfItsOwn) {
     for (size_t i = 0; i < maps.size(); ++i)
         for (size_t j = i + 1; j < maps.size(); ++j)
             EXPECT_NE(maps[i], maps[j]) << paths[i] << " and " << paths[j];
-    // Not an act map yet: the empty archive as before.
-    EXPECT_EQ(word(dkStageFile("G_SS/MAP/SS2_MAP.KYB"), 16), 0u);
 }
 
 // The sample data set holds every stage's files, so a play that goes on from

@@ -22,7 +22,7 @@ inline void compareWithGolden(const std::string& name, const std::string& actual
     expected << in.rdbuf();
     if (expected.str() == actual)
         return;
-    const std::string written = ::testing::TempDir() + name;
+    const std::string written = ::testing::TempDir() + name.substr(name.find_last_of('/') + 1);
     std::ofstream(written) << actual;
     ADD_FAILURE() << "the trace differs from " << path << "; this run's is in " << written;
 }

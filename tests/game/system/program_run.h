@@ -110,6 +110,7 @@ protected:
         workDir = workPattern;
         lockDir = lockPattern;
         output = workDir + "/output.txt";
+        runFromOwnLink();
         ASSERT_TRUE(display.start()) << "no display server of its own (Xvfb)";
     }
     void TearDown() override {
@@ -171,10 +172,13 @@ protected:
         waitpid(pid, nullptr, 0);
         return -1;
     }
-    // The save file lies beside the program: the program runs from a link
-    // of its own in the run's folder.
+    // The save file lies beside the program: every run runs it from a link
+    // of its own in the run's folder, so that no run sees a save another
+    // run left.
     void runFromOwnLink() {
         const std::string built = program;
+        if (built == workDir + "/quarn")
+            return;
         program = workDir + "/quarn";
         std::error_code error;
         std::filesystem::create_hard_link(built, program, error);
