@@ -104,6 +104,11 @@ TEST(Boss3Act, TheStageElevenActLeadsTheBodyFromTheEntranceIntoTheArena) {
     EXPECT_TRUE(route.back().flags & 0x2);
     for (size_t i = 1; i + 1 < route.size(); ++i)
         EXPECT_TRUE(route[i].flags & 0x1) << "it waits out of view for the player, " << i;
+    // Every waypoint exists from the act's start on, wherever the player is:
+    // one left unmade far ahead of a player who lags behind lets the body fly
+    // on past it.
+    for (const DkMapEvent& w : route)
+        EXPECT_EQ(0x8800, w.flags & 0x8800) << "made at the start and kept, x " << w.x;
     // It stops inside the arena, clear of both shutters, above the floor.
     EXPECT_GT(x - 28, controller->x);
     EXPECT_LT(x + 28, controller->x + 320);

@@ -52,20 +52,23 @@ DkTexEntry entryOf(const std::string& image) {
     return e;
 }
 
-// Node n's parent and its place relative to the parent (body: the chain).
+// Node n's parent and its place relative to the parent (body: the chain),
+// in model units, so that a play shows the header's pixels.
 void placeNode(int model, int n, DkNode& node) {
     node.parent = static_cast<int16_t>(n == 0 ? -1 : 0);
     if (model != 1 || n == 0)
         return;
+    float y = 0.0f;
     if (n == 2)
-        node.translation = {0.0f, DK_BOSS2_RIDER_NODE_Y, 0.0f};
+        y = DK_BOSS2_RIDER_NODE_Y;
     else if (n == 3)
-        node.translation = {0.0f, DK_BOSS2_CLAW_Y, 0.0f};
+        y = DK_BOSS2_CLAW_Y;
     else if (n >= 4 && n <= 15) {
         node.parent = static_cast<int16_t>(n - 1);
-        node.translation = {0.0f, DK_BOSS2_CLAW_STEP, 0.0f};
+        y = DK_BOSS2_CLAW_STEP;
     } else if (n == 20)
-        node.translation = {0.0f, DK_BOSS2_BOMB_NODE_Y, 0.0f};
+        y = DK_BOSS2_BOMB_NODE_Y;
+    node.translation = {0.0f, y * DK_PLAY_MODEL_UNIT, 0.0f};
 }
 
 DkModel modelOf(int model) {

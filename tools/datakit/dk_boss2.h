@@ -12,7 +12,8 @@
 
 // The body: 21 nodes; node 2 carries the rider, jet and effects, nodes 3-15
 // are the claw chain (each the child of the one before), node 20 the bomb
-// hook. Pixels from the body's origin, y up.
+// hook. Pixels from the body's origin as a play draws the model (its world
+// scale), y up.
 constexpr int DK_BOSS2_BOMB_NODES = 2;
 constexpr int DK_BOSS2_BODY_NODES = 21;
 constexpr int DK_BOSS2_RIDER_NODES = 2;

@@ -60,6 +60,10 @@ TEST_F(Boss2ClawPixels, TheClawLetDownSixtyPixelsShowsBelowTheBody) {
     obj->drawProc = gmBoss2BodyDraw;
     // 100 units behind the default camera's plane, so the whole drop shows.
     obj->pos = GM_OBJ_VEC{0, -50 * 4096, -100 * 4096};
+    // Drawn at a play's size (its world scale), where the model's nodes
+    // stand at the pixels the claw box is measured in.
+    const GM_OBJ_VEC worldScale = gmObjSys.worldScale;
+    gmObjSys.worldScale = GM_OBJ_VEC{0x3333, 0x3333, 0x3333};
     gsTaskSetRelease(bodyRelease, obj->taskHeader);
     constexpr int32_t kNodes[GM_BOSS2_BODY_ITEMS] = {2, 20, 3,  4,  5,  6,  7, 8,
                                                      9, 10, 11, 12, 13, 14, 15};
@@ -82,8 +86,9 @@ TEST_F(Boss2ClawPixels, TheClawLetDownSixtyPixelsShowsBelowTheBody) {
     for (int i = 0; i < 3; ++i)
         down = frame(true);
     ASSERT_EQ(down.size(), size_t(kWidth) * kHeight);
+    gmObjSys.worldScale = worldScale;
     // The camera stands 50 units before the plane z 0; the body 100 behind
-    // it, 50 units up; the claw's end (node 15) 36 units below the body.
+    // it, 50 units up; the claw's end (node 15) 36 px below the body.
     const float unitsPerPixel = 2.0f * 150.0f * 0.41421356f / kHeight;
     auto lit = [&](const std::vector<uint32_t>& pixels, float y) {
         const int py = kHeight / 2 - int(y / unitsPerPixel);

@@ -177,6 +177,9 @@ protected:
         if (HasFatalFailure())
             return;
         stage(7);
+        // Models drawn at a play's size, where the sample model's nodes stand
+        // at the pixels the boss's boxes and offsets are measured in.
+        gmObjSys.worldScale = GM_OBJ_VEC{0x3333, 0x3333, 0x3333};
         loadBossArchive(dkWriteBoss2Archive());
     }
     void build() { buildBoss(gmBoss2Build, gmBoss2Flush); }
@@ -393,14 +396,24 @@ TEST_F(Boss2FightTest, TheFightRunsFromTheArrivalToTheEscape) {
     EXPECT_NEAR(180, frameNo() - arrival, 2);
     EXPECT_FALSE(obj_->objFlags & GM_OBJ_NO_HIT_RECTS);
 
-    // The catch: carried to the centre, dropped 40 frames after arriving.
-    int carryArrived = -1, dropped = -1;
+    // The catch: carried to the centre, dropped 40 frames after arriving;
+    // held (40 - clawLen) px below the claw's node, which hangs under the
+    // body by the model's claw offset.
+    int carryArrived = -1, dropped = -1, heldFrames = 0;
+    FX32 worstHold = 0;
     watch([&](int f) {
         if (b_->state == 4 && b_->stepNo == 1 && carryArrived < 0)
             carryArrived = f;
         if (b_->state == 4 && carryArrived >= 0 && dropped < 0 &&
             !(b_->bodyFlag & GM_BOSS2_HOLDING))
             dropped = f;
+        // From the third frame on: the catch itself comes after the hold
+        // step of its frame, and the claw's node trails the model by a frame.
+        if ((b_->bodyFlag & GM_BOSS2_HOLDING) && heldFrames++ >= 2) {
+            const float below = -DK_BOSS2_CLAW_Y + 40.0f - b_->clawLen;
+            const FX32 off = player_->obj.pos.y - obj_->pos.y - static_cast<FX32>(below * kPx);
+            worstHold = std::max(worstHold, off < 0 ? -off : off);
+        }
     });
     ASSERT_GE(runUntil([&] { return b_->state == 4; }, 600), 0);
     EXPECT_TRUE(b_->bodyFlag & GM_BOSS2_HOLDING);
@@ -409,6 +422,8 @@ TEST_F(Boss2FightTest, TheFightRunsFromTheArrivalToTheEscape) {
     EXPECT_EQ(1, cueCount("Boss2_02"));
     ASSERT_GE(runUntil([&] { return b_->state == 2; }, 600), 0);
     EXPECT_EQ(40, dropped - carryArrived);
+    EXPECT_GT(heldFrames, 40);
+    EXPECT_LE(worstHold, kPx) << "the held hero's y against the body's";
     EXPECT_EQ(1192 * kPx, obj_->pos.x);
     EXPECT_EQ(GM_PLY_ST_FALL, player_->stateId);
     EXPECT_EQ(8, s_->bossLife);

@@ -61,21 +61,32 @@ constexpr long kMostPerFrame = 96;
 // The frame the first pad step holds from; the title card ends before it.
 constexpr int kFirstStepFrame = 70;
 
-inline std::string padScript(const BossAct& act) {
+// The title's way into the act, up to the act's set-up.
+inline std::string padToSetUp(int stage) {
+    return "await title: press start\nhold 0x10 3\nawait title: menu\nhold 0x1000 3\n"
+           "await stage " +
+           std::to_string(stage) + " set up\n";
+}
+
+// The pad lines of steps whose frames count from a set-up.
+inline std::string padSteps(const PadStep* steps, size_t count) {
     std::ostringstream s;
-    s << "await title: press start\nhold 0x10 3\nawait title: menu\nhold 0x1000 3\n"
-      << "await stage " << act.stage << " set up\n";
     int frame = 0;
-    for (size_t i = 0; i < act.stepCount; ++i) {
-        const PadStep& step = act.steps[i];
+    for (size_t i = 0; i < count; ++i) {
+        const PadStep& step = steps[i];
         if (step.frame > frame)
             s << "hold 0 " << step.frame - frame << "\n";
         s << "hold 0x" << std::hex << step.word << std::dec << " " << step.frames << "\n";
         frame = step.frame + step.frames;
     }
-    s << "hold 0 600\n";
     return s.str();
 }
+
+inline std::string padScript(const BossAct& act) {
+    return padToSetUp(act.stage) + padSteps(act.steps, act.stepCount) + "hold 0 600\n";
+}
+
+using PadScriptOf = std::string (*)(const BossAct&);
 
 // The trace up to kResultFrames frames into the act result; empty while the
 // run has not got there.
@@ -129,15 +140,17 @@ inline std::pair<double, double> pairAfter(const std::string& line, const std::s
 class BossRun : public ProgramRun {
 protected:
     // One run on a fresh copy of the sample data: the trace up to where
-    // `until` ends it (by default a while into the act result).
+    // `until` ends it (by default a while into the act result), the pad
+    // played from `script` (by default the act's steps).
     std::string runOnce(const BossAct& act, const std::string& device,
-                        std::string (*until)(const std::string&) = completeTrace) {
+                        std::string (*until)(const std::string&) = completeTrace,
+                        PadScriptOf script = padScript) {
         std::filesystem::remove_all(workDir);
         std::filesystem::create_directories(workDir);
         EXPECT_TRUE(dkWriteSample(workDir));
         const std::string pad = workDir + "/pad.txt";
         const std::string trace = workDir + "/trace.txt";
-        std::ofstream(pad) << padScript(act);
+        std::ofstream(pad) << script(act);
         Env env = {{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
                    {"QUARN_TEST_SCENE_TRACE", "1"},
                    {"QUARN_TEST_START_STAGE", std::to_string(act.stage)},
@@ -178,11 +191,12 @@ protected:
     // Two runs on the null device that give the same shared lines; the
     // first run's trace, or nothing after a failure.
     std::string twoEqualRuns(const BossAct& act,
-                             std::string (*until)(const std::string&) = completeTrace) {
-        const std::string first = runOnce(act, "null", until);
+                             std::string (*until)(const std::string&) = completeTrace,
+                             PadScriptOf script = padScript) {
+        const std::string first = runOnce(act, "null", until, script);
         if (HasFailure())
             return {};
-        const std::string second = runOnce(act, "null", until);
+        const std::string second = runOnce(act, "null", until, script);
         if (HasFailure())
             return {};
         const std::vector<std::string> a = sharedLines(first), b = sharedLines(second);

@@ -8,6 +8,8 @@
 // capsule, the act clears and its result runs. The play trace is the same on
 // two runs on the null device and is kept as a golden trace (every eighth
 // frame); a third run on the gl device takes a screenshot of the fight.
+// A second play dies in the arena and starts the act again; after the
+// restart the body waits for the hero and fights again.
 #include "tests/game/enemy/boss_run/boss_run.h"
 
 namespace {
@@ -51,6 +53,87 @@ TEST_F(Zone3BossRun, TheBodyFollowsAHeroWhoRanAheadAndIsBeatenAndTheCapsuleClear
                                         fieldAfter(line, "state") == 2);
     }
     EXPECT_TRUE(aheadInArena) << "the hero did not run ahead of the chase";
+}
+
+// Stage 11 with a death: the hero runs into the arena and stands there until
+// the first pillar pattern's walls crush him; the act starts again with him at
+// its start, where he stays while the body sets off (it waits for him at its
+// first held waypoint), then he runs after it into the arena, the body closes
+// the arena, comes to the middle and takes his jump.
+constexpr PadStep kZone3UntilCrushed[] = {{70, kRight, 900}};
+constexpr PadStep kZone3AfterRestart[] = {
+    {900, kRight, 900}, {2018, kJump, 10}, {2078, kRight, 26}};
+constexpr int kZone3HeroSetsOff = 900;
+constexpr int kZone3RestartRunEnd = 2200;  // frames of the second play
+
+const BossAct kZone3Restart = {
+    11,   349, kZone3UntilCrushed, std::size(kZone3UntilCrushed), 1000, "zone3_restart_run.trace",
+    2848, 3232};
+
+std::string restartScript(const BossAct& act) {
+    return padToSetUp(act.stage) + padSteps(act.steps, act.stepCount) +
+           "hold 0 4000 until player: dead\nawait stage 11 set up\n" +
+           padSteps(kZone3AfterRestart, std::size(kZone3AfterRestart)) + "hold 0 600\n";
+}
+
+// The trace up to the second play's frame kZone3RestartRunEnd, or nothing
+// while the run has not got there.
+std::string throughRestart(const std::string& text) {
+    const std::vector<std::string> lines = linesOf(text);
+    std::string kept;
+    int plays = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        kept += lines[i] + "\n";
+        if (lines[i].rfind("stage ", 0) == 0)
+            ++plays;
+        else if (plays == 2 && std::stoi(lines[i]) >= kZone3RestartRunEnd)
+            return kept;
+    }
+    return {};
+}
+
+// The first play ends in the hero's death, the second starts with one life
+// fewer and a new body of the whole life; that body goes through its chase,
+// which waits while the hero stays at the start, into the arena and its
+// attacks, and takes the hero's hit.
+TEST_F(Zone3BossRun, AfterADeathTheActStartsAgainAndTheBodyWaitsForTheHeroAndFightsAgain) {
+    const std::string trace = twoEqualRuns(kZone3Restart, throughRestart, restartScript);
+    if (trace.empty())
+        return;
+    int plays = 0;
+    long livesAtStart[3] = {-1, -1, -1};
+    std::vector<long> states;  // of the second play's body, each once in order
+    long life = -1, stateWhenHeroSetsOff = -1;
+    for (const std::string& line : linesOf(trace)) {
+        if (line.rfind("stage ", 0) == 0) {
+            ASSERT_LT(++plays, 3) << line;
+            continue;
+        }
+        if (livesAtStart[plays] < 0)
+            livesAtStart[plays] = fieldAfter(line, "l");
+        if (plays != 2)
+            continue;
+        ASSERT_EQ(livesAtStart[2], fieldAfter(line, "l")) << line;
+        if (line.find(" boss 349 ") == std::string::npos)
+            continue;
+        const long now = fieldAfter(line, "life");
+        if (life < 0) {
+            EXPECT_EQ(8, now) << line;
+        }
+        life = now;
+        const long state = fieldAfter(line, "state");
+        if (states.empty() || states.back() != state)
+            states.push_back(state);
+        if (std::stoi(line) == kZone3HeroSetsOff)
+            stateWhenHeroSetsOff = state;
+    }
+    ASSERT_EQ(2, plays);
+    EXPECT_EQ(livesAtStart[1] - 1, livesAtStart[2]);
+    EXPECT_EQ(2, stateWhenHeroSetsOff);
+    EXPECT_EQ((std::vector<long>{0, 1, 2, 3, 4}), states);
+    EXPECT_EQ(7, life);
+    compareWithGolden("../../enemy/boss_run/golden/" + std::string(kZone3Restart.golden),
+                      goldenLines(trace));
 }
 
 }  // namespace
