@@ -98,7 +98,21 @@ void contact(GM_HIT_RECT* self, GM_HIT_RECT* other) {
 
 }  // namespace
 
+int gmGmkStartPosServes(const GM_MAP_EVENT_REC* record, uint16_t stageId) {
+    const uint8_t first = record->param[0], last = record->param[1];
+    if (first == 0 && last == 0)
+        return 1;
+    return stageId >= first && stageId <= last ? 1 : 0;
+}
+
 GM_OBJ_WORK* gmGmkStartPosCreate(GM_MAP_EVENT_REC* record, FX32 x, FX32 y, int32_t) {
+    if (record == nullptr)
+        return nullptr;
+    if (!gmGmkStartPosServes(record, gsGameStatus.stageId)) {
+        // Another stage's start on a map that several stages share.
+        gmGmkDecline(record);
+        return nullptr;
+    }
     if (!(gsGameStatus.statusFlag & GS_STATUS_CHECKPOINT_RESTART)) {
         gmMainWork.checkpointX = x;
         gmMainWork.checkpointY = y - GM_GMK_PIXEL;

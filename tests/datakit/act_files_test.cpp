@@ -110,8 +110,14 @@ TEST(ActFiles, EveryStagesWrittenMapHoldsTheRecordsOfItsActFile) {
             EXPECT_EQ(read.rings[i].x, rings[i].x) << i;
             EXPECT_EQ(read.rings[i].y, rings[i].y) << i;
         }
-        // Every act starts the hero somewhere.
-        EXPECT_EQ(gotTypes[80], 1);
+        // Every act starts the hero somewhere: one start serves the stage
+        // (its bytes 0 and 1 the first and last stage, both 0 for every one).
+        int starts = 0;
+        for (const ReadMapObjects::Event& e : read.events)
+            if (e.type == 80 && ((e.param[0] == 0 && e.param[1] == 0) ||
+                                 (stage >= e.param[0] && stage <= e.param[1])))
+                ++starts;
+        EXPECT_EQ(starts, 1);
     }
 }
 
@@ -175,6 +181,7 @@ TEST(ActFiles, TheReaderTakesTilesIncludesAndTheObjectLinesShortForms) {
                            "end\n"
                            "  # a comment\n"
                            "start 64 100\n"
+                           "start 96 100 17 20\n"
                            "checkpoint 200 100 2\n"
                            "goal 220 100\n"
                            "water up 10 20 345 7\n"
@@ -186,21 +193,28 @@ TEST(ActFiles, TheReaderTakesTilesIncludesAndTheObjectLinesShortForms) {
     EXPECT_EQ(dkActGrid(act, "collision 1"), dkActGrid(act, "collision 0"));
     EXPECT_EQ(dkActGrid(act, "back"), dkActGrid(act, "collision 0"));
     EXPECT_TRUE(dkActGrid(act, "layer 0").empty());
-    ASSERT_EQ(act.objects.events.size(), 5u);
+    ASSERT_EQ(act.objects.events.size(), 6u);
     const DkMapEvent& start = act.objects.events[0];
     EXPECT_EQ(start.type, 80);
     EXPECT_EQ(start.flags, 0x8000);
-    EXPECT_EQ(act.objects.events[1].type, 129);
-    EXPECT_EQ(act.objects.events[1].param[0], 2);
-    EXPECT_EQ(act.objects.events[2].type, 123);
+    EXPECT_EQ(start.param[0], 0);
+    EXPECT_EQ(start.param[1], 0);
+    // A start of stages 17-20 only.
+    const DkMapEvent& own = act.objects.events[1];
+    EXPECT_EQ(own.type, 80);
+    EXPECT_EQ(own.param[0], 17);
+    EXPECT_EQ(own.param[1], 20);
+    EXPECT_EQ(act.objects.events[2].type, 129);
+    EXPECT_EQ(act.objects.events[2].param[0], 2);
+    EXPECT_EQ(act.objects.events[3].type, 123);
     // Level 345 in p0 / p1, 7 seconds as bits 6 (7 s), the box's default size.
-    const DkMapEvent& water = act.objects.events[3];
+    const DkMapEvent& water = act.objects.events[4];
     EXPECT_EQ(water.type, 105);
     EXPECT_EQ(water.param[0], 3);
     EXPECT_EQ(water.param[1], 45);
     EXPECT_EQ(water.flags, 0x40);
     // The first include left the spring out; the second moved it down.
-    const DkMapEvent& spring = act.objects.events[4];
+    const DkMapEvent& spring = act.objects.events[5];
     EXPECT_EQ(spring.type, 72);
     EXPECT_EQ(spring.flags, 0x8010);
     EXPECT_EQ(spring.param[2], 5);
@@ -225,6 +239,8 @@ TEST(ActFiles, BadActFilesAreRefusedNamingTheLine) {
         {"a type past the spawner's", "event 1 2 379\n", "line 1: cannot read"},
         {"a decoration type past 199", "deco 1 2 200\n", "line 1: cannot read"},
         {"a parameter past a byte", "event 1 2 70 p1=256\n", "line 1: cannot read"},
+        {"a start with one stage of two", "start 1 2 17\n", "line 1: cannot read"},
+        {"a start's stage past a byte", "start 1 2 17 300\n", "line 1: cannot read"},
         {"a character without a block", "grid collision 0\n#x\nend\n", "line 2: no block for 'x'"},
         {"rows of two widths", "grid collision 0\n####\n###\nend\n", "line 3: the row is 3"},
         {"a grid without an end", "grid front\n####\n", "line 1: the front grid has no end"},

@@ -37,10 +37,22 @@ std::vector<const DkMapEvent*> ofType(const DkMapObjects& objects, uint16_t type
 
 TEST(Stage16Act, TheRowsTriggersComeInTurnEachPastTheArenaBefore) {
     const DkMapObjects objects = actObjects();
-    ASSERT_EQ(1u, ofType(objects, 80).size());
-    const DkMapEvent& start = *ofType(objects, 80)[0];
+    // Two starts: stage 16's on the low floor, and one for the stages that
+    // fight only the final boss (17-20) on the high floor before its arena.
+    const std::vector<const DkMapEvent*> starts = ofType(objects, 80);
+    ASSERT_EQ(2u, starts.size());
+    const DkMapEvent& start = *starts[0];
     EXPECT_TRUE(start.flags & 0x8000);
-    EXPECT_EQ(DK_STAGE16_FLOOR_Y - 16, start.y);
+    EXPECT_EQ(DK_STAGE16_ZONE1_FLOOR_Y - 16, start.y);
+    EXPECT_EQ(16, start.param[0]);
+    EXPECT_EQ(16, start.param[1]);
+    const DkMapEvent& finalStart = *starts[1];
+    EXPECT_TRUE(finalStart.flags & 0x8000);
+    EXPECT_EQ(DK_STAGE16_HIGH_FLOOR_Y - 16, finalStart.y);
+    EXPECT_EQ(17, finalStart.param[0]);
+    EXPECT_EQ(20, finalStart.param[1]);
+    EXPECT_GT(finalStart.x, dkStage16Arenas()[4].triggerX - 1280);
+    EXPECT_LT(finalStart.x, dkStage16Arenas()[4].left);
     EXPECT_TRUE(ofType(objects, 163).empty()) << "no capsule in the final stage";
 
     const std::vector<const DkMapEvent*> triggers = ofType(objects, 283);
@@ -54,9 +66,13 @@ TEST(Stage16Act, TheRowsTriggersComeInTurnEachPastTheArenaBefore) {
         // The row is the record's flags; its box spans the floor's height.
         EXPECT_EQ(row, t.flags);
         EXPECT_EQ(arenas[row].triggerX, t.x);
+        // The floor the player passes the trigger on.
+        const int32_t floors[5] = {DK_STAGE16_ZONE1_FLOOR_Y, DK_STAGE16_FLOOR_Y, DK_STAGE16_FLOOR_Y,
+                                   DK_STAGE16_FLOOR_Y, DK_STAGE16_HIGH_FLOOR_Y};
+        const int32_t floor = floors[row];
         const int32_t top = t.y + static_cast<int8_t>(t.param[1]);
-        EXPECT_LE(top, DK_STAGE16_FLOOR_Y - 128);
-        EXPECT_GE(top + t.param[3], DK_STAGE16_FLOOR_Y);
+        EXPECT_LE(top, floor - 128);
+        EXPECT_GE(top + t.param[3], floor);
         // Past the previous arena's right side (its boss has released its
         // row by the time the player can pass it), before its own arena.
         EXPECT_GT(t.x, previousRight);
@@ -65,14 +81,15 @@ TEST(Stage16Act, TheRowsTriggersComeInTurnEachPastTheArenaBefore) {
         ASSERT_EQ(1u, spawner.size());
         EXPECT_GE(spawner[0]->x, arenas[row].left);
         EXPECT_LE(spawner[0]->x, arenas[row].right);
-        EXPECT_LT(spawner[0]->y, DK_STAGE16_FLOOR_Y);
+        EXPECT_LT(spawner[0]->y, floor);
         previousRight = arenas[row].right;
     }
     // The zone-4 run's window: the camera loops over 11000-12536 and the
-    // player runs a screen ahead of it; no trigger or object on the way.
+    // player runs a screen ahead of it; no trigger or object on the way
+    // (the other stages' start makes none).
     EXPECT_EQ(12536, arenas[3].right);
     for (const DkMapEvent& e : objects.events) {
-        if (e.x > 11000 && e.type != 283) {
+        if (e.x > 11000 && e.type != 283 && e.type != 80) {
             EXPECT_GT(e.x, 12536 + 1280) << e.type;
         }
     }
@@ -84,15 +101,24 @@ TEST(Stage16Act, EachArenaHoldsWhatItsBossNeeds) {
     const std::vector<DkStage16Arena> arenas = dkStage16Arenas();
     // A set area closing each of the first four arenas (all four sides),
     // its span the arena's (the zone-4 one where the run starts), its
-    // bottom below the arena's floor: the zone-1 boss's floor lies where
-    // its shockwave stands (3770), the others' on the run's floor.
+    // bottom below the arena's floor: the zone-1 boss's shockwave stands at
+    // 3770, the zone-2 and -3 floors at 3840, the zone-4 one at 1920. The
+    // final arena's closes its left side, keeps the map's top and right
+    // wall and its bottom under the high floor.
     const std::vector<const DkMapEvent*> areas = ofType(objects, 332);
-    ASSERT_EQ(4u, areas.size());
+    ASSERT_EQ(5u, areas.size());
+    const DkMapEvent& last = *areas[4];
+    EXPECT_EQ(0xB, last.flags);
+    EXPECT_EQ(arenas[4].left, last.x + 2 * static_cast<int8_t>(last.param[0]));
+    EXPECT_EQ(0, last.y + 2 * static_cast<int8_t>(last.param[1]));
+    EXPECT_GT(last.y + 2 * static_cast<int8_t>(last.param[1]) + 2 * last.param[3],
+              DK_STAGE16_HIGH_FLOOR_Y);
     const int32_t spans[4][2] = {{arenas[0].left, arenas[0].right},
                                  {arenas[1].left, arenas[1].right},
                                  {arenas[2].left, arenas[2].right},
-                                 {10800, 11184}};
-    const int32_t floors[4] = {3770, DK_STAGE16_FLOOR_Y, DK_STAGE16_FLOOR_Y, DK_STAGE16_FLOOR_Y};
+                                 {arenas[3].left, arenas[3].left + 384}};
+    const int32_t floors[4] = {3770, DK_STAGE16_FLOOR_Y, DK_STAGE16_FLOOR_Y,
+                               DK_STAGE16_MIDDLE_FLOOR_Y};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const DkMapEvent& a = *areas[i];
@@ -123,7 +149,8 @@ TEST(Stage16Act, EachArenaHoldsWhatItsBossNeeds) {
     EXPECT_EQ(arenas[2].right, ctrl.x + 336);
     EXPECT_EQ(DK_STAGE16_FLOOR_Y, ctrl.y + 224);
     // The final arena: the final zone's act objects but its start, moved
-    // to the end of the run and down to the floor.
+    // to the end of the run at their own height (the boss's beam aims at
+    // a height of the map, not of the arena).
     DkMapObjects own;
     ASSERT_TRUE(dkActObjects("bossfinal", &own));
     int shifted = 0;
@@ -132,7 +159,7 @@ TEST(Stage16Act, EachArenaHoldsWhatItsBossNeeds) {
             continue;
         const std::vector<const DkMapEvent*> here = ofType(objects, o.type);
         ASSERT_EQ(1u, here.size()) << o.type;
-        EXPECT_EQ(o.y + DK_STAGE16_DROP, here[0]->y) << o.type;
+        EXPECT_EQ(o.y, here[0]->y) << o.type;
         EXPECT_GT(here[0]->x, arenas[4].triggerX) << o.type;
         EXPECT_EQ(o.x - own.events[1].x, here[0]->x - ofType(objects, 281)[0]->x) << o.type;
         for (int p = 0; p < 4; ++p)

@@ -175,13 +175,18 @@ bool parseLine(const std::string& line, DkMapObjects* out) {
         out->events.push_back(e);
     } else if (keyword == "start" || keyword == "goal" || keyword == "checkpoint") {
         const bool checkpoint = keyword == "checkpoint";
-        if (!numbers(in, checkpoint ? 3 : 2, checkpoint ? 3 : 2, &v))
+        const bool start = keyword == "start";
+        // A start may name the first and last stage it serves.
+        if (!numbers(in, checkpoint ? 3 : 2, checkpoint ? 3 : (start ? 4 : 2), &v) ||
+            (start && v.size() == 3))
             return false;
         DkMapEvent e;
         std::tie(e.x, e.y) = xy(0);
-        if (keyword == "start") {
+        if (start) {
             e.type = 80;
             e.flags = 0x8000;
+            if (v.size() == 4 && (!setParam(e, 0, v[2]) || !setParam(e, 1, v[3])))
+                return false;
         } else if (keyword == "goal") {
             e.type = 123;
         } else {

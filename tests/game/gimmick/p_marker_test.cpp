@@ -1,5 +1,5 @@
-// The start position and the checkpoints: the restart words, the crossing
-// test, lighting of overtaken checkpoints and time attack.
+// The start position and the checkpoints: the restart words, the starts of
+// a stage range, the crossing test, lighting of overtaken checkpoints and time attack.
 #include "tests/game/gimmick/gimmick_harness.h"
 
 namespace {
@@ -32,6 +32,37 @@ TEST_F(Checkpoint, TheStartPositionWritesTheStartWordsUnlessRestartingAtACheckpo
     EXPECT_EQ(gmMainWork.checkpointY, 100 * kPixel);
     EXPECT_TRUE(called("camera warp " + std::to_string(500 * kPixel) + "," +
                        std::to_string(100 * kPixel) + ",0"));
+}
+
+// A map several stages share holds a start per stage range (bytes 0 and
+// 1, both 0 for every stage); another range's start is marked spawned and
+// leaves the start words and the camera alone.
+TEST_F(Checkpoint, AStartServesOnlyTheStagesItsBytesName) {
+    struct Case {
+        uint8_t first, last;
+        uint16_t stage;
+        bool serves;
+    };
+    const Case cases[] = {{0, 0, 0, true},     {0, 0, 20, true},    {16, 16, 16, true},
+                          {16, 16, 20, false}, {17, 20, 16, false}, {17, 20, 17, true},
+                          {17, 20, 20, true},  {17, 20, 21, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last) + " in stage " +
+                     std::to_string(c.stage));
+        gmkCalls.calls.clear();
+        gsGameStatus.stageId = c.stage;
+        gmMainWork.checkpointX = gmMainWork.checkpointY = 7 * kPixel;
+        GM_MAP_EVENT_REC* r = record(80);
+        r->param[0] = c.first;
+        r->param[1] = c.last;
+        EXPECT_EQ(c.serves, gmGmkStartPosServes(r, c.stage) != 0);
+        EXPECT_EQ(gmGmkStartPosCreate(r, 80 * kPixel, 100 * kPixel, 0), nullptr);
+        EXPECT_EQ(r->x, 0xFF);
+        EXPECT_EQ(gmMainWork.checkpointX, (c.serves ? 80 : 7) * kPixel);
+        EXPECT_EQ(c.serves, called("camera warp " + std::to_string(80 * kPixel) + "," +
+                                   std::to_string(99 * kPixel) + ",0"));
+    }
+    gsGameStatus.stageId = 0;
 }
 
 TEST_F(Checkpoint, TheCrossingTest) {

@@ -44,6 +44,8 @@ struct BossAct {
     int shotFrame;  // of the act, for the screenshot
     const char* golden;
     int arenaLeft, arenaRight;  // px
+    int life = 8;               // the spawner's count when the body comes
+    bool bodyLeaves = true;     // false: the beaten body lies in the arena to the act's end
 };
 
 // The pad frames the title takes before the act's set-up.
@@ -239,7 +241,8 @@ protected:
     // he never moves more than a claw's catch in a frame (no jump in place)
     // unless the camera jumps with him (the zone-4 run's loop); the body
     // comes with its whole life, which falls one hit at a time to 0; the
-    // body then leaves, the act clears and its result follows.
+    // body then leaves (or, for a body that stays, is beaten first), the act
+    // clears and its result follows.
     static void checkFight(const BossAct& act, const std::vector<std::string>& lines) {
         ASSERT_EQ(lines[0], "stage " + std::to_string(act.stage));
         const std::string boss = " boss " + std::to_string(act.bossType) + " ";
@@ -271,7 +274,7 @@ protected:
                 ASSERT_FALSE(gone) << "the body came back: " << line;
                 const long now = fieldAfter(line, "life");
                 if (!arrived) {
-                    EXPECT_EQ(8, now) << line;
+                    EXPECT_EQ(act.life, now) << line;
                     EXPECT_LE(fieldAfter(line, "state"), 1) << line;
                 } else {
                     ASSERT_TRUE(now == life || now == life - 1) << line;
@@ -282,14 +285,18 @@ protected:
                 gone = true;
             }
             if (flagsOf(line) & kActCleared) {
-                EXPECT_TRUE(gone) << "cleared with the boss still there: " << line;
+                if (act.bodyLeaves) {
+                    EXPECT_TRUE(gone) << "cleared with the boss still there: " << line;
+                } else {
+                    EXPECT_EQ(0, life) << "cleared with the boss not beaten: " << line;
+                }
                 cleared = true;
             }
         }
         EXPECT_TRUE(inArena);
         EXPECT_TRUE(arrived);
         EXPECT_EQ(0, life);
-        EXPECT_TRUE(gone);
+        EXPECT_EQ(act.bodyLeaves, gone);
         EXPECT_TRUE(cleared);
         EXPECT_TRUE(flagsOf(lines.back()) & kResultStarted) << lines.back();
     }

@@ -1,0 +1,110 @@
+// The final boss's act (stage 20: the final stage's map, started before its
+// last arena) played in the real program on the sample data by a pad script
+// written before the start (frames counted from the act's set-up): the
+// title's new game leads into the act, the hero walks into the arena and onto
+// the plate over the machine's feet, the body drops in, the pilot boards and
+// the fight begins; the hero jumps into the cockpit whenever it stands low,
+// jumping away from a wall so that the hit throws him clear, and walks off
+// before each stomp comes down where he stood, until the body's life is below
+// the second half's (17) and it changes halves. The play trace is the same
+// on two runs on the null device and is kept as a golden trace (every eighth
+// frame); a third run on the gl device takes a screenshot of the fight.
+#include "tests/game/enemy/boss_run/boss_run.h"
+
+namespace {
+
+using namespace boss_run;
+
+// Stage 20: the walk into the arena (the hero is walked on to the plate's
+// start while the pilot boards), the walk under the cockpit, then each jump
+// or pair of jumps while the body stands, and the walks away from the
+// stomps' aim.
+constexpr PadStep kFinalFirstHalf[] = {
+    {70, kRight, 350},         {470, kRight, 128},        {625, kJump, 20},
+    {662, kRight, 20},         {682, kJump | kRight, 8},  {1080, kJump, 20},
+    {1112, kRight, 20},        {1132, kJump | kRight, 8}, {1562, kJump, 20},
+    {1594, kRight, 20},        {1614, kJump | kRight, 8}, {2028, kJump | kLeft, 18},
+    {2060, kJump | kLeft, 18}, {2492, kJump, 20},         {2524, kRight, 20},
+    {2544, kJump | kRight, 8}, {2974, kJump | kLeft, 18}, {3006, kJump, 20},
+    {3067, kRight, 70},        {3517, kJump, 20},         {3549, kRight, 20},
+    {3569, kJump | kRight, 8}, {4035, kRight, 70},        {4485, kJump, 20},
+    {4517, kRight, 20},        {4537, kJump | kRight, 8}, {4951, kJump, 20},
+    {4983, kJump, 20},
+};
+
+constexpr int kChangeOfHalves = 10;  // the body's state
+constexpr int kSecondHalfLife = 17;  // at or below: the next choice changes halves
+
+const BossAct kFinal = {20,
+                        360,
+                        kFinalFirstHalf,
+                        std::size(kFinalFirstHalf),
+                        700,
+                        "final_boss_first_half.trace",
+                        14464,
+                        15040,
+                        33,
+                        false};
+
+// The trace up to 120 frames into the change of halves; empty before.
+std::string untilTheChange(const std::string& text) {
+    const std::vector<std::string> lines = linesOf(text);
+    std::string kept;
+    int endFrame = -1;
+    for (const std::string& line : lines) {
+        if (line.rfind("stage ", 0) != 0) {
+            const int frame = std::stoi(line);
+            if (endFrame >= 0 && frame > endFrame)
+                return kept;
+            if (endFrame < 0 && line.find(" boss 360 ") != std::string::npos &&
+                fieldAfter(line, "state") == kChangeOfHalves)
+                endFrame = frame + 120;
+        }
+        kept += line + "\n";
+    }
+    return {};
+}
+
+class FinalBossRun : public BossRun {};
+
+// The hero reaches the arena and keeps his lives and his rings (no hit
+// taken); the body comes with its whole life, which falls one hit at a time,
+// every hit by the hero's own jumps, below the second half's; the body then
+// changes halves. No zone boss comes on the way.
+TEST_F(FinalBossRun, TheHeroJumpsTheFinalBossDownToItsSecondHalf) {
+    ASSERT_TRUE(dkWriteSample(workDir));
+    const std::string first = twoEqualRuns(kFinal, untilTheChange);
+    ASSERT_FALSE(first.empty());
+    drawnOnGl(kFinal);
+    const std::vector<std::string> lines = linesOf(first);
+    ASSERT_EQ(lines[0], "stage 20");
+    const long lives = fieldAfter(lines[1], "l");
+    long life = -1, rings = 0;
+    bool inArena = false, changed = false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        ASSERT_EQ(lives, fieldAfter(line, "l")) << line;
+        for (const char* other : {" boss 343 ", " boss 346 ", " boss 349 ", " boss 351 "})
+            ASSERT_EQ(line.find(other), std::string::npos) << line;
+        ASSERT_GE(fieldAfter(line, "r"), rings) << "a hit took the rings: " << line;
+        rings = fieldAfter(line, "r");
+        const long x = static_cast<long>(pairAfter(line, "p").first) / kPx;
+        inArena = inArena || (x > kFinal.arenaLeft && x < kFinal.arenaRight);
+        if (line.find(" boss 360 ") == std::string::npos)
+            continue;
+        const long now = fieldAfter(line, "life");
+        if (life < 0)
+            EXPECT_EQ(kFinal.life, now) << line;
+        else
+            ASSERT_TRUE(now == life || now == life - 1) << line;
+        life = now;
+        changed = changed || fieldAfter(line, "state") == kChangeOfHalves;
+    }
+    EXPECT_TRUE(inArena);
+    EXPECT_LE(life, kSecondHalfLife);
+    EXPECT_TRUE(changed);
+    compareWithGolden("../../enemy/boss_run/golden/" + std::string(kFinal.golden),
+                      goldenLines(first));
+}
+
+}  // namespace
