@@ -115,6 +115,13 @@ int filesPresent() {
 }
 
 void build() {
+    // The models are built before the object system starts (which sets these
+    // words as well). A model's build requests its shader programs for its
+    // option words, and the object pass looks them up by its draw words:
+    // built without the words, no program matches and the models draw
+    // without a vertex transform.
+    gmObjSys.modelOptA = GM_OBJ_MODEL_OPT_A;
+    gmObjSys.modelOptB = GM_OBJ_MODEL_OPT_B;
     // The hero's archives are used in place, relocated once within their sizes.
     for (int f : {kHeroModels, kHeroTextures}) {
         GM_ACT_ARCHIVE& a = files[f];

@@ -2,19 +2,23 @@
 // common effects and the hero's player files as the sample has them), on the
 // null device: the wait for the cue sheet, the timeline of the dashes, the
 // cue and the fade by frame, the hero's x, the effect objects' lives and the
-// trail parameters, then the exit to the studio logo.
+// trail parameters, then the exit to the studio logo; and the shader programs
+// its models were built with, which must be those the object pass draws with.
 #include <gtest/gtest.h>
 
 #include "game/include/gm_obj_model.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/demo/dm_maker_logo.h"
+#include "game/flow/gs_app.h"
 #include "game/include/gm_obj_flags.h"
 #include "game/include/gm_obj_work.h"
 #include "game/system/core/ur_fade.h"
 #include "game/system/object/gm_object.h"
+#include "library/zu/zu_shader.h"
 #include "tests/game/demo/logo_fixture.h"
 #include "tools/datakit/dk_logo.h"
 #include "tools/datakit/dk_stage.h"
@@ -29,6 +33,14 @@ bool writeData(const std::string& root) {
     return ok;
 }
 
+// The programs that requesting the model's shaders with the object pass's
+// draw words would add: none when its build requested them already (a draw
+// whose program was never requested is made without a shader).
+int programsNotRequested(const GM_OBJ_MODEL* model) {
+    const int before = zuGetShaderRequestedCount();
+    return zuRequestObjectShaders(model->zuObj, gmObjSys.runFlagsA, gmObjSys.runFlagsB) - before;
+}
+
 struct Frame {
     int32_t state, counter;
     bool running, effect;
@@ -40,7 +52,16 @@ struct Frame {
 
 class MakerLogo : public LogoSceneTest {
 protected:
-    static void SetUpTestSuite() { SetUpScreens(writeData); }
+    static void SetUpTestSuite() {
+        SetUpScreens(writeData);
+        // A program cache as the program's device set-up makes, so that the
+        // models' builds record the programs they ask for.
+        ZUS_SHADER_SETTINGS settings;
+        gsShaderSettings(&settings);
+        shaderCache.assign(zuCalcShaderCacheSize(256), 0);
+        zuInitShaderCache(&settings, shaderCache.data(), 256);
+    }
+    static inline std::vector<unsigned char> shaderCache;
 
     std::vector<Frame> run() {
         startSequencer(GS_SCENE_MAKER_LOGO);
@@ -60,11 +81,18 @@ protected:
                                    st->effect != nullptr && st->effect->model != nullptr});
             if (st->trail != nullptr)
                 param = st->trailParam;
+            // The screen starts once its models are built.
+            for (auto [obj, missing] :
+                 {std::pair{st->hero, &heroMissing}, std::pair{st->effect, &effectMissing}})
+                if (obj != nullptr && obj->model != nullptr && obj->model->zuObj != nullptr &&
+                    *missing < 0)
+                    *missing = programsNotRequested(obj->model);
         }
         return frames;
     }
     bool seenBankReady = false, waitedWhileNotReady = false;
     KY_TRAIL_PARAM param{};
+    int heroMissing = -1, effectMissing = -1;  // -1: not seen built
 };
 
 // The first frame index at which the state is s.
@@ -122,6 +150,9 @@ TEST_F(MakerLogo, TheDashesCueAndFadeFollowTheTimelineThenTheStudioLogo) {
     EXPECT_EQ(param.maxPoints, 63);
     EXPECT_EQ(param.depthTest, 1);
     EXPECT_EQ(param.texIndex, 0) << "the last texture of the logo's list";
+    // Built before the object system starts, yet for the object pass's draw words.
+    EXPECT_EQ(heroMissing, 0) << "the hero's programs as the object pass draws it";
+    EXPECT_EQ(effectMissing, 0) << "the effect model's programs as the object pass draws it";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 // map's glow shaders while a recorded frame still drew with them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -68,9 +69,19 @@ struct Probe {
     uint32_t rgb;
 };
 
+// The longest stretch of one row in a colour (give or take as for a probe)
+// must be between two lengths: a part drawn at its size, wherever along the
+// row a frame more or less of motion puts it.
+struct Stretch {
+    int y;
+    uint32_t rgb;
+    int shortest, longest;
+};
+
 struct ShotCheck {
     const char* name;
     std::vector<Probe> probes;
+    std::vector<Stretch> stretches = {};
 };
 
 struct Road {
@@ -92,8 +103,10 @@ Script titleToMenu() {
 // screen from the title: its stage menu and a board.
 Script bootRoad() {
     Script s;
-    // The second dash's trail, once the hero and the effect have crossed and left.
-    s.await("maker logo: dash 2").hold(0, 15).shot("maker logo");
+    // The hero in the middle of the second dash, then its trail once the hero
+    // and the effect have crossed and left.
+    s.await("maker logo: dash 2").hold(0, 4).shot("maker logo dash");
+    s.hold(0, 11).shot("maker logo");
     s.await("scene 2 -> 13").hold(0, 90).shot("studio logo");
     s.await("title: press start").hold(0, 30).shot("press start");
     s.press(kStart).await("save window: load").hold(0, 20).shot("load window");
@@ -207,9 +220,16 @@ const Road kRoads[] = {
      -1,
      0,
      bootRoad,
-     // The logo parts above the trail; the trail across the middle, fading to
-     // the left, where the hero came from; white above and below it.
-     {{"maker logo",
+     // The hero on its way right (one frame more or less puts it 180 pixels
+     // further): its torso 96 pixels wide and its nose 54, white above and
+     // below the trail and between the logo parts, where a model drawn
+     // without its transforms would lie as a band across the screen.
+     {{"maker logo dash",
+       {{640, 215, 0xFFFFFF}, {640, 505, 0xFFFFFF}, {640, 400, 0xFFFFFF}, {100, 650, 0xFFFFFF}},
+       {{400, 0x3060E0, 80, 112}, {340, 0xE03020, 40, 70}}},
+      // The logo parts above the trail; the trail across the middle, fading to
+      // the left, where the hero came from; white above and below it.
+      {"maker logo",
        {{480, 200, 0x809128},
         {1120, 200, 0x80919F},
         {640, 300, 0x9999FF},
@@ -406,6 +426,17 @@ TEST_P(ScreensRoad, EachScreenShowsItsOwnParts) {
                 EXPECT_TRUE(near(picture.at(p.x, p.y), p.rgb))
                     << "at (" << p.x << ", " << p.y << "): 0x" << std::hex << picture.at(p.x, p.y)
                     << " is not near 0x" << p.rgb << std::dec;
+            for (const Stretch& st : check.stretches) {
+                int longest = 0, run = 0;
+                for (uint32_t x = 0; x < picture.width; ++x) {
+                    run = near(picture.at(x, st.y), st.rgb) ? run + 1 : 0;
+                    longest = std::max(longest, run);
+                }
+                EXPECT_TRUE(longest >= st.shortest && longest <= st.longest)
+                    << "row " << st.y << ": the longest stretch of 0x" << std::hex << st.rgb
+                    << std::dec << " is " << longest << " pixels, not " << st.shortest << "-"
+                    << st.longest;
+            }
         }
     }
 }
