@@ -8,8 +8,9 @@
 // capsule, the act clears and its result runs. The play trace is the same on
 // two runs on the null device and is kept as a golden trace (every eighth
 // frame); a third run on the gl device takes a screenshot of the fight.
-// The fourth zone's boss act (stage 15) is played the same way through its
-// arena half into the scrolling run.
+// The fourth zone's boss act (stage 15) is played the same way: five hits
+// in the arena, the phase change, three hits in the scrolling run, the
+// body's escape and the capsule.
 #include "tests/game/enemy/boss_run/boss_run.h"
 
 namespace {
@@ -56,79 +57,61 @@ TEST_F(Zone3BossRun, TheBodyFollowsAHeroWhoRanAheadAndIsBeatenAndTheCapsuleClear
 }
 
 // Stage 15: right to the arena's middle, where the body drops in; the first
-// hit as it rolls toward the hero, the second at the left wall. The last
+// hit as it rolls toward the hero, the second at the left wall. The next
 // three come from behind: when the body leaves the left wall the hero walks
 // right after it from the left limit and jumps into it, the bounce throws
 // him back to the limit while the body, quickened by the hit, slides away,
 // so his jump never reaches a ring ball. The slide's round trip takes 1262
 // frames, the same after each of these hits. The fifth hit starts the phase
-// change; then the walk right through the opening arena to the run's start.
-constexpr PadStep kZone4Arena[] = {
-    {70, kRight, 238}, {976, kJump, 10},    {1356, kJump, 10}, {1660, kRight, 50},
-    {1711, kJump, 10}, {2922, kRight, 50},  {2973, kJump, 10}, {4184, kRight, 50},
-    {4235, kJump, 10}, {4826, kRight, 600},
+// change; then right through the opening arena to the run's start and on,
+// held all through the run: pushing on ahead of the forced running's speed
+// the hero gains some 0.7 px a frame on the camera, and each time he is
+// right of the screen's middle the body (at the right edge) is within reach
+// of a homing attack: a jump and a second press. The rings along the run
+// make up for the one bomb that meets him; after the escape and the run's
+// stop, the jumps onto the capsule.
+constexpr PadStep kZone4Fight[] = {
+    {70, kRight, 238},          {976, kJump, 10},    {1356, kJump, 10},          {1660, kRight, 50},
+    {1711, kJump, 10},          {2922, kRight, 50},  {2973, kJump, 10},          {4184, kRight, 50},
+    {4235, kJump, 10},          {4826, kRight, 615}, {5441, kJump | kRight, 8},  {5449, kRight, 4},
+    {5453, kJump | kRight, 3},  {5456, kRight, 460}, {5916, kJump | kRight, 8},  {5924, kRight, 4},
+    {5928, kJump | kRight, 3},  {5931, kRight, 328}, {6259, kJump | kRight, 8},  {6267, kRight, 4},
+    {6271, kJump | kRight, 3},  {6274, kRight, 786}, {7060, kJump | kRight, 30}, {7090, kRight, 30},
+    {7120, kJump | kRight, 30}, {7150, kRight, 30},  {7180, kJump | kRight, 30}, {7210, kRight, 60},
 };
 
 const BossAct kZone4 = {
-    15, 351, kZone4Arena, std::size(kZone4Arena), 2975, "zone4_arena_run.trace", 1000, 1384};
-
-// The run's start: the frames up to 60 after the camera, running on its
-// own, has passed x 2600.
-std::string intoTheRun(const std::string& text) {
-    std::string kept;
-    int from = -1;
-    for (const std::string& line : linesOf(text)) {
-        kept += line + "\n";
-        if (line.rfind("stage ", 0) == 0)
-            continue;
-        if (from < 0 && line.find(" boss 351 ") != std::string::npos &&
-            fieldAfter(line, "state") == 5 && pairAfter(line, "c").first > 2600)
-            from = std::stoi(line);
-        if (from >= 0 && std::stoi(line) >= from + 60)
-            return kept;
-    }
-    return {};
-}
+    15, 351, kZone4Fight, std::size(kZone4Fight), 2975, "zone4_boss_run.trace", 1000, 1384};
 
 class Zone4BossRun : public BossRun {};
 
-// The arena half: the body comes with its whole life and takes five hits one
-// at a time in the arena states (rolling, at the wall), the hero keeps his
-// lives, the phase change follows at life 3, and the body waits in the run
-// state while the camera runs on its own.
-TEST_F(Zone4BossRun, FiveArenaHitsLeadToThePhaseChangeAndTheRun) {
-    ASSERT_TRUE(dkWriteSample(workDir));
-    const std::string trace = twoEqualRuns(kZone4, intoTheRun);
+// Besides the fight's checks: the body's states only go forward; five hits
+// fall in the arena states (rolling, at the wall), the phase change comes at
+// life 3, and the last three hits fall in the run while the camera runs on
+// its own past the run's start.
+TEST_F(Zone4BossRun, FiveArenaHitsThePhaseChangeAndThreeHitsInTheRunAndTheCapsuleClearsTheAct) {
+    const std::string trace = fight(kZone4);
     if (trace.empty())
         return;
-    drawnOnGl(kZone4);
-    const std::vector<std::string> lines = linesOf(trace);
-    ASSERT_EQ(lines[0], "stage 15");
-    const long lives = fieldAfter(lines[1], "l");
     long life = -1, lastState = -1;
-    bool phaseChange = false, running = false;
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        ASSERT_GE(fieldAfter(line, "l"), lives) << line;
-        if (line.find(" boss 351 ") == std::string::npos)
+    int arenaHits = 0, runHits = 0;
+    bool phaseChange = false;
+    for (const std::string& line : linesOf(trace)) {
+        if (line.rfind("stage ", 0) == 0 || line.find(" boss 351 ") == std::string::npos)
             continue;
         const long now = fieldAfter(line, "life"), state = fieldAfter(line, "state");
-        if (life < 0) {
-            EXPECT_EQ(8, now) << line;
-        } else if (now != life) {
-            EXPECT_TRUE(now == life - 1 && state >= 2 && state <= 4) << line;
-        }
         EXPECT_GE(state, lastState) << line;
+        if (life >= 0 && now == life - 1) {
+            arenaHits += state >= 2 && state <= 4;
+            runHits += state >= 5 && pairAfter(line, "c").first > 2500;
+        }
         phaseChange = phaseChange || (state == 4 && now == 3);
-        running = running || (state == 5 && pairAfter(line, "c").first > 2600);
         life = now;
         lastState = state;
     }
-    EXPECT_EQ(3, life);
+    EXPECT_EQ(5, arenaHits);
+    EXPECT_EQ(3, runHits);
     EXPECT_TRUE(phaseChange);
-    EXPECT_TRUE(running);
-    compareWithGolden("../../enemy/boss_run/golden/" + std::string(kZone4.golden),
-                      goldenLines(trace));
 }
 
 }  // namespace
