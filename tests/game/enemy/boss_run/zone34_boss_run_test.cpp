@@ -10,6 +10,9 @@
 // frame); a third run on the gl device takes a screenshot of the fight.
 // A second play dies in the arena and starts the act again; after the
 // restart the body waits for the hero and fights again.
+// The fourth zone's boss act (stage 15) is played the same way: five hits
+// in the arena, the phase change, three hits in the scrolling run, the
+// body's escape and the capsule.
 #include "tests/game/enemy/boss_run/boss_run.h"
 
 namespace {
@@ -134,6 +137,64 @@ TEST_F(Zone3BossRun, AfterADeathTheActStartsAgainAndTheBodyWaitsForTheHeroAndFig
     EXPECT_EQ(7, life);
     compareWithGolden("../../enemy/boss_run/golden/" + std::string(kZone3Restart.golden),
                       goldenLines(trace));
+}
+
+// Stage 15: right to the arena's middle, where the body drops in; the first
+// hit as it rolls toward the hero, the second at the left wall. The next
+// three come from behind: when the body leaves the left wall the hero walks
+// right after it from the left limit and jumps into it, the bounce throws
+// him back to the limit while the body, quickened by the hit, slides away,
+// so his jump never reaches a ring ball. The slide's round trip takes 1262
+// frames, the same after each of these hits. The fifth hit starts the phase
+// change; then right through the opening arena to the run's start and on,
+// held all through the run: pushing on ahead of the forced running's speed
+// the hero gains some 0.7 px a frame on the camera, and each time he is
+// right of the screen's middle the body (at the right edge) is within reach
+// of a homing attack: a jump and a second press. The rings along the run
+// make up for the one bomb that meets him; after the escape and the run's
+// stop, the jumps onto the capsule.
+constexpr PadStep kZone4Fight[] = {
+    {70, kRight, 238},          {976, kJump, 10},    {1356, kJump, 10},          {1660, kRight, 50},
+    {1711, kJump, 10},          {2922, kRight, 50},  {2973, kJump, 10},          {4184, kRight, 50},
+    {4235, kJump, 10},          {4826, kRight, 615}, {5441, kJump | kRight, 8},  {5449, kRight, 4},
+    {5453, kJump | kRight, 3},  {5456, kRight, 460}, {5916, kJump | kRight, 8},  {5924, kRight, 4},
+    {5928, kJump | kRight, 3},  {5931, kRight, 328}, {6259, kJump | kRight, 8},  {6267, kRight, 4},
+    {6271, kJump | kRight, 3},  {6274, kRight, 786}, {7060, kJump | kRight, 30}, {7090, kRight, 30},
+    {7120, kJump | kRight, 30}, {7150, kRight, 30},  {7180, kJump | kRight, 30}, {7210, kRight, 60},
+};
+
+const BossAct kZone4 = {
+    15, 351, kZone4Fight, std::size(kZone4Fight), 2975, "zone4_boss_run.trace", 1000, 1384};
+
+class Zone4BossRun : public BossRun {};
+
+// Besides the fight's checks: the body's states only go forward; five hits
+// fall in the arena states (rolling, at the wall), the phase change comes at
+// life 3, and the last three hits fall in the run while the camera runs on
+// its own past the run's start.
+TEST_F(Zone4BossRun, FiveArenaHitsThePhaseChangeAndThreeHitsInTheRunAndTheCapsuleClearsTheAct) {
+    const std::string trace = fight(kZone4);
+    if (trace.empty())
+        return;
+    long life = -1, lastState = -1;
+    int arenaHits = 0, runHits = 0;
+    bool phaseChange = false;
+    for (const std::string& line : linesOf(trace)) {
+        if (line.rfind("stage ", 0) == 0 || line.find(" boss 351 ") == std::string::npos)
+            continue;
+        const long now = fieldAfter(line, "life"), state = fieldAfter(line, "state");
+        EXPECT_GE(state, lastState) << line;
+        if (life >= 0 && now == life - 1) {
+            arenaHits += state >= 2 && state <= 4;
+            runHits += state >= 5 && pairAfter(line, "c").first > 2500;
+        }
+        phaseChange = phaseChange || (state == 4 && now == 3);
+        life = now;
+        lastState = state;
+    }
+    EXPECT_EQ(5, arenaHits);
+    EXPECT_EQ(3, runHits);
+    EXPECT_TRUE(phaseChange);
 }
 
 }  // namespace
