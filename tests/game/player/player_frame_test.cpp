@@ -195,7 +195,7 @@ TEST_F(PlayerFrame, TheSpecialStageTimeRunsOut) {
 
 // The ball resting on a floor of oblong maze blocks takes the floor's tilt
 // against the maze's rotation each frame it stands: a turned maze rolls it
-// downhill along the floor, the unturned one leaves it at rest.
+// downhill along the floor from rest, the unturned one leaves it at rest.
 struct TiltCase {
     uint16_t rotation;
     int downhill;  // -1 toward -x, +1 toward +x, 0 at rest
@@ -234,6 +234,8 @@ TEST_P(SpecialBallRoll, TheBallRollsDownTheFloorOfATurnedMaze) {
     frames(4);  // the blocks registered, the ball landed
     ASSERT_TRUE(o.moveFlags & GM_MOVE_ON_GROUND);
     const GM_OBJ_VEC rest = o.pos;
+    // A state reset (a bounce's landing) sets the at-rest bit again.
+    o.moveFlags |= GM_MOVE_SLOPE_NOT_AT_REST;
     gmMainWork.stageAngle = c.rotation;
     FX32 lastSpeed = 0;
     for (int f = 0; f < 30; ++f) {
