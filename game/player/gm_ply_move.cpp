@@ -418,6 +418,10 @@ void gmPlyAngleStep(GM_OBJ_WORK* player) {
 }
 
 void gmPlySpecialMoveStep(GM_OBJ_WORK* player) {
+    // The ball keeps the slope at rest too, as at its creation: a state
+    // reset sets the at-rest bit again, and a ball stopped on a tilted floor
+    // (after a bounce, or when the maze was level) would never roll off.
+    player->moveFlags &= ~GM_MOVE_SLOPE_NOT_AT_REST;
     objMoveStepWith(player, specialSlope, static_cast<uint16_t>(work(player)->cartTilt));
 }
 

@@ -280,6 +280,11 @@ bool gm_coll::specialStageRules() {
     return player == nullptr || !(player->plyFlags & GM_PLY_FLAG_CLEAR_DEMO);
 }
 
+bool gm_coll::specialBallScripted() {
+    const auto* player = reinterpret_cast<const GM_PLY_WORK*>(gmMainWork.player);
+    return player != nullptr && (player->plyFlags & GM_PLY_FLAG_SCRIPTED);
+}
+
 int gmMapSetupCollision(GM_MAP_COLL_INFO* info, const GM_MAP_COLL_SOURCE& source,
                         const char* mapFile, const char* attrFile) {
     *info = GM_MAP_COLL_INFO{};

@@ -33,6 +33,8 @@ inline int32_t cellOffset(int32_t v) { return v & 7; }
 
 // 1 in a special stage until the player's clear sequence starts.
 bool specialStageRules();
+// The player is under scripted control (a won or lost special stage).
+bool specialBallScripted();
 
 // While a scope is open, the object probe of its prober looks only at the
 // committed blocks that a probe pixel within reach pixels of (x, y) can find

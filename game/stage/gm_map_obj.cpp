@@ -430,7 +430,10 @@ void gmMapObjectGroundProbe(GM_OBJ_WORK* obj) {
                 (obj->moveFlags & GM_MOVE_EASE_ANGLE)
                     ? static_cast<uint16_t>(objApproachAngle(obj->angle.z, target, 0x100))
                     : target;
-        } else if (gm_coll::specialStageRules() && !(obj->moveFlags & GM_MOVE_WAS_ON_GROUND)) {
+        } else if (gm_coll::specialStageRules() && !gm_coll::specialBallScripted()) {
+            // The maze ball keeps its own angle: the floor's tilt against
+            // the maze's rotation, within a quarter turn, every frame it
+            // stands, so that a turned maze makes it roll.
             const uint32_t rotation = gmMainWork.stageAngle;
             obj->angle.z = static_cast<uint16_t>(0x2000 - ((rotation - 0x2000) & 0x3FFF));
         }

@@ -4,9 +4,12 @@
 // invincibility, speed-up), the camera offset and the movement resets.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ostream>
 #include <vector>
 
 #include "game/enemy/gm_ene_com.h"
+#include "game/gimmick/gm_gmk_ss.h"
 #include "game/gimmick/gm_gmk_truck.h"
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_obj_camera.h"
@@ -15,6 +18,7 @@
 #include "game/player/gm_player.h"
 #include "game/player/gm_ply_table.h"
 #include "game/stage/gm_camera.h"
+#include "tests/game/gimmick/ready_sets.h"
 #include "tests/game/stage/stage_harness.h"
 
 namespace {
@@ -188,6 +192,75 @@ TEST_F(PlayerFrame, TheSpecialStageTimeRunsOut) {
     EXPECT_EQ(0x2100u, p->obj.moveFlags & 0x2100u);
     EXPECT_FALSE(dead(p));
 }
+
+// The ball resting on a floor of oblong maze blocks takes the floor's tilt
+// against the maze's rotation each frame it stands: a turned maze rolls it
+// downhill along the floor from rest, the unturned one leaves it at rest.
+struct TiltCase {
+    uint16_t rotation;
+    int downhill;  // -1 toward -x, +1 toward +x, 0 at rest
+};
+
+void PrintTo(const TiltCase& c, std::ostream* out) { *out << "rotation " << c.rotation; }
+
+class SpecialBallRoll : public PlayerFrame, public ::testing::WithParamInterface<TiltCase> {
+protected:
+    void TearDown() override {
+        PlayerFrame::TearDown();
+        sets_.clear();
+    }
+    ReadyModelSets sets_;
+    // The blocks write to their records when they go, after the test body.
+    GM_MAP_EVENT_REC recs_[9]{};
+};
+
+TEST_P(SpecialBallRoll, TheBallRollsDownTheFloorOfATurnedMaze) {
+    const TiltCase c = GetParam();
+    constexpr int32_t kFloorTop = 188, kBallX = 300;
+    sets_.fill(&gmGmkSsOblongFamily, 1);
+    gsGameStatus.statusFlag = GS_STATUS_SPECIAL_STAGE;
+    gsGameStatus.stageId = 21;
+    for (int i = 0; i < 9; ++i) {
+        recs_[i] = GM_MAP_EVENT_REC{0x10, 0x20, 292, 0, {}, 0};
+        ASSERT_NE(nullptr, gmGmkSsOblongCreate(&recs_[i], (108 + 48 * i) * kPixel,
+                                               (kFloorTop + 12) * kPixel, 0));
+    }
+    gmMainWork.checkpointX = kBallX * kPixel;
+    gmMainWork.checkpointY = (kFloorTop - 10) * kPixel;
+    GM_PLY_WORK* p = create(GM_PLY_KIND_SPECIAL);
+    GM_OBJ_WORK& o = p->obj;
+    frame();
+    o.moveFlags &= ~(GM_MOVE_NO_POST | GM_MOVE_NO_TERRAIN);  // the control's opening
+    frames(4);  // the blocks registered, the ball landed
+    ASSERT_TRUE(o.moveFlags & GM_MOVE_ON_GROUND);
+    const GM_OBJ_VEC rest = o.pos;
+    // A state reset (a bounce's landing) sets the at-rest bit again.
+    o.moveFlags |= GM_MOVE_SLOPE_NOT_AT_REST;
+    gmMainWork.stageAngle = c.rotation;
+    FX32 lastSpeed = 0;
+    for (int f = 0; f < 30; ++f) {
+        frame();
+        ASSERT_TRUE(o.moveFlags & GM_MOVE_ON_GROUND) << "frame " << f;
+        ASSERT_LE(std::abs(o.pos.y - rest.y), kPixel) << "on the floor, frame " << f;
+        EXPECT_GE(c.downhill * o.groundSpeed, c.downhill * lastSpeed) << "frame " << f;
+        lastSpeed = o.groundSpeed;
+    }
+    if (c.downhill == 0) {
+        EXPECT_EQ(rest.x, o.pos.x);
+        EXPECT_EQ(0, o.groundSpeed);
+    } else {
+        EXPECT_GT(c.downhill * (o.pos.x - rest.x), 4 * kPixel);
+        EXPECT_GT(c.downhill * o.groundSpeed, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tilts, SpecialBallRoll,
+                         ::testing::Values(TiltCase{0, 0}, TiltCase{0x1000, -1},
+                                           TiltCase{0xF000, 1}, TiltCase{0x1C00, -1},
+                                           TiltCase{0xE400, 1}),
+                         [](const ::testing::TestParamInfo<TiltCase>& info) {
+                             return "Rotation" + std::to_string(info.param.rotation);
+                         });
 
 TEST_F(PlayerFrame, FallDeathSixteenPixelsAboveTheBottom) {
     GM_PLY_WORK* p = create();

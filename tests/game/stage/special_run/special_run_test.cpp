@@ -1,7 +1,8 @@
 // The special stages played by the real program on the sample data from the
 // title's new game (QUARN_TEST_START_STAGE=21..27, the special-stage entry's
 // set-up) to the act result: the ball is steered through each stage's maze
-// by turning it with the pad (right and left held turn the maze) and by its
+// by turning it with the pad (right and left held turn the maze: a tilt rolls
+// the ball along a floor, a quarter turn drops it along a corridor) and by its
 // jump, picks up the rings that open the ring gates and takes the emerald,
 // which wins the stage. The play trace shows the stage's time limit counting
 // down, the ball never outside the maze's walls and never dead, the emerald
@@ -47,8 +48,17 @@ std::vector<PadStep> play(int travel) {
     return {{120, kJump, 3}, {163, kLeft, 35}, {198 + travel, kRight, 35}};
 }
 
+// Stage 21's zigzag of three corridors, by tilts alone: the maze tilted an
+// eighth less a little one way (left held 10 frames) rolls the ball along the
+// upper floor through the rings and the first gate and down the drop at its
+// end; tilted as far the other way (right held 20 frames) along the middle
+// floor through the second gate and down the drop at its start; tilted back
+// (left held 20 frames) along the lower floor onto the emerald.
+const std::vector<PadStep> kZigzag = {
+    {120, kJump, 3}, {163, kLeft, 10}, {533, kRight, 20}, {919, kLeft, 20}};
+
 const SpecialRow kStages[] = {
-    {21, "two gates", play(1100), 5400, 67, 1536, 512, 400, "ss1_run.txt"},
+    {21, "zigzag, two gates", kZigzag, 5400, 67, 1536, 512, 400, "ss1_run.txt"},
     {22, "one gate", play(1100), 5400, 55, 1280, 512, 400, "ss2_run.txt"},
     {23, "one gate, 30 seconds", play(1100), 1800, 80, 1536, 512, 400, "ss3_run.txt"},
     {24, "three gates", play(1300), 5400, 52, 1536, 512, 400, "ss4_run.txt"},
