@@ -63,6 +63,22 @@ constexpr long kMostPerFrame = 96;
 // The frame the first pad step holds from; the title card ends before it.
 constexpr int kFirstStepFrame = 70;
 
+// Stage 3 (the zone-1 boss), its fight as the boss run and the story run
+// play it: the run to the arena's right side; five jumps from there at the
+// body's side as it sways out toward the right (each leftward, so the hit
+// throws the hero back right, clear of the weapon); in the second phase
+// three jumps at the body back at its right hover point after a slam; then
+// the walk and the jump onto the capsule.
+inline constexpr PadStep kZone1Fight[] = {
+    {70, kRight, 300},         {900, kLeft, 59},           {1028, kJump | kLeft, 20},
+    {1158, kLeft, 59},         {1286, kJump | kLeft, 20},  {1416, kLeft, 59},
+    {1544, kJump | kLeft, 20}, {1674, kLeft, 59},          {1802, kJump | kLeft, 20},
+    {1932, kLeft, 59},         {2060, kJump | kLeft, 20},  {2150, kLeft, 66},
+    {2298, kJump | kLeft, 20}, {2486, kLeft, 66},          {2634, kJump | kLeft, 20},
+    {2822, kLeft, 66},         {2970, kJump | kLeft, 20},  {3420, kRight, 40},
+    {3540, kRight, 20},        {3560, kJump | kRight, 30},
+};
+
 // The title's way into the act, up to the act's set-up.
 inline std::string padToSetUp(int stage) {
     return "await title: press start\nhold 0x10 3\nawait title: menu\nhold 0x1000 3\n"

@@ -14,21 +14,6 @@ namespace {
 
 using namespace boss_run;
 
-// Stage 3: the run to the arena's right side; five jumps from there at the
-// body's side as it sways out toward the right (each leftward, so the hit
-// throws the hero back right, clear of the weapon); in the second phase
-// three jumps at the body back at its right hover point after a slam; then
-// the walk and the jump onto the capsule.
-constexpr PadStep kZone1Fight[] = {
-    {70, kRight, 300},         {900, kLeft, 59},           {1028, kJump | kLeft, 20},
-    {1158, kLeft, 59},         {1286, kJump | kLeft, 20},  {1416, kLeft, 59},
-    {1544, kJump | kLeft, 20}, {1674, kLeft, 59},          {1802, kJump | kLeft, 20},
-    {1932, kLeft, 59},         {2060, kJump | kLeft, 20},  {2150, kLeft, 66},
-    {2298, kJump | kLeft, 20}, {2486, kLeft, 66},          {2634, kJump | kLeft, 20},
-    {2822, kLeft, 66},         {2970, kJump | kLeft, 20},  {3420, kRight, 40},
-    {3540, kRight, 20},        {3560, kJump | kRight, 30},
-};
-
 // Stage 7: the run and the hop over the start shutter; three jumps into the
 // patrolling body from below as it stops to grab (one grab carries the hero
 // to the middle and drops him); up the left steps, two jumps at the body

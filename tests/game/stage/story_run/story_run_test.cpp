@@ -28,6 +28,7 @@
 
 #include "game/include/gm_main_work.h"
 #include "game/include/gm_ply_work.h"
+#include "tests/game/enemy/boss_run/boss_run.h"
 #include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/stage/golden_trace.h"
 #include "tests/game/system/program_run.h"
@@ -72,34 +73,9 @@ constexpr const char* kThirdAct =
 constexpr long kThirdActCheckpointX = 2000;
 constexpr long kThirdActPitLeft = 768, kThirdActPitRight = 1407, kThirdActLowFloorY = 640;
 
-// The boss act (the boss run's fight): a pad word held from a frame of the
-// act for a number of frames, nothing held between.
-struct PadStep {
-    int frame;
-    uint16_t word;
-    int frames;
-};
-constexpr uint16_t kLeft = 0x4, kRight = 0x8, kJump = 0x1000;
-constexpr PadStep kBossFight[] = {
-    {70, kRight, 300},         {900, kLeft, 59},           {1028, kJump | kLeft, 20},
-    {1158, kLeft, 59},         {1286, kJump | kLeft, 20},  {1416, kLeft, 59},
-    {1544, kJump | kLeft, 20}, {1674, kLeft, 59},          {1802, kJump | kLeft, 20},
-    {1932, kLeft, 59},         {2060, kJump | kLeft, 20},  {2150, kLeft, 66},
-    {2298, kJump | kLeft, 20}, {2486, kLeft, 66},          {2634, kJump | kLeft, 20},
-    {2822, kLeft, 66},         {2970, kJump | kLeft, 20},  {3420, kRight, 40},
-    {3540, kRight, 20},        {3560, kJump | kRight, 30},
-};
-
+// The boss act: the boss run's fight.
 std::string bossFight() {
-    std::ostringstream s;
-    int frame = 0;
-    for (const PadStep& step : kBossFight) {
-        if (step.frame > frame)
-            s << "hold 0 " << step.frame - frame << "\n";
-        s << "hold 0x" << std::hex << step.word << std::dec << " " << step.frames << "\n";
-        frame = step.frame + step.frames;
-    }
-    return s.str();
+    return boss_run::padSteps(boss_run::kZone1Fight, std::size(boss_run::kZone1Fight));
 }
 
 // At the act result's next-stage prompt Y asks for the next-stage window and
@@ -141,39 +117,8 @@ std::string firstActDone(const std::string& text) { return intoTheResultOfSegmen
 // Acts 0, 1, 2 (twice: the restart) and 3.
 std::string storyDone(const std::string& text) { return intoTheResultOfSegment(text, 5); }
 
-// The trace as two runs share it: without the play time and the title
-// card's flag, whose length follows the loads by a frame or two (the play
-// follows the pad, whose frames count from the set-up), and without each
-// act's first 70 frames, in which the card ends.
-std::vector<std::string> sharedLines(const std::string& trace) {
-    std::vector<std::string> kept;
-    for (std::string line : linesOf(trace)) {
-        if (line.rfind("stage ", 0) != 0) {
-            if (std::stoi(line) < 70)
-                continue;
-            const size_t at = line.find(" t ");
-            if (at != std::string::npos)
-                line.erase(at, line.find(' ', at + 3) - at);
-            const size_t fl = line.find(" fl ");
-            if (fl != std::string::npos) {
-                char word[9];
-                std::snprintf(word, sizeof word, "%08x", flagsOf(line) & ~GM_MAIN_TITLE_CARD);
-                line.replace(fl + 4, 8, word);
-            }
-        }
-        kept.push_back(line);
-    }
-    return kept;
-}
-
-// The shared lines' headers and every eighth frame line.
-std::string goldenLines(const std::string& trace) {
-    std::string kept;
-    for (const std::string& line : sharedLines(trace))
-        if (line.rfind("stage ", 0) == 0 || std::stoi(line) % 8 == 0)
-            kept += line + "\n";
-    return kept;
-}
+using boss_run::goldenLines;
+using boss_run::sharedLines;
 
 // The trace's acts: each set-up's header and its frame lines.
 struct Segment {
