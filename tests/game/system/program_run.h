@@ -110,13 +110,20 @@ protected:
         workDir = workPattern;
         lockDir = lockPattern;
         output = workDir + "/output.txt";
-        runFromOwnLink();
+        // The save file lies beside the program: every run runs it from a
+        // folder of its own, so that no run sees a save another run left.
+        char programPattern[] = "/tmp/quarn-program-XXXXXX";
+        ASSERT_NE(mkdtemp(programPattern), nullptr);
+        programDir = programPattern;
+        builtProgram = program;
+        linkProgram(programDir + "/quarn");
         ASSERT_TRUE(display.start()) << "no display server of its own (Xvfb)";
     }
     void TearDown() override {
         display.end();
         if (workDir.empty())
             return;
+        std::filesystem::remove_all(programDir);
         // QUARN_TEST_KEEP_WORK=1 keeps a failed run's folder (its output,
         // trace and screenshots) for a look.
         if (HasFailure() && std::getenv("QUARN_TEST_KEEP_WORK") != nullptr) {
@@ -172,19 +179,17 @@ protected:
         waitpid(pid, nullptr, 0);
         return -1;
     }
-    // The save file lies beside the program: every run runs it from a link
-    // of its own in the run's folder, so that no run sees a save another
-    // run left.
-    void runFromOwnLink() {
-        const std::string built = program;
-        if (built == workDir + "/quarn")
-            return;
-        program = workDir + "/quarn";
+    // The program on a link (or a copy) at `path`.
+    void linkProgram(const std::string& path) {
+        program = path;
         std::error_code error;
-        std::filesystem::create_hard_link(built, program, error);
+        std::filesystem::create_hard_link(builtProgram, program, error);
         if (error)
-            std::filesystem::copy_file(built, program);
+            std::filesystem::copy_file(builtProgram, program);
     }
+    // Runs the program from a link in the run's folder, beside the save
+    // file that writeSaveWithRecord writes.
+    void runFromOwnLink() { linkProgram(workDir + "/quarn"); }
     // The 568-byte save block beside the program, with a record in act 0;
     // lives > 0 sets the lives it carries.
     void writeSaveWithRecord(int lives = 0) {
@@ -239,7 +244,7 @@ protected:
     }
 
     OwnDisplay display;
-    std::string program, workDir, lockDir, output;
+    std::string program, builtProgram, programDir, workDir, lockDir, output;
     // The program starts with SIGINT and SIGTERM blocked.
     bool blockTermination = false;
 };
