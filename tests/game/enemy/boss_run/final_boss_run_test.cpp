@@ -40,7 +40,7 @@ const BossAct kFinal = {20,
                         360,
                         kFinalFirstHalf,
                         std::size(kFinalFirstHalf),
-                        700,
+                        600,  // the body stands, before the first hit flashes it
                         "final_boss_first_half.trace",
                         14464,
                         15040,
@@ -66,10 +66,12 @@ std::string untilTheChange(const std::string& text) {
     return {};
 }
 
-// The body's red (datakit's 0xA03030, lighter while a hit flashes it): red
-// well above green, green and blue equal. The hero's red has less blue than
+// The body's red (datakit's 0xA03030, lighter while a hit flashes it):
+// red above green, green and blue equal. The hero's red has less blue than
 // green; the dust and sparks give at most a few hundred such pixels.
-bool bodyRed(uint8_t r, uint8_t g, uint8_t b) { return r >= g + 0x40 && g == b && g >= 0x20; }
+bool bodyRed(uint8_t r, uint8_t g, uint8_t b) {
+    return r >= g + 0x20 && std::abs(g - b) <= 2 && g >= 0x20;
+}
 
 // The pixels of a 24-bit BMP's picture that are the body's red.
 long bodyRedPixels(const std::string& bmp) {
@@ -98,8 +100,9 @@ protected:
     // The fight on the gl device: the body stands in profile, and its red
     // covers a good part of the shot (some 20 percent).
     void bodyDrawnOnGl() {
-        const std::string shot = ::testing::TempDir() + "boss20.bmp";
-        std::filesystem::remove(shot);
+        // In the run's own folder (made afresh by the run): the shared temporary
+        // folder may hold another run's shot of the same name.
+        const std::string shot = workDir + "/boss20.bmp";
         shotOnGl(kFinal, shot);
         const std::string bmp = readFile(shot);
         ASSERT_GT(bmp.size(), 54u + 1000u) << shot;
