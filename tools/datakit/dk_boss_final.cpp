@@ -1,5 +1,6 @@
 // datakit: the final boss's archive. Each model is unlit and two-sided with
-// one solid-coloured quad on its root; the other nodes its tables and
+// one solid-coloured quad on its root (body, pilot and hand: a cross of two
+// quads, so they show in profile too); the other nodes its tables and
 // captures name stand at fixed places under the root.
 #include "tools/datakit/dk_boss_final.h"
 
@@ -23,7 +24,18 @@ struct FinalModel {
     int nodes;
     std::vector<Place> places;
     uint32_t colour;  // 0xRRGGBB of its texture
+    // A cross: half its width, its bottom and its top (model units); no
+    // height: the root's plain quad.
+    float crossHalfWidth = 0.0f, crossBottom = 0.0f, crossTop = 0.0f;
 };
+
+// The body and the parts that turn with it stand in profile (y angle 0x3FFF
+// or 0xC001) and turn through 0: a quad across x would be seen edge-on
+// there, so a second one runs across z. The body's cross stands on its feet
+// and reaches the cockpit; the pilot's and the hands' are the plain quad's
+// size. (The turret keeps its plain quad: it is seen edge-on when level.)
+constexpr float kBodyHalfWidth = 20.0f;
+constexpr float kBodyTop = DK_BOSS_FINAL_COCKPIT_Y;
 
 // In model-set order: turret, body, pilot, hand, cover, floor blocks 0-2.
 const std::vector<FinalModel>& models() {
@@ -50,9 +62,12 @@ const std::vector<FinalModel>& models() {
           {29, 0, 80},
           {30, -60, 20},
           {31, 60, 20}},
-         0xA03030},
-        {"BOSSF_PILOT", 2, {{1, 0, 8}}, 0x30A0E0},
-        {"BOSSF_HAND", DK_BOSS_FINAL_HAND_NODES, {{3, 0, 0}}, 0xC0C040},
+         0xA03030,
+         kBodyHalfWidth,
+         0.0f,
+         kBodyTop},
+        {"BOSSF_PILOT", 2, {{1, 0, 8}}, 0x30A0E0, 1.0f, -1.0f, 1.0f},
+        {"BOSSF_HAND", DK_BOSS_FINAL_HAND_NODES, {{3, 0, 0}}, 0xC0C040, 1.0f, -1.0f, 1.0f},
         {"BOSSF_COVER", 1, {}, 0x606060},
         {"BOSSF_FLOOR0", 1, {}, 0x805020},
         {"BOSSF_FLOOR1", 1, {}, 0x705030},
@@ -71,6 +86,30 @@ DkTexEntry entryOf(const FinalModel& m) {
     return e;
 }
 
+// An upright quad from `bottom` to `top`, `halfWidth` to each side of the
+// origin along x (or along z when `acrossZ`); position, normal, one set of
+// texture coordinates (32 bytes a vertex).
+DkVertexList uprightQuad(float halfWidth, float bottom, float top, bool acrossZ) {
+    DkVertexList v;
+    v.format = 0x10003;
+    v.stride = 32;
+    const float corners[4][2] = {{-1, 0}, {1, 0}, {-1, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const float side = corners[i][0] * halfWidth;
+        const float values[8] = {acrossZ ? 0.0f : side,
+                                 corners[i][1] > 0 ? top : bottom,
+                                 acrossZ ? side : 0.0f,
+                                 acrossZ ? 1.0f : 0.0f,
+                                 0.0f,
+                                 acrossZ ? 0.0f : 1.0f,
+                                 (corners[i][0] + 1) / 2,
+                                 1 - corners[i][1]};
+        for (int k = 0; k < 8; ++k)
+            dkPut32(v.data, static_cast<size_t>(32 * i + 4 * k), dkFloatBits(values[k]));
+    }
+    return v;
+}
+
 DkModel modelOf(const FinalModel& f) {
     DkModel m;
     m.radius = 80.0f;
@@ -87,9 +126,17 @@ DkModel modelOf(const FinalModel& f) {
     strip.strips = {4};
     strip.indices = {0, 1, 2, 3};
     m.primLists.push_back(strip);
-    m.vertexLists.push_back(dkQuadVertices(0.0f, 0.0f));
     DkSubobject s;
-    s.meshes.push_back(DkMesh{0, 0, 0, 0, 0});
+    if (f.crossTop > f.crossBottom) {
+        for (const bool acrossZ : {false, true})
+            m.vertexLists.push_back(
+                uprightQuad(f.crossHalfWidth, f.crossBottom, f.crossTop, acrossZ));
+        s.meshes.push_back(DkMesh{0, 0, 0, 0, 0});
+        s.meshes.push_back(DkMesh{0, 0, 0, 1, 0});
+    } else {
+        m.vertexLists.push_back(dkQuadVertices(0.0f, 0.0f));
+        s.meshes.push_back(DkMesh{0, 0, 0, 0, 0});
+    }
     for (int i = 0; i < f.nodes; ++i) {
         DkNode n;
         n.parent = static_cast<int16_t>(i == 0 ? -1 : 0);

@@ -1,5 +1,6 @@
-// The final boss's hand and turret from datakit's archive on the GL device
-// under Xvfb: a thrown hand shows where it flies while its socket stands
+// The final boss's body, hand and turret from datakit's archive on the GL
+// device under Xvfb: the body shows facing the camera and in either profile
+// (the headings it fights in); a thrown hand shows where it flies while its socket stands
 // empty and the other hand stays in its own; the extended turret's quad
 // turns with its aim, seen edge-on when level and tilted toward the camera
 // by the aim's downward part when it aims down.
@@ -18,7 +19,8 @@
 
 namespace {
 
-// datakit's solid colours of the hand and the turret.
+// datakit's solid colours of the body, the hand and the turret.
+constexpr uint32_t kBodyColour = 0xA03030;
 constexpr uint32_t kHandColour = 0xC0C040;
 constexpr uint32_t kTurretColour = 0x8080A0;
 
@@ -76,7 +78,10 @@ protected:
     }
 
     std::vector<uint32_t> look(const GM_OBJ_WORK* at, float distance) {
-        lookAt(at, 0.0f, 0.0f, distance);
+        return look(at, 0.0f, 0.0f, distance);
+    }
+    std::vector<uint32_t> look(const GM_OBJ_WORK* at, float dx, float dy, float distance) {
+        lookAt(at, dx, dy, distance);
         std::vector<uint32_t> pixels;
         for (int i = 0; i < 2; ++i)
             pixels = frame(true);
@@ -99,6 +104,18 @@ protected:
     std::deque<GM_MAP_EVENT_REC> records;
     GM_BOSS_FINAL_SPAWNER_WORK* spawner = nullptr;
 };
+
+TEST_F(BossFinalPartPixels, TheBodyShowsFacingTheCameraAndInProfile) {
+    GM_BOSS_FINAL_BODY_WORK* b = standingBody();
+    ASSERT_NE(nullptr, b);
+    GM_OBJ_WORK* o = &b->com.obj;
+    for (const uint16_t yaw : {uint16_t{0}, uint16_t{0x3FFF}, uint16_t{0xC001}}) {
+        o->angle.y = yaw;
+        // A little above its feet, near enough for the body to fill most of the view.
+        const Blob seen = blob(look(o, 0.0f, 4.0f, 40.0f), kBodyColour);
+        EXPECT_GT(seen.count, kWidth * kHeight / 3) << "yaw " << std::hex << yaw;
+    }
+}
 
 TEST_F(BossFinalPartPixels, AThrownHandShowsWhereItFliesAndItsSocketStandsEmpty) {
     GM_BOSS_FINAL_BODY_WORK* b = standingBody();

@@ -8,7 +8,8 @@
 // before each stomp comes down where he stood, until the body's life is below
 // the second half's (17) and it changes halves. The play trace is the same
 // on two runs on the null device and is kept as a golden trace (every eighth
-// frame); a third run on the gl device takes a screenshot of the fight.
+// frame); a third run on the gl device takes a screenshot of the fight, in
+// which the body shows.
 #include "tests/game/enemy/boss_run/boss_run.h"
 
 namespace {
@@ -39,7 +40,7 @@ const BossAct kFinal = {20,
                         360,
                         kFinalFirstHalf,
                         std::size(kFinalFirstHalf),
-                        700,
+                        600,  // the body stands, before the first hit flashes it
                         "final_boss_first_half.trace",
                         14464,
                         15040,
@@ -65,7 +66,49 @@ std::string untilTheChange(const std::string& text) {
     return {};
 }
 
-class FinalBossRun : public BossRun {};
+// The body's red (datakit's 0xA03030, lighter while a hit flashes it):
+// red above green, green and blue equal. The hero's red has less blue than
+// green; the dust and sparks give at most a few hundred such pixels.
+bool bodyRed(uint8_t r, uint8_t g, uint8_t b) {
+    return r >= g + 0x20 && std::abs(g - b) <= 2 && g >= 0x20;
+}
+
+// The pixels of a 24-bit BMP's picture that are the body's red.
+long bodyRedPixels(const std::string& bmp) {
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(
+            static_cast<uint8_t>(bmp[at]) | static_cast<uint8_t>(bmp[at + 1]) << 8 |
+            static_cast<uint8_t>(bmp[at + 2]) << 16 | static_cast<uint8_t>(bmp[at + 3]) << 24);
+    };
+    const size_t offset = word(10), width = word(18), height = word(22);
+    const size_t stride = (width * 3 + 3) & ~size_t{3};
+    if (bmp.size() < offset + stride * height)
+        return -1;
+    long count = 0;
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x) {
+            const size_t at = offset + y * stride + x * 3;
+            if (bodyRed(static_cast<uint8_t>(bmp[at + 2]), static_cast<uint8_t>(bmp[at + 1]),
+                        static_cast<uint8_t>(bmp[at])))
+                ++count;
+        }
+    return count;
+}
+
+class FinalBossRun : public BossRun {
+protected:
+    // The fight on the gl device: the body stands in profile, and its red
+    // covers a good part of the shot (some 20 percent).
+    void bodyDrawnOnGl() {
+        // In the run's own folder (made afresh by the run): the shared temporary
+        // folder may hold another run's shot of the same name.
+        const std::string shot = workDir + "/boss20.bmp";
+        shotOnGl(kFinal, shot);
+        const std::string bmp = readFile(shot);
+        ASSERT_GT(bmp.size(), 54u + 1000u) << shot;
+        EXPECT_GT(bodyRedPixels(bmp), 20000) << shot;
+    }
+};
 
 // The hero reaches the arena and keeps his lives and his rings (no hit
 // taken); the body comes with its whole life, which falls one hit at a time,
@@ -75,7 +118,7 @@ TEST_F(FinalBossRun, TheHeroJumpsTheFinalBossDownToItsSecondHalf) {
     ASSERT_TRUE(dkWriteSample(workDir));
     const std::string first = twoEqualRuns(kFinal, untilTheChange);
     ASSERT_FALSE(first.empty());
-    drawnOnGl(kFinal);
+    bodyDrawnOnGl();
     const std::vector<std::string> lines = linesOf(first);
     ASSERT_EQ(lines[0], "stage 20");
     const long lives = fieldAfter(lines[1], "l");
