@@ -340,8 +340,16 @@ void pushObjectView() {
         pushSceneView(camera);
 }
 
+void setClearWhite(void*) {
+    const uint8_t white[4] = {255, 255, 255, 255};
+    kyDrawSetClearColor(white);
+}
+
 // "DM_LDOVA_TRI": the trails run and draw in camera 0's view of the scene.
+// The white clear goes into every frame's list, not only the set-up frame's:
+// set once, a loaded run was seen drawing the screen on the black clear.
 void trailMain(GS_TASK_HEADER*) {
+    objDrawPushCallback(0, setClearWhite, nullptr, 0);
     kyTrailRunGroup(kTrailGroup);
     if (const OBJ_CAMERA_WORK* camera = objCameraGet(0))
         pushSceneView(camera);
@@ -353,11 +361,6 @@ void trailMain(GS_TASK_HEADER*) {
 void trailRelease(GS_TASK_HEADER* header) {
     if (st.trailTask == header)
         st.trailTask = nullptr;
-}
-
-void setClearWhite(void*) {
-    const uint8_t white[4] = {255, 255, 255, 255};
-    kyDrawSetClearColor(white);
 }
 
 void setUp(DM_LOGO_WORK* work) {
