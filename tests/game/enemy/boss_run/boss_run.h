@@ -138,6 +138,19 @@ inline std::vector<std::string> sharedLines(const std::string& trace) {
     return kept;
 }
 
+// Whether two runs' traces give the same shared lines; where they part, the
+// failure names the first line that differs.
+inline bool sameSharedLines(const std::string& first, const std::string& second) {
+    const std::vector<std::string> a = sharedLines(first), b = sharedLines(second);
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        EXPECT_EQ(a[i], b[i]) << "the runs part at shared line " << i + 1;
+        if (a[i] != b[i])
+            return false;
+    }
+    EXPECT_EQ(a.size(), b.size());
+    return a.size() == b.size();
+}
+
 // The shared lines' header and every eighth frame line.
 inline std::string goldenLines(const std::string& trace) {
     std::string kept;
@@ -217,14 +230,7 @@ protected:
         const std::string second = runOnce(act, "null", until, script);
         if (HasFailure())
             return {};
-        const std::vector<std::string> a = sharedLines(first), b = sharedLines(second);
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-            EXPECT_EQ(a[i], b[i]) << "the runs part at shared line " << i + 1;
-            if (a[i] != b[i])
-                return {};
-        }
-        EXPECT_EQ(a.size(), b.size());
-        return HasFailure() ? std::string() : first;
+        return sameSharedLines(first, second) ? first : std::string();
     }
 
     // On the gl device the title card lasts as long as the textures take to

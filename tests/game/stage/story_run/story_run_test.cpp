@@ -118,7 +118,7 @@ std::string firstActDone(const std::string& text) { return intoTheResultOfSegmen
 std::string storyDone(const std::string& text) { return intoTheResultOfSegment(text, 5); }
 
 using boss_run::goldenLines;
-using boss_run::sharedLines;
+using boss_run::sameSharedLines;
 
 // The trace's acts: each set-up's header and its frame lines.
 struct Segment {
@@ -237,14 +237,7 @@ protected:
         const std::string second = runOnce(script, more, until, 1);
         if (HasFailure())
             return {};
-        const std::vector<std::string> a = sharedLines(first), b = sharedLines(second);
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-            EXPECT_EQ(a[i], b[i]) << "the runs part at shared line " << i + 1;
-            if (a[i] != b[i])
-                return {};
-        }
-        EXPECT_EQ(a.size(), b.size());
-        return HasFailure() ? std::string() : first;
+        return sameSharedLines(first, second) ? first : std::string();
     }
 
     // The play on the gl device up to the shot at pad frame `frame`, which

@@ -58,13 +58,13 @@ const std::vector<PadStep> kZigzag = {
     {120, kJump, 3}, {163, kLeft, 10}, {533, kRight, 20}, {919, kLeft, 20}};
 
 const SpecialRow kStages[] = {
-    {21, "zigzag, two gates", kZigzag, 5400, 67, 1536, 512, 400, "ss1_run.txt"},
-    {22, "one gate", play(1100), 5400, 55, 1280, 512, 400, "ss2_run.txt"},
-    {23, "one gate, 30 seconds", play(1100), 1800, 80, 1536, 512, 400, "ss3_run.txt"},
-    {24, "three gates", play(1300), 5400, 52, 1536, 512, 400, "ss4_run.txt"},
-    {25, "five gates, 30 seconds", play(1300), 1800, 99, 2304, 512, 400, "ss5_run.txt"},
-    {26, "nine gates", play(1300), 5400, 99, 2560, 512, 400, "ss6_run.txt"},
-    {27, "four gates", play(1300), 5400, 99, 2304, 512, 400, "ss7_run.txt"},
+    {21, "zigzag, two gates", kZigzag, 5400, 67, 1536, 512, 400, "maze1_run.txt"},
+    {22, "one gate", play(1100), 5400, 55, 1280, 512, 400, "maze2_run.txt"},
+    {23, "one gate, 30 seconds", play(1100), 1800, 80, 1536, 512, 400, "maze3_run.txt"},
+    {24, "three gates", play(1300), 5400, 52, 1536, 512, 400, "maze4_run.txt"},
+    {25, "five gates, 30 seconds", play(1300), 1800, 99, 2304, 512, 400, "maze5_run.txt"},
+    {26, "nine gates", play(1300), 5400, 99, 2560, 512, 400, "maze6_run.txt"},
+    {27, "four gates", play(1300), 5400, 99, 2304, 512, 400, "maze7_run.txt"},
 };
 
 // The special stages' play flags.
@@ -76,9 +76,9 @@ boss_run::BossAct actOf(const SpecialRow& row) {
                              row.golden, 0, row.mazeW};
 }
 
-class SpecialRun : public boss_run::BossRun, public ::testing::WithParamInterface<SpecialRow> {};
+class MazeRun : public boss_run::BossRun, public ::testing::WithParamInterface<SpecialRow> {};
 
-TEST_P(SpecialRun, TheEmeraldIsTakenInTimeInsideTheMazeTheSameOnTwoRuns) {
+TEST_P(MazeRun, TheEmeraldIsTakenInTimeInsideTheMazeTheSameOnTwoRuns) {
     const SpecialRow& row = GetParam();
     const boss_run::BossAct act = actOf(row);
     const std::string first = twoEqualRuns(act);
@@ -114,13 +114,13 @@ TEST_P(SpecialRun, TheEmeraldIsTakenInTimeInsideTheMazeTheSameOnTwoRuns) {
     ASSERT_GT(wonAt, 0) << "the emerald was never taken";
     EXPECT_GT(clearedAt, wonAt);
     EXPECT_TRUE(flagsOf(lines.back()) & boss_run::kResultStarted) << lines.back();
-    compareWithGolden("../special_run/golden/" + std::string(row.golden),
+    compareWithGolden("../maze_run/golden/" + std::string(row.golden),
                       boss_run::goldenLines(first));
 }
 
-TEST_P(SpecialRun, TheMazesScreenshotOnTheGlDeviceIsNotBlank) { drawnOnGl(actOf(GetParam())); }
+TEST_P(MazeRun, TheMazesScreenshotOnTheGlDeviceIsNotBlank) { drawnOnGl(actOf(GetParam())); }
 
-INSTANTIATE_TEST_SUITE_P(Stages, SpecialRun, ::testing::ValuesIn(kStages),
+INSTANTIATE_TEST_SUITE_P(Stages, MazeRun, ::testing::ValuesIn(kStages),
                          [](const ::testing::TestParamInfo<SpecialRow>& info) {
                              return "Stage" + std::to_string(info.param.stage);
                          });
