@@ -29,15 +29,20 @@ int gmBoss2IsBodyMoving(GM_OBJ_WORK* body);
 
 // A live boss body as the play trace lists it: the type of the record it
 // was made from (343, 346, 349, 351, 360), the life its spawner counts (-1
-// when the spawner is gone) and its state.
+// when the spawner is gone), its state and its place.
 struct GM_BOSS_BODY_STATUS {
     uint16_t type;
     int32_t life;
     int32_t state;
+    FX32 x, y;
 };
 // Fills out with the live boss bodies in object-list order, at most max;
 // returns how many.
 int gmBossLiveBodies(GM_BOSS_BODY_STATUS* out, int max);
+// Fills out with the places of the final boss's shown hands (type 362: the
+// docked ones while not out, the flying and the knocked ones) in object-list
+// order, at most max; returns how many.
+int gmBossLiveHands(FX32 (*out)[2], int max);
 
 // The spawn table's creators of the bosses' spawners (map types 55-59), of
 // their bodies and parts (343-364) and of the final boss's floor row and

@@ -24,7 +24,7 @@ int32_t lifeOf(const GM_OBJ_WORK* spawner) {
 template <typename BODY, typename SPAWNER>
 GM_BOSS_BODY_STATUS statusOf(const GM_OBJ_WORK* obj, uint16_t type, GM_OBJ_WORK* BODY::*link) {
     const auto* body = reinterpret_cast<const BODY*>(obj);
-    return {type, lifeOf<SPAWNER>(body->*link), body->state};
+    return {type, lifeOf<SPAWNER>(body->*link), body->state, obj->pos.x, obj->pos.y};
 }
 
 }  // namespace
@@ -61,6 +61,22 @@ int gmBossLiveBodies(GM_BOSS_BODY_STATUS* out, int max) {
                 break;
             default: break;
         }
+    }
+    return count;
+}
+
+int gmBossLiveHands(FX32 (*out)[2], int max) {
+    int count = 0;
+    for (const GM_OBJ_WORK* o = gmObjSys.head; o != nullptr && count < max; o = o->next) {
+        if (o->category != GM_ENE_CLASS_ENEMY || (o->objFlags & GM_OBJ_DEAD) ||
+            (o->dispFlags & GM_DISP_HIDDEN))
+            continue;
+        const auto* com = reinterpret_cast<const GM_ENE_COM_WORK*>(o);
+        if (com->mapRec == nullptr || com->mapRec->type != GM_BOSS_FINAL_TYPE_HAND)
+            continue;
+        out[count][0] = o->pos.x;
+        out[count][1] = o->pos.y;
+        ++count;
     }
     return count;
 }

@@ -232,8 +232,12 @@ void playTraceLine() {
     GM_BOSS_BODY_STATUS bodies[4];
     const int count = gmBossLiveBodies(bodies, 4);
     for (int i = 0; i < count; ++i)
-        std::fprintf(playTraceFile, " boss %d life %d state %d", bodies[i].type, bodies[i].life,
-                     bodies[i].state);
+        std::fprintf(playTraceFile, " boss %d life %d state %d at %d %d", bodies[i].type,
+                     bodies[i].life, bodies[i].state, bodies[i].x, bodies[i].y);
+    FX32 hands[4][2];
+    const int handCount = gmBossLiveHands(hands, 4);
+    for (int i = 0; i < handCount; ++i)
+        std::fprintf(playTraceFile, " hand %d %d", hands[i][0], hands[i][1]);
     std::fputc('\n', playTraceFile);
     std::fflush(playTraceFile);
 }

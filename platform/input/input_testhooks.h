@@ -17,6 +17,12 @@
 // "hold WORD FRAMES until TEXT" is a hold that ends early, taking the signal,
 // once TEXT was signalled.
 //
+// Asking (inputPadScriptAskTo): a read that finds no line left appends
+// "ask N" to the ask file (N counts the reads from the start) and waits until
+// a line is appended to the script, so that a test can answer each read from
+// what the program has shown so far; with no answer in 30 s the script stops
+// asking (named on stderr) and gives 0 as before.
+//
 // A line that cannot be read is named on stderr and skipped.
 #pragma once
 
@@ -35,6 +41,9 @@ void inputKeyScriptStep(INPUT_KEY_SCRIPT* script, uint8_t* state, int count);
 // Null when the file cannot be opened (named on stderr).
 INPUT_PAD_SCRIPT* inputPadScriptOpen(const char* path);
 void inputPadScriptClose(INPUT_PAD_SCRIPT* script);
+// Reads that find no line left ask in the file at path (appended to); false
+// when it cannot be opened (named on stderr).
+bool inputPadScriptAskTo(INPUT_PAD_SCRIPT* script, const char* path);
 // One read: the new lines, then this read's word. played is set to 1 when a
 // line gave the word (also a word of 0), else 0.
 uint16_t inputPadScriptStep(INPUT_PAD_SCRIPT* script, int* played);

@@ -83,6 +83,10 @@ struct INPUT_PAD_SCRIPT {
     // Markers signalled and not yet taken by a wait, by text.
     std::mutex markerLock;
     std::map<std::string, int> markers;
+    // Asking: a read that finds no line left writes "ask N" here and waits
+    // for the next line.
+    FILE* ask = nullptr;
+    long reads = 0;
 };
 
 namespace {
@@ -167,25 +171,77 @@ INPUT_PAD_SCRIPT* inputPadScriptOpen(const char* path) {
     return s;
 }
 
-void inputPadScriptClose(INPUT_PAD_SCRIPT* script) { delete script; }
+void inputPadScriptClose(INPUT_PAD_SCRIPT* script) {
+    if (script != nullptr && script->ask != nullptr)
+        std::fclose(script->ask);
+    delete script;
+}
 
-uint16_t inputPadScriptStep(INPUT_PAD_SCRIPT* s, int* played) {
-    *played = 0;
+bool inputPadScriptAskTo(INPUT_PAD_SCRIPT* s, const char* path) {
     if (s == nullptr)
-        return 0;
-    s->feed.readNew([s](const std::string& line) { parsePad(s, line); });
-    // Waits and holds whose marker came are done; the next line plays this
-    // read; a wait without its marker gives 0.
+        return false;
+    s->ask = std::fopen(path, "a");
+    if (s->ask == nullptr)
+        std::fprintf(stderr, "%s: %s cannot be opened; no asking\n", kPadScript, path);
+    return s->ask != nullptr;
+}
+
+namespace {
+
+// How long an asking read waits for its answer before the script stops asking.
+constexpr int kAskWaitSeconds = 30;
+
+// Waits and holds whose marker came are done. False when a wait without its
+// marker is in front (the read gives 0).
+bool takeMarkers(INPUT_PAD_SCRIPT* s) {
     while (!s->queue.empty() && !s->queue.front().marker.empty()) {
         std::lock_guard<std::mutex> lock(s->markerLock);
         auto found = s->markers.find(s->queue.front().marker);
         const bool came = found != s->markers.end() && found->second > 0;
         if (!came && s->queue.front().frames == 0)
-            return 0;
+            return false;
         if (!came)
             break;
         --found->second;
         s->queue.pop_front();
+    }
+    return true;
+}
+
+// Asks for the next line and waits for it; with no answer in time the
+// script stops asking (named on stderr) and the word stays 0.
+void askForLine(INPUT_PAD_SCRIPT* s) {
+    std::fprintf(s->ask, "ask %ld\n", s->reads);
+    std::fflush(s->ask);
+    const auto readLine = [s](const std::string& line) { parsePad(s, line); };
+    for (int waited = 0; s->queue.empty(); ++waited) {
+        if (waited >= kAskWaitSeconds * 10000) {
+            std::fprintf(stderr, "%s: no answer to ask %ld in %d s; asking stops\n", kPadScript,
+                         s->reads, kAskWaitSeconds);
+            std::fclose(s->ask);
+            s->ask = nullptr;
+            return;
+        }
+        usleep(100);
+        s->feed.readNew(readLine);
+    }
+}
+
+}  // namespace
+
+uint16_t inputPadScriptStep(INPUT_PAD_SCRIPT* s, int* played) {
+    *played = 0;
+    if (s == nullptr)
+        return 0;
+    ++s->reads;
+    s->feed.readNew([s](const std::string& line) { parsePad(s, line); });
+    // The next line plays this read; a wait without its marker gives 0.
+    if (!takeMarkers(s))
+        return 0;
+    if (s->queue.empty() && s->ask != nullptr) {
+        askForLine(s);
+        if (!takeMarkers(s))
+            return 0;
     }
     if (s->queue.empty())
         return 0;

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/morwell/source/library/ky_config.h"
@@ -418,6 +420,50 @@ TEST_F(KeyboardPadTest, ScriptedPadWaitsForTheSignalledMarker) {
     EXPECT_EQ(held, (std::vector<uint16_t>{0x8, 0x8, 0x1, 0, 0x2, 0}));
     kyPadExit();
     std::remove(path.c_str());
+}
+
+// QUARN_TEST_PAD_ASK: once the script's lines have run out, each read asks
+// ("ask N", N counting the reads) and waits for the answer, which plays in
+// that read; lines given ahead play without asking.
+TEST_F(KeyboardPadTest, ScriptedPadAsksForEachWordOnceItsLinesRunOut) {
+    const std::string path = "/tmp/quarn_pad_ask_" + std::to_string(getpid()) + ".txt";
+    const std::string askPath = path + ".ask";
+    std::ofstream(path) << "hold 0x8 2\n";
+    std::ofstream(askPath).close();
+    setenv("QUARN_TEST_PAD", path.c_str(), 1);
+    setenv("QUARN_TEST_PAD_ASK", askPath.c_str(), 1);
+    kyPadInit();
+    unsetenv("QUARN_TEST_PAD");
+    unsetenv("QUARN_TEST_PAD_ASK");
+    gsCurrentPad = 1;
+    // Answers each ask with the word 0x100 times the number of asks seen.
+    std::thread answerer([&] {
+        size_t seen = 0;
+        while (seen < 3) {
+            std::ifstream in(askPath);
+            size_t lines = 0;
+            for (std::string line; std::getline(in, line);)
+                ++lines;
+            for (; seen < lines; ++seen)
+                std::ofstream(path, std::ios::app)
+                    << "hold 0x" << std::hex << (seen + 1) * 0x100 << " 1\n";
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::vector<uint16_t> held;
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        held.push_back(kyPad[1].held);
+    }
+    answerer.join();
+    EXPECT_EQ(held, (std::vector<uint16_t>{0x8, 0x8, 0x100, 0x200, 0x300}));
+    std::ifstream in(askPath);
+    std::stringstream asks;
+    asks << in.rdbuf();
+    EXPECT_EQ(asks.str(), "ask 3\nask 4\nask 5\n");
+    kyPadExit();
+    std::remove(path.c_str());
+    std::remove(askPath.c_str());
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ void kyTestHooksInit() {
     kyTestHooksExit();
     if (const char* path = std::getenv("QUARN_TEST_PAD"))
         padScript = inputPadScriptOpen(path);
+    if (const char* ask = std::getenv("QUARN_TEST_PAD_ASK"); ask != nullptr && padScript != nullptr)
+        inputPadScriptAskTo(padScript, ask);
     framesCounted.store(0);
     readShotSetting();
     fastFrames = 0;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "tests/game/player/play_run/play_trace.h"
+#include "tests/game/system/pad_answer.h"
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
 #include "tools/datakit/dk_map.h"
@@ -226,6 +228,62 @@ TEST_F(PlayRun, TheHeroRunsThroughTheCorkscrewOfTheFirstAct) {
     const Pos on = posOf(lines[last + 6]);
     EXPECT_GT(on.x - exit.x, 5 * 12 * kPx) << run;
     EXPECT_GE(on.x, 580 * kPx) << run;
+}
+
+// A play answered frame by frame from the trace: after the title card the
+// hero runs right and jumps once he has passed x 600, then runs on; every
+// answer is chosen from the frame line written before its ask, so two runs
+// give the same trace, and the jump starts on the first frame past 600.
+class AnsweredPlayRun : public PlayRun {
+protected:
+    std::string answeredRun() {
+        std::filesystem::remove_all(workDir);
+        std::filesystem::create_directories(workDir);
+        EXPECT_TRUE(dkWriteSample(workDir));
+        const std::string pad = workDir + "/pad.txt", ask = workDir + "/ask.txt";
+        const std::string trace = workDir + "/trace.txt";
+        std::ofstream(pad) << "await title: press start\nhold 0x10 3\nawait title: menu\n"
+                              "hold 0x1000 3\nawait stage 0 set up\n";
+        std::ofstream(ask).close();
+        std::ofstream(trace).close();
+        const pid_t pid = start(scriptedPlay(pad, trace,
+                                             {{"QUARN_TEST_PAD_ASK", ask},
+                                              {"QUARN_TEST_DEVICE", "null"},
+                                              {"QUARN_TEST_FAST_FRAMES", "1"}}));
+        PadAnswerer answerer(ask, pad, trace);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        long jumpFrame = -1;
+        while (answerer.nextAsk(pid, deadline)) {
+            const TraceFrame f = parseFrameLine(answerer.lastLine());
+            if (f.frame >= 400)
+                break;
+            if (jumpFrame < 0 && f.x > 600)
+                jumpFrame = f.frame;
+            const bool jumping = jumpFrame >= 0 && f.frame < jumpFrame + 15;
+            answerer.answer(f.frame >= 150 ? kRight | (jumping ? kJump : 0) : 0);
+        }
+        answerer.finish();
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+        EXPECT_EQ(readFile(output).find("pad script:"), std::string::npos) << readFile(output);
+        return answerer.trace();
+    }
+};
+
+TEST_F(AnsweredPlayRun, EachFrameIsAnsweredFromTheTraceTheSameOnTwoRuns) {
+    const std::string first = answeredRun();
+    const std::string second = answeredRun();
+    EXPECT_EQ(first, second);
+    const std::vector<std::string> lines = linesOf(first);
+    ASSERT_GT(lines.size(), 400u) << first;
+    // The jump leaves the ground on the frame after the first frame past 600.
+    size_t past = 0;
+    for (size_t i = 1; i < lines.size() && past == 0; ++i)
+        if (parseFrameLine(lines[i]).x > 600)
+            past = i;
+    ASSERT_NE(past, 0u) << first;
+    const TraceFrame at = parseFrameLine(lines[past]), after = parseFrameLine(lines[past + 3]);
+    EXPECT_LT(after.y, at.y - 5) << lines[past] << "\n" << lines[past + 3];
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Reading the play trace the program writes with QUARN_TEST_PLAY_TRACE: its
 // lines, and the numbers of a frame line ("N fl FLAGS t TIME l LIVES p X Y
-// st STATE r RINGS s SCORE c CX CY", then " boss TYPE life LIFE state STATE"
-// for each live boss body).
+// st STATE r RINGS s SCORE c CX CY", then " boss TYPE life LIFE state STATE
+// at X Y" for each live boss body and " hand X Y" for each shown hand of the
+// final boss).
 #pragma once
 
 #include <chrono>
@@ -59,4 +60,57 @@ inline std::vector<std::string> awaitTraceLines(const std::string& path, size_t 
         lines = linesOf(text.str());
     }
     return lines;
+}
+
+// A frame line's numbers, places in pixels.
+struct TraceFrame {
+    struct Boss {
+        long type, life, state;
+        double x, y;
+    };
+    long frame = -1;
+    uint32_t flags = 0;
+    long lives = 0, state = 0, rings = 0;
+    double x = 0, y = 0, camX = 0, camY = 0;
+    std::vector<Boss> bosses;
+    std::vector<std::pair<double, double>> hands;
+};
+
+// The numbers of a frame line; frame -1 for a header or a line that is not one.
+inline TraceFrame parseFrameLine(const std::string& line) {
+    TraceFrame f;
+    std::istringstream in(line);
+    long frame = -1;
+    if (!(in >> frame))
+        return f;
+    f.frame = frame;
+    f.flags = flagsOf(line);
+    std::string key;
+    while (in >> key) {
+        if (key == "l") {
+            in >> f.lives;
+        } else if (key == "p") {
+            in >> f.x >> f.y;
+            f.x /= 4096;
+            f.y /= 4096;
+        } else if (key == "st") {
+            in >> f.state;
+        } else if (key == "r") {
+            in >> f.rings;
+        } else if (key == "c") {
+            in >> f.camX >> f.camY;
+        } else if (key == "boss") {
+            TraceFrame::Boss b{};
+            std::string word;
+            in >> b.type >> word >> b.life >> word >> b.state >> word >> b.x >> b.y;
+            b.x /= 4096;
+            b.y /= 4096;
+            f.bosses.push_back(b);
+        } else if (key == "hand") {
+            double x = 0, y = 0;
+            in >> x >> y;
+            f.hands.emplace_back(x / 4096, y / 4096);
+        }
+    }
+    return f;
 }
