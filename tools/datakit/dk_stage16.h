@@ -23,12 +23,14 @@ constexpr int DK_STAGE16_HIGH_FLOOR_Y = 384;
 constexpr int DK_STAGE16_DROP = 3456;
 constexpr int DK_STAGE16_ZONE4_DROP = 1600;
 
-// Where each boss's arena lies: the x shift of its objects against its own
-// act, the x of the trigger of its row (row = index) and the arena's right
-// side, past which the next row's trigger lies.
+// Where each boss's arena lies: the x of the trigger of its row (row =
+// index), the arena's sides (the next row's trigger lies past the right
+// one), and the shift of the arena against its boss act's own (dx, dy px:
+// where the act has a thing at x, y, this stage has it at x + dx, y + dy).
 struct DkStage16Arena {
     int row;
     int triggerX;
     int left, right;
+    int dx, dy;
 };
 std::vector<DkStage16Arena> dkStage16Arenas();

@@ -1,0 +1,256 @@
+// The final stage played by the real program on the sample data from the
+// title: a save with every zone cleared (every act of stages 0-15 holds a
+// record), so that the stage select offers the final stage and opens with
+// its announcement; the title's continue, the stage select's final page and
+// its confirm lead into stage 16. The stage is played frame by frame from
+// the play trace (the road between the arenas and each boss's controller in
+// its arena), through the four zone bosses and the final boss to the act's
+// clear and its result; the ending stage, the staff roll (its pages, its
+// closing scene and its window) and the save event follow, back to the
+// title's menu.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/include/gs_save_data.h"
+#include "game/system/core/gs_save.h"
+#include "tests/game/enemy/boss_run/boss_run.h"
+#include "tests/game/player/play_run/play_trace.h"
+#include "tests/game/stage/final_stage_run/final_stage_road.h"
+#include "tests/game/stage/golden_trace.h"
+#include "tests/game/system/pad_answer.h"
+#include "tests/game/system/program_run.h"
+#include "tools/datakit/datakit.h"
+#include "tools/datakit/dk_stage16.h"
+
+namespace {
+
+using final_stage::BossLegMaker;
+using final_stage::kBossTypes;
+using final_stage::StageRoad;
+
+constexpr uint32_t kActCleared = 0x4;
+constexpr uint32_t kResultStarted = 0x8;
+// The zone bosses come with half their acts' life in this stage.
+constexpr long kArrivalLife[5] = {4, 4, 4, 4, 33};
+
+// The bosses' controllers, by arena; an empty one ends the run at that
+// boss's arrival.
+std::vector<BossLegMaker> bossMakers() { return std::vector<BossLegMaker>(5); }
+
+// The title's continue into the stage select, which shows the final stage's
+// announcement (its map sequence, then the notice) once; on the map the
+// cursor goes up to the final stage, whose list holds the one entry; its
+// confirm starts the stage.
+constexpr const char* kWayIn =
+    "await title: press start\nhold 0x10 3\nawait title: menu\nhold 0 10\nhold 0x1000 3\n"
+    "await stage select: notice\nhold 0 10\nhold 0x1000 3\n"
+    "await stage select: map\nhold 0 10\nhold 0x1 3\nhold 0 20\nhold 0x1000 3\n"
+    "await stage select: list\nhold 0 10\nhold 0x1000 3\n"
+    "await stage select: confirm\nhold 0 10\nhold 0x1000 3\n"
+    "await stage 16 set up\n";
+
+// After the clear: the act result runs out by itself; the ending stage's
+// control plays the hero; the staff roll's pages roll to their end; A ends
+// its closing scene and closes its window; the save event leads back to the
+// title's menu.
+constexpr const char* kAfterTheClear =
+    "await stage 28 set up\nawait staff roll: rolls\n"
+    "await staff roll: closing\nhold 0 60\nhold 0x1000 3\n"
+    "await staff roll: window\nhold 0 20\nhold 0x1000 3\n"
+    "await scene 18 -> 4\nawait title: menu\nhold 0 1000000\n";
+
+// The pad frames the way in plays (its waits play none).
+int wayInFrames() {
+    int frames = 0;
+    std::istringstream in(kWayIn);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("hold ", 0) == 0)
+            frames += std::stoi(line.substr(line.rfind(' ') + 1));
+    return frames;
+}
+
+// The trace's stages: each set-up's header and its frame lines.
+struct Segment {
+    int stage;
+    std::vector<std::string> lines;
+};
+std::vector<Segment> segmentsOf(const std::string& trace) {
+    std::vector<Segment> segments;
+    for (const std::string& line : linesOf(trace)) {
+        if (line.rfind("stage ", 0) == 0)
+            segments.push_back({std::stoi(line.substr(6)), {}});
+        else if (!segments.empty())
+            segments.back().lines.push_back(line);
+    }
+    return segments;
+}
+
+// What a run gives: its trace, the program's output, where the road ended
+// and the pad frame of each boss's arrival (-1 where none came).
+struct StageRun {
+    std::string trace, log;
+    int stoppedAt = -1;
+    bool cleared = false;
+    long arrivalFrame[5] = {-1, -1, -1, -1, -1};
+};
+
+class FinalStageRun : public ProgramRun {
+protected:
+    // Every act of stages 0-15 with a record; the announcements of the
+    // first act's, the zones' acts' records seen, the final stage's not.
+    void writeZonesClearedSave() {
+        GS_SAVE_DATA block;
+        gsSaveInitBlock(&block);
+        gsSaveSetLives(&block.progress, 5);
+        for (int msg = 0; msg <= 4; ++msg)
+            gsSaveSetMsgSeen(&block.progress, msg);
+        for (int stage = 0; stage < 16; ++stage) {
+            gsSaveSetActScore(&block.act[stage], 10000 + 100 * stage, 0);
+            gsSaveSetActTime(&block.act[stage], 6000 + 60 * stage, 0);
+        }
+        std::ofstream out(workDir + "/quarn_save.dat", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&block), sizeof block);
+    }
+
+    // One run from the title: the stage played from its trace until the
+    // road stops (at a boss without a controller) or, after the clear, the
+    // flow is back at the title's menu; `shots` are the screenshots to take
+    // (the run ends once the last is saved).
+    StageRun runOnce(const std::string& device, const std::string& shots = "") {
+        std::filesystem::remove_all(workDir);
+        std::filesystem::create_directories(workDir);
+        EXPECT_TRUE(dkWriteSample(workDir));
+        runFromOwnLink();
+        writeZonesClearedSave();
+        const std::string pad = workDir + "/pad.txt";
+        const std::string ask = workDir + "/ask.txt";
+        const std::string trace = workDir + "/trace.txt";
+        std::ofstream(pad) << kWayIn;
+        std::ofstream(ask).close();
+        Env more = {{"QUARN_TEST_PAD_ASK", ask},
+                    {"QUARN_TEST_DEVICE", device},
+                    {"QUARN_TEST_FAST_FRAMES", "1"},
+                    {"ASAN_OPTIONS", "detect_leaks=0"}};
+        if (!shots.empty())
+            more.push_back({"QUARN_TEST_SCREENSHOT", shots});
+        const pid_t pid = start(scriptedPlay(pad, trace, more));
+        PadAnswerer answerer(ask, pad, trace);
+        StageRoad road(bossMakers());
+        StageRun run;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(900);
+        long answered = 0;
+        while (answerer.nextAsk(pid, deadline)) {
+            const TraceFrame f = parseFrameLine(answerer.lastLine());
+            const uint16_t word = road.word(f);
+            const int a = road.arena();
+            if (a < 5 && run.arrivalFrame[a] < 0 && (road.fighting() || road.stoppedAt() == a))
+                run.arrivalFrame[a] = wayInFrames() + answered;
+            if (road.stoppedAt() >= 0)
+                break;
+            if (f.flags & kActCleared) {
+                run.cleared = true;
+                std::ofstream(pad, std::ios::app) << kAfterTheClear;
+                break;
+            }
+            answerer.answer(word);
+            ++answered;
+        }
+        run.stoppedAt = road.stoppedAt();
+        if (run.cleared) {
+            EXPECT_TRUE(waitForOutput("scene 18 -> 4\n", std::chrono::seconds(600)))
+                << readFile(output);
+            EXPECT_TRUE(waitForOutput("title: menu\n", std::chrono::seconds(60)));
+        } else {
+            answerer.finish();
+        }
+        if (!shots.empty()) {
+            const std::string last = shots.substr(shots.rfind(':') + 1);
+            EXPECT_TRUE(waitForOutput("saved to " + last + "\n", std::chrono::seconds(600)))
+                << readFile(output);
+        }
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+        run.trace = readFile(trace);
+        run.log = readFile(output);
+        for (const char* bad : {"pad script:", "kyFile:", "has no model", "table is full",
+                                "is not a map object", "nothing is made"})
+            EXPECT_EQ(run.log.find(bad), std::string::npos) << bad << "\n" << run.log;
+        return run;
+    }
+};
+
+// Each boss's fight in the stage's trace: the body comes with its life
+// in this stage, which falls one hit at a time to its defeat; the hero's
+// lives never fall. Up to the arena `upTo` (the bosses before it beaten).
+void expectBossesBeaten(const Segment& stage, int upTo) {
+    ASSERT_EQ(stage.stage, 16);
+    ASSERT_FALSE(stage.lines.empty());
+    const long lives = fieldAfter(stage.lines[0], "l");
+    long life[5] = {-1, -1, -1, -1, -1};
+    for (const std::string& line : stage.lines) {
+        ASSERT_GE(fieldAfter(line, "l"), lives) << line;
+        const TraceFrame f = parseFrameLine(line);
+        for (const TraceFrame::Boss& b : f.bosses)
+            for (int i = 0; i < 5; ++i) {
+                if (b.type != kBossTypes[i])
+                    continue;
+                if (life[i] < 0) {
+                    EXPECT_EQ(kArrivalLife[i], b.life) << line;
+                } else if (b.life >= 0) {
+                    ASSERT_TRUE(b.life == life[i] || b.life == life[i] - 1) << line;
+                }
+                if (b.life >= 0)
+                    life[i] = b.life;
+            }
+    }
+    for (int i = 0; i < upTo && i < 5; ++i)
+        EXPECT_EQ(0, life[i]) << "boss " << i << " was not beaten";
+    if (upTo < 5) {
+        EXPECT_EQ(kArrivalLife[upTo], life[upTo]) << "boss " << upTo << " did not come";
+    }
+}
+
+// The scene flow's markers after the clear, in their order.
+void expectTheEndingFlow(const std::string& log) {
+    size_t at = log.find("stage 16 set up\n");
+    ASSERT_NE(at, std::string::npos) << log;
+    for (const char* marker :
+         {"scene 6 -> 9\n", "stage 28 set up\n", "scene 9 -> 10\n", "staff roll: rolls\n",
+          "staff roll: closing\n", "staff roll: window\n", "scene 10 -> 18\n", "scene 18 -> 4\n",
+          "title: menu\n"}) {
+        const size_t next = log.find(marker, at);
+        ASSERT_NE(next, std::string::npos) << "no " << marker << " after the clear:\n" << log;
+        at = next;
+    }
+}
+
+TEST_F(FinalStageRun, TheFinalStagePlaysThroughItsBossesToTheEndingAndTheStaffRoll) {
+    const StageRun run = runOnce("null");
+    ASSERT_FALSE(HasFailure()) << run.log;
+    // The stage select led into stage 16 from its final page.
+    EXPECT_NE(run.log.find("scene 5 -> 6\n"), std::string::npos) << run.log;
+    const std::vector<Segment> stages = segmentsOf(run.trace);
+    ASSERT_FALSE(stages.empty());
+    const int upTo = run.cleared ? 5 : run.stoppedAt;
+    ASSERT_GE(upTo, 0) << "the road ended before any boss came";
+    expectBossesBeaten(stages[0], upTo);
+    if (run.cleared) {
+        expectTheEndingFlow(run.log);
+        ASSERT_GE(stages.size(), 2u);
+        EXPECT_EQ(stages[1].stage, 28);
+    }
+    compareWithGolden(
+        "../final_stage_run/golden/final_stage_run.trace",
+        boss_run::goldenLines(run.trace.substr(0, run.trace.find("\nstage 28") == std::string::npos
+                                                      ? run.trace.size()
+                                                      : run.trace.find("\nstage 28") + 1)));
+}
+
+}  // namespace
