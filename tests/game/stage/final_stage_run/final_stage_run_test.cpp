@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/include/gs_save_data.h"
@@ -119,6 +120,20 @@ protected:
         out.write(reinterpret_cast<const char*>(&block), sizeof block);
     }
 
+    // Whether the output gives `text` after `after`, within the limit.
+    bool waitForOutputAfter(const std::string& after, const std::string& text,
+                            std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::string log = readFile(output);
+            const size_t at = log.find(after);
+            if (at != std::string::npos && log.find(text, at) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
     // One run from the title: the stage played from its trace until the
     // road stops (at a boss without a controller) or, after the clear, the
     // flow is back at the title's menu; `shots` are the screenshots to take
@@ -137,7 +152,9 @@ protected:
         Env more = {{"QUARN_TEST_PAD_ASK", ask},
                     {"QUARN_TEST_DEVICE", device},
                     {"QUARN_TEST_FAST_FRAMES", "1"},
-                    {"ASAN_OPTIONS", "detect_leaks=0"}};
+                    {"ASAN_OPTIONS", "detect_leaks=0"},
+                    // The whole play outlasts the idle passes' close.
+                    {"QUARN_TEST_CLOSE_AFTER_FRAMES", ""}};
         if (!shots.empty())
             more.push_back({"QUARN_TEST_SCREENSHOT", shots});
         const pid_t pid = start(scriptedPlay(pad, trace, more));
@@ -166,7 +183,9 @@ protected:
         if (run.cleared) {
             EXPECT_TRUE(waitForOutput("scene 18 -> 4\n", std::chrono::seconds(600)))
                 << readFile(output);
-            EXPECT_TRUE(waitForOutput("title: menu\n", std::chrono::seconds(60)));
+            EXPECT_TRUE(
+                waitForOutputAfter("scene 18 -> 4\n", "title: menu\n", std::chrono::seconds(60)))
+                << readFile(output);
         } else {
             answerer.finish();
         }
