@@ -64,6 +64,8 @@ public:
         const uint16_t w = decide(f);
         lastX_ = f.x;
         lastY_ = f.y;
+        lastCamX_ = f.camX;
+        lastCamY_ = f.camY;
         ++frames_;
         return w;
     }
@@ -100,10 +102,35 @@ private:
         // Once cleared the act plays itself out.
         if (f.flags & 0x4)
             return 0;
+        if (waitsForRow(f)) {
+            stuck_ = 0;
+            return 0;
+        }
         for (const Tower& t : stage16Towers())
             if (onTowerRoad(f, t))
                 return climb(f, t);
         return walkRight(f);
+    }
+
+    // Past the trigger of the next boss's row the hero stops and waits,
+    // standing, until the row has loaded (and any row before it has gone).
+    // The load takes as long as the files do, a number of frames that
+    // differs from run to run; the hero at rest with the camera settled
+    // before he goes on, the play goes on the same after any wait.
+    bool waitsForRow(const TraceFrame& f) {
+        constexpr uint32_t kRowBusy = 0x200000 | 0x400000;
+        if (arena_ >= 5 || waitedFor_ == arena_)
+            return false;
+        const std::vector<DkStage16Arena> arenas = dkStage16Arenas();
+        if (f.x < arenas[static_cast<size_t>(arena_)].triggerX + 48)
+            return false;
+        const bool atRest =
+            f.x == lastX_ && f.y == lastY_ && f.camX == lastCamX_ && f.camY == lastCamY_;
+        if (atRest && !(f.flags & kRowBusy)) {
+            waitedFor_ = arena_;
+            return false;
+        }
+        return true;
     }
 
     static bool bodyShows(const TraceFrame& f, long type) {
@@ -143,7 +170,7 @@ private:
             --jumpFrames_;
             return kJump | kRight;
         }
-        if (frames_ > 0 && f.x - lastX_ < 0.5 && std::abs(f.y - lastY_) < 0.5)
+        if (frames_ > 0 && f.x - lastX_ < 0.05 && std::abs(f.y - lastY_) < 0.05)
             ++stuck_;
         else
             stuck_ = 0;
@@ -160,7 +187,8 @@ private:
     BossLeg leg_;
     int arena_ = 0, stoppedAt_ = -1;
     long frames_ = 0;
-    double lastX_ = 0, lastY_ = 0;
+    double lastX_ = 0, lastY_ = 0, lastCamX_ = 0, lastCamY_ = 0;
+    int waitedFor_ = -1;
     int stuck_ = 0, jumpFrames_ = 0;
 };
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,6 +41,8 @@ constexpr uint32_t kActCleared = 0x4;
 constexpr uint32_t kResultStarted = 0x8;
 // The zone bosses come with half their acts' life in this stage.
 constexpr long kArrivalLife[5] = {4, 4, 4, 4, 33};
+// The pad frames of the shots: a while into each boss's fight.
+constexpr long kShotDelay = 150;
 
 // The bosses' controllers, by arena; an empty one ends the run at that
 // boss's arrival.
@@ -91,6 +94,46 @@ std::vector<Segment> segmentsOf(const std::string& trace) {
             segments.back().lines.push_back(line);
     }
     return segments;
+}
+
+// The trace of stage 16 alone (without the ending stage's).
+std::string stageLines(const std::string& trace) {
+    const size_t ending = trace.find("\nstage 28\n");
+    return ending == std::string::npos ? trace : trace.substr(0, ending + 1);
+}
+
+// The stage's play as two runs share it: from the first frame after the
+// title card's time on, the frame lines without the play time, the title
+// card's flag and the boss-data rows' loading and releasing flags, and
+// without a line that only repeats the one before (a wait at rest). The
+// rows load as fast as the files come, so the hero's waits for them differ
+// in length from run to run; the lines are numbered in their order.
+std::vector<std::string> playLines(const std::string& trace) {
+    constexpr uint32_t kVarying = 0x1000 | 0x200000 | 0x400000;
+    std::vector<std::string> kept;
+    std::string last;
+    long n = 0;
+    for (std::string line : linesOf(stageLines(trace))) {
+        if (line.rfind("stage ", 0) == 0) {
+            kept.push_back(line);
+            continue;
+        }
+        if (std::stol(line) < boss_run::kFirstStepFrame)
+            continue;
+        const size_t at = line.find(" t ");
+        if (at != std::string::npos)
+            line.erase(at, line.find(' ', at + 3) - at);
+        const size_t fl = line.find(" fl ");
+        char word[9];
+        std::snprintf(word, sizeof word, "%08x", flagsOf(line) & ~kVarying);
+        line.replace(fl + 4, 8, word);
+        const std::string rest = line.substr(line.find(' '));
+        if (rest == last)
+            continue;
+        last = rest;
+        kept.push_back(std::to_string(n++) + rest);
+    }
+    return kept;
 }
 
 // What a run gives: its trace, the program's output, where the road ended
@@ -163,7 +206,11 @@ protected:
         StageRun run;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(900);
         long answered = 0;
+        const std::string lastShot = shots.empty() ? "" : shots.substr(shots.rfind(':') + 1);
         while (answerer.nextAsk(pid, deadline)) {
+            // A run for its shots ends with the last.
+            if (!lastShot.empty() && answered % 30 == 0 && outputHas("saved to " + lastShot + "\n"))
+                break;
             const TraceFrame f = parseFrameLine(answerer.lastLine());
             const uint16_t word = road.word(f);
             const int a = road.arena();
@@ -171,7 +218,7 @@ protected:
                 run.arrivalFrame[a] = wayInFrames() + answered;
             if (road.stoppedAt() >= 0)
                 break;
-            if (f.flags & kActCleared) {
+            if ((f.flags & kActCleared) && lastShot.empty()) {
                 run.cleared = true;
                 std::ofstream(pad, std::ios::app) << kAfterTheClear;
                 break;
@@ -180,7 +227,11 @@ protected:
             ++answered;
         }
         run.stoppedAt = road.stoppedAt();
-        if (run.cleared) {
+        if (!lastShot.empty()) {
+            answerer.finish();
+            EXPECT_TRUE(waitForOutput("saved to " + lastShot + "\n", std::chrono::seconds(600)))
+                << readFile(output);
+        } else if (run.cleared) {
             EXPECT_TRUE(waitForOutput("scene 18 -> 4\n", std::chrono::seconds(600)))
                 << readFile(output);
             EXPECT_TRUE(
@@ -188,11 +239,6 @@ protected:
                 << readFile(output);
         } else {
             answerer.finish();
-        }
-        if (!shots.empty()) {
-            const std::string last = shots.substr(shots.rfind(':') + 1);
-            EXPECT_TRUE(waitForOutput("saved to " + last + "\n", std::chrono::seconds(600)))
-                << readFile(output);
         }
         kill(pid, SIGTERM);
         EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
@@ -202,6 +248,30 @@ protected:
                                 "is not a map object", "nothing is made"})
             EXPECT_EQ(run.log.find(bad), std::string::npos) << bad << "\n" << run.log;
         return run;
+    }
+
+    // The play again on the gl device, a shot a while into each boss's
+    // fight that came in the null run; the run ends with the last shot. Each
+    // shot is a drawn picture, not of one colour.
+    void shotsOnGl(const StageRun& null) {
+        std::string shots;
+        std::vector<std::string> files;
+        for (int i = 0; i < 5; ++i) {
+            if (null.arrivalFrame[i] < 0)
+                continue;
+            files.push_back(workDir + "/boss" + std::to_string(i) + ".bmp");
+            shots += (shots.empty() ? "" : ",") +
+                     std::to_string(null.arrivalFrame[i] + kShotDelay) + ":" + files.back();
+        }
+        if (shots.empty())
+            return;
+        runOnce("gl", shots);
+        for (const std::string& file : files) {
+            const std::string bmp = readFile(file);
+            ASSERT_GT(bmp.size(), 54u + 1000u) << file;
+            EXPECT_NE(bmp.find_first_not_of(bmp[54], 54), std::string::npos)
+                << file << " is of one colour";
+        }
     }
 };
 
@@ -265,11 +335,18 @@ TEST_F(FinalStageRun, TheFinalStagePlaysThroughItsBossesToTheEndingAndTheStaffRo
         ASSERT_GE(stages.size(), 2u);
         EXPECT_EQ(stages[1].stage, 28);
     }
-    compareWithGolden(
-        "../final_stage_run/golden/final_stage_run.trace",
-        boss_run::goldenLines(run.trace.substr(0, run.trace.find("\nstage 28") == std::string::npos
-                                                      ? run.trace.size()
-                                                      : run.trace.find("\nstage 28") + 1)));
+    // A second run plays the stage the same, frame for frame.
+    const std::vector<std::string> play = playLines(run.trace);
+    const std::vector<std::string> playAgain = playLines(runOnce("null").trace);
+    for (size_t i = 0; i < play.size() && i < playAgain.size(); ++i)
+        ASSERT_EQ(play[i], playAgain[i]) << "the runs part at line " << i;
+    EXPECT_EQ(play.size(), playAgain.size());
+    shotsOnGl(run);
+    std::string golden;
+    for (const std::string& line : play)
+        if (line.rfind("stage ", 0) == 0 || std::stol(line) % 8 == 0)
+            golden += line + "\n";
+    compareWithGolden("../final_stage_run/golden/final_stage_run.trace", golden);
 }
 
 }  // namespace
