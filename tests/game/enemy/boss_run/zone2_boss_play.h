@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "tests/game/enemy/boss_run/boss_run.h"
 #include "tests/game/player/play_run/play_trace.h"
@@ -137,14 +138,15 @@ private:
         const double hx = b.x - f.x, hy = b.y - f.y;
         if (hy < 4)
             return false;
-        if (std::atan2(hy, std::abs(hx)) > 75.0 * 3.14159265 / 180.0)
+        if (std::atan2(hy, std::abs(hx)) > 75.0 * std::numbers::pi / 180.0)
             return false;
         return hx * hx + 2.25 * hy * hy < 180.0 * 180.0;
     }
 
     uint16_t choose(const TraceFrame& f) {
-        // A jump under way: its button held, then in the air the second press
-        // of a homing attack once the body is in the search's reach.
+        // A jump under way: its button held (steered to its landing place),
+        // then in the air the second press of a homing attack once the body
+        // is in the search's reach.
         const TraceFrame::Boss* b = body(f);
         if (standing(f.state) && jumpLeft_ < 0)
             landAt_ = -1;
