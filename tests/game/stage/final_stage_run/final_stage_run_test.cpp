@@ -23,6 +23,7 @@
 #include "game/include/gs_save_data.h"
 #include "game/system/core/gs_save.h"
 #include "tests/game/enemy/boss_run/boss_run.h"
+#include "tests/game/enemy/boss_run/zone2_boss_play.h"
 #include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/stage/final_stage_run/final_stage_road.h"
 #include "tests/game/stage/golden_trace.h"
@@ -41,12 +42,18 @@ constexpr uint32_t kActCleared = 0x4;
 constexpr uint32_t kResultStarted = 0x8;
 // The zone bosses come with half their acts' life in this stage.
 constexpr long kArrivalLife[5] = {4, 4, 4, 4, 33};
+// The longest a fight may last (some three minutes of play).
+constexpr long kMostFightFrames = 10800;
 // The pad frames of the shots: a while into each boss's fight.
 constexpr long kShotDelay = 150;
 
 // The bosses' controllers, by arena; an empty one ends the run at that
 // boss's arrival.
-std::vector<BossLegMaker> bossMakers() { return std::vector<BossLegMaker>(5); }
+std::vector<BossLegMaker> bossMakers() {
+    std::vector<BossLegMaker> makers(5);
+    makers[1] = final_stage::legOf<boss_run::Zone2BossPlay>;
+    return makers;
+}
 
 // The title's continue into the stage select, which shows the final stage's
 // announcement (its map sequence, then the notice) once; on the map the
@@ -205,7 +212,7 @@ protected:
         StageRoad road(bossMakers());
         StageRun run;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(900);
-        long answered = 0;
+        long answered = 0, fightFrames = 0;
         const std::string lastShot = shots.empty() ? "" : shots.substr(shots.rfind(':') + 1);
         while (answerer.nextAsk(pid, deadline)) {
             // A run for its shots ends with the last.
@@ -218,6 +225,12 @@ protected:
                 run.arrivalFrame[a] = wayInFrames() + answered;
             if (road.stoppedAt() >= 0)
                 break;
+            fightFrames = road.fighting() ? fightFrames + 1 : 0;
+            if (fightFrames > kMostFightFrames) {
+                ADD_FAILURE() << "boss " << road.arena() << " not beaten in " << kMostFightFrames
+                              << " frames: " << answerer.lastLine();
+                break;
+            }
             if ((f.flags & kActCleared) && lastShot.empty()) {
                 run.cleared = true;
                 std::ofstream(pad, std::ios::app) << kAfterTheClear;
