@@ -285,6 +285,7 @@ const GM_STAGE_PROC gmBossDataReleaseTable[GM_BOSS_ROW_COUNT] = {releaseRow0, re
                                                                  releaseRow0, releaseRow4};
 void gmBossFinalSetLight() { note("gmBossFinalSetLight"); }
 int gmBossLiveBodies(GM_BOSS_BODY_STATUS*, int) { return 0; }
+int gmBossLiveHands(FX32 (*)[2], int) { return 0; }
 
 // The gimmicks.
 void gmGmkBreakLandSetLights() { note("gmGmkBreakLandSetLights"); }
