@@ -19,8 +19,7 @@
 // set up"). The run itself is bench/act_run.h's.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <new>
+#include <memory>
 #include <string>
 
 #include "bench/act_run.h"
@@ -28,18 +27,12 @@
 namespace {
 
 void actFrames(benchmark::State& state, D3D9BackendKind backend) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        state.SkipWithError("needs a display (run under xvfb-run)");
+    const std::unique_ptr<act_run::ActBench> bench = act_run::actBenchSetUp(state);
+    if (bench == nullptr)
         return;
-    }
     const int stage = int(state.range(0));
-    const act_run::ActBench bench(stage);
-    if (bench.error != nullptr) {
-        state.SkipWithError(bench.error);
-        return;
-    }
-    const std::string& dir = bench.dir;
-    act_run::DrawnLists* drawn = bench.drawn;
+    const std::string& dir = bench->dir;
+    act_run::DrawnLists* drawn = bench->drawn;
     for (auto _ : state) {
         act_run::ActFigures f;
         std::string error;

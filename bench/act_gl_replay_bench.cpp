@@ -26,7 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <new>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,10 +182,6 @@ void actDrawsAgainstPlainGl(benchmark::State& state) {
     const std::string wrapper = wrapperSetting != nullptr ? wrapperSetting : kDefaultWrapper;
     const std::string quarn =
         (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "quarn").string();
-    if (std::getenv("DISPLAY") == nullptr) {
-        state.SkipWithError("needs a display (run under xvfb-run)");
-        return;
-    }
     if (!std::filesystem::exists(wrapper) ||
         std::system("command -v glretrace >/dev/null && command -v apitrace >/dev/null") != 0) {
         state.SkipWithError("needs apitrace, glretrace and the GL wrapper (scripts/setup)");
@@ -195,14 +191,12 @@ void actDrawsAgainstPlainGl(benchmark::State& state) {
         state.SkipWithError("needs the program beside the benchmark (build the target quarn)");
         return;
     }
-    const int stage = int(state.range(0));
-    const act_run::ActBench bench(stage);
-    if (bench.error != nullptr) {
-        state.SkipWithError(bench.error);
+    const std::unique_ptr<act_run::ActBench> bench = act_run::actBenchSetUp(state);
+    if (bench == nullptr)
         return;
-    }
-    const std::string& dir = bench.dir;
-    act_run::DrawnLists* drawn = bench.drawn;
+    const int stage = int(state.range(0));
+    const std::string& dir = bench->dir;
+    act_run::DrawnLists* drawn = bench->drawn;
     const std::string capture = dir + "/act.trace";
     for (auto _ : state) {
         const Clock::time_point began = Clock::now();

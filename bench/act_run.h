@@ -5,7 +5,8 @@
 // time by its name over the act's frames (read from the play trace), the wall
 // time, the lists drawn and dropped, the boot and the stage load (from the
 // scene trace), the peak memory. actCapture plays the same act with the
-// program's executable under apitrace's GL wrapper.
+// program's executable under apitrace's GL wrapper; actBenchSetUp is the
+// benchmarks' common start of a case.
 #pragma once
 
 #include <signal.h>
@@ -19,11 +20,14 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "library/morwell/source/library/ky_draw.h"
 #include "platform/d3d9/d3d9_layer.h"
@@ -212,6 +216,22 @@ struct ActBench {
     ActBench(const ActBench&) = delete;
     ActBench& operator=(const ActBench&) = delete;
 };
+
+// The set-up every act benchmark case starts with: a display to run on, then
+// the ActBench of the case's act (its argument). Null, with the case skipped
+// for the reason, when either is missing.
+inline std::unique_ptr<ActBench> actBenchSetUp(benchmark::State& state) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs a display (run under xvfb-run)");
+        return nullptr;
+    }
+    auto bench = std::make_unique<ActBench>(int(state.range(0)));
+    if (bench->error != nullptr) {
+        state.SkipWithError(bench->error);
+        return nullptr;
+    }
+    return bench;
+}
 
 // In the child: the folder, the test hooks and stderr into output.txt.
 inline void childSetUp(const std::string& dir, int stage) {

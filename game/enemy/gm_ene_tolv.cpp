@@ -52,7 +52,8 @@ void setRetracted(GM_OBJ_WORK* obj) {
 }
 
 // The material motion of the spiking type: the last member of the motion
-// archive, bound to material slot 0.
+// archive, bound to material slot 0. The member is read from the archive
+// itself: through the slot the loader would bind the whole archive.
 void bindMaterialMotion(GM_OBJ_WORK* obj) {
     GM_RES_SLOT* slot = objResSlotAt(gmEneKindTable[GM_ENE_KIND_TOLV].motionSlot);
     if (slot == nullptr || slot->data == nullptr)
@@ -60,7 +61,7 @@ void bindMaterialMotion(GM_OBJ_WORK* obj) {
     const int32_t count = gmStageArchiveCount(slot->data);
     if (count <= 0)
         return;
-    objModelLoadMatMotion(nullptr, obj->model, 0, slot, nullptr, count - 1, kMotionTable,
+    objModelLoadMatMotion(slot->data, obj->model, 0, nullptr, nullptr, count - 1, kMotionTable,
                           kMatMotionTable);
     objSetMatMotion(obj, 0);
 }

@@ -69,9 +69,11 @@ constexpr float kViewScale = 0.29972595f;
 // flushed after every entry but the first two.
 constexpr int32_t kLayerPlan[14] = {1, 2, 3, 5, 11, 12, 0, 9, 4, 8, 7, 13, 10, 6};
 
-constexpr uint32_t kSetupClearedFlags = 0x3FE | GM_MAIN_STAGE_HELD | GM_MAIN_SUPER_USED |
-                                        GM_MAIN_BOSS_LOADING | GM_MAIN_BOSS_RELEASING |
-                                        GM_MAIN_SUPER_AT_GOAL | GM_MAIN_CHECKPOINT_RESUMED;
+// Every set-up clears these, a restart at a checkpoint (which keeps the work)
+// too: there the goal lies ahead again, so its pass is cleared with them.
+constexpr uint32_t kSetupClearedFlags =
+    0x3FE | GM_MAIN_STAGE_HELD | GM_MAIN_SUPER_USED | GM_MAIN_GOAL_PASSED | GM_MAIN_BOSS_LOADING |
+    GM_MAIN_BOSS_RELEASING | GM_MAIN_SUPER_AT_GOAL | GM_MAIN_CHECKPOINT_RESUMED;
 
 constexpr uint32_t kFreezeObjFlags = 0x80082;
 constexpr uint32_t kFreezeMoveFlags = GM_MOVE_NO_TERRAIN | GM_MOVE_NO_POST;

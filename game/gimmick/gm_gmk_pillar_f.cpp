@@ -129,18 +129,19 @@ void rumbleStop() {
     gmPadVibClear();
 }
 
-// Whether an object is still in the object list: an effect that ended by
-// itself has been released, and its record may not be read.
-bool listed(const GM_OBJ_WORK* obj) {
-    for (const GM_OBJ_WORK* o = gmObjSys.head; o != nullptr; o = o->next)
-        if (o == obj)
-            return true;
-    return false;
+// The dust effect a pillar or shutter keeps: the effect's release clears the
+// link, so a link that is set names an effect not yet released.
+void keepDust(GM_OBJ_WORK*& dust, GM_OBJ_WORK* eff) {
+    dust = eff;
+    gmEffSetOwnerLink(eff, &dust);
 }
 
 void stopDust(GM_OBJ_WORK*& dust) {
-    if (dust != nullptr && listed(dust) && !(dust->objFlags & GM_OBJ_DEAD))
+    if (dust == nullptr)
+        return;
+    if (!(dust->objFlags & GM_OBJ_DEAD))
         objEffectStop(dust);
+    gmEffSetOwnerLink(dust, nullptr);
     dust = nullptr;
 }
 
@@ -209,7 +210,7 @@ void pillarDust(GM_OBJ_WORK* obj) {
         y += d * kPx;
     else
         y -= d * kPx;
-    w->dust = effectAt(!final, final ? kDustFinal[k] : kDustThird[k], x, y, -128 * kPx);
+    keepDust(w->dust, effectAt(!final, final ? kDustFinal[k] : kDustThird[k], x, y, -128 * kPx));
     if (w->dust != nullptr && k == 0)
         w->dust->dispFlags |= GM_DISP_MIRROR_X;
 }
@@ -336,8 +337,8 @@ void shutterDust(GM_OBJ_WORK* obj) {
     if (w->dust != nullptr)
         return;
     const bool final = zoneRow() == 1;
-    w->dust =
-        effectAt(!final, final ? 47 : 24, w->home.x, w->home.y - (final ? 32 : 48) * kPx, 96 * kPx);
+    keepDust(w->dust, effectAt(!final, final ? 47 : 24, w->home.x,
+                               w->home.y - (final ? 32 : 48) * kPx, 96 * kPx));
 }
 
 void shutterBurst(GM_OBJ_WORK* obj) {

@@ -17,4 +17,5 @@ struct GM_EFF_OBJ {
     int32_t playFlags;
     GM_HIT_RECT rectDef;  // the pair gmEffInitHitRectPair gives the object
     GM_HIT_RECT rectAtk;
+    GM_OBJ_WORK** ownerLink;  // cleared on release while it names the object (gmEffSetOwnerLink)
 };

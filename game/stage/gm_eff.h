@@ -212,6 +212,12 @@ GM_OBJ_WORK* gmEffCreateZoneEffect(int32_t index, GM_OBJ_WORK* parent, int32_t z
 GM_OBJ_WORK* gmEffCreateEnemyEffect(int32_t row, GM_OBJ_WORK* parent);
 GM_OBJ_WORK* gmEffCreateBossEffect(int32_t kind, GM_OBJ_WORK* parent);
 
+// Ties an effect object to the link its owner keeps to it: when the effect is
+// released, whatever ended it, the link is cleared while it still names the
+// effect, so that the owner never reads an effect that has gone. A null link
+// unties it; an owner that forgets the effect or ends first unties it.
+void gmEffSetOwnerLink(GM_OBJ_WORK* obj, GM_OBJ_WORK** link);
+
 // Mode 0 draws the effect under the object's full matrix, 1 places the
 // instance at the object with its rotation, 2 puts the offset inside the
 // instance's matrix; the flags are GM_EFF_PLAY_*. The main routine becomes

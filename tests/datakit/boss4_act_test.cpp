@@ -21,13 +21,6 @@ namespace {
 
 constexpr const char* kMapPath = "G_ZONE4/MAP/ZONE4BOSS_MAP.KYB";
 
-uint16_t cell(const DkBytes& map, int col, int row) {
-    uint16_t width = 0, value = 0;
-    std::memcpy(&width, map.data(), 2);
-    std::memcpy(&value, map.data() + 4 + 2 * (size_t(row) * width + size_t(col)), 2);
-    return value;
-}
-
 TEST(Boss4Act, TheStageFifteenActHoldsTheArenaTheSpawnerAndTheCapsule) {
     DkMapObjects objects;
     ASSERT_TRUE(dkActObjects("zone4boss", &objects));
@@ -92,18 +85,18 @@ TEST(Boss4Act, TheRunStretchRepeatsWithTheLoopWindow) {
         int differ = 0, features = 0;
         for (int col = from; col <= to; ++col)
             for (int row = 0; row < 8; ++row) {
-                differ += cell(map, col, row) != cell(map, col + DK_BOSS4_REPEAT_BLOCKS, row);
-                features += row < 5 && cell(map, col, row) != 0;
+                differ += mapCell(map, col, row) != mapCell(map, col + DK_BOSS4_REPEAT_BLOCKS, row);
+                features += row < 5 && mapCell(map, col, row) != 0;
             }
         EXPECT_EQ(0, differ);
         EXPECT_GT(features, 0) << "blocks a seam would show";
         // The floor's top at y 320 over the whole act; the run's rows above
         // it open in the play field's layer.
         for (int col = 0; col < DK_BOSS4_ACT_BLOCKS; ++col) {
-            EXPECT_NE(0, cell(map, col, 5)) << col;
+            EXPECT_NE(0, mapCell(map, col, 5)) << col;
             if (m == 4) {
                 for (int row = 2; row < 5; ++row)
-                    EXPECT_EQ(0, cell(map, col, row)) << col << ", " << row;
+                    EXPECT_EQ(0, mapCell(map, col, row)) << col << ", " << row;
             }
         }
     }

@@ -23,6 +23,15 @@ inline DkBytes member(const DkBytes& archive, uint32_t i) {
     return DkBytes(archive.begin() + offset, archive.begin() + offset + word(archive, entry + 4));
 }
 
+// Block (col, row) of a map layer member: its width and height words, then a
+// word a block, row by row.
+inline uint16_t mapCell(const DkBytes& layer, int col, int row) {
+    uint16_t width = 0, value = 0;
+    std::memcpy(&width, layer.data(), 2);
+    std::memcpy(&value, layer.data() + 4 + 2 * (size_t(row) * width + size_t(col)), 2);
+    return value;
+}
+
 // `length` bytes of a member from an offset (empty when they are not there).
 inline std::string text(const DkBytes& bytes, size_t at, size_t length) {
     return bytes.size() >= at + length

@@ -1,6 +1,7 @@
 // datakit's final-stage act: one start, the five boss-data triggers in row
 // order each past the arena before it, every arena's boss behind its
-// trigger, the zone-4 run's window kept plain, the final arena as the final
+// trigger, the zone-4 run's window kept plain with its terrain repeating
+// with the run's loop, the final arena as the final
 // zone's act objects, and the map's size.
 #include <gtest/gtest.h>
 
@@ -167,6 +168,42 @@ TEST(Stage16Act, EachArenaHoldsWhatItsBossNeeds) {
         ++shifted;
     }
     EXPECT_EQ(3, shifted);
+}
+
+TEST(Stage16Act, TheZoneFourRunsStretchRepeatsWithItsLoopWindowOverALevelFloor) {
+    // The run's camera jumps back 1536 px (24 blocks) from 12536 to 11000:
+    // the columns a view sees around the window's ends, with the draw walk's
+    // span (8 blocks) either side, must be the same 24 blocks apart in the
+    // zone-4 band of rows (the zone-4 act's 8 rows, 1600 px down), or the
+    // jump shows a seam in the floor's surroundings.
+    const DkBytes archive = dkStageFile(kMapPath);
+    ASSERT_GT(archive.size(), 64u);
+    constexpr int kRepeat = (12536 - 11000) / 64;
+    const int from = (11000 - 8 * 64 - 191 - 48) / 64;
+    const int to = (12536 + 8 * 64 + 191) / 64 - kRepeat;
+    const int top = DK_STAGE16_ZONE4_DROP / 64;
+    const int floorRow = DK_STAGE16_MIDDLE_FLOOR_Y / 64;
+    for (uint32_t m : {0u, 1u, 4u, 5u}) {
+        SCOPED_TRACE(m);
+        const DkBytes map = member(archive, m);
+        int differ = 0, features = 0;
+        for (int col = from; col <= to; ++col)
+            for (int row = top; row < top + 8; ++row) {
+                differ += mapCell(map, col, row) != mapCell(map, col + kRepeat, row);
+                features += row < floorRow && mapCell(map, col, row) != 0;
+            }
+        EXPECT_EQ(0, differ);
+        EXPECT_GT(features, 0) << "blocks a seam would show";
+        // The floor solid along the run and, in both collision layers, the
+        // row over it open: the run's floor is level, as in the zone-4 act
+        // (its hills are drawn only).
+        for (int col = from; col <= to + kRepeat; ++col) {
+            EXPECT_NE(0, mapCell(map, col, floorRow)) << col;
+            if (m >= 4) {
+                EXPECT_EQ(0, mapCell(map, col, floorRow - 1)) << col;
+            }
+        }
+    }
 }
 
 TEST(Stage16Act, ShiftingAListMovesEveryRecordAndLeavesOutTheNamedTypes) {

@@ -12,7 +12,9 @@
 #include "game/enemy/gm_ene_fesk.h"
 #include "game/enemy/gm_ene_tolv.h"
 #include "game/include/gm_obj_effect.h"
+#include "game/stage/gm_stage_build.h"
 #include "game/system/object/gm_obj_draw.h"
+#include "game/system/object/gm_obj_res.h"
 #include "tests/game/enemy/enemy_kind_fixture.h"
 
 namespace {
@@ -313,6 +315,23 @@ TEST_F(EnemyKinds, TheSpikingBallRunsItsCycle) {
     EXPECT_TRUE(spikedBoxSeen);
     EXPECT_EQ(w->kind.com.rectAtk.x0, -12) << "back to the small box";
     EXPECT_EQ(w->kind.com.rectDef.defPower, 0);
+}
+
+TEST_F(EnemyKinds, TheSpikingBallsMaterialMotionIsTheLastMemberOfItsMotions) {
+    buildKinds();
+    GM_RES_SLOT* slot = objResSlotAt(gmEneKindTable[GM_ENE_KIND_TOLV].motionSlot);
+    ASSERT_TRUE(slot != nullptr && slot->data != nullptr);
+    const int32_t count = gmStageArchiveCount(slot->data);
+    ASSERT_GT(count, 1);
+    GM_OBJ_WORK* ball = create(gmEneTolvCreate, record(15, 0, 0, 0, 1, 1), 200, 100);
+    ASSERT_NE(ball, nullptr);
+    // The member itself, not the whole motion archive (whose first member
+    // is a node motion).
+    EXPECT_EQ(ball->model->matMotionData[0], gmStageArchiveMember(slot->data, count - 1));
+    EXPECT_NE(ball->model->matMotionData[0], slot->data);
+    GM_OBJ_WORK* plain = create(gmEneTolvCreate, record(0), 300, 100);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->model->matMotionData[0], nullptr) << "type 0 has none";
 }
 
 TEST_F(EnemyKinds, ASpikingBallWithoutTimesWaitsThreeHundredFrames) {

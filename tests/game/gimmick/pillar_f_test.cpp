@@ -1,11 +1,13 @@
 // The boss arena: the pattern trace of the third zone, a pillar kept
 // across patterns, the unused ones removed, the rumble, the final zone's
 // times, the pull back and removal; the shutters' raise and lower, the push
-// out of a rising shutter, the hold, and the outside masks.
+// out of a rising shutter, the hold, and the outside masks; the link between
+// a pillar and its dust whichever of the two ends first.
 #include <cstdlib>
 #include <string>
 
 #include "game/gimmick/gm_gmk_pillar_f.h"
+#include "game/include/gm_eff_obj.h"
 #include "tests/game/gimmick/gimmick_harness.h"
 
 namespace {
@@ -138,6 +140,41 @@ TEST_F(Arena, AfterAResetThePillarsAreHomeIn30FramesAndGoneInThe31st) {
     EXPECT_TRUE(p->objFlags & GM_OBJ_KILL);
     EXPECT_EQ(c->pillar[8], nullptr);
     EXPECT_FALSE(called("own cue Boss3_02")) << "no end cue on the way home";
+}
+
+TEST_F(Arena, ADustThatEndsBeforeItsPillarIsForgottenAndTheNextMoveMakesItsOwn) {
+    GM_GMK_PILLAR_CTRL_WORK* c = controller();
+    gmGmkPillarFSetPattern(&c->com.obj, 0);
+    frames(81);  // the floor pillars creep out with their dust
+    GM_GMK_PILLAR_F_WORK* floor = pillar(c, 8);
+    GM_OBJ_WORK* dust = floor->dust;
+    ASSERT_NE(dust, nullptr);
+    dust->objFlags |= GM_OBJ_DEAD;  // its motion has ended
+    frames(2);
+    EXPECT_EQ(floor->dust, nullptr) << "the released dust is not kept";
+    // The pull back starts a new move: a dust again for this floor pillar
+    // alone, the other three keeping theirs.
+    const int before = count("zone effect 24 zone 2");
+    gmGmkPillarFResetAll(&c->com.obj);
+    frames(2);
+    EXPECT_EQ(count("zone effect 24 zone 2"), before + 1);
+    EXPECT_NE(floor->dust, nullptr);
+}
+
+TEST_F(Arena, APillarThatEndsBeforeItsDustUntiesIt) {
+    GM_GMK_PILLAR_CTRL_WORK* c = controller();
+    gmGmkPillarFSetPattern(&c->com.obj, 0);
+    frames(81);
+    GM_OBJ_WORK* dust = pillar(c, 8)->dust;
+    ASSERT_NE(dust, nullptr);
+    // Removed while it moves: the pillar goes, its dust lives on a while
+    // and must not write into the pillar's work when it ends.
+    gmGmkPillarFRemoveAll(&c->com.obj);
+    frames(4);
+    EXPECT_EQ(reinterpret_cast<GM_EFF_OBJ*>(dust)->ownerLink, nullptr);
+    EXPECT_EQ(dust->releaseProc, nullptr);
+    dust->objFlags |= GM_OBJ_DEAD;
+    frames(4);
 }
 
 TEST_F(Arena, RaisingBothShutters) {

@@ -277,6 +277,23 @@ TEST_F(GameMain, ADeathAfterTheGoalLeavesByTheClearWithAFullUnload) {
     EXPECT_EQ(gmObjKeptResTable, nullptr);
 }
 
+TEST_F(GameMain, ADeathAfterTheGoalBeforeTheClearRestartsWithTheGoalUnpassed) {
+    // The goal panel spins (or the capsule opens) before the act is cleared:
+    // a death then restarts the act at its checkpoint, where the goal lies
+    // ahead again, so the transformation and the pause are allowed again.
+    startAct(5);
+    gmMainWork.checkpointNo = 1;
+    gmMainWork.flags |= GM_MAIN_GOAL_PASSED;
+    doubles.fadeDone = 1;
+    killPlayer();
+    ASSERT_TRUE(runToNextScene());
+    ASSERT_TRUE(gsGameStatus.statusFlag & GS_STATUS_CHECKPOINT_RESTART);
+    gmMainStart();
+    ASSERT_TRUE(runUntil([] { return gmMainWork.postTask != nullptr; }));
+    EXPECT_TRUE(gmMainWork.flags & GM_MAIN_CHECKPOINT_RESUMED) << "the work was kept";
+    EXPECT_FALSE(gmMainWork.flags & GM_MAIN_GOAL_PASSED);
+}
+
 TEST_F(GameMain, TimerAndFrameCount) {
     startAct(5);
     gmMainWork.playTime = 10;
