@@ -100,27 +100,28 @@ TEST(Stage16Act, TheRowsTriggersComeInTurnEachPastTheArenaBefore) {
 TEST(Stage16Act, EachArenaHoldsWhatItsBossNeeds) {
     const DkMapObjects objects = actObjects();
     const std::vector<DkStage16Arena> arenas = dkStage16Arenas();
-    // A set area closing each of the first four arenas (all four sides),
-    // its span the arena's (the zone-4 one where the run starts), its
-    // bottom below the arena's floor: the zone-1 boss's shockwave stands at
-    // 3770, the zone-2 and -3 floors at 3840, the zone-4 one at 1920. The
-    // final arena's closes its left side, keeps the map's top and right
-    // wall and its bottom under the high floor.
+    // A set area closing each of the first three arenas (all four sides),
+    // its span the arena's, its bottom below the arena's floor: the zone-1
+    // boss's shockwave stands at 3770, the zone-2 and -3 floors at 3840.
+    // None in the zone-4 arena: its body starts in the run, beyond it, and
+    // nothing would open it. The final arena's closes its left side, keeps
+    // the map's top and right wall and its bottom under the high floor.
     const std::vector<const DkMapEvent*> areas = ofType(objects, 332);
-    ASSERT_EQ(5u, areas.size());
-    const DkMapEvent& last = *areas[4];
+    ASSERT_EQ(4u, areas.size());
+    for (const DkMapEvent* a : areas) {
+        EXPECT_FALSE(a->x >= arenas[3].left - 256 && a->x <= arenas[3].right) << a->x;
+    }
+    const DkMapEvent& last = *areas[3];
     EXPECT_EQ(0xB, last.flags);
     EXPECT_EQ(arenas[4].left, last.x + 2 * static_cast<int8_t>(last.param[0]));
     EXPECT_EQ(0, last.y + 2 * static_cast<int8_t>(last.param[1]));
     EXPECT_GT(last.y + 2 * static_cast<int8_t>(last.param[1]) + 2 * last.param[3],
               DK_STAGE16_HIGH_FLOOR_Y);
-    const int32_t spans[4][2] = {{arenas[0].left, arenas[0].right},
+    const int32_t spans[3][2] = {{arenas[0].left, arenas[0].right},
                                  {arenas[1].left, arenas[1].right},
-                                 {arenas[2].left, arenas[2].right},
-                                 {arenas[3].left, arenas[3].left + 384}};
-    const int32_t floors[4] = {3770, DK_STAGE16_FLOOR_Y, DK_STAGE16_FLOOR_Y,
-                               DK_STAGE16_MIDDLE_FLOOR_Y};
-    for (int i = 0; i < 4; ++i) {
+                                 {arenas[2].left, arenas[2].right}};
+    const int32_t floors[3] = {3770, DK_STAGE16_FLOOR_Y, DK_STAGE16_FLOOR_Y};
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const DkMapEvent& a = *areas[i];
         EXPECT_EQ(0xF, a.flags);
