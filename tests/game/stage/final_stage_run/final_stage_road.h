@@ -35,11 +35,13 @@ struct BossLeg {
 // boss act's places); empty where no controller is given.
 using BossLegMaker = std::function<BossLeg(int dx, int dy)>;
 
+// A controller without `done` plays to the act's clear (the last boss's).
 template <typename Play>
-BossLeg legOf(int dx, int dy) {
-    auto play = std::make_shared<Play>(dx, dy);
-    return BossLeg{[play](const TraceFrame& f) { return play->word(f); },
-                   [play] { return play->done(); }};
+BossLeg legOf(std::shared_ptr<Play> play) {
+    BossLeg leg{[play](const TraceFrame& f) { return play->word(f); }, [] { return false; }};
+    if constexpr (requires { play->done(); })
+        leg.done = [play] { return play->done(); };
+    return leg;
 }
 
 // A spring tower: its springs' x and the floors it leads from and to (the
@@ -115,8 +117,9 @@ private:
     // Past the trigger of the next boss's row the hero stops and waits,
     // standing, until the row has loaded (and any row before it has gone).
     // The load takes as long as the files do, a number of frames that
-    // differs from run to run; the hero at rest with the camera settled
-    // before he goes on, the play goes on the same after any wait.
+    // differs from run to run; with the hero some frames at rest and the
+    // camera settled before he goes on, the play goes on the same after any
+    // wait.
     bool waitsForRow(const TraceFrame& f) {
         constexpr uint32_t kRowBusy = 0x200000 | 0x400000;
         if (arena_ >= 5 || waitedFor_ == arena_)
@@ -124,9 +127,10 @@ private:
         const std::vector<DkStage16Arena> arenas = dkStage16Arenas();
         if (f.x < arenas[static_cast<size_t>(arena_)].triggerX + 48)
             return false;
-        const bool atRest =
-            f.x == lastX_ && f.y == lastY_ && f.camX == lastCamX_ && f.camY == lastCamY_;
-        if (atRest && !(f.flags & kRowBusy)) {
+        const bool still = f.state == 0 && f.x == lastX_ && f.y == lastY_ && f.camX == lastCamX_ &&
+                           f.camY == lastCamY_;
+        restFrames_ = still ? restFrames_ + 1 : 0;
+        if (restFrames_ >= 8 && !(f.flags & kRowBusy)) {
             waitedFor_ = arena_;
             return false;
         }
@@ -188,7 +192,7 @@ private:
     int arena_ = 0, stoppedAt_ = -1;
     long frames_ = 0;
     double lastX_ = 0, lastY_ = 0, lastCamX_ = 0, lastCamY_ = 0;
-    int waitedFor_ = -1;
+    int waitedFor_ = -1, restFrames_ = 0;
     int stuck_ = 0, jumpFrames_ = 0;
 };
 

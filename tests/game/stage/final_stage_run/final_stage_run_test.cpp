@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -50,8 +51,13 @@ constexpr long kShotDelay = 150;
 // The bosses' controllers, by arena; an empty one ends the run at that
 // boss's arrival.
 std::vector<BossLegMaker> bossMakers() {
+    using final_stage::legOf;
+    // This stage's arenas have no capsules: each fight is over once the
+    // beaten body has gone.
     std::vector<BossLegMaker> makers(5);
-    makers[1] = final_stage::legOf<boss_run::Zone2BossPlay>;
+    makers[1] = [](int dx, int dy) {
+        return legOf(std::make_shared<boss_run::Zone2BossPlay>(dx, dy));
+    };
     return makers;
 }
 
@@ -212,7 +218,7 @@ protected:
         StageRoad road(bossMakers());
         StageRun run;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(900);
-        long answered = 0, fightFrames = 0;
+        long answered = 0, fightFrames = 0, startLives = -1;
         const std::string lastShot = shots.empty() ? "" : shots.substr(shots.rfind(':') + 1);
         while (answerer.nextAsk(pid, deadline)) {
             // A run for its shots ends with the last.
@@ -225,6 +231,13 @@ protected:
                 run.arrivalFrame[a] = wayInFrames() + answered;
             if (road.stoppedAt() >= 0)
                 break;
+            if (f.frame >= 0 && startLives < 0)
+                startLives = f.lives;
+            if (f.frame >= 0 && f.lives < startLives) {
+                ADD_FAILURE() << "a life lost by boss " << road.arena() << ": "
+                              << answerer.lastLine();
+                break;
+            }
             fightFrames = road.fighting() ? fightFrames + 1 : 0;
             if (fightFrames > kMostFightFrames) {
                 ADD_FAILURE() << "boss " << road.arena() << " not beaten in " << kMostFightFrames
