@@ -40,13 +40,19 @@ public:
             seen_ = true;
             if (body->state >= 7)
                 beaten_ = true;
+            const bool atHover =
+                std::abs(body->x - x(kHoverX)) < 2.5 && std::abs(body->y - y(kHoverY)) < 2.5;
+            hoverFrames_ = atHover ? hoverFrames_ + 1 : 0;
         } else if (seen_) {
             gone_ = true;
         }
+        // The hero's speed from the frame before (none after a gap).
+        heroSpeed_ = f.frame == lastFrame_ + 1 ? f.x - lastHeroX_ : 0;
         const uint16_t answer = choose(f, body);
         if (body != nullptr)
             lastBodyX_ = body->x;
         lastHeroX_ = f.x;
+        lastFrame_ = f.frame;
         return answer;
     }
 
@@ -87,7 +93,7 @@ private:
     // Toward a spot: the hero slides on some px after the pad lets go
     // (about 2.5 v² at v px a frame), so he lets go that far before it.
     uint16_t walkTo(const TraceFrame& f, double spot) const {
-        const double v = f.x - lastHeroX_;
+        const double v = heroSpeed_;
         const double slide = 2.5 * v * v + 0.5;
         const double d = spot - f.x;
         if (d > 3 && !(v > 0 && d <= slide))
@@ -139,15 +145,13 @@ private:
     }
 
     // The body rests at the right hover point some 30 frames after its
-    // return arc before it lunges again (hurt only then, not in the lunge):
-    // a jump as it gets there meets it at the jump's top.
+    // return arc, open to hits, before it lunges again (no hit counts in the
+    // lunge, and its weapon hurts): a jump as it gets there meets it at the
+    // jump's top.
     uint16_t lungePhase(const TraceFrame& f, const TraceFrame::Boss& body) {
-        const bool atHover =
-            std::abs(body.x - x(kHoverX)) < 2.5 && std::abs(body.y - y(kHoverY)) < 2.5;
-        hoverFrames_ = atHover ? hoverFrames_ + 1 : 0;
         if (body.x < x(kHoverX) - 24)
             spot_ = x(kHoverStrikeX);
-        if (spot_ == x(kHoverStrikeX) && std::abs(f.x - spot_) < 8 && atHover &&
+        if (spot_ == x(kHoverStrikeX) && std::abs(f.x - spot_) < 8 && hoverFrames_ > 0 &&
             hoverFrames_ <= 6) {
             spot_ = x(kHomeX);
             return jump(kLeft);
@@ -181,7 +185,8 @@ private:
     double dx_, dy_;
     bool capsule_;
     bool seen_ = false, beaten_ = false, gone_ = false, done_ = false;
-    double lastBodyX_ = 0, lastHeroX_ = 0;
+    double lastBodyX_ = 0, lastHeroX_ = 0, heroSpeed_ = 0;
+    long lastFrame_ = -2;
     double spot_;  // where the hero waits
     int hoverFrames_ = 0;
     int jumpLeft_ = 0;
