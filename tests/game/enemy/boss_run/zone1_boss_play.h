@@ -21,7 +21,7 @@
 
 #include "tests/game/player/play_run/play_trace.h"
 
-class Zone1BossPlay {
+struct Zone1BossPlay {
 public:
     static constexpr uint16_t kLeft = 0x4, kRight = 0x8, kJump = 0x1000;
     static constexpr long kBodyType = 343;
@@ -34,6 +34,7 @@ public:
     explicit Zone1BossPlay(double dx = 0, double dy = 0, bool capsule = true)
         : dx_(dx), dy_(dy), capsule_(capsule), spot_(kHomeX + dx) {}
 
+    // The pad word to play after the frame `f` shows.
     uint16_t word(const TraceFrame& f) {
         const TraceFrame::Boss* body = bodyOf(f);
         if (body != nullptr) {
@@ -56,6 +57,8 @@ public:
         return answer;
     }
 
+    // Through: the capsule opened (the goal flag), or, where there is none,
+    // the beaten body gone.
     bool done() const { return done_; }
 
 private:
