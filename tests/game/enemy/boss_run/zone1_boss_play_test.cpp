@@ -36,8 +36,12 @@ struct Arena {
     bool capsule;
 };
 constexpr Arena kBossAct = {3, 0, 0, true};
-// The final stage's zone-1 arena, its act's 3456 px lower (tools/datakit/dk_stage16.h).
-constexpr Arena kFinalStage = {16, 0, DK_STAGE16_DROP, false};
+// The final stage's zone-1 arena (its row 0): where the final stage's act
+// lays it out against the boss act's arena at x 1000, and lower.
+Arena finalStageArena() {
+    const int dx = dkStage16Arenas()[0].left - kZone1Play.arenaLeft;
+    return {16, static_cast<double>(dx), DK_STAGE16_DROP, false};
+}
 
 // A spell of pressing nothing in place of the player's words: `frames`
 // frames from the first frame that shows the body in `bodyState` (-1: from
@@ -169,7 +173,7 @@ TEST_F(Zone1BossPlayRun, TheBossIsBeatenAfterOtherWaysIn) {
 // out like the act's but lower, without a capsule: the same player beats it
 // there, without a hit taken, and is through once the body has flown out.
 TEST_F(Zone1BossPlayRun, TheBossIsBeatenInTheFinalStagesArena) {
-    const std::vector<std::string> lines = linesOf(playThrough(kFinalStage));
+    const std::vector<std::string> lines = linesOf(playThrough(finalStageArena()));
     ASSERT_GT(lines.size(), 2u);
     EXPECT_EQ(lines[0], "stage 16");
     long life = -1;
