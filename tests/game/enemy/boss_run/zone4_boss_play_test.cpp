@@ -1,0 +1,110 @@
+// The fourth zone's boss act (stage 15) played closed-loop in the real
+// program on the sample data: after the title's way in, every pad word is
+// chosen by the zone-4 player from the play trace's last frame. The body is
+// beaten, the act clears on the capsule and its result runs; the trace is
+// the same on two runs on the null device and is kept as a golden trace
+// (every eighth frame). Runs with another arrival (the hero waiting longer
+// before he runs in) meet the body at other moments of its random history
+// and beat it too. A run on the gl device takes a screenshot of the fight.
+#include "tests/game/enemy/boss_run/boss_run.h"
+#include "tests/game/enemy/boss_run/zone4_boss_play.h"
+#include "tests/game/system/pad_answer.h"
+
+namespace {
+
+using namespace boss_run;
+
+const BossAct kZone4Play = {15, 351, nullptr, 0, 0, "zone4_boss_play.trace", 1000, 1384};
+
+class Zone4BossPlayRun : public BossRun {
+protected:
+    // One run: the hero presses nothing for `idle` frames after the title
+    // card, then the player answers every frame. The trace up to a while
+    // into the act result (nothing if the run did not get there); a shot
+    // of the pad frame `shotFrame` when a file is given.
+    std::string playOnce(const std::string& device, int idle, const std::string& shot = {},
+                         int shotFrame = 0) {
+        std::filesystem::remove_all(workDir);
+        std::filesystem::create_directories(workDir);
+        EXPECT_TRUE(dkWriteSample(workDir));
+        const std::string pad = workDir + "/pad.txt", ask = workDir + "/ask.txt";
+        const std::string trace = workDir + "/trace.txt";
+        std::ofstream(pad) << padToSetUp(kZone4Play.stage);
+        std::ofstream(ask).close();
+        std::ofstream(trace).close();
+        Env env = {{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                   {"QUARN_TEST_SCENE_TRACE", "1"},
+                   {"QUARN_TEST_START_STAGE", std::to_string(kZone4Play.stage)},
+                   {"QUARN_TEST_PAD", pad},
+                   {"QUARN_TEST_PAD_ASK", ask},
+                   {"QUARN_TEST_PLAY_TRACE", trace},
+                   {"QUARN_TEST_DEVICE", device},
+                   {"QUARN_TEST_FAST_FRAMES", "1"},
+                   {"QUARN_STEAM_STORE", workDir + "/online.db"}};
+        if (!shot.empty())
+            env.push_back({"QUARN_TEST_SCREENSHOT", std::to_string(shotFrame) + ":" + shot});
+        const pid_t pid = start(env);
+        PadAnswerer answerer(ask, pad, trace);
+        Zone4BossPlay player;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
+        std::string complete;
+        while (answerer.nextAsk(pid, deadline)) {
+            complete = completeTrace(answerer.trace());
+            if (!complete.empty())
+                break;
+            const TraceFrame f = parseFrameLine(answerer.lastLine());
+            answerer.answer(f.frame < kFirstStepFrame + idle ? 0 : player.word(f));
+        }
+        answerer.finish();
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+        const std::string log = readFile(output);
+        EXPECT_FALSE(complete.empty()) << device << " run (idle " << idle
+                                       << ") did not get into the act result; last line: "
+                                       << answerer.lastLine() << "\n"
+                                       << log;
+        EXPECT_TRUE(complete.empty() || player.done()) << answerer.lastLine();
+        EXPECT_EQ(log.find("pad script:"), std::string::npos) << log;
+        EXPECT_EQ(log.find("kyFile:"), std::string::npos) << log;
+        return complete;
+    }
+};
+
+// Two runs on the null device give the same trace, which shows the whole
+// fight (the checks of the fixed pad's run: the lives kept, the life falling
+// one hit at a time to 0, the body's escape, the clear and the result) and
+// is kept as a golden trace.
+TEST_F(Zone4BossPlayRun, ThePlayerBeatsTheBodyAndJumpsOntoTheCapsuleTheSameOnTwoRuns) {
+    const std::string first = playOnce("null", 0);
+    if (first.empty())
+        return;
+    const std::string second = playOnce("null", 0);
+    if (second.empty() || !sameSharedLines(first, second))
+        return;
+    checkFight(kZone4Play, linesOf(first));
+    compareWithGolden("../../enemy/boss_run/golden/" + std::string(kZone4Play.golden),
+                      goldenLines(first));
+}
+
+// The hero waits longer before he runs in, so the body drops, rolls and
+// slides at other moments against his play: still beaten, the act cleared.
+TEST_F(Zone4BossPlayRun, ThePlayerBeatsTheBodyAfterALaterArrival) {
+    for (const int idle : {100, 237}) {
+        const std::string trace = playOnce("null", idle);
+        if (trace.empty())
+            return;
+        checkFight(kZone4Play, linesOf(trace));
+    }
+}
+
+// On the gl device the fight is drawn: a shot while the body is in the
+// arena is not of one colour.
+TEST_F(Zone4BossPlayRun, TheFightIsDrawnOnGl) {
+    const std::string shot = workDir + "/zone4_play.bmp";
+    playOnce("gl", 0, shot, kTitleFrames + 2000);
+    const std::string bmp = readFile(shot);
+    ASSERT_GT(bmp.size(), 54u + 1000u) << shot;
+    EXPECT_NE(bmp.find_first_not_of(bmp[54], 54), std::string::npos) << shot;
+}
+
+}  // namespace
