@@ -53,8 +53,9 @@ public:
             return 0;
         if (jumpStep_ > 0)
             return jumpSequence();
+        // Before the body shows: run in (it shows before the arena).
         if (body == nullptr)
-            return beaten_ ? capsuleWord(f) : arriveWord(f, heroSpeed);
+            return beaten_ ? capsuleWord(f) : kRight;
         if (body->state <= 1)
             return arriveWord(f, heroSpeed);
         if (body->state <= 4)
@@ -128,8 +129,8 @@ private:
 
     uint16_t runWord(const TraceFrame& f, const TraceFrame::Boss& body) {
         const double toBody = body.x - f.x;
-        if (grounded(f) && toBody > 0 && toBody <= kHomingReach &&
-            f.x - f.camX >= kAheadOfCamera && bodyMayBeHit(f))
+        if (grounded(f) && toBody > 0 && toBody <= kHomingReach && f.x - f.camX >= kAheadOfCamera &&
+            bodyMayBeHit(f))
             return startJump(8, kRight, true);
         return kRight;
     }

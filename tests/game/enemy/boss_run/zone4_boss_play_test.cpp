@@ -3,11 +3,12 @@
 // chosen by the zone-4 player from the play trace's last frame. The body is
 // beaten, the act clears on the capsule and its result runs; the trace is
 // the same on two runs on the null device and is kept as a golden trace
-// (every eighth frame). Runs with another arrival (the hero waiting longer
-// before he runs in) meet the body at other moments of its random history
-// and beat it too. A run on the gl device takes a screenshot of the fight.
-#include "tests/game/enemy/boss_run/boss_run.h"
+// (every eighth frame). Runs with other entries (the hero waiting longer
+// before he runs in, standing still for a while at the body's first wall)
+// meet the body at other moments of its slides and beat it too. A run on
+// the gl device takes a screenshot of the fight.
 #include "tests/game/enemy/boss_run/zone4_boss_play.h"
+#include "tests/game/enemy/boss_run/boss_run.h"
 #include "tests/game/system/pad_answer.h"
 
 namespace {
@@ -15,14 +16,24 @@ namespace {
 using namespace boss_run;
 
 const BossAct kZone4Play = {15, 351, nullptr, 0, 0, "zone4_boss_play.trace", 1000, 1384};
+constexpr long kAtTheWall = 3;  // the body's state
+
+// How the hero comes into the fight: frames of no input after the title
+// card, and frames of no input once the body first stands at a wall.
+struct Entry {
+    int idle;
+    int pause;
+};
 
 class Zone4BossPlayRun : public BossRun {
 protected:
-    // One run: the hero presses nothing for `idle` frames after the title
-    // card, then the player answers every frame. The trace up to a while
-    // into the act result (nothing if the run did not get there); a shot
-    // of the pad frame `shotFrame` when a file is given.
-    std::string playOnce(const std::string& device, int idle, const std::string& shot = {},
+    // One run: the hero presses nothing for `entry.idle` frames after the
+    // title card, then the player answers every frame, but for the
+    // `entry.pause` frames from the first frame the body is at a wall, in
+    // which the hero presses nothing. The trace up to a while into the act
+    // result (nothing if the run did not get there); a shot of the pad
+    // frame `shotFrame` when a file is given.
+    std::string playOnce(const std::string& device, Entry entry, const std::string& shot = {},
                          int shotFrame = 0) {
         std::filesystem::remove_all(workDir);
         std::filesystem::create_directories(workDir);
@@ -48,21 +59,29 @@ protected:
         Zone4BossPlay player;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
         std::string complete;
+        long pauseFrom = -1;
         while (answerer.nextAsk(pid, deadline)) {
             complete = completeTrace(answerer.trace());
             if (!complete.empty())
                 break;
             const TraceFrame f = parseFrameLine(answerer.lastLine());
-            answerer.answer(f.frame < kFirstStepFrame + idle ? 0 : player.word(f));
+            for (const TraceFrame::Boss& b : f.bosses)
+                if (pauseFrom < 0 && b.type == kZone4Play.bossType && b.state == kAtTheWall)
+                    pauseFrom = f.frame;
+            const bool idle = f.frame < kFirstStepFrame + entry.idle ||
+                              (pauseFrom >= 0 && f.frame < pauseFrom + entry.pause);
+            // The player sees every frame, also those it does not answer.
+            const uint16_t word = player.word(f);
+            answerer.answer(idle ? 0 : word);
         }
         answerer.finish();
         kill(pid, SIGTERM);
         EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
         const std::string log = readFile(output);
-        EXPECT_FALSE(complete.empty()) << device << " run (idle " << idle
-                                       << ") did not get into the act result; last line: "
-                                       << answerer.lastLine() << "\n"
-                                       << log;
+        EXPECT_FALSE(complete.empty())
+            << device << " run (idle " << entry.idle << ", pause " << entry.pause
+            << ") did not get into the act result; last line: " << answerer.lastLine() << "\n"
+            << log;
         EXPECT_TRUE(complete.empty() || player.done()) << answerer.lastLine();
         EXPECT_EQ(log.find("pad script:"), std::string::npos) << log;
         EXPECT_EQ(log.find("kyFile:"), std::string::npos) << log;
@@ -75,10 +94,10 @@ protected:
 // one hit at a time to 0, the body's escape, the clear and the result) and
 // is kept as a golden trace.
 TEST_F(Zone4BossPlayRun, ThePlayerBeatsTheBodyAndJumpsOntoTheCapsuleTheSameOnTwoRuns) {
-    const std::string first = playOnce("null", 0);
+    const std::string first = playOnce("null", {0, 0});
     if (first.empty())
         return;
-    const std::string second = playOnce("null", 0);
+    const std::string second = playOnce("null", {0, 0});
     if (second.empty() || !sameSharedLines(first, second))
         return;
     checkFight(kZone4Play, linesOf(first));
@@ -86,11 +105,14 @@ TEST_F(Zone4BossPlayRun, ThePlayerBeatsTheBodyAndJumpsOntoTheCapsuleTheSameOnTwo
                       goldenLines(first));
 }
 
-// The hero waits longer before he runs in, so the body drops, rolls and
-// slides at other moments against his play: still beaten, the act cleared.
-TEST_F(Zone4BossPlayRun, ThePlayerBeatsTheBodyAfterALaterArrival) {
-    for (const int idle : {100, 237}) {
-        const std::string trace = playOnce("null", idle);
+// Other entries: the hero waits longer before he runs in (the body waits
+// for him, so alone that only shifts the fight), and he stands still for a
+// while once the body first reaches a wall, so that he meets it at other
+// moments of its slides, its ring balls and their bombs: still beaten, the
+// act cleared.
+TEST_F(Zone4BossPlayRun, ThePlayerBeatsTheBodyAfterOtherEntries) {
+    for (const Entry entry : {Entry{100, 16}, Entry{0, 433}}) {
+        const std::string trace = playOnce("null", entry);
         if (trace.empty())
             return;
         checkFight(kZone4Play, linesOf(trace));
@@ -101,7 +123,7 @@ TEST_F(Zone4BossPlayRun, ThePlayerBeatsTheBodyAfterALaterArrival) {
 // arena is not of one colour.
 TEST_F(Zone4BossPlayRun, TheFightIsDrawnOnGl) {
     const std::string shot = workDir + "/zone4_play.bmp";
-    playOnce("gl", 0, shot, kTitleFrames + 2000);
+    playOnce("gl", {0, 0}, shot, kTitleFrames + 2000);
     const std::string bmp = readFile(shot);
     ASSERT_GT(bmp.size(), 54u + 1000u) << shot;
     EXPECT_NE(bmp.find_first_not_of(bmp[54], 54), std::string::npos) << shot;
