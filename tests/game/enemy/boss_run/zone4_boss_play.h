@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "tests/game/player/play_run/play_trace.h"
+#include "tools/datakit/dk_stage16.h"
 
 class Zone4BossPlay {
 public:
@@ -172,3 +173,15 @@ private:
     uint16_t jumpWith_ = 0;
     bool jumpHoming_ = false;
 };
+
+// The player for the final stage's zone-4 arena and run: its objects lie
+// right of the boss act's by the arena row's shift (the act's arena starts
+// at x 1000) and DK_STAGE16_ZONE4_DROP lower; no capsule follows there.
+inline Zone4BossPlay zone4BossPlayInStage16() {
+    constexpr int kZone4Row = 3;
+    constexpr double kActArenaLeft = 1000;
+    for (const DkStage16Arena& arena : dkStage16Arenas())
+        if (arena.row == kZone4Row)
+            return Zone4BossPlay(arena.left - kActArenaLeft, DK_STAGE16_ZONE4_DROP, false);
+    return Zone4BossPlay(0, DK_STAGE16_ZONE4_DROP, false);
+}

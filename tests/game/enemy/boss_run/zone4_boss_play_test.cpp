@@ -129,4 +129,51 @@ TEST_F(Zone4BossPlayRun, TheFightIsDrawnOnGl) {
     EXPECT_NE(bmp.find_first_not_of(bmp[54], 54), std::string::npos) << shot;
 }
 
+// The player plays by places relative to the arena: fed the closed-loop
+// run's golden frames once as they are and once moved by the final stage's
+// shift, it answers each frame alike. Without a capsule it is through once
+// the beaten body has gone; the final stage's player is that one.
+TEST(Zone4BossPlayPlaces, TheFinalStagesShiftGivesTheSameWordsAndNoCapsuleEndsAtTheEscape) {
+    std::ifstream in(std::string(QUARN_TEST_SOURCE_DIR) + "/tests/game/enemy/boss_run/golden/" +
+                     kZone4Play.golden);
+    ASSERT_TRUE(in);
+    std::stringstream text;
+    text << in.rdbuf();
+    constexpr double dx = 8512, dy = DK_STAGE16_ZONE4_DROP;
+    Zone4BossPlay inAct, shifted(dx, dy), noCapsule(dx, dy, false);
+    Zone4BossPlay inStage16 = zone4BossPlayInStage16();
+    long frames = 0, differing = 0, differingInStage16 = 0, jumps = 0, doneAt = -1, goneAt = -1;
+    bool beaten = false;
+    for (const std::string& line : linesOf(text.str())) {
+        TraceFrame f = parseFrameLine(line);
+        if (f.frame < 0)
+            continue;
+        const uint16_t word = inAct.word(f);
+        f.x += dx;
+        f.y += dy;
+        f.camX += dx;
+        f.camY += dy;
+        for (TraceFrame::Boss& b : f.bosses) {
+            b.x += dx;
+            b.y += dy;
+            beaten = beaten || b.life == 0;
+        }
+        if (beaten && f.bosses.empty() && goneAt < 0)
+            goneAt = f.frame;
+        ++frames;
+        differing += shifted.word(f) != word;
+        jumps += (word & Zone4BossPlay::kJump) != 0;
+        differingInStage16 += inStage16.word(f) != noCapsule.word(f);
+        if (noCapsule.done() && doneAt < 0)
+            doneAt = f.frame;
+    }
+    EXPECT_GT(frames, 700);
+    EXPECT_GT(jumps, 10);
+    EXPECT_EQ(0, differing);
+    EXPECT_TRUE(inAct.done());
+    EXPECT_GT(goneAt, 0);
+    EXPECT_EQ(goneAt, doneAt);
+    EXPECT_EQ(0, differingInStage16);
+}
+
 }  // namespace
