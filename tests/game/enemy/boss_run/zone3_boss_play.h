@@ -19,7 +19,6 @@ struct Zone3BossPlay {
     // The boss act's places (px) and the body's states.
     static constexpr double kMiddleX = 3040;    // the body's attack point
     static constexpr double kArenaLeft = 2848;  // the entry shutter's span
-    static constexpr double kFloorY = 370;      // the hero standing on the arena floor
     static constexpr double kCapsuleX = 3500;
     static constexpr long kBodyType = 349;
     static constexpr long kChase = 2, kAttack = 4, kEscape = 6;
@@ -32,6 +31,12 @@ struct Zone3BossPlay {
     // The body takes no hit for 120 frames after one.
     static constexpr long kInvincibleFrames = 124;
     static constexpr int kJumpHold = 10;
+    // The body's step to the left for a pattern, and how long after it comes
+    // there the hero may still go under it for the last hits.
+    static constexpr double kAwayStep = 100;
+    static constexpr long kFinishLife = 2, kFinishFrames = 160;
+    // How far below the body (px) a jump from where the hero stands meets it.
+    static constexpr double kReachLow = 20, kReachHigh = 130;
     // The capsule: the hero pushing at its side stands this far left of its
     // place; a long jump to the right climbs each of its two tiers.
     static constexpr double kCapsuleHalf = 40;
@@ -41,11 +46,21 @@ struct Zone3BossPlay {
     static constexpr long kStand = 0, kWalk = 1, kBrake = 9, kPush = 18;
     static constexpr uint32_t kGoalPassed = 0x100000, kActCleared = 0x4;
 
-    Zone3BossPlay(double dx, double dy, bool capsule = true)
-        : dx_(dx), dy_(dy), capsule_(capsule) {}
+    // The arena's shift against the boss act's (px; 0, 0 in the act); where
+    // the act has no capsule (the final stage) the play is done once the
+    // beaten body has gone. Heights are read against the body's, so the
+    // vertical shift is not needed.
+    Zone3BossPlay(double dx, double /*dy*/, bool capsule = true)
+        : dx_(dx), capsule_(capsule), middle_(kMiddleX + dx) {}
 
     uint16_t word(const TraceFrame& f) {
-        if (f.frame < 0 || done_)
+        if (f.frame < 0)
+            return 0;
+        // After a death the act starts again: so does the play.
+        if (f.frame < lastFrame_)
+            *this = Zone3BossPlay(dx_, 0, capsule_);
+        lastFrame_ = f.frame;
+        if (done_)
             return 0;
         const TraceFrame::Boss* body = bodyOf(f);
         const double vx = seen_ ? f.x - lastX_ : 0;
@@ -74,7 +89,7 @@ struct Zone3BossPlay {
         }
         // The exit opens as the body flies out.
         if (body != nullptr && body->state < kEscape)
-            return hold(f.x, vx, kMiddleX + dx_ + kRightColumn);
+            return hold(f.x, vx, middle_ + kRightColumn);
         return toCapsule(f, vx);
     }
 
@@ -112,18 +127,47 @@ private:
         return kJump | side;
     }
 
+    // The arena's middle as the body shows it: where it first rests in its
+    // attack state (it comes to the middle first), so that a shift a few px
+    // off still finds the body's attack point.
+    void learnMiddle(const TraceFrame::Boss& body) {
+        const bool resting = body.state == kAttack && std::fabs(body.x - lastBodyX_) < 0.01;
+        restFrames_ = resting ? restFrames_ + 1 : 0;
+        lastBodyX_ = body.x;
+        if (!middleLearned_ && restFrames_ >= 3 && std::fabs(body.x - middle_) < 60) {
+            middle_ = body.x;
+            middleLearned_ = true;
+        }
+    }
+
     uint16_t fight(const TraceFrame& f, const TraceFrame::Boss* body, double vx) {
-        const double middle = kMiddleX + dx_;
+        if (body != nullptr)
+            learnMiddle(*body);
+        const double middle = middle_;
         if (body == nullptr || body->state < kChase || f.x < kArenaLeft + dx_ + 40)
             return f.x < middle ? kRight : hold(f.x, vx, middle + kRightColumn);
+        // Moved away to the left for its pattern: with a hit or two left, the
+        // body is beaten there before the pillars close in (its defeat sends
+        // them back); otherwise the hero waits in the left column.
+        const bool away = body->state == kAttack && body->x < middle - kAwayStep;
+        if (!away)
+            awaySince_ = -1;
+        else if (awaySince_ < 0)
+            awaySince_ = f.frame;
+        const bool finishing =
+            away && body->life <= kFinishLife && f.frame - awaySince_ < kFinishFrames;
         if (!onGround(f))
             return 0;
-        const bool atMiddle = body->state == kAttack && std::fabs(body->x - middle) < 2;
+        const bool atMiddle = body->state == kAttack && std::fabs(body->x - middle) < 4;
         const bool under = std::fabs(f.x - body->x) < 28;
         const bool rested = hitFrame_ < 0 || f.frame - hitFrame_ >= kInvincibleFrames;
-        const bool onFloor = std::fabs(f.y - (kFloorY + dy_)) < 4;
-        if (atMiddle && under && rested && onFloor)
+        // Below the body within a jump's reach (not lifted up beside it).
+        const double below = f.y - body->y;
+        const bool inReach = below > kReachLow && below < kReachHigh;
+        if ((atMiddle || finishing) && under && rested && inReach)
             return jump(0);
+        if (finishing)
+            return hold(f.x, vx, body->x + kRightColumn);
         const bool movedLeft = body->state == kAttack && body->x < middle - 4;
         return hold(f.x, vx, middle + (movedLeft ? kLeftColumn : kRightColumn));
     }
@@ -144,11 +188,15 @@ private:
         return jump(kRight, kClimbHold);
     }
 
-    double dx_, dy_;
+    double dx_;
     bool capsule_;
+    double middle_;
+    bool middleLearned_ = false;
+    double lastBodyX_ = 0;
+    int restFrames_ = 0;
     bool done_ = false, seen_ = false, bodySeen_ = false;
     double lastX_ = 0;
-    long lastLife_ = -1, hitFrame_ = -1;
+    long lastFrame_ = -1, lastLife_ = -1, hitFrame_ = -1, awaySince_ = -1;
     int jumpLeft_ = 0;
     uint16_t jumpSide_ = 0;
 };

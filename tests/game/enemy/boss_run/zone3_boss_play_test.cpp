@@ -7,6 +7,8 @@
 // cycle and after other draws, and beats it all the same.
 #include <signal.h>
 
+#include <algorithm>
+
 #include "tests/game/enemy/boss_run/boss_run.h"
 #include "tests/game/enemy/boss_run/zone3_boss_play.h"
 #include "tests/game/system/pad_answer.h"
@@ -17,15 +19,17 @@ using namespace boss_run;
 
 const BossAct kZone3Play = {11, 349, nullptr, 0, 0, "zone3_boss_play.trace", 2848, 3232};
 
-// How the hero comes in: the frame of the act he first moves on, and a
-// number of frames he stands still once he is past the entrance.
+// How the hero comes in: from the act's frame `firstFrame` the pad holds
+// `lead` for `leadFrames`, then nothing for `idleFrames`, and then the
+// controller plays. A death ends the way in: the act's next play is the
+// controller's from `firstFrame` on.
 struct Entry {
     long firstFrame;
-    long pauseAtX;  // px; 0 for none
-    long pauseFrames;
+    uint16_t lead;
+    long leadFrames, idleFrames;
 };
 
-constexpr Entry kOnTime = {kFirstStepFrame, 0, 0};
+constexpr Entry kOnTime = {kFirstStepFrame, 0, 0, 0};
 // A frame of the fight's hits at the middle (of the act, on the null
 // device; the gl run's title card may take a little longer).
 constexpr long kShotFrame = 2450;
@@ -62,17 +66,25 @@ protected:
         Zone3BossPlay play(0, 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
         int resultFrames = 0;
-        long pausedAt = -1;
+        long firstLives = -1;
         while (answerer.nextAsk(pid, deadline)) {
             const TraceFrame f = parseFrameLine(answerer.lastLine());
             if ((f.flags & kResultStarted) && ++resultFrames >= kResultFrames)
                 break;
             if (!shot.empty() && outputHas("saved to " + shot + "\n"))
                 break;
-            if (pausedAt < 0 && entry.pauseAtX > 0 && f.x >= entry.pauseAtX)
-                pausedAt = f.frame;
-            const bool pausing = pausedAt >= 0 && f.frame < pausedAt + entry.pauseFrames;
-            answerer.answer(f.frame < entry.firstFrame || pausing ? 0 : play.word(f));
+            if (firstLives < 0 && f.frame >= 0)
+                firstLives = f.lives;
+            const long into = f.frame - entry.firstFrame;
+            const bool firstPlay = f.lives == firstLives;
+            uint16_t word = 0;
+            if (into < 0)
+                word = 0;
+            else if (firstPlay && into < entry.leadFrames)
+                word = entry.lead;
+            else if (!(firstPlay && into < entry.leadFrames + entry.idleFrames))
+                word = play.word(f);
+            answerer.answer(word);
         }
         answerer.finish();
         kill(pid, SIGTERM);
@@ -120,14 +132,29 @@ TEST_F(Zone3BossPlayRun, TheClosedLoopFightIsDrawnOnGl) {
 // of its chase and attack cycle; it is beaten and the act clears all the
 // same.
 TEST_F(Zone3BossPlayRun, TheControllerWinsAfterAnotherEntry) {
-    constexpr Entry kEntries[] = {{kFirstStepFrame + 100, 0, 0}, {kFirstStepFrame, 1500, 173}};
+    constexpr Entry kEntries[] = {{kFirstStepFrame + 100, 0, 0, 0},
+                                  {kFirstStepFrame, kRight, 500, 173}};
     for (const Entry& entry : kEntries) {
-        SCOPED_TRACE("first frame " + std::to_string(entry.firstFrame) + ", pause at " +
-                     std::to_string(entry.pauseAtX));
+        SCOPED_TRACE("first frame " + std::to_string(entry.firstFrame) + ", idle " +
+                     std::to_string(entry.idleFrames));
         const std::string trace = playedRun("null", entry);
         if (HasFailure())
             return;
         checkFight(kZone3Play, linesOf(trace));
     }
+}
+
+// A hero who runs to the arena's right end and stands there while the
+// first pattern's pillars close in dies; the act starts again with the
+// body's draws further on, and the controller, starting over with the act,
+// wins its second play.
+TEST_F(Zone3BossPlayRun, TheControllerWinsTheSecondPlayAfterADeath) {
+    const std::string trace = playedRun("null", {kFirstStepFrame, kRight, 900, 4000});
+    if (HasFailure())
+        return;
+    const std::vector<std::string> lines = linesOf(trace);
+    const auto second = std::find(lines.begin() + 1, lines.end(), "stage 11");
+    ASSERT_NE(second, lines.end()) << "the hero did not die in the first play";
+    checkFight(kZone3Play, std::vector<std::string>(second, lines.end()));
 }
 }  // namespace
