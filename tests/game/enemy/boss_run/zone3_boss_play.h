@@ -46,8 +46,10 @@ struct Zone3BossPlay {
     static constexpr long kStand = 0, kWalk = 1, kBrake = 9, kPush = 18;
     static constexpr uint32_t kGoalPassed = 0x100000, kActCleared = 0x4;
 
-    // The arena's shift against the boss act's (px; 0, 0 in the act); where
-    // the act has no capsule (the final stage) the play is done once the
+    // The arena's shift against the boss act's (px; 0, 0 in the act): dx
+    // moves the act's middle (x 3040) onto the arena's, and a few px off are
+    // made good once the body shows its attack point. Where the act has no
+    // capsule (the final stage), `capsule` false: the play is done once the
     // beaten body has gone. Heights are read against the body's, so the
     // vertical shift is not needed.
     Zone3BossPlay(double dx, double /*dy*/, bool capsule = true)
