@@ -24,7 +24,9 @@
 #include "game/include/gs_save_data.h"
 #include "game/system/core/gs_save.h"
 #include "tests/game/enemy/boss_run/boss_run.h"
+#include "tests/game/enemy/boss_run/zone1_boss_play.h"
 #include "tests/game/enemy/boss_run/zone2_boss_play.h"
+#include "tests/game/enemy/boss_run/zone3_boss_play.h"
 #include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/stage/final_stage_run/final_stage_road.h"
 #include "tests/game/stage/golden_trace.h"
@@ -40,7 +42,7 @@ using final_stage::kBossTypes;
 using final_stage::StageRoad;
 
 constexpr uint32_t kActCleared = 0x4;
-constexpr uint32_t kResultStarted = 0x8;
+constexpr uint32_t kResultStarted = 0x8, kResultDone = 0x10;
 // The zone bosses come with half their acts' life in this stage.
 constexpr long kArrivalLife[5] = {4, 4, 4, 4, 33};
 // The longest a fight may last (some three minutes of play).
@@ -53,12 +55,18 @@ constexpr long kShotDelay = 150;
 std::vector<BossLegMaker> bossMakers() {
     using final_stage::legOf;
     // This stage's arenas have no capsules: each fight is over once the
-    // beaten body has gone.
-    std::vector<BossLegMaker> makers(5);
-    makers[1] = [](int dx, int dy) {
-        return legOf(std::make_shared<boss_run::Zone2BossPlay>(dx, dy));
+    // beaten body has gone. The zone-4 controller loses the hero's last
+    // rings and then his life in this stage's run, where the body comes
+    // without its arena half: the run ends at its arrival.
+    return {
+        [](int dx, int dy) { return legOf(std::make_shared<Zone1BossPlay>(dx, dy, false)); },
+        [](int dx, int dy) { return legOf(std::make_shared<boss_run::Zone2BossPlay>(dx, dy)); },
+        [](int dx, int dy) {
+            return legOf(std::make_shared<boss_run::Zone3BossPlay>(dx, dy, false));
+        },
+        nullptr,
+        nullptr,
     };
-    return makers;
 }
 
 // The title's continue into the stage select, which shows the final stage's
@@ -217,7 +225,7 @@ protected:
         PadAnswerer answerer(ask, pad, trace);
         StageRoad road(bossMakers());
         StageRun run;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(900);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
         long answered = 0, fightFrames = 0, startLives = -1;
         const std::string lastShot = shots.empty() ? "" : shots.substr(shots.rfind(':') + 1);
         while (answerer.nextAsk(pid, deadline)) {
@@ -357,6 +365,14 @@ TEST_F(FinalStageRun, TheFinalStagePlaysThroughItsBossesToTheEndingAndTheStaffRo
     ASSERT_GE(upTo, 0) << "the road ended before any boss came";
     expectBossesBeaten(stages[0], upTo);
     if (run.cleared) {
+        // The clear opens the act result, which runs to its end before the
+        // ending stage.
+        bool result = false, resultDone = false;
+        for (const std::string& line : stages[0].lines) {
+            result = result || (flagsOf(line) & kResultStarted);
+            resultDone = resultDone || (flagsOf(line) & kResultDone);
+        }
+        EXPECT_TRUE(result && resultDone) << stages[0].lines.back();
         expectTheEndingFlow(run.log);
         ASSERT_GE(stages.size(), 2u);
         EXPECT_EQ(stages[1].stage, 28);
