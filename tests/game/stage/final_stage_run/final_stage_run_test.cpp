@@ -45,8 +45,9 @@ constexpr uint32_t kActCleared = 0x4;
 constexpr uint32_t kResultStarted = 0x8, kResultDone = 0x10;
 // The zone bosses come with half their acts' life in this stage.
 constexpr long kArrivalLife[5] = {4, 4, 4, 4, 33};
-// The longest a fight may last (some three minutes of play).
-constexpr long kMostFightFrames = 10800;
+// The longest a fight may last (five minutes of play: the final boss's
+// 33 hits take some three).
+constexpr long kMostFightFrames = 18000;
 // The pad frames of the shots: a while into each boss's fight.
 constexpr long kShotDelay = 150;
 
