@@ -7,7 +7,9 @@
 // its arena), through the four zone bosses and the final boss to the act's
 // clear and its result; the ending stage, the staff roll (its pages, its
 // closing scene and its window) and the save event follow, back to the
-// title's menu.
+// title's menu. The same stage entered from the title's new game is played
+// the same on two runs and kept as a golden trace, and played on the gl
+// device for a shot of each fight.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -48,8 +50,10 @@ constexpr long kArrivalLife[5] = {4, 4, 4, 4, 33};
 // The longest a fight may last (five minutes of play: the final boss's
 // 33 hits take some three).
 constexpr long kMostFightFrames = 18000;
-// The pad frames of the shots: a while into each boss's fight.
-constexpr long kShotDelay = 150;
+// The pad frames of the shots: a few frames after the boss's first hit,
+// the hero thrown off the body, or a while after its arrival where no hit
+// came. The gl run's waits for the rows may differ by some frames.
+constexpr long kAfterHit = 6, kAfterArrival = 150;
 
 // The bosses' controllers, by arena; an empty one ends the run at that
 // boss's arrival.
@@ -92,10 +96,25 @@ constexpr const char* kAfterTheClear =
     "await staff roll: window\nhold 0 20\nhold 0x1000 3\n"
     "await scene 18 -> 4\nawait title: menu\nhold 0 1000000\n";
 
-// The pad frames the way in plays (its waits play none).
-int wayInFrames() {
+// The title's new game straight into stage 16 (the test hook's start
+// stage), without a save.
+const std::string kNewGameWayIn = boss_run::padToSetUp(16);
+
+// How a run enters stage 16. The stage select's world map draws its ambient
+// effects' waits from the C library's random numbers as long as its files
+// take to load, and the play's random state is drawn from them when the
+// stage starts: a play entered from the stage select is not the same from
+// run to run, one entered from the title's new game is.
+enum class Entry { kStageSelect, kNewGame };
+
+const char* wayIn(Entry entry) {
+    return entry == Entry::kStageSelect ? kWayIn : kNewGameWayIn.c_str();
+}
+
+// The pad frames a way in plays (its waits play none).
+int wayInFrames(Entry entry) {
     int frames = 0;
-    std::istringstream in(kWayIn);
+    std::istringstream in(wayIn(entry));
     for (std::string line; std::getline(in, line);)
         if (line.rfind("hold ", 0) == 0)
             frames += std::stoi(line.substr(line.rfind(' ') + 1));
@@ -159,12 +178,14 @@ std::vector<std::string> playLines(const std::string& trace) {
 }
 
 // What a run gives: its trace, the program's output, where the road ended
-// and the pad frame of each boss's arrival (-1 where none came).
+// and the pad frames of each boss's arrival and first hit (-1 where none
+// came).
 struct StageRun {
     std::string trace, log;
     int stoppedAt = -1;
     bool cleared = false;
     long arrivalFrame[5] = {-1, -1, -1, -1, -1};
+    long firstHitFrame[5] = {-1, -1, -1, -1, -1};
 };
 
 class FinalStageRun : public ProgramRun {
@@ -203,16 +224,17 @@ protected:
     // road stops (at a boss without a controller) or, after the clear, the
     // flow is back at the title's menu; `shots` are the screenshots to take
     // (the run ends once the last is saved).
-    StageRun runOnce(const std::string& device, const std::string& shots = "") {
+    StageRun runOnce(Entry entry, const std::string& device, const std::string& shots = "") {
         std::filesystem::remove_all(workDir);
         std::filesystem::create_directories(workDir);
         EXPECT_TRUE(dkWriteSample(workDir));
         runFromOwnLink();
-        writeZonesClearedSave();
+        if (entry == Entry::kStageSelect)
+            writeZonesClearedSave();
         const std::string pad = workDir + "/pad.txt";
         const std::string ask = workDir + "/ask.txt";
         const std::string trace = workDir + "/trace.txt";
-        std::ofstream(pad) << kWayIn;
+        std::ofstream(pad) << wayIn(entry);
         std::ofstream(ask).close();
         Env more = {{"QUARN_TEST_PAD_ASK", ask},
                     {"QUARN_TEST_DEVICE", device},
@@ -222,6 +244,8 @@ protected:
                     {"QUARN_TEST_CLOSE_AFTER_FRAMES", ""}};
         if (!shots.empty())
             more.push_back({"QUARN_TEST_SCREENSHOT", shots});
+        if (entry == Entry::kNewGame)
+            more.push_back({"QUARN_TEST_START_STAGE", "16"});
         const pid_t pid = start(scriptedPlay(pad, trace, more));
         PadAnswerer answerer(ask, pad, trace);
         StageRoad road(bossMakers());
@@ -237,7 +261,12 @@ protected:
             const uint16_t word = road.word(f);
             const int a = road.arena();
             if (a < 5 && run.arrivalFrame[a] < 0 && (road.fighting() || road.stoppedAt() == a))
-                run.arrivalFrame[a] = wayInFrames() + answered;
+                run.arrivalFrame[a] = wayInFrames(entry) + answered;
+            for (const TraceFrame::Boss& b : f.bosses)
+                for (int i = 0; i < 5; ++i)
+                    if (b.type == kBossTypes[i] && b.life >= 0 && b.life < kArrivalLife[i] &&
+                        run.firstHitFrame[i] < 0)
+                        run.firstHitFrame[i] = wayInFrames(entry) + answered;
             if (road.stoppedAt() >= 0)
                 break;
             if (f.frame >= 0 && startLives < 0)
@@ -285,9 +314,9 @@ protected:
         return run;
     }
 
-    // The play again on the gl device, a shot a while into each boss's
-    // fight that came in the null run; the run ends with the last shot. Each
-    // shot is a drawn picture, not of one colour.
+    // The play again on the gl device, a shot of each boss's fight that
+    // came in the null run; the run ends with the last shot. Each shot is a
+    // drawn picture, not of one colour.
     void shotsOnGl(const StageRun& null) {
         std::string shots;
         std::vector<std::string> files;
@@ -295,12 +324,13 @@ protected:
             if (null.arrivalFrame[i] < 0)
                 continue;
             files.push_back(workDir + "/boss" + std::to_string(i) + ".bmp");
-            shots += (shots.empty() ? "" : ",") +
-                     std::to_string(null.arrivalFrame[i] + kShotDelay) + ":" + files.back();
+            const long frame = null.firstHitFrame[i] >= 0 ? null.firstHitFrame[i] + kAfterHit
+                                                          : null.arrivalFrame[i] + kAfterArrival;
+            shots += (shots.empty() ? "" : ",") + std::to_string(frame) + ":" + files.back();
         }
         if (shots.empty())
             return;
-        runOnce("gl", shots);
+        runOnce(Entry::kNewGame, "gl", shots);
         for (const std::string& file : files) {
             const std::string bmp = readFile(file);
             ASSERT_GT(bmp.size(), 54u + 1000u) << file;
@@ -355,32 +385,47 @@ void expectTheEndingFlow(const std::string& log) {
     }
 }
 
-TEST_F(FinalStageRun, TheFinalStagePlaysThroughItsBossesToTheEndingAndTheStaffRoll) {
-    const StageRun run = runOnce("null");
-    ASSERT_FALSE(HasFailure()) << run.log;
-    // The stage select led into stage 16 from its final page.
-    EXPECT_NE(run.log.find("scene 5 -> 6\n"), std::string::npos) << run.log;
+// What a run's stage 16 shows: the bosses beaten in turn (up to where the
+// road stops), the hero's lives kept; after a clear the act result runs to
+// its end, then the ending stage.
+void expectTheStage(const StageRun& run) {
     const std::vector<Segment> stages = segmentsOf(run.trace);
     ASSERT_FALSE(stages.empty());
     const int upTo = run.cleared ? 5 : run.stoppedAt;
     ASSERT_GE(upTo, 0) << "the road ended before any boss came";
     expectBossesBeaten(stages[0], upTo);
-    if (run.cleared) {
-        // The clear opens the act result, which runs to its end before the
-        // ending stage.
-        bool result = false, resultDone = false;
-        for (const std::string& line : stages[0].lines) {
-            result = result || (flagsOf(line) & kResultStarted);
-            resultDone = resultDone || (flagsOf(line) & kResultDone);
-        }
-        EXPECT_TRUE(result && resultDone) << stages[0].lines.back();
-        expectTheEndingFlow(run.log);
-        ASSERT_GE(stages.size(), 2u);
-        EXPECT_EQ(stages[1].stage, 28);
+    if (!run.cleared)
+        return;
+    bool result = false, resultDone = false;
+    for (const std::string& line : stages[0].lines) {
+        result = result || (flagsOf(line) & kResultStarted);
+        resultDone = resultDone || (flagsOf(line) & kResultDone);
     }
-    // A second run plays the stage the same, frame for frame.
+    EXPECT_TRUE(result && resultDone) << stages[0].lines.back();
+    ASSERT_GE(stages.size(), 2u);
+    EXPECT_EQ(stages[1].stage, 28);
+}
+
+// The player's road: the save with the zones cleared, the title's continue,
+// the stage select's final stage, its five bosses, the clear, the ending
+// and the staff roll, back at the title.
+TEST_F(FinalStageRun, TheStageSelectsFinalStagePlaysThroughItsBossesToTheEndingAndTheTitle) {
+    const StageRun run = runOnce(Entry::kStageSelect, "null");
+    ASSERT_FALSE(HasFailure()) << run.log;
+    EXPECT_NE(run.log.find("scene 5 -> 6\n"), std::string::npos) << run.log;
+    expectTheStage(run);
+    if (run.cleared)
+        expectTheEndingFlow(run.log);
+}
+
+// The same stage from the title's new game plays the same on two runs; its
+// play is kept as a golden trace, and a gl run takes a shot of each fight.
+TEST_F(FinalStageRun, TheFinalStagesBossesAreBeatenTheSameOnEveryRun) {
+    const StageRun run = runOnce(Entry::kNewGame, "null");
+    ASSERT_FALSE(HasFailure()) << run.log;
+    expectTheStage(run);
     const std::vector<std::string> play = playLines(run.trace);
-    const std::vector<std::string> playAgain = playLines(runOnce("null").trace);
+    const std::vector<std::string> playAgain = playLines(runOnce(Entry::kNewGame, "null").trace);
     for (size_t i = 0; i < play.size() && i < playAgain.size(); ++i)
         ASSERT_EQ(play[i], playAgain[i]) << "the runs part at line " << i;
     EXPECT_EQ(play.size(), playAgain.size());
