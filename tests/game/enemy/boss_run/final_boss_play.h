@@ -11,7 +11,8 @@
 // slip behind it when it readies its hands (their aim then passes over
 // him), and jump into each hand as it falls onto him, which knocks it into
 // the body and stuns it; while it is stunned jump into the cockpit again.
-// At the last crash be in the air as it lands, then home in on the cockpit.
+// At the last attack stand clear until it has crashed down, then jump into
+// the cockpit once more.
 #pragma once
 
 #include <algorithm>
@@ -64,8 +65,6 @@ constexpr double kClearOfJets = 64;
 constexpr double kArenaLeft = -316, kArenaRight = 260, kMiddle = -28;
 // Higher than this over the floor the body's jets pass over the hero.
 constexpr double kHigh = 250;
-// The last crash is this low over the floor when the hero jumps.
-constexpr double kCrashJump = 110;
 // The least room between the hero and a wall where he waits.
 constexpr double kWallRoom = 32;
 
@@ -83,6 +82,7 @@ struct FinalBossPlay {
     long lastLife = -1;
     long lastState = -1;
     double lastBodyY = 0;
+    bool rose = false;   // the last attack's body has gone up
     long safeUntil = 0;  // the frame up to which the standing body may be met
     int stun = 0;        // frames of the stun left
     int jumpLeft = 0;    // frames the jump button is still held
@@ -177,14 +177,18 @@ struct FinalBossPlay {
             safeUntil = f.frame + kAfterLanding;
         else if ((body->state == kStomp || body->state == kStomp2) && body->state != lastState)
             safeUntil = f.frame + kAfterStart;
-        const bool falling = body->y > lastBodyY + 0.5;
         lastLife = body->life;
         lastState = body->state;
         lastBodyY = body->y;
 
         const double cockpitX = body->x;
-        const bool stomp = body->state == kStomp || body->state == kStomp2;
-        const bool lastCrash = body->state == kLast && standing;
+        // The last attack: the cockpit may be met once the body has crashed
+        // down; before it rises it stands like a stomp.
+        if (body->state == kLast && !standing)
+            rose = true;
+        const bool lastCrash = body->state == kLast && standing && rose;
+        const bool stomp =
+            body->state == kStomp || body->state == kStomp2 || (body->state == kLast && !rose);
         const bool meetable = (!secondHalf || stun > 0 || lastCrash) && standing &&
                               body->state != kHands && (!stomp || f.frame < safeUntil);
         if (jumpLeft > 0) {
@@ -208,9 +212,10 @@ struct FinalBossPlay {
             case kDefeat:
             case kChange: return 0;
             case kLast:
-                // The crash lands where it was aimed: be in the air as it does.
-                if (!standing && falling && body->y > baseY - kCrashJump)
-                    return jump(16, 0);
+                // The crash lands where it was aimed, whatever the hero does;
+                // its cockpit hurts on the way down.
+                if (!standing)
+                    return 0;
                 break;
             default: break;
         }

@@ -164,8 +164,7 @@ namespace {
 using namespace boss_run;
 
 // The body's first frame whose state is `state` (-1: none), from `from` on.
-[[maybe_unused]] long firstFrameInState(const std::vector<std::string>& lines, long state,
-                                        long from = 0) {
+long firstFrameInState(const std::vector<std::string>& lines, long state, long from = 0) {
     for (const std::string& line : lines) {
         const TraceFrame f = parseFrameLine(line);
         if (f.frame < from)
@@ -267,10 +266,27 @@ TEST_F(FinalBossFight, TheHeroBeatsTheFinalBossPlayedFromTheTrace) {
         }
     }
     EXPECT_TRUE(secondHalf);
+    EXPECT_GT(knocked, 0);
     EXPECT_EQ(0, life);
     EXPECT_TRUE(cleared);
     EXPECT_TRUE(flagsOf(lines.back()) & kResultStarted) << lines.back();
     compareWithGolden("../../enemy/boss_run/golden/final_boss_fight.trace", goldenLines(first));
+    if (HasFailure())
+        return;
+
+    // On the gl device: the frame a knocked hand strikes the body, and the
+    // defeat's break-up (its pieces fly from 40 frames on).
+    const long defeat = firstFrameInState(lines, 11);
+    ASSERT_GT(defeat, 0);
+    const std::string knockShot = workDir + "/knock.bmp", defeatShot = workDir + "/defeat.bmp";
+    const std::string shots = std::to_string(kTitleFrames + knocked) + ":" + knockShot + "," +
+                              std::to_string(kTitleFrames + defeat + 60) + ":" + defeatShot;
+    ASSERT_FALSE(playedRun("gl", shots).empty());
+    for (const std::string& shot : {knockShot, defeatShot}) {
+        const std::string bmp = readFile(shot);
+        ASSERT_GT(bmp.size(), 54u + 1000u) << shot;
+        EXPECT_GT(bodyRedPixels(bmp), 2000) << shot;
+    }
 }
 
 }  // namespace
