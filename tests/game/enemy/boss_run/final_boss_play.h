@@ -5,14 +5,17 @@
 // where the body first stood, so the same play fights the boss wherever its
 // arena lies.
 //
-// The fight as it plays it: walk in until the arrival freezes the hero;
-// in the first half jump into the cockpit whenever the body stands; in the
-// second half (the body immune) keep in front of the body while it chooses,
-// slip behind it when it readies its hands (their aim then passes over
-// him), and jump into each hand as it falls onto him, which knocks it into
-// the body and stuns it; while it is stunned jump into the cockpit again.
-// At the last attack stand clear until it has crashed down, then jump into
-// the cockpit once more.
+// The fight as it plays it: walk in until the arrival freezes the hero. In
+// the first half jump into the cockpit while the body walks and just after
+// each stomp lands, and be out from under it before its jets come on as it
+// rises; while a stomp aims from high up, wait in the arena's middle, so
+// that it comes down there. While the hands are readied wait behind the
+// body (their aim then passes over the hero). In the second half (the
+// cockpit immune and hurting) jump into each hand falling onto the hero
+// when its wide box is its defence box, which knocks it into the body and
+// stuns it; while it is stunned jump into the cockpit again. At the last
+// attack stand clear until it has crashed down, then jump into the cockpit
+// once more.
 #pragma once
 
 #include <algorithm>
@@ -45,13 +48,12 @@ constexpr long kBodyType = 360;
 constexpr long kSecondHalfLife = 17;
 
 // Places, in pixels.
-constexpr double kCockpitHeight = 192;  // above the body's origin
-constexpr double kUnderCockpit = 6;     // near enough to jump straight up
-constexpr double kJumpIn = 20;          // near enough to jump at it
-constexpr double kBehind = 90;          // where the hero waits behind the body
-constexpr double kReach = 140;          // a falling hand this far over the hero may be met
-constexpr double kLowest = 40;          // and no nearer
-constexpr double kDockedHigh = 120;     // a hand in its socket is this high over the body
+constexpr double kUnderCockpit = 6;  // near enough to jump straight up
+constexpr double kJumpIn = 20;       // near enough to jump at it
+constexpr double kBehind = 90;       // where the hero waits behind the body
+constexpr double kReach = 140;       // a falling hand this far over the hero may be met
+constexpr double kLowest = 40;       // and no nearer
+constexpr double kDockedHigh = 120;  // a hand in its socket is this high over the body
 // Frames the body's stun lasts after its own hand struck it.
 constexpr int kStunFrames = 230;
 

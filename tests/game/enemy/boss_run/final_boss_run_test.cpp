@@ -227,13 +227,13 @@ protected:
     }
 };
 
-// The whole fight played from the trace: the hero reaches the arena and
-// keeps his lives; the body's life falls one hit at a time from 33 to 0,
-// in the second half only while its own knocked hand has stunned it; it
-// changes halves, makes its last attack and is beaten; the white-out
-// follows, the act clears and its result starts. Two runs on the null
-// device give the same trace, kept as a golden trace; a run on the gl
-// device shows a hand knocked into the body and the defeat.
+// The whole fight played from the trace: the hero keeps his lives; the
+// body comes with its whole life, which falls one hit at a time to 0; it
+// changes halves, and in the second half loses life first to a hand the
+// hero knocked into it; it is beaten, the act clears and its result starts.
+// Two runs on the null device give the same trace, kept as a golden trace;
+// a run on the gl device shows a knocked hand striking the body and the
+// defeat.
 TEST_F(FinalBossFight, TheHeroBeatsTheFinalBossPlayedFromTheTrace) {
     const std::string first = playedRun("null");
     ASSERT_FALSE(first.empty());
