@@ -207,7 +207,9 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1200);
         std::string complete;
         while (answerer.nextAsk(pid, deadline)) {
-            complete = completeTrace(answerer.trace());
+            // Only once the result runs (each look reads the whole trace).
+            if (flagsOf(answerer.lastLine()) & kResultStarted)
+                complete = completeTrace(answerer.trace());
             if (!complete.empty())
                 break;
             // Nothing is pressed before the first step's frame: the title
