@@ -10,7 +10,14 @@
 // on two runs on the null device and is kept as a golden trace (every eighth
 // frame); a third run on the gl device takes a screenshot of the fight, in
 // which the body shows.
+//
+// The whole fight is also played closed-loop: each pad word after the act's
+// set-up is chosen from the trace's last frame line by the fight's player
+// (final_boss_play.h), through the second half, the last crash and the
+// defeat into the act's result.
 #include "tests/game/enemy/boss_run/boss_run.h"
+#include "tests/game/enemy/boss_run/final_boss_play.h"
+#include "tests/game/system/pad_answer.h"
 
 namespace {
 
@@ -148,6 +155,141 @@ TEST_F(FinalBossRun, TheHeroJumpsTheFinalBossDownToItsSecondHalf) {
     EXPECT_TRUE(changed);
     compareWithGolden("../../enemy/boss_run/golden/" + std::string(kFinal.golden),
                       goldenLines(first));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace boss_run;
+
+// The body's first frame whose state is `state` (-1: none), from `from` on.
+long firstFrameInState(const std::vector<std::string>& lines, long state, long from = 0) {
+    for (const std::string& line : lines) {
+        const TraceFrame f = parseFrameLine(line);
+        if (f.frame < from)
+            continue;
+        for (const TraceFrame::Boss& b : f.bosses)
+            if (b.type == 360 && b.state == state)
+                return f.frame;
+    }
+    return -1;
+}
+
+class FinalBossFight : public BossRun {
+protected:
+    // One run of the act played by the fight's player from the set-up on;
+    // the trace a while into the act's result, or nothing when the run did
+    // not get there. `shots` (frame:file,...) are taken on the gl device.
+    std::string playedRun(const std::string& device, const std::string& shots = {}) {
+        std::filesystem::remove_all(workDir);
+        std::filesystem::create_directories(workDir);
+        EXPECT_TRUE(dkWriteSample(workDir));
+        const std::string pad = workDir + "/pad.txt", ask = workDir + "/ask.txt";
+        const std::string trace = workDir + "/trace.txt";
+        std::ofstream(pad) << padToSetUp(20);
+        std::ofstream(ask).close();
+        std::ofstream(trace).close();
+        Env env = {{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                   {"QUARN_TEST_SCENE_TRACE", "1"},
+                   {"QUARN_TEST_START_STAGE", "20"},
+                   {"QUARN_TEST_PAD", pad},
+                   {"QUARN_TEST_PAD_ASK", ask},
+                   {"QUARN_TEST_PLAY_TRACE", trace},
+                   {"QUARN_TEST_DEVICE", device},
+                   {"QUARN_TEST_FAST_FRAMES", "1"},
+                   {"QUARN_STEAM_STORE", workDir + "/online.db"}};
+        if (!shots.empty())
+            env.push_back({"QUARN_TEST_SCREENSHOT", shots});
+        const pid_t pid = start(env);
+        PadAnswerer answerer(ask, pad, trace);
+        final_boss_play::FinalBossPlay play;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1200);
+        std::string complete;
+        while (answerer.nextAsk(pid, deadline)) {
+            // Only once the result runs (each look reads the whole trace).
+            if (flagsOf(answerer.lastLine()) & kResultStarted)
+                complete = completeTrace(answerer.trace());
+            if (!complete.empty())
+                break;
+            // Nothing is pressed before the first step's frame: the title
+            // card ends a frame or two earlier or later from run to run.
+            const TraceFrame f = parseFrameLine(answerer.lastLine());
+            answerer.answer(f.frame < kFirstStepFrame ? 0 : play.word(f));
+        }
+        answerer.finish();
+        kill(pid, SIGTERM);
+        EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0) << readFile(output);
+        const std::string log = readFile(output);
+        EXPECT_FALSE(complete.empty()) << device << " run did not get to its end:\n"
+                                       << answerer.lastLine() << "\n"
+                                       << log;
+        EXPECT_EQ(log.find("pad script:"), std::string::npos) << log;
+        return complete;
+    }
+};
+
+// The whole fight played from the trace: the hero keeps his lives; the
+// body comes with its whole life, which falls one hit at a time to 0; it
+// changes halves, and in the second half loses life first to a hand the
+// hero knocked into it; it is beaten, the act clears and its result starts.
+// Two runs on the null device give the same trace, kept as a golden trace;
+// a run on the gl device shows a knocked hand striking the body and the
+// defeat.
+TEST_F(FinalBossFight, TheHeroBeatsTheFinalBossPlayedFromTheTrace) {
+    const std::string first = playedRun("null");
+    ASSERT_FALSE(first.empty());
+    const std::string second = playedRun("null");
+    ASSERT_FALSE(second.empty());
+    ASSERT_TRUE(sameSharedLines(first, second));
+    const std::vector<std::string> lines = linesOf(first);
+    ASSERT_EQ(lines[0], "stage 20");
+    const long lives = fieldAfter(lines[1], "l");
+    long life = -1, knocked = -1;
+    bool secondHalf = false, cleared = false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const TraceFrame f = parseFrameLine(lines[i]);
+        ASSERT_GE(f.lives, lives) << lines[i];
+        for (const TraceFrame::Boss& b : f.bosses) {
+            if (b.type != 360)
+                continue;
+            if (life < 0)
+                EXPECT_EQ(33, b.life) << lines[i];
+            else
+                ASSERT_TRUE(b.life == life || b.life == life - 1) << lines[i];
+            secondHalf = secondHalf || b.state == 10;
+            if (secondHalf && b.life < life && knocked < 0 && b.state == 9)
+                knocked = f.frame;
+            life = b.life;
+        }
+        if (f.flags & kActCleared) {
+            EXPECT_EQ(0, life) << lines[i];
+            cleared = true;
+        }
+    }
+    EXPECT_TRUE(secondHalf);
+    EXPECT_GT(knocked, 0);
+    EXPECT_EQ(0, life);
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(flagsOf(lines.back()) & kResultStarted) << lines.back();
+    compareWithGolden("../../enemy/boss_run/golden/final_boss_fight.trace", goldenLines(first));
+    if (HasFailure())
+        return;
+
+    // On the gl device, drawn shots (not of one colour) of a knocked hand
+    // flying at the body some frames before it strikes, and of the defeat's
+    // break-up (its pieces fly from 40 frames on).
+    const long defeat = firstFrameInState(lines, 11);
+    ASSERT_GT(defeat, 0);
+    const std::string knockShot = workDir + "/knock.bmp", defeatShot = workDir + "/defeat.bmp";
+    const std::string shots = std::to_string(kTitleFrames + knocked - 8) + ":" + knockShot + "," +
+                              std::to_string(kTitleFrames + defeat + 60) + ":" + defeatShot;
+    ASSERT_FALSE(playedRun("gl", shots).empty());
+    for (const std::string& shot : {knockShot, defeatShot}) {
+        const std::string bmp = readFile(shot);
+        ASSERT_GT(bmp.size(), 54u + 1000u) << shot;
+        EXPECT_NE(bmp.find_first_not_of(bmp[54], 54), std::string::npos) << shot;
+    }
 }
 
 }  // namespace

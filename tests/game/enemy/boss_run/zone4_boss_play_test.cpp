@@ -61,7 +61,9 @@ protected:
         std::string complete;
         long pauseFrom = -1;
         while (answerer.nextAsk(pid, deadline)) {
-            complete = completeTrace(answerer.trace());
+            // Only once the result runs (each look reads the whole trace).
+            if (flagsOf(answerer.lastLine()) & kResultStarted)
+                complete = completeTrace(answerer.trace());
             if (!complete.empty())
                 break;
             const TraceFrame f = parseFrameLine(answerer.lastLine());
