@@ -26,6 +26,7 @@
 #include "game/include/gs_save_data.h"
 #include "game/system/core/gs_save.h"
 #include "tests/game/enemy/boss_run/boss_run.h"
+#include "tests/game/enemy/boss_run/final_boss_play.h"
 #include "tests/game/enemy/boss_run/zone1_boss_play.h"
 #include "tests/game/enemy/boss_run/zone2_boss_play.h"
 #include "tests/game/enemy/boss_run/zone3_boss_play.h"
@@ -60,9 +61,10 @@ constexpr long kAfterHit = 6, kAfterArrival = 150;
 std::vector<BossLegMaker> bossMakers() {
     using final_stage::legOf;
     // This stage's arenas have no capsules: each fight is over once the
-    // beaten body has gone. The zone-4 controller loses the hero's last
-    // rings and then his life in this stage's run, where the body comes
-    // without its arena half: the run ends at its arrival.
+    // beaten body has gone; the final boss's lasts to the act's clear. The
+    // zone-4 controller loses the hero's last rings and then his life in
+    // this stage's run, where the body comes without its arena half: the
+    // run ends at its arrival.
     return {
         [](int dx, int dy) { return legOf(std::make_shared<Zone1BossPlay>(dx, dy, false)); },
         [](int dx, int dy) { return legOf(std::make_shared<boss_run::Zone2BossPlay>(dx, dy)); },
@@ -70,7 +72,7 @@ std::vector<BossLegMaker> bossMakers() {
             return legOf(std::make_shared<boss_run::Zone3BossPlay>(dx, dy, false));
         },
         nullptr,
-        nullptr,
+        [](int, int) { return legOf(std::make_shared<final_boss_play::FinalBossPlay>()); },
     };
 }
 
