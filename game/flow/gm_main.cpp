@@ -252,9 +252,31 @@ int32_t gmMainStageZone(int32_t stageId) {
     return gmStageZoneKind[stageId];
 }
 
+namespace {
+
+// QUARN_TEST_PLAY_SEED=N: each act's set-up restarts the C library's random
+// numbers from N before the play's random state is drawn, so that a test's
+// play does not depend on how many numbers the screens before it drew while
+// their files loaded.
+void restartRandomForTests() {
+    const char* seed = std::getenv("QUARN_TEST_PLAY_SEED");
+    if (seed == nullptr)
+        return;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(seed, &end, 10);
+    if (end == seed || *end != '\0') {
+        std::fprintf(stderr, "QUARN_TEST_PLAY_SEED: \"%s\" is not a number; not used\n", seed);
+        return;
+    }
+    srand(static_cast<unsigned>(value));
+}
+
+}  // namespace
+
 void gmMainWorkInit() {
     std::memset(&gmMainWork, 0, sizeof(gmMainWork));
     gmMainWork.lives = status().livesCarried > 0 ? status().livesCarried : 1;
+    restartRandomForTests();
     gmRandSeed = static_cast<uint32_t>(static_cast<float>(rand()) * (1.0f / 32768.0f) * 32767.0f);
 }
 

@@ -105,8 +105,9 @@ const std::string kNewGameWayIn = boss_run::padToSetUp(16);
 // How a run enters stage 16. The stage select's world map draws its ambient
 // effects' waits from the C library's random numbers as long as its files
 // take to load, and the play's random state is drawn from them when the
-// stage starts: a play entered from the stage select is not the same from
-// run to run, one entered from the title's new game is.
+// stage starts: a play entered from the stage select is the same from run
+// to run only with the random numbers restarted at the set-up
+// (QUARN_TEST_PLAY_SEED); one entered from the title's new game is as it is.
 enum class Entry { kStageSelect, kNewGame };
 
 const char* wayIn(Entry entry) {
@@ -248,6 +249,8 @@ protected:
             more.push_back({"QUARN_TEST_SCREENSHOT", shots});
         if (entry == Entry::kNewGame)
             more.push_back({"QUARN_TEST_START_STAGE", "16"});
+        else
+            more.push_back({"QUARN_TEST_PLAY_SEED", "1"});
         const pid_t pid = start(scriptedPlay(pad, trace, more));
         PadAnswerer answerer(ask, pad, trace);
         StageRoad road(bossMakers());
