@@ -242,7 +242,6 @@ protected:
         Env more = {{"QUARN_TEST_PAD_ASK", ask},
                     {"QUARN_TEST_DEVICE", device},
                     {"QUARN_TEST_FAST_FRAMES", "1"},
-                    {"ASAN_OPTIONS", "detect_leaks=0"},
                     // The whole play outlasts the idle passes' close.
                     {"QUARN_TEST_CLOSE_AFTER_FRAMES", ""}};
         if (!shots.empty())
