@@ -467,6 +467,10 @@ struct Alarm {
 };
 
 constexpr int32_t kPulse[2][4] = {{40, 90, 40, 180}, {30, 50, 30, 50}};
+// The overlay's draw layer: one that holds nothing else. Its callback runs
+// the whole layer under the 2D camera; on the scene's layer (0) that drew
+// every model there again in screen space, over the whole view.
+constexpr int32_t kAlarmLayer = 17;
 
 void alarmPhase(Alarm* a) {
     GM_OBJ_WORK* obj = &a->fade.obj;
@@ -521,7 +525,7 @@ int32_t gmBossFinalAlarmPulse(int32_t level, int32_t phase) {
 void gmBossFinalAlarmStart(GM_BOSS_FINAL_SPAWNER_WORK* s) {
     if (s->spawnFlag & GM_BOSS_FINAL_SPAWN_ALARM)
         return;
-    GM_OBJ_WORK* obj = gmCreateFadeObject(sizeof(Alarm), 0);
+    GM_OBJ_WORK* obj = gmCreateFadeObject(sizeof(Alarm), kAlarmLayer);
     if (obj == nullptr)
         return;
     s->spawnFlag |= GM_BOSS_FINAL_SPAWN_ALARM;

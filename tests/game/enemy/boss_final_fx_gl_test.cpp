@@ -145,9 +145,10 @@ TEST_F(BossFinalFxPixels, TheAlarmsRedAtItsPeakLiesOverTheScreen) {
     ASSERT_NE(nullptr, s);
     auto* spawner = reinterpret_cast<GM_BOSS_FINAL_SPAWNER_WORK*>(s);
     spawner->alarmLevel = 0;
-    // The overlay draws itself (its layer run by its own callback); the
-    // frame plan is kept off its layer, which would draw it a second time.
-    objSetLayerPlan(0, 1, 1);
+    // The stage's frame plan runs the scene's layer (0): the overlay draws
+    // itself on a layer of its own (run by its own callback), so it is laid
+    // over the screen once, not a second time by the plan.
+    objSetLayerPlan(0, 0, 1);
     gmBossFinalAlarmStart(spawner);
     ASSERT_TRUE(spawner->spawnFlag & GM_BOSS_FINAL_SPAWN_ALARM);
     const uint32_t arena = 0x2850A0;

@@ -15,6 +15,9 @@
 // set-up is chosen from the trace's last frame line by the fight's player
 // (final_boss_play.h), through the second half, the last crash and the
 // defeat into the act's result.
+#include <algorithm>
+#include <map>
+
 #include "tests/game/enemy/boss_run/boss_run.h"
 #include "tests/game/enemy/boss_run/final_boss_play.h"
 #include "tests/game/system/pad_answer.h"
@@ -78,6 +81,31 @@ std::string untilTheChange(const std::string& text) {
 // green; the dust and sparks give at most a few hundred such pixels.
 bool bodyRed(uint8_t r, uint8_t g, uint8_t b) {
     return r >= g + 0x20 && std::abs(g - b) <= 2 && g >= 0x20;
+}
+
+// The share of a 24-bit BMP's picture that its most common colour covers
+// (-1 when the file is short).
+double largestColourShare(const std::string& bmp) {
+    auto word = [&](size_t at) {
+        return static_cast<uint32_t>(
+            static_cast<uint8_t>(bmp[at]) | static_cast<uint8_t>(bmp[at + 1]) << 8 |
+            static_cast<uint8_t>(bmp[at + 2]) << 16 | static_cast<uint8_t>(bmp[at + 3]) << 24);
+    };
+    const size_t offset = word(10), width = word(18), height = word(22);
+    const size_t stride = (width * 3 + 3) & ~size_t{3};
+    if (width == 0 || height == 0 || bmp.size() < offset + stride * height)
+        return -1.0;
+    std::map<uint32_t, long> counts;
+    long most = 0;
+    for (size_t y = 0; y < height; ++y)
+        for (size_t x = 0; x < width; ++x) {
+            const size_t at = offset + y * stride + x * 3;
+            const uint32_t colour = static_cast<uint32_t>(static_cast<uint8_t>(bmp[at]) |
+                                                          static_cast<uint8_t>(bmp[at + 1]) << 8 |
+                                                          static_cast<uint8_t>(bmp[at + 2]) << 16);
+            most = std::max(most, ++counts[colour]);
+        }
+    return static_cast<double>(most) / static_cast<double>(width * height);
 }
 
 // The pixels of a 24-bit BMP's picture that are the body's red.
@@ -285,11 +313,14 @@ TEST_F(FinalBossFight, TheHeroBeatsTheFinalBossPlayedFromTheTrace) {
     const std::string shots = std::to_string(kTitleFrames + knocked - 8) + ":" + knockShot + "," +
                               std::to_string(kTitleFrames + defeat + 60) + ":" + defeatShot;
     ASSERT_FALSE(playedRun("gl", shots).empty());
+    // Nothing is drawn over the whole view: no colour covers more than 60
+    // percent of a shot, and the body shows by the knocked hand.
     for (const std::string& shot : {knockShot, defeatShot}) {
         const std::string bmp = readFile(shot);
         ASSERT_GT(bmp.size(), 54u + 1000u) << shot;
-        EXPECT_NE(bmp.find_first_not_of(bmp[54], 54), std::string::npos) << shot;
+        EXPECT_LT(largestColourShare(bmp), 0.6) << shot;
     }
+    EXPECT_GT(bodyRedPixels(readFile(knockShot)), 2000) << knockShot;
 }
 
 }  // namespace
