@@ -170,6 +170,32 @@ inline std::pair<double, double> pairAfter(const std::string& line, const std::s
 
 class BossRun : public ProgramRun {
 protected:
+    // The files of a run answered from its trace (QUARN_TEST_PAD_ASK).
+    std::string padFile() const { return workDir + "/pad.txt"; }
+    std::string askFile() const { return workDir + "/ask.txt"; }
+    std::string traceFile() const { return workDir + "/trace.txt"; }
+    // Starts a run to be answered from its trace: a fresh work folder with
+    // the sample data, the pad script's way into the act's set-up, empty ask
+    // and trace files, the program on `device` with `more` settings added.
+    pid_t startAnswered(int stage, const std::string& device, const Env& more = {}) {
+        std::filesystem::remove_all(workDir);
+        std::filesystem::create_directories(workDir);
+        EXPECT_TRUE(dkWriteSample(workDir));
+        std::ofstream(padFile()) << padToSetUp(stage);
+        std::ofstream(askFile()).close();
+        std::ofstream(traceFile()).close();
+        Env env = {{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
+                   {"QUARN_TEST_SCENE_TRACE", "1"},
+                   {"QUARN_TEST_START_STAGE", std::to_string(stage)},
+                   {"QUARN_TEST_PAD", padFile()},
+                   {"QUARN_TEST_PAD_ASK", askFile()},
+                   {"QUARN_TEST_PLAY_TRACE", traceFile()},
+                   {"QUARN_TEST_DEVICE", device},
+                   {"QUARN_TEST_FAST_FRAMES", "1"},
+                   {"QUARN_STEAM_STORE", workDir + "/online.db"}};
+        env.insert(env.end(), more.begin(), more.end());
+        return start(env);
+    }
     // One run on a fresh copy of the sample data: the trace up to where
     // `until` ends it (by default a while into the act result), the pad
     // played from `script` (by default the act's steps).

@@ -210,27 +210,11 @@ protected:
     // the trace a while into the act's result, or nothing when the run did
     // not get there. `shots` (frame:file,...) are taken on the gl device.
     std::string playedRun(const std::string& device, const std::string& shots = {}) {
-        std::filesystem::remove_all(workDir);
-        std::filesystem::create_directories(workDir);
-        EXPECT_TRUE(dkWriteSample(workDir));
-        const std::string pad = workDir + "/pad.txt", ask = workDir + "/ask.txt";
-        const std::string trace = workDir + "/trace.txt";
-        std::ofstream(pad) << padToSetUp(20);
-        std::ofstream(ask).close();
-        std::ofstream(trace).close();
-        Env env = {{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                   {"QUARN_TEST_SCENE_TRACE", "1"},
-                   {"QUARN_TEST_START_STAGE", "20"},
-                   {"QUARN_TEST_PAD", pad},
-                   {"QUARN_TEST_PAD_ASK", ask},
-                   {"QUARN_TEST_PLAY_TRACE", trace},
-                   {"QUARN_TEST_DEVICE", device},
-                   {"QUARN_TEST_FAST_FRAMES", "1"},
-                   {"QUARN_STEAM_STORE", workDir + "/online.db"}};
+        Env more;
         if (!shots.empty())
-            env.push_back({"QUARN_TEST_SCREENSHOT", shots});
-        const pid_t pid = start(env);
-        PadAnswerer answerer(ask, pad, trace);
+            more.push_back({"QUARN_TEST_SCREENSHOT", shots});
+        const pid_t pid = startAnswered(20, device, more);
+        PadAnswerer answerer(askFile(), padFile(), traceFile());
         final_boss_play::FinalBossPlay play;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1200);
         std::string complete;

@@ -91,23 +91,7 @@ protected:
 
 private:
     pid_t startPlay(const Arena& arena, const std::string& device, const Env& more) {
-        std::filesystem::remove_all(workDir);
-        std::filesystem::create_directories(workDir);
-        EXPECT_TRUE(dkWriteSample(workDir));
-        std::ofstream(workDir + "/pad.txt") << padToSetUp(arena.stage);
-        std::ofstream(workDir + "/ask.txt").close();
-        std::ofstream(workDir + "/trace.txt").close();
-        Env env = {{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                   {"QUARN_TEST_SCENE_TRACE", "1"},
-                   {"QUARN_TEST_START_STAGE", std::to_string(arena.stage)},
-                   {"QUARN_TEST_PAD", workDir + "/pad.txt"},
-                   {"QUARN_TEST_PAD_ASK", workDir + "/ask.txt"},
-                   {"QUARN_TEST_PLAY_TRACE", workDir + "/trace.txt"},
-                   {"QUARN_TEST_DEVICE", device},
-                   {"QUARN_TEST_FAST_FRAMES", "1"},
-                   {"QUARN_STEAM_STORE", workDir + "/online.db"}};
-        env.insert(env.end(), more.begin(), more.end());
-        return start(env);
+        return startAnswered(arena.stage, device, more);
     }
 
     // Answers the program's asks until the player is through (or, given

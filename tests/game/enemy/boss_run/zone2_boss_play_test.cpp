@@ -26,23 +26,12 @@ protected:
     // is saved.
     std::string playOnce(const std::string& device, double waitAtX = 0, long wait = 0,
                          const std::string& shot = "", long shotFrame = 0) {
-        std::filesystem::remove_all(workDir);
-        std::filesystem::create_directories(workDir);
-        EXPECT_TRUE(dkWriteSample(workDir));
-        const std::string pad = workDir + "/pad.txt", ask = workDir + "/ask.txt";
-        const std::string trace = workDir + "/trace.txt";
-        std::ofstream(pad) << padToSetUp(kZone2Play.stage);
-        std::ofstream(ask).close();
-        std::ofstream(trace).close();
-        Env more = {{"QUARN_TEST_START_STAGE", std::to_string(kZone2Play.stage)},
-                    {"QUARN_TEST_PAD_ASK", ask},
-                    {"QUARN_TEST_DEVICE", device},
-                    {"QUARN_TEST_FAST_FRAMES", "1"}};
+        Env more;
         if (!shot.empty())
             more.push_back(
                 {"QUARN_TEST_SCREENSHOT", std::to_string(kTitleFrames + shotFrame) + ":" + shot});
-        const pid_t pid = start(scriptedPlay(pad, trace, more));
-        PadAnswerer answerer(ask, pad, trace);
+        const pid_t pid = startAnswered(kZone2Play.stage, device, more);
+        PadAnswerer answerer(askFile(), padFile(), traceFile());
         Zone2BossPlay play;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
         int resultFrames = 0;

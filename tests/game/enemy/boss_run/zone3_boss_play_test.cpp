@@ -41,28 +41,12 @@ protected:
     // run that ends once the shot of the act's frame `shotFrame` is saved.
     std::string playedRun(const std::string& device, const Entry& entry,
                           const std::string& shot = {}, long shotFrame = 0) {
-        std::filesystem::remove_all(workDir);
-        std::filesystem::create_directories(workDir);
-        EXPECT_TRUE(dkWriteSample(workDir));
-        const std::string pad = workDir + "/pad.txt", ask = workDir + "/ask.txt",
-                          trace = workDir + "/trace.txt";
-        std::ofstream(pad) << padToSetUp(kZone3Play.stage);
-        std::ofstream(ask).close();
-        std::ofstream(trace).close();
-        Env env = {{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                   {"QUARN_TEST_SCENE_TRACE", "1"},
-                   {"QUARN_TEST_START_STAGE", std::to_string(kZone3Play.stage)},
-                   {"QUARN_TEST_PAD", pad},
-                   {"QUARN_TEST_PAD_ASK", ask},
-                   {"QUARN_TEST_PLAY_TRACE", trace},
-                   {"QUARN_TEST_DEVICE", device},
-                   {"QUARN_TEST_FAST_FRAMES", "1"},
-                   {"QUARN_STEAM_STORE", workDir + "/online.db"}};
+        Env more;
         if (!shot.empty())
-            env.push_back(
+            more.push_back(
                 {"QUARN_TEST_SCREENSHOT", std::to_string(kTitleFrames + shotFrame) + ":" + shot});
-        const pid_t pid = start(env);
-        PadAnswerer answerer(ask, pad, trace);
+        const pid_t pid = startAnswered(kZone3Play.stage, device, more);
+        PadAnswerer answerer(askFile(), padFile(), traceFile());
         Zone3BossPlay play(0, 0);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
         int resultFrames = 0;

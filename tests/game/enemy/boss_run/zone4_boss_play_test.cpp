@@ -37,25 +37,11 @@ protected:
                          int shotFrame = 0) {
         std::filesystem::remove_all(workDir);
         std::filesystem::create_directories(workDir);
-        EXPECT_TRUE(dkWriteSample(workDir));
-        const std::string pad = workDir + "/pad.txt", ask = workDir + "/ask.txt";
-        const std::string trace = workDir + "/trace.txt";
-        std::ofstream(pad) << padToSetUp(kZone4Play.stage);
-        std::ofstream(ask).close();
-        std::ofstream(trace).close();
-        Env env = {{"QUARN_TEST_MESSAGEBOX_ANSWER", "yes"},
-                   {"QUARN_TEST_SCENE_TRACE", "1"},
-                   {"QUARN_TEST_START_STAGE", std::to_string(kZone4Play.stage)},
-                   {"QUARN_TEST_PAD", pad},
-                   {"QUARN_TEST_PAD_ASK", ask},
-                   {"QUARN_TEST_PLAY_TRACE", trace},
-                   {"QUARN_TEST_DEVICE", device},
-                   {"QUARN_TEST_FAST_FRAMES", "1"},
-                   {"QUARN_STEAM_STORE", workDir + "/online.db"}};
+        Env more;
         if (!shot.empty())
-            env.push_back({"QUARN_TEST_SCREENSHOT", std::to_string(shotFrame) + ":" + shot});
-        const pid_t pid = start(env);
-        PadAnswerer answerer(ask, pad, trace);
+            more.push_back({"QUARN_TEST_SCREENSHOT", std::to_string(shotFrame) + ":" + shot});
+        const pid_t pid = startAnswered(kZone4Play.stage, device, more);
+        PadAnswerer answerer(askFile(), padFile(), traceFile());
         Zone4BossPlay player;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(400);
         std::string complete;
