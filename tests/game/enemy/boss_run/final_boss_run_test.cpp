@@ -83,51 +83,50 @@ bool bodyRed(uint8_t r, uint8_t g, uint8_t b) {
     return r >= g + 0x20 && std::abs(g - b) <= 2 && g >= 0x20;
 }
 
-// The share of a 24-bit BMP's picture that its most common colour covers
-// (-1 when the file is short).
-double largestColourShare(const std::string& bmp) {
+// Calls `each`(r, g, b) for every pixel of a 24-bit BMP's picture; false
+// when the file is short.
+template <typename Each>
+bool forEachPixel(const std::string& bmp, Each each) {
     auto word = [&](size_t at) {
         return static_cast<uint32_t>(
             static_cast<uint8_t>(bmp[at]) | static_cast<uint8_t>(bmp[at + 1]) << 8 |
             static_cast<uint8_t>(bmp[at + 2]) << 16 | static_cast<uint8_t>(bmp[at + 3]) << 24);
     };
+    if (bmp.size() < 54)
+        return false;
     const size_t offset = word(10), width = word(18), height = word(22);
     const size_t stride = (width * 3 + 3) & ~size_t{3};
     if (width == 0 || height == 0 || bmp.size() < offset + stride * height)
-        return -1.0;
-    std::map<uint32_t, long> counts;
-    long most = 0;
+        return false;
     for (size_t y = 0; y < height; ++y)
         for (size_t x = 0; x < width; ++x) {
             const size_t at = offset + y * stride + x * 3;
-            const uint32_t colour = static_cast<uint32_t>(static_cast<uint8_t>(bmp[at]) |
-                                                          static_cast<uint8_t>(bmp[at + 1]) << 8 |
-                                                          static_cast<uint8_t>(bmp[at + 2]) << 16);
-            most = std::max(most, ++counts[colour]);
+            each(static_cast<uint8_t>(bmp[at + 2]), static_cast<uint8_t>(bmp[at + 1]),
+                 static_cast<uint8_t>(bmp[at]));
         }
-    return static_cast<double>(most) / static_cast<double>(width * height);
+    return true;
+}
+
+// The share of a 24-bit BMP's picture that its most common colour covers
+// (-1 when the file is short).
+double largestColourShare(const std::string& bmp) {
+    std::map<uint32_t, long> counts;
+    long most = 0, all = 0;
+    const bool read = forEachPixel(bmp, [&](uint8_t r, uint8_t g, uint8_t b) {
+        most = std::max(most, ++counts[static_cast<uint32_t>(r << 16 | g << 8 | b)]);
+        ++all;
+    });
+    return read ? static_cast<double>(most) / static_cast<double>(all) : -1.0;
 }
 
 // The pixels of a 24-bit BMP's picture that are the body's red.
 long bodyRedPixels(const std::string& bmp) {
-    auto word = [&](size_t at) {
-        return static_cast<uint32_t>(
-            static_cast<uint8_t>(bmp[at]) | static_cast<uint8_t>(bmp[at + 1]) << 8 |
-            static_cast<uint8_t>(bmp[at + 2]) << 16 | static_cast<uint8_t>(bmp[at + 3]) << 24);
-    };
-    const size_t offset = word(10), width = word(18), height = word(22);
-    const size_t stride = (width * 3 + 3) & ~size_t{3};
-    if (bmp.size() < offset + stride * height)
-        return -1;
     long count = 0;
-    for (size_t y = 0; y < height; ++y)
-        for (size_t x = 0; x < width; ++x) {
-            const size_t at = offset + y * stride + x * 3;
-            if (bodyRed(static_cast<uint8_t>(bmp[at + 2]), static_cast<uint8_t>(bmp[at + 1]),
-                        static_cast<uint8_t>(bmp[at])))
-                ++count;
-        }
-    return count;
+    const bool read = forEachPixel(bmp, [&](uint8_t r, uint8_t g, uint8_t b) {
+        if (bodyRed(r, g, b))
+            ++count;
+    });
+    return read ? count : -1;
 }
 
 class FinalBossRun : public BossRun {

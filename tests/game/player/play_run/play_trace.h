@@ -114,3 +114,19 @@ inline TraceFrame parseFrameLine(const std::string& line) {
     }
     return f;
 }
+
+// The trace's acts: each set-up's header ("stage N") and its frame lines.
+struct TraceSegment {
+    int stage;
+    std::vector<std::string> lines;
+};
+inline std::vector<TraceSegment> segmentsOf(const std::string& trace) {
+    std::vector<TraceSegment> segments;
+    for (const std::string& line : linesOf(trace)) {
+        if (line.rfind("stage ", 0) == 0)
+            segments.push_back({std::stoi(line.substr(6)), {}});
+        else if (!segments.empty())
+            segments.back().lines.push_back(line);
+    }
+    return segments;
+}

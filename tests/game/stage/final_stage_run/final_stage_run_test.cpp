@@ -124,22 +124,6 @@ int wayInFrames(Entry entry) {
     return frames;
 }
 
-// The trace's stages: each set-up's header and its frame lines.
-struct Segment {
-    int stage;
-    std::vector<std::string> lines;
-};
-std::vector<Segment> segmentsOf(const std::string& trace) {
-    std::vector<Segment> segments;
-    for (const std::string& line : linesOf(trace)) {
-        if (line.rfind("stage ", 0) == 0)
-            segments.push_back({std::stoi(line.substr(6)), {}});
-        else if (!segments.empty())
-            segments.back().lines.push_back(line);
-    }
-    return segments;
-}
-
 // The trace of stage 16 alone (without the ending stage's).
 std::string stageLines(const std::string& trace) {
     const size_t ending = trace.find("\nstage 28\n");
@@ -347,7 +331,7 @@ protected:
 // Each boss's fight in the stage's trace: the body comes with its life
 // in this stage, which falls one hit at a time to its defeat; the hero's
 // lives never fall. Up to the arena `upTo` (the bosses before it beaten).
-void expectBossesBeaten(const Segment& stage, int upTo) {
+void expectBossesBeaten(const TraceSegment& stage, int upTo) {
     ASSERT_EQ(stage.stage, 16);
     ASSERT_FALSE(stage.lines.empty());
     const long lives = fieldAfter(stage.lines[0], "l");
@@ -393,7 +377,7 @@ void expectTheEndingFlow(const std::string& log) {
 // road stops), the hero's lives kept; after a clear the act result runs to
 // its end, then the ending stage.
 void expectTheStage(const StageRun& run) {
-    const std::vector<Segment> stages = segmentsOf(run.trace);
+    const std::vector<TraceSegment> stages = segmentsOf(run.trace);
     ASSERT_FALSE(stages.empty());
     const int upTo = run.cleared ? 5 : run.stoppedAt;
     ASSERT_GE(upTo, 0) << "the road ended before any boss came";

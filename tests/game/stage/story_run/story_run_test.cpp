@@ -120,22 +120,6 @@ std::string storyDone(const std::string& text) { return intoTheResultOfSegment(t
 using boss_run::goldenLines;
 using boss_run::sameSharedLines;
 
-// The trace's acts: each set-up's header and its frame lines.
-struct Segment {
-    int stage;
-    std::vector<std::string> lines;
-};
-std::vector<Segment> segmentsOf(const std::string& trace) {
-    std::vector<Segment> segments;
-    for (const std::string& line : linesOf(trace)) {
-        if (line.rfind("stage ", 0) == 0)
-            segments.push_back({std::stoi(line.substr(6)), {}});
-        else if (!segments.empty())
-            segments.back().lines.push_back(line);
-    }
-    return segments;
-}
-
 long xOf(const std::string& line) { return fieldAfter(line, "p") / kPx; }
 long yOf(const std::string& line) {
     const size_t at = line.find(" p ");
@@ -146,7 +130,7 @@ long yOf(const std::string& line) {
 
 // An act played in one life: the lives never fall, the goal (or the boss's
 // defeat) is followed by the clear and the result.
-void expectClearedInOneLife(const Segment& act) {
+void expectClearedInOneLife(const TraceSegment& act) {
     ASSERT_FALSE(act.lines.empty());
     const long lives = fieldAfter(act.lines[0], "l");
     long clearedAt = -1, resultAt = -1;
@@ -164,7 +148,7 @@ void expectClearedInOneLife(const Segment& act) {
 
 // The first act: a hit (the hurt state) that takes every ring the hero holds,
 // the life kept; the goal passed.
-void expectTheFirstAct(const Segment& act) {
+void expectTheFirstAct(const TraceSegment& act) {
     ASSERT_EQ(act.stage, 0);
     expectClearedInOneLife(act);
     bool ringsLost = false, goal = false;
@@ -275,7 +259,7 @@ TEST_F(StoryRun, TheFirstActIsPlayedToItsResultThroughAHitThatTakesTheRings) {
     const std::string trace = twoEqualRuns(firstActScript(), firstAct, firstActDone);
     if (trace.empty())
         return;
-    const std::vector<Segment> acts = segmentsOf(trace);
+    const std::vector<TraceSegment> acts = segmentsOf(trace);
     ASSERT_EQ(acts.size(), 1u);
     expectTheFirstAct(acts[0]);
     compareWithGolden("story_first_act.txt", goldenLines(trace));
@@ -295,7 +279,7 @@ TEST_F(StoryRun, ANewGameLeadsThroughTheZonesActsIntoTheBossActsResult) {
     }
     EXPECT_EQ(windows, 3u) << lastLog;
 
-    const std::vector<Segment> acts = segmentsOf(trace);
+    const std::vector<TraceSegment> acts = segmentsOf(trace);
     ASSERT_EQ(acts.size(), 5u);
     const int stages[] = {0, 1, 2, 2, 3};
     for (size_t i = 0; i < acts.size(); ++i)
@@ -306,8 +290,8 @@ TEST_F(StoryRun, ANewGameLeadsThroughTheZonesActsIntoTheBossActsResult) {
     // The third act's first life: past the checkpoint, then back into the
     // pit, below its floor, and dead; the second life starts at the
     // checkpoint with a life less and clears the act.
-    const Segment& fell = acts[2];
-    const Segment& again = acts[3];
+    const TraceSegment& fell = acts[2];
+    const TraceSegment& again = acts[3];
     const long lives = fieldAfter(fell.lines[0], "l");
     bool passed = false, inPit = false;
     for (const std::string& line : fell.lines) {
