@@ -12,7 +12,9 @@
 // him back to the arena's left side. In the scrolling run he holds right,
 // and each time he is ahead of the screen's middle with the body within
 // reach he jumps and presses again for a homing attack. After the body's
-// escape he runs on and jumps onto the capsule where the act has one.
+// escape he runs on and jumps onto the capsule where the act has one. Where
+// the body comes without its arena half (the final stage), the run is
+// played on its own terms (see runOnlyWord).
 #pragma once
 
 #include <cmath>
@@ -28,8 +30,9 @@ public:
 
     // dx, dy: px from the boss act's places to this arena's; capsule: the
     // act ends on a capsule the hero must jump onto.
-    explicit Zone4BossPlay(double dx = 0, double dy = 0, bool capsule = true)
-        : dx_(dx), dy_(dy), capsule_(capsule) {}
+    // runOnly: the body comes without its arena half (the final stage's).
+    explicit Zone4BossPlay(double dx = 0, double dy = 0, bool capsule = true, bool runOnly = false)
+        : dx_(dx), dy_(dy), capsule_(capsule), runOnly_(runOnly) {}
 
     uint16_t word(const TraceFrame& f) {
         const TraceFrame::Boss* body = bodyOf(f);
@@ -62,7 +65,7 @@ public:
         if (body->state <= 4)
             return arenaWord(f, *body, bodySpeed);
         if (body->state == 5)
-            return runWord(f, *body);
+            return runOnly_ ? runOnlyWord(f, *body) : runWord(f, *body);
         return kRight;  // beaten: on after the escaping body
     }
 
@@ -87,6 +90,8 @@ private:
     // of the camera's middle, where the homing attack's dash meets the body.
     static constexpr double kHomingReach = 150;
     static constexpr double kAheadOfCamera = 14;
+    // Without the arena half: the homing reach used (the search reaches 192).
+    static constexpr double kRunOnlyHomingReach = 180;
     // The body takes no hit for 60 frames after one.
     static constexpr long kBodyInvincible = 64;
 
@@ -136,6 +141,21 @@ private:
         return kRight;
     }
 
+    // The run without the arena half (the body comes with four hits to
+    // take): the homing attack from further off, as soon as the body may be
+    // hit again. Thrown back by a hit he holds nothing and lets the forced
+    // run carry him up to the body; held right, he came up under the
+    // bombs of the body's drops each time and lost his rings and his life.
+    uint16_t runOnlyWord(const TraceFrame& f, const TraceFrame::Boss& body) {
+        const double toBody = body.x - f.x;
+        if (!grounded(f))
+            return kRight;
+        if (toBody > 0 && toBody <= kRunOnlyHomingReach && bodyMayBeHit(f))
+            return startJump(8, kRight, true);
+        const bool thrownBack = lastHitFrame_ >= 0 && toBody > kRunOnlyHomingReach;
+        return thrownBack ? 0 : kRight;
+    }
+
     // After the body's escape: on to the capsule and up onto it.
     uint16_t capsuleWord(const TraceFrame& f) {
         if (f.state == kPush)
@@ -165,7 +185,7 @@ private:
     }
 
     double dx_, dy_;
-    bool capsule_;
+    bool capsule_, runOnly_;
     bool seenHero_ = false, seenBody_ = false, beaten_ = false, done_ = false;
     double lastHeroX_ = 0, lastBodyX_ = 0;
     long lastLife_ = 0, lastHitFrame_ = -1;
@@ -176,12 +196,13 @@ private:
 
 // The player for the final stage's zone-4 arena and run: its objects lie
 // right of the boss act's by the arena row's shift (the act's arena starts
-// at x 1000) and DK_STAGE16_ZONE4_DROP lower; no capsule follows there.
+// at x 1000) and DK_STAGE16_ZONE4_DROP lower; no capsule follows there, and
+// the body comes without its arena half.
 inline Zone4BossPlay zone4BossPlayInStage16() {
     constexpr int kZone4Row = 3;
     constexpr double kActArenaLeft = 1000;
     for (const DkStage16Arena& arena : dkStage16Arenas())
         if (arena.row == kZone4Row)
-            return Zone4BossPlay(arena.left - kActArenaLeft, DK_STAGE16_ZONE4_DROP, false);
-    return Zone4BossPlay(0, DK_STAGE16_ZONE4_DROP, false);
+            return Zone4BossPlay(arena.left - kActArenaLeft, DK_STAGE16_ZONE4_DROP, false, true);
+    return Zone4BossPlay(0, DK_STAGE16_ZONE4_DROP, false, true);
 }

@@ -120,7 +120,8 @@ TEST_F(Zone4BossPlayRun, TheFightIsDrawnOnGl) {
 // The player plays by places relative to the arena: fed the closed-loop
 // run's golden frames once as they are and once moved by the final stage's
 // shift, it answers each frame alike. Without a capsule it is through once
-// the beaten body has gone; the final stage's player is that one.
+// the beaten body has gone; the final stage's player is that one, with the
+// run played on its own (alike on these frames, which hold no run-only body).
 TEST(Zone4BossPlayPlaces, TheFinalStagesShiftGivesTheSameWordsAndNoCapsuleEndsAtTheEscape) {
     std::ifstream in(std::string(QUARN_TEST_SOURCE_DIR) + "/tests/game/enemy/boss_run/golden/" +
                      kZone4Play.golden);
@@ -128,7 +129,7 @@ TEST(Zone4BossPlayPlaces, TheFinalStagesShiftGivesTheSameWordsAndNoCapsuleEndsAt
     std::stringstream text;
     text << in.rdbuf();
     constexpr double dx = 8512, dy = DK_STAGE16_ZONE4_DROP;
-    Zone4BossPlay inAct, shifted(dx, dy), noCapsule(dx, dy, false);
+    Zone4BossPlay inAct, shifted(dx, dy), noCapsule(dx, dy, false), runOnly(dx, dy, false, true);
     Zone4BossPlay inStage16 = zone4BossPlayInStage16();
     long frames = 0, differing = 0, differingInStage16 = 0, jumps = 0, doneAt = -1, goneAt = -1;
     bool beaten = false;
@@ -151,7 +152,8 @@ TEST(Zone4BossPlayPlaces, TheFinalStagesShiftGivesTheSameWordsAndNoCapsuleEndsAt
         ++frames;
         differing += shifted.word(f) != word;
         jumps += (word & Zone4BossPlay::kJump) != 0;
-        differingInStage16 += inStage16.word(f) != noCapsule.word(f);
+        noCapsule.word(f);
+        differingInStage16 += inStage16.word(f) != runOnly.word(f);
         if (noCapsule.done() && doneAt < 0)
             doneAt = f.frame;
     }

@@ -26,10 +26,10 @@
 #include "game/include/gs_save_data.h"
 #include "game/system/core/gs_save.h"
 #include "tests/game/enemy/boss_run/boss_run.h"
-#include "tests/game/enemy/boss_run/final_boss_play.h"
 #include "tests/game/enemy/boss_run/zone1_boss_play.h"
 #include "tests/game/enemy/boss_run/zone2_boss_play.h"
 #include "tests/game/enemy/boss_run/zone3_boss_play.h"
+#include "tests/game/enemy/boss_run/zone4_boss_play.h"
 #include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/stage/final_stage_run/final_stage_road.h"
 #include "tests/game/stage/golden_trace.h"
@@ -62,17 +62,18 @@ std::vector<BossLegMaker> bossMakers() {
     using final_stage::legOf;
     // This stage's arenas have no capsules: each fight is over once the
     // beaten body has gone; the final boss's lasts to the act's clear. The
-    // zone-4 controller loses the hero's last rings and then his life in
-    // this stage's run, where the body comes without its arena half: the
-    // run ends at its arrival.
+    // final boss is beaten here, but where its last crash is aimed right of
+    // the arena's middle (by the play time at its drop) the fallen body
+    // stays in view of the camera held at the map's end and the act never
+    // clears: the run ends at the final boss's arrival.
     return {
         [](int dx, int dy) { return legOf(std::make_shared<Zone1BossPlay>(dx, dy, false)); },
         [](int dx, int dy) { return legOf(std::make_shared<boss_run::Zone2BossPlay>(dx, dy)); },
         [](int dx, int dy) {
             return legOf(std::make_shared<boss_run::Zone3BossPlay>(dx, dy, false));
         },
+        [](int, int) { return legOf(std::make_shared<Zone4BossPlay>(zone4BossPlayInStage16())); },
         nullptr,
-        [](int, int) { return legOf(std::make_shared<final_boss_play::FinalBossPlay>()); },
     };
 }
 
@@ -135,8 +136,13 @@ std::string stageLines(const std::string& trace) {
 // card's flag and the boss-data rows' loading and releasing flags, and
 // without a line that only repeats the one before (a wait at rest). The
 // rows load as fast as the files come, so the hero's waits for them differ
-// in length from run to run; the lines are numbered in their order.
-std::vector<std::string> playLines(const std::string& trace) {
+// in length from run to run; the lines are numbered in their order. Where
+// the run ends at a boss's arrival (`stoppedAt`), the lines end where the
+// hero reaches that row's trigger: the body shows once its models have
+// loaded, a frame sooner or later from run to run.
+std::vector<std::string> playLines(const std::string& trace, int stoppedAt) {
+    const double endX =
+        stoppedAt >= 0 ? dkStage16Arenas()[static_cast<size_t>(stoppedAt)].triggerX : 1e9;
     constexpr uint32_t kVarying = 0x1000 | 0x200000 | 0x400000;
     std::vector<std::string> kept;
     std::string last;
@@ -148,6 +154,8 @@ std::vector<std::string> playLines(const std::string& trace) {
         }
         if (std::stol(line) < boss_run::kFirstStepFrame)
             continue;
+        if (parseFrameLine(line).x >= endX)
+            break;
         const size_t at = line.find(" t ");
         if (at != std::string::npos)
             line.erase(at, line.find(' ', at + 3) - at);
@@ -412,8 +420,10 @@ TEST_F(FinalStageRun, TheFinalStagesBossesAreBeatenTheSameOnEveryRun) {
     const StageRun run = runOnce(Entry::kNewGame, "null");
     ASSERT_FALSE(HasFailure()) << run.log;
     expectTheStage(run);
-    const std::vector<std::string> play = playLines(run.trace);
-    const std::vector<std::string> playAgain = playLines(runOnce(Entry::kNewGame, "null").trace);
+    const std::vector<std::string> play = playLines(run.trace, run.stoppedAt);
+    const StageRun again = runOnce(Entry::kNewGame, "null");
+    EXPECT_EQ(run.stoppedAt, again.stoppedAt);
+    const std::vector<std::string> playAgain = playLines(again.trace, run.stoppedAt);
     for (size_t i = 0; i < play.size() && i < playAgain.size(); ++i)
         ASSERT_EQ(play[i], playAgain[i]) << "the runs part at line " << i;
     EXPECT_EQ(play.size(), playAgain.size());
