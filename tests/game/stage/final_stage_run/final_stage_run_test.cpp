@@ -154,7 +154,12 @@ std::vector<std::string> playLines(const std::string& trace, int stoppedAt) {
         }
         if (std::stol(line) < boss_run::kFirstStepFrame)
             continue;
-        if (parseFrameLine(line).x >= endX)
+        // The stopped boss's body shows a frame sooner or later as its
+        // models load, at times before the hero reaches its row's trigger.
+        if (parseFrameLine(line).x >= endX ||
+            (stoppedAt >= 0 &&
+             line.find(" boss " + std::to_string(kBossTypes[static_cast<size_t>(stoppedAt)]) +
+                       " ") != std::string::npos))
             break;
         const size_t at = line.find(" t ");
         if (at != std::string::npos)
