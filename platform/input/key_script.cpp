@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -191,6 +192,11 @@ namespace {
 // How long an asking read waits for its answer before the script stops asking.
 constexpr int kAskWaitSeconds = 30;
 
+// Takes the lines appended to the script since the last read.
+void readPadLines(INPUT_PAD_SCRIPT* s) {
+    s->feed.readNew([s](const std::string& line) { parsePad(s, line); });
+}
+
 // Waits and holds whose marker came are done. False when a wait without its
 // marker is in front (the read gives 0).
 bool takeMarkers(INPUT_PAD_SCRIPT* s) {
@@ -213,9 +219,9 @@ bool takeMarkers(INPUT_PAD_SCRIPT* s) {
 void askForLine(INPUT_PAD_SCRIPT* s) {
     std::fprintf(s->ask, "ask %ld\n", s->reads);
     std::fflush(s->ask);
-    const auto readLine = [s](const std::string& line) { parsePad(s, line); };
-    for (int waited = 0; s->queue.empty(); ++waited) {
-        if (waited >= kAskWaitSeconds * 10000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAskWaitSeconds);
+    while (s->queue.empty()) {
+        if (std::chrono::steady_clock::now() > deadline) {
             std::fprintf(stderr, "%s: no answer to ask %ld in %d s; asking stops\n", kPadScript,
                          s->reads, kAskWaitSeconds);
             std::fclose(s->ask);
@@ -223,7 +229,7 @@ void askForLine(INPUT_PAD_SCRIPT* s) {
             return;
         }
         usleep(100);
-        s->feed.readNew(readLine);
+        readPadLines(s);
     }
 }
 
@@ -234,7 +240,7 @@ uint16_t inputPadScriptStep(INPUT_PAD_SCRIPT* s, int* played) {
     if (s == nullptr)
         return 0;
     ++s->reads;
-    s->feed.readNew([s](const std::string& line) { parsePad(s, line); });
+    readPadLines(s);
     // The next line plays this read; a wait without its marker gives 0.
     if (!takeMarkers(s))
         return 0;
