@@ -97,7 +97,8 @@ void gmEffBeginEnemySetBuild(int32_t zone);
 int gmEffStepEnemySetBuild();
 void gmEffBeginEnemySetRelease(int32_t zone);
 int gmEffStepEnemySetRelease();
-// The boss-common set, at once.
+// The boss-common set, at once; a build while the set is built or building
+// does nothing.
 void gmEffBuildBossCommonSet();
 int gmEffStepBossCommonBuild();
 void gmEffBeginBossCommonRelease();

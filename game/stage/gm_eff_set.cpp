@@ -358,6 +358,13 @@ int gmEffStepEnemySetRelease() { return stepEnemy(true); }
 // ---- the boss-common set: no state word, it starts at once ----
 
 void gmEffBuildBossCommonSet() {
+    // The final stage's build makes the set and its zone-4 boss's spawner
+    // asks for it again (as it does in its own act, where a retry makes the
+    // spawner again): a second build would take references that the one
+    // release at the stage's end never gives back, and the set's texture
+    // list would outlive the stage.
+    if (bossSet.state == kRunning && !bossSet.releasing)
+        return;
     beginBuild(bossSet);
     bossSet.state = kRunning;
 }

@@ -185,6 +185,27 @@ TEST_F(EffectSets, EnemyRowsBuildInTheirZones) {
     }
 }
 
+// The boss-common set asked for twice (the final stage's build, then its
+// zone-4 boss's spawner) is built once: its one release gives every slot
+// back, and a build after that release builds it again.
+TEST_F(EffectSets, TheBossCommonSetAskedForTwiceIsBuiltOnce) {
+    registerArchive(GM_EFF_SLOT_BOSS_ARCHIVE, "G_COM/EFF/EFF_BS_CMN.KYB");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        gmEffBuildBossCommonSet();
+        EXPECT_TRUE(runUntil(gmEffStepBossCommonBuild));
+        ASSERT_NE(slot(GM_EFF_SLOT_BOSS_TEX_LIST).data, nullptr);
+        gmEffBuildBossCommonSet();
+        EXPECT_TRUE(runUntil(gmEffStepBossCommonBuild));
+        EXPECT_EQ(slot(GM_EFF_SLOT_BOSS_TEX_LIST).refs, 1);
+        EXPECT_EQ(slot(GM_EFF_SLOT_BOSS_ARCHIVE).refs, GM_RES_ARCHIVE_OWNED | 2);
+        gmEffBeginBossCommonRelease();
+        EXPECT_TRUE(runUntil(gmEffStepBossCommonRelease));
+        EXPECT_EQ(heldSlots({GM_EFF_SLOT_BOSS_ARCHIVE}), std::vector<int32_t>{});
+    }
+    EXPECT_EQ(heapBlocksHeld(), 0);
+}
+
 // A boss row: its file sets registered and built, released, the boss
 // archive freed, then the same again (a retry of the final stage). Every slot
 // a set filled is given up before the archive goes, so nothing reads it
