@@ -145,6 +145,9 @@ void edgeScrollerCreate() {
         return;
     }
     auto* s = reinterpret_cast<EdgeScroller*>(obj);
+    // It has no place of its own: at (0, 0) the view's range check would end
+    // it at once, far from the arena, and the right limit would stay.
+    obj->objFlags |= GM_OBJ_NO_RANGE_CHECK;
     obj->category = kPlainClass;
     obj->gravity = kPlainGravity;
     obj->fallLimit = kPlainFallLimit;

@@ -435,7 +435,14 @@ TEST_F(BossFinalTest, TheEndingRunsFromTheDefeatToTheActClear) {
     EXPECT_TRUE(gmMainWork.flags & GM_MAIN_GOAL_PASSED);
 
     // 120 frames to the edge scroller, which opens the right limit to the
-    // map's width; then the walk-off at most 120 frames later.
+    // map's width; then the walk-off at most 120 frames later. The view over
+    // the arena, as in the act: the scroller, which has no place of its
+    // own, is not ended by the view's range check.
+    gmObjSys.flags |= GM_SYS_RANGE_CHECK;
+    gmObjSys.camPos.x = (1200 - 320) * kPx;
+    gmObjSys.camPos.y = (100 - 240) * kPx;
+    gmObjSys.rangeW = 640;
+    gmObjSys.rangeH = 480;
     const int32_t right = gmMainWork.mapColl.right;
     EXPECT_EQ(120, runUntil([&] { return gmMainWork.mapColl.right != right; }, 200));
     EXPECT_EQ(right + 1, gmMainWork.mapColl.right);
