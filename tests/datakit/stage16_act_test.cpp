@@ -105,18 +105,27 @@ TEST(Stage16Act, EachArenaHoldsWhatItsBossNeeds) {
     // boss's shockwave stands at 3770, the zone-2 and -3 floors at 3840.
     // None in the zone-4 arena: its body starts in the run, beyond it, and
     // nothing would open it. The final arena's closes its left side, keeps
-    // the map's top and right wall and its bottom under the high floor.
+    // the map's top and its bottom under the high floor; one before it (out
+    // of the spawn window's reach of it, so that it has ended when the next
+    // comes) closes its right side short of the map's right wall, with floor
+    // beyond it.
     const std::vector<const DkMapEvent*> areas = ofType(objects, 332);
-    ASSERT_EQ(4u, areas.size());
+    ASSERT_EQ(5u, areas.size());
     for (const DkMapEvent* a : areas) {
         EXPECT_FALSE(a->x >= arenas[3].left - 256 && a->x <= arenas[3].right) << a->x;
     }
-    const DkMapEvent& last = *areas[3];
+    const DkMapEvent& right = *areas[3];
+    const DkMapEvent& last = *areas[4];
     EXPECT_EQ(0xB, last.flags);
     EXPECT_EQ(arenas[4].left, last.x + 2 * static_cast<int8_t>(last.param[0]));
     EXPECT_EQ(0, last.y + 2 * static_cast<int8_t>(last.param[1]));
     EXPECT_GT(last.y + 2 * static_cast<int8_t>(last.param[1]) + 2 * last.param[3],
               DK_STAGE16_HIGH_FLOOR_Y);
+    EXPECT_EQ(0x4, right.flags);
+    EXPECT_LE(right.x, last.x - 128);
+    EXPECT_EQ(arenas[4].right,
+              right.x + 2 * (static_cast<int8_t>(right.param[0]) + right.param[2]));
+    EXPECT_LE(arenas[4].right + 640, DK_STAGE16_WIDTH_BLOCKS * 64 - 64);
     const int32_t spans[3][2] = {{arenas[0].left, arenas[0].right},
                                  {arenas[1].left, arenas[1].right},
                                  {arenas[2].left, arenas[2].right}};

@@ -8,12 +8,12 @@ std::vector<DkStage16Arena> dkStage16Arenas() {
     // over x 11000-12536); the zone-3 arena is its act's pillar arena (its
     // controller at x 2880) moved right by 1520 px, without the chase; the
     // final arena is where the final boss's own act (stage 20, on this map)
-    // has it, ending at the map's right wall.
+    // has it, its right limit short of the map's right wall.
     return {
         {0, 640, 1000, 1384, 0, DK_STAGE16_DROP},
         {1, 2000, 2792, 3176, 1792, DK_STAGE16_DROP},
         {2, 3800, 4384, 4736, 1520, DK_STAGE16_DROP},
         {3, 6000, 9512, 12536, 8512, DK_STAGE16_ZONE4_DROP},
-        {4, 14200, 14464, DK_STAGE16_WIDTH_BLOCKS * 64, 0, 0},
+        {4, 14200, 14464, DK_STAGE16_FINAL_RIGHT, 0, 0},
     };
 }

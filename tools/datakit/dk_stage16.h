@@ -11,7 +11,7 @@
 #include <vector>
 
 // The act's size in 64-pixel blocks and the top of its floor in pixels.
-constexpr int DK_STAGE16_WIDTH_BLOCKS = 236;
+constexpr int DK_STAGE16_WIDTH_BLOCKS = 252;
 constexpr int DK_STAGE16_HEIGHT_BLOCKS = 64;
 constexpr int DK_STAGE16_FLOOR_Y = 3840;
 constexpr int DK_STAGE16_ZONE1_FLOOR_Y = 3752;  // the zone-1 act's 296, 3456 px down
@@ -22,6 +22,9 @@ constexpr int DK_STAGE16_HIGH_FLOOR_Y = 384;
 // arena's lie as high as its own.
 constexpr int DK_STAGE16_DROP = 3456;
 constexpr int DK_STAGE16_ZONE4_DROP = 1600;
+// The final arena's right limit, 16 blocks before the map's right wall: the
+// floor runs on to it for the walk off after the final boss's defeat.
+constexpr int DK_STAGE16_FINAL_RIGHT = 15104;
 
 // Where each boss's arena lies: the x of the trigger of its row (row =
 // index), the arena's sides (the next row's trigger lies past the right

@@ -14,8 +14,11 @@
 // cockpit immune and hurting) jump into each hand falling onto the hero
 // when its wide box is its defence box, which knocks it into the body and
 // stuns it; while it is stunned jump into the cockpit again. At the last
-// attack stand clear until it has crashed down, then jump into the cockpit
-// once more.
+// attack wait in the arena's middle while the body aims from high up (its
+// drop point is the middle or 256 px to either side); once it falls, run
+// to beside its drop point and be in the air as it crashes down (the crash
+// staggers a hero on the ground for longer than the floor holds), then
+// jump into the cockpit before the floor breaks.
 #pragma once
 
 #include <algorithm>
@@ -63,8 +66,14 @@ constexpr int kStunFrames = 230;
 constexpr long kAfterLanding = 56, kAfterStart = 8;
 // The least distance from the body's x while its jets may come on.
 constexpr double kClearOfJets = 64;
-// The arena's walls and middle, from where the body first stood.
-constexpr double kArenaLeft = -316, kArenaRight = 260, kMiddle = -28;
+// The arena's sides (its stage limits) and middle, from where the body
+// first stood, and the middle of its limits, about which the last attack's
+// drop points lie.
+constexpr double kArenaLeft = -316, kArenaRight = 324, kMiddle = -28, kLimitsMiddle = 4;
+// The last attack: how far beside the falling body the hero waits for its
+// crash, how many frames before it he jumps, and the body's fall's
+// acceleration (px a frame a frame).
+constexpr double kBesideTheFall = 72, kJumpBeforeCrash = 12, kFallAccel = 0.1;
 // Higher than this over the floor the body's jets pass over the hero.
 constexpr double kHigh = 250;
 // The least room between the hero and a wall where he waits.
@@ -84,6 +93,7 @@ struct FinalBossPlay {
     long lastLife = -1;
     long lastState = -1;
     double lastBodyY = 0;
+    double bodyVy = 0;   // the body's last y step
     bool rose = false;   // the last attack's body has gone up
     long safeUntil = 0;  // the frame up to which the standing body may be met
     int stun = 0;        // frames of the stun left
@@ -142,6 +152,27 @@ struct FinalBossPlay {
         return toward(heroX, bodyX + side * (clear + 8), 2);
     }
 
+    // The last attack before its crash: in the middle while the body rises
+    // and aims; once it falls (onto its drop point, straight down) beside
+    // that point, jumping just before the crash.
+    uint16_t lastAttackWord(const TraceFrame& f, const TraceFrame::Boss& body) {
+        if (!rose || bodyVy <= 0.5)
+            return toward(f.x, homeX + kLimitsMiddle, 6);
+        const double drop = baseY - body.y;
+        const double framesLeft =
+            (-bodyVy + std::sqrt(bodyVy * bodyVy + 2 * kFallAccel * std::max(drop, 0.0))) /
+            kFallAccel;
+        double side = f.x < body.x ? -1 : 1;
+        const double left = homeX + kArenaLeft + kWallRoom;
+        const double right = homeX + kArenaRight - kWallRoom;
+        if (body.x + side * kBesideTheFall < left || body.x + side * kBesideTheFall > right)
+            side = -side;
+        const uint16_t move = toward(f.x, body.x + side * kBesideTheFall, 4);
+        if (framesLeft <= kJumpBeforeCrash)
+            return jump(20, move);
+        return move;
+    }
+
     uint16_t word(const TraceFrame& f) {
         const TraceFrame::Boss* body = nullptr;
         for (const TraceFrame::Boss& b : f.bosses)
@@ -181,6 +212,7 @@ struct FinalBossPlay {
             safeUntil = f.frame + kAfterStart;
         lastLife = body->life;
         lastState = body->state;
+        bodyVy = body->y - lastBodyY;
         lastBodyY = body->y;
 
         const double cockpitX = body->x;
@@ -217,7 +249,7 @@ struct FinalBossPlay {
                 // The crash lands where it was aimed, whatever the hero does;
                 // its cockpit hurts on the way down.
                 if (!standing)
-                    return 0;
+                    return lastAttackWord(f, *body);
                 break;
             default: break;
         }

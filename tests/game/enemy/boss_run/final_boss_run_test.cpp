@@ -16,11 +16,13 @@
 // (final_boss_play.h), through the second half, the last crash and the
 // defeat into the act's result.
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "tests/game/enemy/boss_run/boss_run.h"
 #include "tests/game/enemy/boss_run/final_boss_play.h"
 #include "tests/game/system/pad_answer.h"
+#include "tools/datakit/dk_stage16.h"
 
 namespace {
 
@@ -205,10 +207,12 @@ long firstFrameInState(const std::vector<std::string>& lines, long state, long f
 
 class FinalBossFight : public BossRun {
 protected:
-    // One run of the act played by the fight's player from the set-up on;
-    // the trace a while into the act's result, or nothing when the run did
-    // not get there. `shots` (frame:file,...) are taken on the gl device.
-    std::string playedRun(const std::string& device, const std::string& shots = {}) {
+    // One run of the act played by the fight's player from the set-up on
+    // (the hero standing `waitFrames` before he goes); the trace a while
+    // into the act's result, or nothing when the run did not get there.
+    // `shots` (frame:file,...) are taken on the gl device.
+    std::string playedRun(const std::string& device, const std::string& shots = {},
+                          long waitFrames = 0) {
         Env more;
         if (!shots.empty())
             more.push_back({"QUARN_TEST_SCREENSHOT", shots});
@@ -226,7 +230,7 @@ protected:
             // Nothing is pressed before the first step's frame: the title
             // card ends a frame or two earlier or later from run to run.
             const TraceFrame f = parseFrameLine(answerer.lastLine());
-            answerer.answer(f.frame < kFirstStepFrame ? 0 : play.word(f));
+            answerer.answer(f.frame < kFirstStepFrame + waitFrames ? 0 : play.word(f));
         }
         answerer.finish();
         kill(pid, SIGTERM);
@@ -305,5 +309,57 @@ TEST_F(FinalBossFight, TheHeroBeatsTheFinalBossPlayedFromTheTrace) {
     }
     EXPECT_GT(bodyRedPixels(readFile(knockShot)), 2000) << knockShot;
 }
+
+// Where the last attack's body crashed down, against the middle of the
+// arena's limits (its drop point: the middle or 256 px to either side); 1
+// when it never came down.
+long lastCrashOffset(const std::vector<std::string>& lines) {
+    constexpr double kLimitsMiddle = (14464 + DK_STAGE16_FINAL_RIGHT) / 2.0;
+    double startY = 0, highest = 1e9;
+    bool inLast = false;
+    for (const std::string& line : lines) {
+        for (const TraceFrame::Boss& b : parseFrameLine(line).bosses) {
+            if (b.type != 360 || b.state != 7)
+                continue;
+            if (!inLast)
+                startY = b.y;
+            inLast = true;
+            highest = std::min(highest, b.y);
+            if (highest < startY - 100 && std::abs(b.y - startY) < 1)
+                return std::lround(b.x - kLimitsMiddle);
+        }
+    }
+    return 1;
+}
+
+// The last crash comes down where the play time's last digit puts it. A
+// hero who stood some frames before he went plays another fight to another
+// drop point: the player meets the crash, beats the body and the act
+// clears, at each of the three points.
+struct LastCrashCase {
+    long waitFrames;
+    long offset;
+};
+
+class FinalBossLastCrash : public FinalBossFight,
+                           public testing::WithParamInterface<LastCrashCase> {};
+
+TEST_P(FinalBossLastCrash, ThePlayerMeetsTheCrashWhereverItComesDown) {
+    const std::string run = playedRun("null", {}, GetParam().waitFrames);
+    ASSERT_FALSE(run.empty());
+    const std::vector<std::string> lines = linesOf(run);
+    EXPECT_EQ(lastCrashOffset(lines), GetParam().offset);
+    EXPECT_TRUE(flagsOf(lines.back()) & kResultStarted) << lines.back();
+    EXPECT_EQ(fieldAfter(lines[1], "l"), fieldAfter(lines.back(), "l")) << lines.back();
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, FinalBossLastCrash,
+                         testing::Values(LastCrashCase{1, -256}, LastCrashCase{2, 256},
+                                         LastCrashCase{3, 0}),
+                         [](const testing::TestParamInfo<LastCrashCase>& info) {
+                             const long offset = info.param.offset;
+                             return "Wait" + std::to_string(info.param.waitFrames) +
+                                    (offset < 0 ? "Left" : offset > 0 ? "Right" : "Middle");
+                         });
 
 }  // namespace
