@@ -125,8 +125,9 @@ protected:
             return;
         std::filesystem::remove_all(programDir);
         // QUARN_TEST_KEEP_WORK=1 keeps a failed run's folder (its output,
-        // trace and screenshots) for a look.
-        if (HasFailure() && std::getenv("QUARN_TEST_KEEP_WORK") != nullptr) {
+        // trace and screenshots) for a look; =all keeps every run's.
+        const char* keep = std::getenv("QUARN_TEST_KEEP_WORK");
+        if (keep != nullptr && (HasFailure() || std::string(keep) == "all")) {
             std::printf("the run's folder is kept: %s\n", workDir.c_str());
             return;
         }

@@ -8,8 +8,8 @@
 // clear and its result; the ending stage, the staff roll (its pages, its
 // closing scene and its window) and the save event follow, back to the
 // title's menu. The same stage entered from the title's new game is played
-// the same on two runs and kept as a golden trace, and played on the gl
-// device for a shot of each fight.
+// the same on two runs up to the final boss's arrival and kept as a golden
+// trace, and played on the gl device for a shot of each fight.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,6 +26,7 @@
 #include "game/include/gs_save_data.h"
 #include "game/system/core/gs_save.h"
 #include "tests/game/enemy/boss_run/boss_run.h"
+#include "tests/game/enemy/boss_run/final_boss_play.h"
 #include "tests/game/enemy/boss_run/zone1_boss_play.h"
 #include "tests/game/enemy/boss_run/zone2_boss_play.h"
 #include "tests/game/enemy/boss_run/zone3_boss_play.h"
@@ -53,19 +54,26 @@ constexpr long kArrivalLife[5] = {4, 4, 4, 4, 33};
 constexpr long kMostFightFrames = 18000;
 // The pad frames of the shots: a few frames after the boss's first hit,
 // the hero thrown off the body, or a while after its arrival where no hit
-// came. The gl run's waits for the rows may differ by some frames.
-constexpr long kAfterHit = 6, kAfterArrival = 150;
+// came (the final boss's, which comes down into its arena, once it stands
+// there with the hero). The gl run's waits for the rows may differ by some
+// frames.
+constexpr long kAfterHit = 6, kAfterArrival[5] = {150, 150, 150, 150, 400};
 
 // The bosses' controllers, by arena; an empty one ends the run at that
 // boss's arrival.
-std::vector<BossLegMaker> bossMakers() {
+//
+// This stage's arenas have no capsules: each zone fight is over once the
+// beaten body has gone; the final boss's lasts to the act's clear. Where
+// the final boss's last crash comes down (the arena's middle or 256 px to
+// either side) follows the play time's last digit at its drop, and the play
+// time counts the hero's waits for the rows, which last as long as their
+// files take to load: a run with the final boss's fight is not the same on
+// every run from that boss's arrival on.
+std::vector<BossLegMaker> bossMakers(bool withFinalBoss) {
     using final_stage::legOf;
-    // This stage's arenas have no capsules: each fight is over once the
-    // beaten body has gone; the final boss's lasts to the act's clear. The
-    // final boss is beaten here, but where its last crash is aimed right of
-    // the arena's middle (by the play time at its drop) the fallen body
-    // stays in view of the camera held at the map's end and the act never
-    // clears: the run ends at the final boss's arrival.
+    BossLegMaker final = nullptr;
+    if (withFinalBoss)
+        final = [](int, int) { return legOf(std::make_shared<final_boss_play::FinalBossPlay>()); };
     return {
         [](int dx, int dy) { return legOf(std::make_shared<Zone1BossPlay>(dx, dy, false)); },
         [](int dx, int dy) { return legOf(std::make_shared<boss_run::Zone2BossPlay>(dx, dy)); },
@@ -73,7 +81,7 @@ std::vector<BossLegMaker> bossMakers() {
             return legOf(std::make_shared<boss_run::Zone3BossPlay>(dx, dy, false));
         },
         [](int, int) { return legOf(std::make_shared<Zone4BossPlay>(zone4BossPlayInStage16())); },
-        nullptr,
+        final,
     };
 }
 
@@ -138,12 +146,16 @@ std::string stageLines(const std::string& trace) {
 // rows load as fast as the files come, so the hero's waits for them differ
 // in length from run to run; the lines are numbered in their order. Where
 // the run ends at a boss's arrival (`stoppedAt`), the lines end where the
-// hero reaches that row's trigger: the body shows once its models have
-// loaded, a frame sooner or later from run to run.
+// hero's touch of that row's trigger starts its loading: the hero then
+// waits at the trigger and the body shows once its models have loaded, a
+// frame sooner or later from run to run.
 std::vector<std::string> playLines(const std::string& trace, int stoppedAt) {
     const double endX =
         stoppedAt >= 0 ? dkStage16Arenas()[static_cast<size_t>(stoppedAt)].triggerX : 1e9;
-    constexpr uint32_t kVarying = 0x1000 | 0x200000 | 0x400000;
+    constexpr uint32_t kBossRowLoading = 0x200000;
+    constexpr uint32_t kVarying = 0x1000 | kBossRowLoading | 0x400000;
+    // The trigger's box meets the hero's this far before its x.
+    constexpr double kTriggerReach = 512;
     std::vector<std::string> kept;
     std::string last;
     long n = 0;
@@ -154,12 +166,8 @@ std::vector<std::string> playLines(const std::string& trace, int stoppedAt) {
         }
         if (std::stol(line) < boss_run::kFirstStepFrame)
             continue;
-        // The stopped boss's body shows a frame sooner or later as its
-        // models load, at times before the hero reaches its row's trigger.
-        if (parseFrameLine(line).x >= endX ||
-            (stoppedAt >= 0 &&
-             line.find(" boss " + std::to_string(kBossTypes[static_cast<size_t>(stoppedAt)]) +
-                       " ") != std::string::npos))
+        const double x = parseFrameLine(line).x;
+        if (x >= endX || (x >= endX - kTriggerReach && (flagsOf(line) & kBossRowLoading)))
             break;
         const size_t at = line.find(" t ");
         if (at != std::string::npos)
@@ -221,10 +229,11 @@ protected:
     }
 
     // One run from the title: the stage played from its trace until the
-    // road stops (at a boss without a controller) or, after the clear, the
-    // flow is back at the title's menu; `shots` are the screenshots to take
-    // (the run ends once the last is saved).
-    StageRun runOnce(Entry entry, const std::string& device, const std::string& shots = "") {
+    // road stops (at the final boss's arrival, unless `fightFinalBoss`) or,
+    // after the clear, the flow is back at the title's menu; `shots` are
+    // the screenshots to take (the run ends once the last is saved).
+    StageRun runOnce(Entry entry, bool fightFinalBoss, const std::string& device,
+                     const std::string& shots = "") {
         std::filesystem::remove_all(workDir);
         std::filesystem::create_directories(workDir);
         EXPECT_TRUE(dkWriteSample(workDir));
@@ -249,9 +258,9 @@ protected:
             more.push_back({"QUARN_TEST_PLAY_SEED", "1"});
         const pid_t pid = start(scriptedPlay(pad, trace, more));
         PadAnswerer answerer(ask, pad, trace);
-        StageRoad road(bossMakers());
+        StageRoad road(bossMakers(fightFinalBoss));
         StageRun run;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1200);
         long answered = 0, fightFrames = 0, startLives = -1;
         const std::string lastShot = shots.empty() ? "" : shots.substr(shots.rfind(':') + 1);
         while (answerer.nextAsk(pid, deadline)) {
@@ -326,12 +335,12 @@ protected:
                 continue;
             files.push_back(workDir + "/boss" + std::to_string(i) + ".bmp");
             const long frame = null.firstHitFrame[i] >= 0 ? null.firstHitFrame[i] + kAfterHit
-                                                          : null.arrivalFrame[i] + kAfterArrival;
+                                                          : null.arrivalFrame[i] + kAfterArrival[i];
             shots += (shots.empty() ? "" : ",") + std::to_string(frame) + ":" + files.back();
         }
         if (shots.empty())
             return;
-        runOnce(Entry::kNewGame, "gl", shots);
+        runOnce(Entry::kNewGame, true, "gl", shots);
         for (const std::string& file : files) {
             const std::string bmp = readFile(file);
             ASSERT_GT(bmp.size(), 54u + 1000u) << file;
@@ -411,22 +420,24 @@ void expectTheStage(const StageRun& run) {
 // the stage select's final stage, its five bosses, the clear, the ending
 // and the staff roll, back at the title.
 TEST_F(FinalStageRun, TheStageSelectsFinalStagePlaysThroughItsBossesToTheEndingAndTheTitle) {
-    const StageRun run = runOnce(Entry::kStageSelect, "null");
+    const StageRun run = runOnce(Entry::kStageSelect, true, "null");
     ASSERT_FALSE(HasFailure()) << run.log;
     EXPECT_NE(run.log.find("scene 5 -> 6\n"), std::string::npos) << run.log;
+    EXPECT_TRUE(run.cleared) << "the road ended at boss " << run.stoppedAt;
     expectTheStage(run);
     if (run.cleared)
         expectTheEndingFlow(run.log);
 }
 
-// The same stage from the title's new game plays the same on two runs; its
-// play is kept as a golden trace, and a gl run takes a shot of each fight.
+// The same stage from the title's new game plays the same on two runs up to
+// the final boss's arrival; its play is kept as a golden trace, and a gl
+// run takes a shot of each fight (of the final boss's arrival).
 TEST_F(FinalStageRun, TheFinalStagesBossesAreBeatenTheSameOnEveryRun) {
-    const StageRun run = runOnce(Entry::kNewGame, "null");
+    const StageRun run = runOnce(Entry::kNewGame, false, "null");
     ASSERT_FALSE(HasFailure()) << run.log;
     expectTheStage(run);
     const std::vector<std::string> play = playLines(run.trace, run.stoppedAt);
-    const StageRun again = runOnce(Entry::kNewGame, "null");
+    const StageRun again = runOnce(Entry::kNewGame, false, "null");
     EXPECT_EQ(run.stoppedAt, again.stoppedAt);
     const std::vector<std::string> playAgain = playLines(again.trace, run.stoppedAt);
     for (size_t i = 0; i < play.size() && i < playAgain.size(); ++i)
