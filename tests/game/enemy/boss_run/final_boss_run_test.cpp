@@ -353,13 +353,19 @@ TEST_P(FinalBossLastCrash, ThePlayerMeetsTheCrashWhereverItComesDown) {
     EXPECT_EQ(fieldAfter(lines[1], "l"), fieldAfter(lines.back(), "l")) << lines.back();
 }
 
+// A case's name: the hero's wait and where the crash comes down.
+std::string lastCrashCaseName(const testing::TestParamInfo<LastCrashCase>& info) {
+    std::string side = "Middle";
+    if (info.param.offset < 0)
+        side = "Left";
+    else if (info.param.offset > 0)
+        side = "Right";
+    return "Wait" + std::to_string(info.param.waitFrames) + side;
+}
+
 INSTANTIATE_TEST_SUITE_P(Waits, FinalBossLastCrash,
                          testing::Values(LastCrashCase{1, -256}, LastCrashCase{2, 256},
                                          LastCrashCase{3, 0}),
-                         [](const testing::TestParamInfo<LastCrashCase>& info) {
-                             const long offset = info.param.offset;
-                             return "Wait" + std::to_string(info.param.waitFrames) +
-                                    (offset < 0 ? "Left" : offset > 0 ? "Right" : "Middle");
-                         });
+                         lastCrashCaseName);
 
 }  // namespace
