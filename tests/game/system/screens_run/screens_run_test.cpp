@@ -228,12 +228,15 @@ const Road kRoads[] = {
        {{640, 215, 0xFFFFFF}, {640, 505, 0xFFFFFF}, {640, 400, 0xFFFFFF}, {100, 650, 0xFFFFFF}},
        {{400, 0x3060E0, 80, 112}, {340, 0xE03020, 40, 70}}},
       // The logo parts above the trail; the trail across the middle, fading to
-      // the left, where the hero came from; white above and below it.
+      // the left, where the hero came from; white above and below it. Its
+      // right end fades by some 25 steps a frame: the probe takes the shot's
+      // frame or the one before (a busy machine's shot can show the frame
+      // drawn before).
       {"maker logo",
        {{480, 200, 0x809128},
         {1120, 200, 0x80919F},
         {640, 300, 0x9999FF},
-        {1260, 300, 0x5F5FFF},
+        {1260, 300, 0x5252FF},
         {640, 215, 0xFFFFFF},
         {640, 505, 0xFFFFFF},
         {640, 100, 0xFFFFFF},
