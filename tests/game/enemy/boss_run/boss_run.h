@@ -21,6 +21,7 @@
 
 #include "tests/game/player/play_run/play_trace.h"
 #include "tests/game/stage/golden_trace.h"
+#include "tests/game/system/pad_answer.h"
 #include "tests/game/system/program_run.h"
 #include "tools/datakit/datakit.h"
 
@@ -110,6 +111,15 @@ using PadScriptOf = std::string (*)(const BossAct&);
 // run has not got there.
 inline std::string completeTrace(const std::string& text) {
     return traceIntoFlag(text, kResultStarted, kResultFrames);
+}
+
+// An answered run's trace once complete: looked at only once the answerer's
+// last line shows the act result running (each look reads the whole trace);
+// empty before.
+inline std::string completeTraceOnceTheResultRuns(const PadAnswerer& answerer) {
+    if (!(flagsOf(answerer.lastLine()) & kResultStarted))
+        return {};
+    return completeTrace(answerer.trace());
 }
 
 // The trace as two runs share it: the header and the frame lines from the

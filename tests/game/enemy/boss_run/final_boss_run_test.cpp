@@ -222,9 +222,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1200);
         std::string complete;
         while (answerer.nextAsk(pid, deadline)) {
-            // Only once the result runs (each look reads the whole trace).
-            if (flagsOf(answerer.lastLine()) & kResultStarted)
-                complete = completeTrace(answerer.trace());
+            complete = completeTraceOnceTheResultRuns(answerer);
             if (!complete.empty())
                 break;
             // Nothing is pressed before the first step's frame: the title

@@ -47,9 +47,7 @@ protected:
         std::string complete;
         long pauseFrom = -1;
         while (answerer.nextAsk(pid, deadline)) {
-            // Only once the result runs (each look reads the whole trace).
-            if (flagsOf(answerer.lastLine()) & kResultStarted)
-                complete = completeTrace(answerer.trace());
+            complete = completeTraceOnceTheResultRuns(answerer);
             if (!complete.empty())
                 break;
             const TraceFrame f = parseFrameLine(answerer.lastLine());
